@@ -1,0 +1,15 @@
+# Every source below the given folders belongs to the library: adding a file needs no
+# edit here.
+function(qor_object_library name)
+  set(sources)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "")
+    list(APPEND sources ${stub})
+  endif()
+  add_library(${name} OBJECT ${sources})
+endfunction()

@@ -1,0 +1,40 @@
+#pragma once
+#include "system/QORExport.h"
+
+/// A function of two variables, X being u and Y being v, with derivatives to total
+/// order 3.
+class QOR_KERNEL_API QORMathFunctionXY {
+ public:
+  virtual ~QORMathFunctionXY();
+
+  virtual double Eval(const double& iX, const double& iY) const = 0;
+  virtual double EvalFirstDerivX(const double& iX, const double& iY) const = 0;
+  virtual double EvalFirstDerivY(const double& iX, const double& iY) const = 0;
+  virtual double EvalSecondDerivX2(const double& iX, const double& iY) const = 0;
+  virtual double EvalSecondDerivXY(const double& iX, const double& iY) const = 0;
+  virtual double EvalSecondDerivY2(const double& iX, const double& iY) const = 0;
+  virtual double EvalThirdDerivX3(const double& iX, const double& iY) const = 0;
+  virtual double EvalThirdDerivX2Y(const double& iX, const double& iY) const = 0;
+  virtual double EvalThirdDerivXY2(const double& iX, const double& iY) const = 0;
+  virtual double EvalThirdDerivY3(const double& iX, const double& iY) const = 0;
+  virtual void EvalAllThirdDerivs(const double& iX, const double& iY, double& oUUU, double& oUUV,
+                                  double& oUVV, double& oVVV) const;
+
+  /// How many derivatives come with the value in Eval(x, y, option, values).
+  enum EvalOption : int {
+    kValue = 0,       ///< f
+    kUpToFirst = 1,   ///< f, fx, fy
+    kUpToSecond = 2,  ///< f, fx, fy, fxx, fxy, fyy
+    kUpToThird = 3    ///< f, fx, fy, fxx, fxy, fyy, fxxx, fxxy, fxyy, fyyy
+  };
+  /// The value and the derivatives up to iOption in oValues, in the order of EvalOption.
+  /// The base calls the single evaluations; forms override it to share their work.
+  virtual void Eval(const double& iX, const double& iY, int iOption, double* oValues) const;
+
+  /// A new copy, which the caller owns.
+  virtual QORMathFunctionXY* Duplicate() const = 0;
+  virtual const char* IsA() const { return "QORMathFunctionXY"; }
+  virtual int IsAKindOf(const char* iClassName) const;
+  /// Whether the function offers the optional service iOption; the base offers none.
+  virtual int IsOption(int iOption) const;
+};
