@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,10 +50,18 @@ INSTANTIATE_TEST_SUITE_P(
                     CounterCase{"TwoCallsOver60000", 2, 60000, {60000, 65535}, {2, 2}}),
     [](const testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
 
+// "<prefix><file> (l <line>)\n" with a positive line.
+bool IsRefusalReport(const std::string& iText) {
+  const std::string head =
+      "****ERROR:  Impossible d'initialiser ProgressBar in file "
+      ":GeoPlate/src/QORGeoTopoSurfacicProgressBar (l ";
+  if (iText.rfind(head, 0) != 0 || !iText.ends_with(")\n")) return false;
+  const std::string line = iText.substr(head.size(), iText.size() - head.size() - 2);
+  return !line.empty() && line[0] != '0' &&
+         line.find_first_not_of("0123456789") == std::string::npos;
+}
+
 TEST(ProgressCounterSetUp, RefusalIsReportedAndCallsNothing) {
-  const std::regex report(
-      R"(\*\*\*\*ERROR:  Impossible d'initialiser ProgressBar in file :GeoPlate/src/QORGeoTopoSurfacicProgressBar \(l [1-9][0-9]*\)
-)");
   struct Refused {
     QORGeoTopoSurfacicProgressBar::Function function;
     unsigned short nbCalls, total;
@@ -63,13 +70,13 @@ TEST(ProgressCounterSetUp, RefusalIsReportedAndCallsNothing) {
     qortest::TraceCapture trace;
     gCalls = 0;
     QORGeoTopoSurfacicProgressBar bar(r.function, r.nbCalls, r.total);
-    EXPECT_TRUE(std::regex_match(trace.Text(), report)) << trace.Text();
+    EXPECT_TRUE(IsRefusalReport(trace.Text())) << trace.Text();
     EXPECT_EQ(bar.GetFunction(), nullptr);
     EXPECT_EQ(bar.Increased(10), 1);
     EXPECT_EQ(gCalls, 0);
     trace.Clear();
     EXPECT_EQ(bar.Set(r.function, r.nbCalls, r.total), 1);
-    EXPECT_TRUE(std::regex_match(trace.Text(), report));
+    EXPECT_TRUE(IsRefusalReport(trace.Text()));
   }
   QORGeoTopoSurfacicProgressBar idle;
   EXPECT_EQ(idle.Increased(0), 1);
