@@ -15,9 +15,13 @@ long QORBaseUnknown::QueryInterface(const _GUID&, void** oObject) {
   return kQueryNoInterface;
 }
 
-const QORMetaObject* QORBaseUnknown::GetMetaObject() const { return nullptr; }
+const QORMetaObject* QORBaseUnknown::GetMetaObject() const {
+  return nullptr;
+}
 
-const char* QORBaseUnknown::IsA() const { return "QORBaseUnknown"; }
+const char* QORBaseUnknown::IsA() const {
+  return "QORBaseUnknown";
+}
 
 unsigned char QORBaseUnknown::IsAKindOf(const char* iClassName) const {
   return iClassName && std::strcmp(iClassName, "QORBaseUnknown") == 0 ? 1 : 0;

@@ -87,7 +87,9 @@ class QORHolder {
   T* operator->() const noexcept { return _Object; }
   T& operator*() const noexcept { return *_Object; }
   explicit operator bool() const noexcept { return _Object != nullptr; }
-  friend bool operator==(const QORHolder& a, const QORHolder& b) noexcept { return a._Object == b._Object; }
+  friend bool operator==(const QORHolder& a, const QORHolder& b) noexcept {
+    return a._Object == b._Object;
+  }
 
  private:
   explicit QORHolder(T* iObject) noexcept : _Object(iObject) {}

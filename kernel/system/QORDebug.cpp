@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-bool QORHYXDebugAvailable() { return QORMathDebug::_integerGetEnv("QOR_DEBUG") == 1; }
+bool QORHYXDebugAvailable() {
+  return QORMathDebug::_integerGetEnv("QOR_DEBUG") == 1;
+}
 
 int QORMathDebug::_integerGetEnv(const char* iName) {
   const char* text = iName ? std::getenv(iName) : nullptr;
@@ -28,4 +30,6 @@ std::string QORMathDebug::_stringGetEnv(const char* iName) {
   return text ? std::string(text) : std::string();
 }
 
-bool QORMathDebug::_isSetEnv(const char* iName) { return iName && std::getenv(iName) != nullptr; }
+bool QORMathDebug::_isSetEnv(const char* iName) {
+  return iName && std::getenv(iName) != nullptr;
+}

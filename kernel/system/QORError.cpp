@@ -19,7 +19,9 @@ void QORError::Throw(const char* iFile, int iLine) const {
   throw copy;
 }
 
-void QORError::Flush() noexcept { _Message.clear(); }
+void QORError::Flush() noexcept {
+  _Message.clear();
+}
 
 QORMathInputError::QORMathInputError(int iIdentifier, std::string iMessage)
     : QORError(std::move(iMessage)), _Identifier(iIdentifier) {}
@@ -42,4 +44,6 @@ void QORFatalError(const char* iText, const char* iFile, int iLine) {
   std::abort();
 }
 
-void QORHYXnull() { QORHYXOutput::GetOut() << "*** ERROR : null object" << QORendl; }
+void QORHYXnull() {
+  QORHYXOutput::GetOut() << "*** ERROR : null object" << QORendl;
+}

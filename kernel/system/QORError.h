@@ -71,10 +71,9 @@ class QOR_KERNEL_API QORMathInputError : public QORError {
 QOR_KERNEL_API void QORHYXnull();
 
 /// A precondition whose failure ends the process with "AssertionFailed:<condition>".
-#define QOR_REQUIRE(condition)                                                     \
-  ((condition) ? static_cast<void>(0)                                              \
-               : QORFatalError("AssertionFailed:" #condition, QORReportPath(__FILE__), \
-                               __LINE__))
+#define QOR_REQUIRE(condition)        \
+  ((condition) ? static_cast<void>(0) \
+               : QORFatalError("AssertionFailed:" #condition, QORReportPath(__FILE__), __LINE__))
 
 /// An internal invariant, checked only in builds with library assertions on.
 #if defined(QOR_ASSERTIONS)
@@ -82,4 +81,3 @@ QOR_KERNEL_API void QORHYXnull();
 #else
 #define QOR_ASSERT(condition) static_cast<void>(0)
 #endif
-

@@ -35,9 +35,13 @@ QORHYXOutput::QORHYXOutput(int iKind, const char* iName, int) {
 
 QORHYXOutput::~QORHYXOutput() = default;
 
-void QORHYXOutput::Connect(std::ostream* iStream) noexcept { _Stream = iStream; }
+void QORHYXOutput::Connect(std::ostream* iStream) noexcept {
+  _Stream = iStream;
+}
 
-void QORHYXOutput::SetPrecision(int iDigits) noexcept { _Precision = iDigits > 0 ? iDigits : 6; }
+void QORHYXOutput::SetPrecision(int iDigits) noexcept {
+  _Precision = iDigits > 0 ? iDigits : 6;
+}
 
 QORHYXOutput& QORHYXOutput::operator<<(const char* iText) {
   if (_Stream && iText) *_Stream << iText;
@@ -89,4 +93,6 @@ QORHYXOutput& QORHYXOutput::EndLine() {
   return *this;
 }
 
-QORHYXOutput& QORendl(QORHYXOutput& ioOutput) { return ioOutput.EndLine(); }
+QORHYXOutput& QORendl(QORHYXOutput& ioOutput) {
+  return ioOutput.EndLine();
+}

@@ -13,7 +13,9 @@ template <class T>
 class QORList {
  public:
   QORList() = default;
-  explicit QORList(int iInitialCapacity) { _Items.reserve(iInitialCapacity > 0 ? iInitialCapacity : 0); }
+  explicit QORList(int iInitialCapacity) {
+    _Items.reserve(iInitialCapacity > 0 ? iInitialCapacity : 0);
+  }
 
   int Size() const noexcept { return static_cast<int>(_Items.size()); }
   bool IsEmpty() const noexcept { return _Items.empty(); }
@@ -53,11 +55,7 @@ class QORList {
   void RemoveAll() noexcept { _Items.clear(); }
 
   /// Sorts in increasing order.
-  void QuickSort()
-    requires std::totally_ordered<T>
-  {
-    std::sort(_Items.begin(), _Items.end());
-  }
+  void QuickSort() requires std::totally_ordered<T> { std::sort(_Items.begin(), _Items.end()); }
 
   // The values as a contiguous range, from 0.
   T* Data() noexcept { return _Items.data(); }

@@ -15,14 +15,17 @@ std::string DeriveReportPath(std::string_view path) {
   const auto dot = file.find_last_of('.');
   if (dot != std::string_view::npos) file = file.substr(0, dot);
 
-  static constexpr std::string_view kModules[] = {"GeoApprox", "PlateFE", "GeoPlate", "frame", "kernel"};
+  static constexpr std::string_view kModules[] = {"GeoApprox", "PlateFE", "GeoPlate", "frame",
+                                                  "kernel"};
   std::string_view best;
   std::size_t bestAt = std::string_view::npos;
   for (std::string_view module : kModules) {
-    for (std::size_t at = path.find(module); at != std::string_view::npos; at = path.find(module, at + 1)) {
+    for (std::size_t at = path.find(module); at != std::string_view::npos;
+         at = path.find(module, at + 1)) {
       const bool starts = at == 0 || path[at - 1] == '/';
       const bool ends = at + module.size() < path.size() && path[at + module.size()] == '/';
-      if (starts && ends && (bestAt == std::string_view::npos || at > bestAt)) best = module, bestAt = at;
+      if (starts && ends && (bestAt == std::string_view::npos || at > bestAt))
+        best = module, bestAt = at;
     }
   }
   if (best.empty()) return std::string(file);

@@ -8,9 +8,9 @@
 QOR_KERNEL_API const char* QORReportPath(const char* iFile);
 
 /// The reporting place of the current statement, as (file, line) arguments.
-#define QOR_HERE                                                  \
-  [] {                                                            \
-    static const char* const path = QORReportPath(__FILE__);      \
-    return path;                                                  \
-  }(),                                                            \
+#define QOR_HERE                                             \
+  [] {                                                       \
+    static const char* const path = QORReportPath(__FILE__); \
+    return path;                                             \
+  }(),                                                       \
       __LINE__
