@@ -69,7 +69,7 @@ TEST(SetOfPointsNDStream, RefusesMalformedRecordsAndKeepsThePosition) {
     s.WriteLong(dimension);
     s.WriteLong(count);
     for (int k = 0; k < 6; ++k) s.WriteDouble(1.0);  // room for three points of dimension 2
-    cases.push_back({"bad header", std::move(s)});
+    cases.push_back({"bad header", s});
   }
   for (Case& c : cases) {
     EXPECT_EQ(QORMathSetOfPointsND::UnStream(c.stream), nullptr) << c.name;
