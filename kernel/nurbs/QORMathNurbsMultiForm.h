@@ -113,6 +113,8 @@ class QOR_KERNEL_API QORMathNurbsMultiForm {
 
  protected:
   QORMathNurbsMultiForm() = default;
+  /// A null tolerance is the default one.
+  void SetTolerance(const QORTolerance* iTolerance);
 
  private:
   int Stride() const noexcept { return _Dimension * _NbForms; }
