@@ -241,6 +241,21 @@ void QORBSplineNet::ElevateDegree(int iDegree) {
   while (knots.GetDegree() < iDegree) ElevateOnce(*this);
 }
 
+void QORBSplineNet::SetDegree(int iDegree) {
+  if (iDegree < 1 || iDegree > QORKnotVector::kMaxDegree) Refuse("degree out of range", __LINE__);
+  const int p = knots.GetDegree();
+  if (iDegree >= p) {
+    ElevateDegree(iDegree);
+    return;
+  }
+  // Continuity p − m at a knot of multiplicity m becomes, at degree q, multiplicity
+  // q − (p − m), between 1 and q.
+  Distinct d = DistinctOf(knots);
+  for (int& m : d.mults) m = std::clamp(iDegree - (p - m), 1, iDegree);
+  d.mults.front() = d.mults.back() = iDegree + 1;
+  ProjectOnto(VectorOf(iDegree, knots.IsPeriodic(), d));
+}
+
 void QORBSplineNet::RemoveKnot(int iKnot, int iMult) {
   if (iKnot <= 1 || iKnot >= knots.GetNumberOfKnots()) Refuse("not an inner knot", __LINE__);
   const double u = knots.GetKnot(iKnot);

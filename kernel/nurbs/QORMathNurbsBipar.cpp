@@ -145,19 +145,7 @@ void QORMathNurbsBipar::SetDegree(int iDirection, int iDegree) {
   const QORKnotVector& knots = _Knots[d];
   if (iDegree == knots.GetDegree()) return;
   QORBSplineNet net = ToNet(iDirection);
-  if (iDegree > knots.GetDegree()) {
-    net.ElevateDegree(iDegree);
-  } else {
-    std::vector<double> values;
-    std::vector<int> mults;
-    for (int k = 1; k <= knots.GetNumberOfKnots(); ++k) {
-      values.push_back(knots.GetKnot(k));
-      mults.push_back(std::min(knots.GetKnotMultiplicity(k), iDegree));
-    }
-    mults.front() = mults.back() = iDegree + 1;
-    net.ProjectOnto(QORKnotVector(iDegree, knots.IsPeriodic(), static_cast<int>(values.size()),
-                                  values.data(), mults.data()));
-  }
+  net.SetDegree(iDegree);
   FromNet(iDirection, std::move(net));
 }
 

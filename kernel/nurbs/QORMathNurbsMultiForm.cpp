@@ -175,19 +175,7 @@ void QORMathNurbsMultiForm::SetDegree(int iDegree) {
   const int p = GetDegree();
   if (iDegree == p) return;
   QORBSplineNet net = ToNet();
-  if (iDegree > p) {
-    net.ElevateDegree(iDegree);
-  } else {
-    std::vector<double> knots;
-    std::vector<int> mults;
-    for (int k = 1; k <= _Knots.GetNumberOfKnots(); ++k) {
-      knots.push_back(_Knots.GetKnot(k));
-      mults.push_back(std::min(_Knots.GetKnotMultiplicity(k), iDegree));
-    }
-    mults.front() = mults.back() = iDegree + 1;
-    net.ProjectOnto(QORKnotVector(iDegree, _Knots.IsPeriodic(), static_cast<int>(knots.size()),
-                                  knots.data(), mults.data()));
-  }
+  net.SetDegree(iDegree);
   FromNet(std::move(net));
 }
 
