@@ -222,20 +222,18 @@ std::vector<std::unique_ptr<QORMathNurbsMultiForm>> QORMathNurbsMultiForm::Explo
         (k > 0 && !(iValues[k] > iValues[k - 1] + tol)))
       return pieces;
   QORBSplineNet rest = ToNet();
-  for (int k = 0; k <= iCount; ++k) {
-    QORBSplineNet piece;
-    if (k < iCount) {
-      auto [below, above] = rest.Split(iValues[k]);
-      piece = std::move(below);
-      rest = std::move(above);
-    } else {
-      piece = std::move(rest);
-    }
+  const auto keep = [&](QORBSplineNet&& piece) {
     auto form = std::make_unique<QORDmxNurbsMultiForm>(*this);
     form->_Limited = 0;
     form->FromNet(std::move(piece));
     pieces.push_back(std::move(form));
+  };
+  for (int k = 0; k < iCount; ++k) {
+    auto [below, above] = rest.Split(iValues[k]);
+    keep(std::move(below));
+    rest = std::move(above);
   }
+  keep(std::move(rest));
   return pieces;
 }
 

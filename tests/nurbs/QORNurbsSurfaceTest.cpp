@@ -164,6 +164,32 @@ TEST_P(SurfaceForms, FamilyOfCurvesRoundTrip) {
   }
 }
 
+// Derivative k of f in the order of QORMathFunctionXY::EvalOption, by its own call.
+double Single(const QORMathFunctionXY& f, int k, double u, double v) {
+  switch (k) {
+    case 0:
+      return f.Eval(u, v);
+    case 1:
+      return f.EvalFirstDerivX(u, v);
+    case 2:
+      return f.EvalFirstDerivY(u, v);
+    case 3:
+      return f.EvalSecondDerivX2(u, v);
+    case 4:
+      return f.EvalSecondDerivXY(u, v);
+    case 5:
+      return f.EvalSecondDerivY2(u, v);
+    case 6:
+      return f.EvalThirdDerivX3(u, v);
+    case 7:
+      return f.EvalThirdDerivX2Y(u, v);
+    case 8:
+      return f.EvalThirdDerivXY2(u, v);
+    default:
+      return f.EvalThirdDerivY3(u, v);
+  }
+}
+
 // Every derivative of total order up to 3 against differences of the order below; the
 // three functions share one evaluation and outlive the surface.
 TEST_P(SurfaceForms, CoordinateFunctionsDerive) {
@@ -179,17 +205,6 @@ TEST_P(SurfaceForms, CoordinateFunctionsDerive) {
   const QORKnotVector& ku = *reference.GetKnotVectorU();
   const QORKnotVector& kv = *reference.GetKnotVectorV();
   const double h = 1e-6;
-  using Eval = double (QORMathFunctionXY::*)(const double&, const double&) const;
-  const Eval order[10] = {&QORMathFunctionXY::Eval,
-                          &QORMathFunctionXY::EvalFirstDerivX,
-                          &QORMathFunctionXY::EvalFirstDerivY,
-                          &QORMathFunctionXY::EvalSecondDerivX2,
-                          &QORMathFunctionXY::EvalSecondDerivXY,
-                          &QORMathFunctionXY::EvalSecondDerivY2,
-                          &QORMathFunctionXY::EvalThirdDerivX3,
-                          &QORMathFunctionXY::EvalThirdDerivX2Y,
-                          &QORMathFunctionXY::EvalThirdDerivXY2,
-                          &QORMathFunctionXY::EvalThirdDerivY3};
   // Derivative k is the u-difference of derivative du[k] or the v-difference of dv[k].
   const int du[10] = {-1, 0, -1, 1, 2, -1, 3, 4, 5, -1};
   const int dv[10] = {-1, -1, 0, -1, 1, 2, -1, 3, 4, 5};
@@ -204,15 +219,15 @@ TEST_P(SurfaceForms, CoordinateFunctionsDerive) {
         double all[10];
         f[c]->Eval(u, v, QORMathFunctionXY::kUpToThird, all);
         for (int k = 0; k < 10; ++k) {
-          EXPECT_EQ(all[k], (f[c].get()->*order[k])(u, v));
+          EXPECT_EQ(all[k], Single(*f[c], k, u, v));
           EXPECT_NEAR(all[k], frame[3 * k + c], 1e-12 * (1.0 + std::abs(all[k])));
           if (k == 0) continue;
           const bool alongU = du[k] >= 0;
           const int lower = alongU ? du[k] : dv[k];
-          const double plus = alongU ? (f[c].get()->*order[lower])(u + h, v)
-                                     : (f[c].get()->*order[lower])(u, v + h);
-          const double minus = alongU ? (f[c].get()->*order[lower])(u - h, v)
-                                      : (f[c].get()->*order[lower])(u, v - h);
+          const double plus =
+              alongU ? Single(*f[c], lower, u + h, v) : Single(*f[c], lower, u, v + h);
+          const double minus =
+              alongU ? Single(*f[c], lower, u - h, v) : Single(*f[c], lower, u, v - h);
           const double fd = (plus - minus) / (2 * h);
           EXPECT_NEAR(all[k], fd, 1e-5 * (1.0 + std::abs(fd))) << "derivative " << k << " of " << c;
         }
