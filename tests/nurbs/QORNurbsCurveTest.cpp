@@ -121,8 +121,10 @@ TEST_P(CurveForms, HomogenisationKeepsBothCurves) {
   // Another degree and other knots on the same range, the range rounded through t·L/L.
   const QORKnotVector& ka = *a0.GetKnotVector();
   const double L = 3.7;
-  std::vector<double> t{First(ka) * L / L, 0.5 * (First(ka) + Last(ka)), (Last(ka) * L) / L};
+  // Every knot of b is one of a's, off by rounding: the ends and an inner one.
+  std::vector<double> t{First(ka) * L / L, ka.GetKnot(3) * L / L, (Last(ka) * L) / L};
   t.front() = std::nextafter(t.front(), 1e9);
+  t[1] = std::nextafter(t[1], -1e9);
   t.back() = std::nextafter(t.back(), -1e9);
   const int q = std::max(1, GetParam().degree / 2);
   std::vector<int> m{q + 1, q, q + 1};
@@ -131,6 +133,8 @@ TEST_P(CurveForms, HomogenisationKeepsBothCurves) {
   QORDmxNurbsMultiForm a = a0, b = b0;
   ASSERT_EQ(QORDmxHomogenization(&a, &b), 0);
   EXPECT_EQ(*a.GetKnotVector(), *b.GetKnotVector());
+  EXPECT_EQ(a.GetKnotVector()->GetNumberOfKnots(), ka.GetNumberOfKnots()) << "rounding merged";
+  EXPECT_EQ(First(*b.GetKnotVector()), First(ka));
   EXPECT_EQ(a.GetDegree(), std::max(a0.GetDegree(), b0.GetDegree()));
   EXPECT_LE(CurveGap(a0, a, First(ka), Last(ka)), kExact * SizeOf(a0));
   EXPECT_LE(CurveGap(b0, b, First(ka), Last(ka)), kExact * SizeOf(b0));
@@ -294,6 +298,43 @@ TEST(CurveFormLowering, KeepsValidMultiplicitiesAndRecoversARaisedCurve) {
   d.SetDegree(1);
   const QORKnotVector& kv = *d.GetKnotVector();
   for (int k = 2; k < kv.GetNumberOfKnots(); ++k) EXPECT_EQ(kv.GetKnotMultiplicity(k), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace nurbstest;
+
+// Removing a knot that the curve needs is an approximation, but a local one: outside
+// the arcs where the removed knot's basis functions live, and at both ends, the curve
+// does not move.
+TEST(CurveFormRemoval, ANeededKnotGoesAwayLocally) {
+  for (int p : {1, 2, 3, 6, 10}) {
+    const QORDmxNurbsMultiForm original = MakeCurve(UnevenKnots(p, 7), true);
+    const QORKnotVector& kv = *original.GetKnotVector();
+    const int k = 5;  // a simple inner knot
+    ASSERT_EQ(kv.GetKnotMultiplicity(k), 1);
+    QORDmxNurbsMultiForm c = original;
+    c.KnotRemoval(kv.GetKnot(k), 1);
+    EXPECT_EQ(c.GetNumberOfControlPoints(), original.GetNumberOfControlPoints() - 1);
+    EXPECT_EQ(c.GetKnotVector()->GetNumberOfKnots(), kv.GetNumberOfKnots() - 1);
+    const auto flat = kv.GetFlatKnots();
+    const int r = kv.GetSpanOfArc(k);
+    const double low = flat[std::max(0, r - p)];
+    const double high = flat[std::min<int>(flat.size() - 1, r + p)];
+    EXPECT_LE(CurveGap(original, c, First(kv), low, 100), 1e-12 * SizeOf(original)) << p;
+    EXPECT_LE(CurveGap(original, c, high, Last(kv), 100), 1e-12 * SizeOf(original)) << p;
+    EXPECT_GT(CurveGap(original, c, low, high, 100), 1e-6 * SizeOf(original))
+        << "the knot was needed";
+  }
+}
+
+TEST(CurveFormHomogenisation, RefusesOtherRanges) {
+  QORDmxNurbsMultiForm a = MakeCurve(UnevenKnots(3), false);
+  QORDmxNurbsMultiForm b = MakeCurve(QORKnotVector(2, 0, 3, 0.0, 5.0), false);
+  EXPECT_EQ(QORDmxHomogenization(&a, &b), 1);
+  EXPECT_EQ(QORDmxHomogenization(&a, nullptr), 1);
 }
 
 }  // namespace
