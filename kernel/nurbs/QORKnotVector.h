@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "system/QORError.h"
@@ -13,9 +14,15 @@ class QORMathPolynomX;
 /// Conventions. The array of distinct values counts from 0. Knot indices, arcs and
 /// vertices (control points) count from 1: with n knots the inner ones are 2 to n − 1,
 /// there are n − 1 arcs, and arc a spans the values a − 1 to a of the array. The end
-/// multiplicity of a non-periodic vector is degree + 1.
+/// multiplicity is degree + 1 and an inner one 1 to degree; the degree is 1 to
+/// kMaxDegree. The periodicity flag (0 or 1) is kept and handed on; the basis is the
+/// clamped one in both cases.
 class QOR_KERNEL_API QORKnotVector {
  public:
+  /// The highest degree of any knot vector, and so of any form: evaluation works in
+  /// fixed-size buffers of kMaxDegree + 1 entries.
+  static constexpr int kMaxDegree = 25;
+
   /// A Bézier knot vector of degree 1 on [0, 1].
   QORKnotVector();
   /// A Bézier knot vector of degree iDegree on [0, 1].
@@ -28,12 +35,14 @@ class QOR_KERNEL_API QORKnotVector {
   /// The same, but a refusal is handed back in oError (null on success) instead of
   /// thrown; values closer than iTolerance are refused as not increasing. A refused
   /// vector is the default one.
-  QORKnotVector(std::unique_ptr<QORError>& oError, double iTolerance, int iDegree,
-                int iPeriodic, int iNbKnots, const double* iKnots,
-                const int* iMultiplicities, int iIndexOffset = 0);
+  QORKnotVector(std::unique_ptr<QORError>& oError, double iTolerance, int iDegree, int iPeriodic,
+                int iNbKnots, const double* iKnots, const int* iMultiplicities,
+                int iIndexOffset = 0);
   /// iNbArcs uniform arcs from iStart over iLength, simple inner knots.
   QORKnotVector(int iDegree, int iPeriodic, int iNbArcs, double iStart, double iLength);
-  /// A copy of iSource with every value t mapped to t·iScale + iOffset.
+  /// A copy of iSource with every value t mapped to t·iScale + iOffset (a negative scale
+  /// reverses the order). @throws QORMathInputError when mapped values come closer
+  /// than iTolerance.
   QORKnotVector(const QORKnotVector& iSource, double iScale, double iOffset, double iTolerance);
   QORKnotVector(const QORKnotVector& iOther);
   QORKnotVector& operator=(const QORKnotVector& iOther);
@@ -56,6 +65,14 @@ class QOR_KERNEL_API QORKnotVector {
   /// degree + vertices + 1 values.
   std::span<const double> GetFlatKnots() const noexcept { return _Flat; }
 
+  /// The index, from 0 in the flat knots, of the last knot at the start of arc iArc:
+  /// the span of the usual recurrences. Vertices span − degree .. span (from 0) are
+  /// non-zero on the arc.
+  int GetSpanOfArc(int iArc) const;
+  /// The index, from 1, of the distinct knot equal to iValue within iTolerance; 0 when
+  /// there is none.
+  int LocateKnot(double iValue, double iTolerance) const;
+
   /// The first of the degree + 1 vertices that are non-zero on arc iArc.
   int FirstVertexForOneArc(int iArc) const;
   /// The first and last arcs on which vertex iVertex is non-zero.
@@ -77,8 +94,12 @@ class QOR_KERNEL_API QORKnotVector {
   friend bool operator==(const QORKnotVector& a, const QORKnotVector& b) noexcept;
 
  private:
-  void Build(int iDegree, int iPeriodic, int iNbKnots, const double* iKnots,
-             const int* iMultiplicities, double iTolerance);
+  /// Checks and installs; an empty string on success, else the reason of the refusal.
+  std::string Build(int iDegree, int iPeriodic, int iNbKnots, const double* iKnots,
+                    const int* iMultiplicities, double iTolerance);
+  void BuildOrThrow(int iDegree, int iPeriodic, int iNbKnots, const double* iKnots,
+                    const int* iMultiplicities, double iTolerance);
+  void CheckArc(int iArc) const;
 
   int _Degree = 1;
   int _Periodic = 0;
@@ -86,6 +107,7 @@ class QOR_KERNEL_API QORKnotVector {
   std::vector<double> _Knots;
   std::vector<int> _Multiplicities;
   std::vector<double> _Flat;
+  std::vector<int> _SpanOfArc;
   mutable std::vector<std::unique_ptr<QORMathPolynomX>> _ShiftedBasis;
   mutable std::vector<QORMathPolynomX*> _ShiftedBasisPointers;
 };
