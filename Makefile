@@ -36,7 +36,8 @@ format:
 	clang-format -i $(SOURCES)
 
 format-check: deps
-	clang-format --dry-run --Werror $(SOURCES)
+	@echo "clang-format on $(words $(SOURCES)) files"
+	@clang-format --dry-run --Werror $(SOURCES)
 
 tidy: release
 	@echo "clang-tidy on $(words $(TIDY_SOURCES)) files"
@@ -54,7 +55,9 @@ bench: release
 
 # Each benchmark once, for its correctness and not its time.
 bench-once: release
-	./build/release/bench/benchmarks --benchmark_min_time=0.000001 --benchmark_repetitions=1
+	@if [ -x build/release/bench/benchmarks ]; then \
+	  ./build/release/bench/benchmarks --benchmark_min_time=0.000001 --benchmark_repetitions=1; \
+	else echo "no benchmarks yet"; fi
 
 peers: peer-deps
 	/usr/bin/python3 ../shared/peers.py
