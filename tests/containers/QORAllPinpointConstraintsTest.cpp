@@ -34,8 +34,9 @@ class PinpointContainer : public testing::TestWithParam<qortest::Exchange> {
     ASSERT_EQ(container.InitWeights(1.0, &plate.cv, false), 0);
   }
 
-  // Σ over the pinpoints of the taken arrays of ω s φφᵀ and ω s f φ T (x, y, z blocks).
-  void Oracle(bool iActiveOnly, Dense& oA, Dense& oB) {
+  // Σ over the pinpoints of the taken arrays of ω s φφᵀ and ω s f φ T (x, y, z blocks), with
+  // s = 1 for scaled tolerances and 1/f² otherwise.
+  void Oracle(bool iActiveOnly, bool iScaled, Dense& oA, Dense& oB) {
     const int n = plate.N();
     oA.assign(static_cast<size_t>(n) * n, 0.0);
     oB.assign(3 * static_cast<size_t>(n), 0.0);
@@ -51,7 +52,7 @@ class PinpointContainer : public testing::TestWithParam<qortest::Exchange> {
         const auto phi =
             plate.Phi(ppc.GetUV().GetX(), ppc.GetUV().GetY(), ppc.GetOrderU(), ppc.GetOrderV());
         const double f = plate.cv.DerivativeFactor(ppc.GetOrderU(), ppc.GetOrderV());
-        const double c = w[offset + j];
+        const double c = w[offset + j] * (iScaled ? 1.0 : 1.0 / (f * f));
         for (int p = 0; p < n; ++p) {
           for (int q = 0; q < n; ++q) oA[static_cast<size_t>(p) * n + q] += c * phi[p] * phi[q];
           for (int k = 0; k < 3; ++k) oB[k * n + p] += c * f * phi[p] * ppc.GetTarget()[k];
@@ -76,35 +77,39 @@ class PinpointContainer : public testing::TestWithParam<qortest::Exchange> {
 // The same pinpoints in the four storages give the dense sum; the tensor-product storage
 // leaves out the array of level 2, the others take it with its tiny weight.
 TEST_P(PinpointContainer, EveryStorageHoldsTheDenseSum) {
-  const int n = plate.N(), band = container.GetBandWidth(plate.U.get(), plate.V.get());
-  Dense all, allB, active, activeB;
-  Oracle(false, all, allB);
-  Oracle(true, active, activeB);
-  const double scale = Scale(all), scaleB = Scale(allB);
+  for (const unsigned char scaled : {1, 0}) {
+    container.SetScaledTolerances(scaled);
+    ASSERT_EQ(container.InitWeights(1.0, &plate.cv, false), 0);
+    const int n = plate.N(), band = container.GetBandWidth(plate.U.get(), plate.V.get());
+    Dense all, allB, active, activeB;
+    Oracle(false, scaled, all, allB);
+    Oracle(true, scaled, active, activeB);
+    const double scale = Scale(all), scaleB = Scale(allB);
 
-  QORFEBandSymMatrix bandMatrix(n, band);
-  QORFESparseLSCMatrix scalar(plate.U.get(), plate.V.get(), band, false, 3);
-  QORFESparsePPMatrix pp(plate.U.get(), plate.V.get(), band, 3);
-  for (QORFEMatrix* m : std::initializer_list<QORFEMatrix*>{&bandMatrix, &scalar, &pp}) {
+    QORFEBandSymMatrix bandMatrix(n, band);
+    QORFESparseLSCMatrix scalar(plate.U.get(), plate.V.get(), band, false, 3);
+    QORFESparsePPMatrix pp(plate.U.get(), plate.V.get(), band, 3);
+    for (QORFEMatrix* m : std::initializer_list<QORFEMatrix*>{&bandMatrix, &scalar, &pp}) {
+      Dense rhs(3 * static_cast<size_t>(n), 0.0);
+      ASSERT_EQ(container.FillMatrix(m, rhs.data(), plate.U.get(), plate.V.get(), &plate.cv, 0), 0);
+      const bool activeOnly = m->GetMatrixType() == 0;
+      ExpectNear(qortest::Dense(*m), activeOnly ? active : all, scale);
+      ExpectNear(rhs, activeOnly ? activeB : allB, scaleB);
+    }
+    QORFESparseLSCMatrix coupled(plate.U.get(), plate.V.get(), 3 * band, true, 3);
     Dense rhs(3 * static_cast<size_t>(n), 0.0);
-    ASSERT_EQ(container.FillMatrix(m, rhs.data(), plate.U.get(), plate.V.get(), &plate.cv, 0), 0);
-    const bool activeOnly = m->GetMatrixType() == 0;
-    ExpectNear(qortest::Dense(*m), activeOnly ? active : all, scale);
-    ExpectNear(rhs, activeOnly ? activeB : allB, scaleB);
+    ASSERT_EQ(
+        container.FillMatrix(&coupled, rhs.data(), plate.U.get(), plate.V.get(), &plate.cv, 0), 0);
+    const Dense dense = qortest::Dense(coupled);
+    for (int p = 0; p < n; ++p)
+      for (int q = 0; q < n; ++q)
+        for (int r = 0; r < 3; ++r)
+          for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(dense[(3 * p + r) * 3 * n + 3 * q + c], r == c ? all[p * n + q] : 0.0,
+                        1e-10 * scale);
+    for (int p = 0; p < n; ++p)
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(rhs[3 * p + k], allB[k * n + p], 1e-10 * scaleB);
   }
-  QORFESparseLSCMatrix coupled(plate.U.get(), plate.V.get(), 3 * band, true, 3);
-  Dense rhs(3 * static_cast<size_t>(n), 0.0);
-  ASSERT_EQ(container.FillMatrix(&coupled, rhs.data(), plate.U.get(), plate.V.get(), &plate.cv, 0),
-            0);
-  const Dense dense = qortest::Dense(coupled);
-  for (int p = 0; p < n; ++p)
-    for (int q = 0; q < n; ++q)
-      for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-          EXPECT_NEAR(dense[(3 * p + r) * 3 * n + 3 * q + c], r == c ? all[p * n + q] : 0.0,
-                      1e-10 * scale);
-  for (int p = 0; p < n; ++p)
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(rhs[3 * p + k], allB[k * n + p], 1e-10 * scaleB);
 }
 
 // For any poles x: xᵀAx − 2bᵀx + Σ w f² |T|² is the least-squares value, and the terms put

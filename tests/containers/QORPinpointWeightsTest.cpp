@@ -339,3 +339,54 @@ TEST(ContainerBases, WeightRatioLawAndResiduals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tolerance of 0 stays a finite divisor everywhere the errors are measured.
+TEST(PinpointErrors, AZeroToleranceGivesFiniteMeasures) {
+  OnePin pin(0, 0, 0.0);
+  const ConstantFunction off(1.5, 0.0), zero(0.0, 0.0);
+  std::vector<double> errU(3, 0.0), errV(4, 0.0), maxU(3, 0.0), maxV(4, 0.0);
+  qortest::RecordingCutting cut;
+  double ratio = 0.0;
+  const double sum = pin.container.EvalErrorPerArc(
+      &pin.plate.cv, &off, &zero, &zero, &pin.plate.userU, &pin.plate.userV, errU.data(),
+      errV.data(), maxU.data(), maxV.data(), &cut, &cut, ratio);
+  EXPECT_TRUE(std::isfinite(sum));
+  EXPECT_TRUE(std::isfinite(ratio));
+  EXPECT_TRUE(std::isfinite(cut.Total()));
+  double squares = 0.0, mean = 0.0, min = 0.0;
+  int count = 0, above = 0;
+  pin.container.ComputeToleranceStats(squares, mean, min, count, &pin.plate.cv, above, true);
+  EXPECT_EQ(min, 1e-25);  // the floor, at code level 0 too
+  EXPECT_EQ(mean, 0.0);   // the mean of the raw tolerances
+  EXPECT_EQ(above, 1);
+}
+
+TEST(PinpointWeights, WeightArraysLevelsAndDump) {
+  OnePin pin(3, 0, 0.01);
+  double* w = new double[1]{7.0};
+  EXPECT_EQ(pin.container.GetWeightArray(w, false), 0);  // frees the incoming array
+  EXPECT_EQ(w[0], 1.0);
+  w[0] = 3.0;
+  EXPECT_EQ(pin.container.SetWeightArray(w, true), 0);
+  delete[] w;
+  w = nullptr;
+  pin.container.GetWeightArray(w, true);
+  EXPECT_EQ(w[0], 3.0);
+  delete[] w;
+  QORRawCollint levels;
+  pin.container.GetLevels(levels);
+  ASSERT_EQ(levels.Size(), 1);
+  levels[1] = 4;
+  pin.container.SetLevels(levels);
+  pin.container.GetLevels(levels);
+  EXPECT_EQ(levels[1], 4);
+  EXPECT_EQ(pin.container.GetTolerances(1)[0], 0.01);
+  qortest::TraceCapture trace;
+  pin.container._AccumulateInMatrix = 1;
+  EXPECT_EQ(pin.container.DumpWeights(), 0);
+  EXPECT_EQ(trace.Text(), " PPC W Current: \n1  \n PPC W Prec: \n3  \n");
+}
+
+}  // namespace
