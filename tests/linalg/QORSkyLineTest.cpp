@@ -79,7 +79,8 @@ TEST_P(SkyLineSolve, ResidualsAreAtRoundingLevel) {
   const std::vector<double> b = RandomVector(n, 7);
   std::vector<double> x = b;
   ASSERT_EQ(solver.Solve(n, x.data()), 0);
-  EXPECT_LT(linalgtest::RelativeResidual(d, x, b), 1e-15);
+  // Rounding errors of sums of w terms grow like √w.
+  EXPECT_LT(linalgtest::RelativeResidual(d, x, b), 1e-15 * std::sqrt(reach + 1.0));
   if (n <= 400) {
     const std::vector<double> reference = linalgtest::GaussSolve(d, b);
     for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], reference[i], 1e-12);
