@@ -35,12 +35,12 @@ using Vec4 = double __attribute__((vector_size(32)));
 
 /// The four vectors' lane sums, {Sum(a), Sum(b), Sum(c), Sum(d)}, in Sum's order.
 [[gnu::always_inline]] inline Vec4 Sum4(const Vec4* iV) {
-  using Mask = long long __attribute__((vector_size(32)));
-  const Vec4 ab = __builtin_shuffle(iV[0], iV[1], Mask{0, 4, 2, 6}) +
-                  __builtin_shuffle(iV[0], iV[1], Mask{1, 5, 3, 7});  // a0+a1 b0+b1 a2+a3 b2+b3
-  const Vec4 cd = __builtin_shuffle(iV[2], iV[3], Mask{0, 4, 2, 6}) +
-                  __builtin_shuffle(iV[2], iV[3], Mask{1, 5, 3, 7});
-  return __builtin_shuffle(ab, cd, Mask{0, 1, 4, 5}) + __builtin_shuffle(ab, cd, Mask{2, 3, 6, 7});
+  // a0+a1 b0+b1 a2+a3 b2+b3, then the same for c and d, then the halves added.
+  const Vec4 ab = __builtin_shufflevector(iV[0], iV[1], 0, 4, 2, 6) +
+                  __builtin_shufflevector(iV[0], iV[1], 1, 5, 3, 7);
+  const Vec4 cd = __builtin_shufflevector(iV[2], iV[3], 0, 4, 2, 6) +
+                  __builtin_shufflevector(iV[2], iV[3], 1, 5, 3, 7);
+  return __builtin_shufflevector(ab, cd, 0, 1, 4, 5) + __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
 }
 
 /// The 4 × 4 products of row segments, oColumn[c][r] = Σ_k iA[r][k]·iB[c][k] for k <

@@ -81,8 +81,48 @@ QOR_MATH_CLONES void UpdateTrailingKernel(const TrailingUpdate& iU) {
   for (int j0 = 0; j0 < iU.columns; j0 += kColumnBlock) {
     const int j1 = std::min(j0 + kColumnBlock, iU.columns);
     int i = iU.first;
-    for (; i + 4 <= iU.size; i += 4) UpdateRows<4>(iU, i, j0, j1);
+    for (; i + 6 <= iU.size; i += 6) UpdateRows<6>(iU, i, j0, j1);
+    for (; i + 2 <= iU.size; i += 2) UpdateRows<2>(iU, i, j0, j1);
     for (; i < iU.size; ++i) UpdateRows<1>(iU, i, j0, j1);
+  }
+}
+
+// Columns iFirst .. iFirst + iWidth − 1 of the rows iFirst .. iSize − 1: partial pivoting
+// on whole rows, the multipliers, and the rank-one updates inside the panel. Returns the
+// column of a refused pivot, or -1.
+QOR_MATH_CLONES int FactorizePanelKernel(double* ioLU, int iStride, int iSize, int iFirst,
+                                         int iWidth, double iPivotFloor, int* oPivot) {
+  const auto row = [=](int i) { return ioLU + static_cast<std::size_t>(i) * iStride; };
+  for (int j = iFirst; j < iFirst + iWidth; ++j) {
+    int pivot = j;
+    for (int i = j + 1; i < iSize; ++i)
+      if (std::abs(row(i)[j]) > std::abs(row(pivot)[j])) pivot = i;
+    oPivot[j] = pivot;
+    const double p = row(pivot)[j];
+    if (!(std::abs(p) > iPivotFloor) || !std::isfinite(p)) return j;
+    if (pivot != j) std::swap_ranges(row(j), row(j) + iSize, row(pivot));
+    const double* u = row(j);
+    for (int i = j + 1; i < iSize; ++i) {
+      double* r = row(i);
+      const double l = r[j] / p;
+      r[j] = l;
+      for (int c = j + 1; c < iFirst + iWidth; ++c) r[c] -= l * u[c];
+    }
+  }
+  return -1;
+}
+
+// U12 = L11⁻¹ A12 for the panel's rows, right of the panel.
+QOR_MATH_CLONES void SolveUpperRowsKernel(double* ioLU, int iStride, int iSize, int iFirst,
+                                          int iWidth) {
+  const int from = iFirst + iWidth;
+  for (int i = iFirst + 1; i < iFirst + iWidth; ++i) {
+    double* r = ioLU + static_cast<std::size_t>(i) * iStride;
+    for (int t = iFirst; t < i; ++t) {
+      const double l = r[t];
+      const double* u = ioLU + static_cast<std::size_t>(t) * iStride;
+      for (int c = from; c < iSize; ++c) r[c] -= l * u[c];
+    }
   }
 }
 
@@ -112,49 +152,17 @@ int QORMathDenseLU::Factorize(int iSize, const double* iRowMajor) {
     SolveUpperRows(k, width);
     UpdateTrailing(k, width);
   }
-  _Pack = QORMathAlignedVector();
   _Factorized = true;
   return 0;
 }
 
-// Columns iFirst .. iFirst + iWidth − 1, all rows below: partial pivoting on whole rows,
-// the multipliers, and the rank-one updates inside the panel.
 void QORMathDenseLU::FactorizePanel(int iFirst, int iWidth, double iPivotFloor) {
-  const auto at = [this](int i, int j) -> double& {
-    return _LU[static_cast<std::size_t>(i) * _Stride + j];
-  };
-  for (int j = iFirst; j < iFirst + iWidth; ++j) {
-    int pivot = j;
-    for (int i = j + 1; i < _Size; ++i)
-      if (std::abs(at(i, j)) > std::abs(at(pivot, j))) pivot = i;
-    _Pivot[j] = pivot;
-    const double p = at(pivot, j);
-    if (!(std::abs(p) > iPivotFloor) || !std::isfinite(p)) {
-      _FailedColumn = j;
-      return;
-    }
-    if (pivot != j) std::swap_ranges(&at(j, 0), &at(j, 0) + _Size, &at(pivot, 0));
-    for (int i = j + 1; i < _Size; ++i) {
-      double* row = &at(i, 0);
-      const double l = row[j] / p;
-      row[j] = l;
-      const double* u = &at(j, 0);
-      for (int c = j + 1; c < iFirst + iWidth; ++c) row[c] -= l * u[c];
-    }
-  }
+  _FailedColumn =
+      FactorizePanelKernel(_LU.data(), _Stride, _Size, iFirst, iWidth, iPivotFloor, _Pivot.data());
 }
 
-// U12 = L11⁻¹ A12 for the panel's rows, right of the panel.
 void QORMathDenseLU::SolveUpperRows(int iFirst, int iWidth) {
-  const int from = iFirst + iWidth;
-  for (int i = iFirst + 1; i < iFirst + iWidth; ++i) {
-    double* row = &_LU[static_cast<std::size_t>(i) * _Stride];
-    for (int t = iFirst; t < i; ++t) {
-      const double l = row[t];
-      const double* u = &_LU[static_cast<std::size_t>(t) * _Stride];
-      for (int c = from; c < _Size; ++c) row[c] -= l * u[c];
-    }
-  }
+  SolveUpperRowsKernel(_LU.data(), _Stride, _Size, iFirst, iWidth);
 }
 
 // A22 −= L21·U12. U12 is packed by strips of 8 columns, each strip row after row of the

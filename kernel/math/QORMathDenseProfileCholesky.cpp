@@ -13,9 +13,12 @@ using QORMathDense::Broadcast;
 using QORMathDense::DotTile;
 using QORMathDense::Vec4;
 
-// Rows factorised together: their row segments (a few hundred kilobytes for the widest
-// bands) stay in the second-level cache while every strip of earlier rows streams past.
-constexpr int kBlockQuads = 16;
+// Rows factorised together: their row segments stay in the second-level cache while every
+// strip of earlier rows streams past. A block holds groups of four rows up to this many
+// stored doubles (512 kB), and at least kMinBlockQuads groups, so that each strip read is
+// used by many rows.
+constexpr std::size_t kBlockDoubles = 64 * 1024;
+constexpr int kMinBlockQuads = 8;
 
 // The pivot is d − s, with s the sum of the squares already in the row. When it is
 // within two units of d's last place (d's own rounding and that of s, which is close to
@@ -152,8 +155,11 @@ bool QORMathDenseProfileCholesky::Factorize() {
                       _InverseDiagonal.data()};
   _Factorized = false;
   _FailedRow = -1;
-  for (int q = 0; q < _QuadCount; q += kBlockQuads) {
-    const int failed = FactorizeBlockKernel(layout, q, std::min(q + kBlockQuads, _QuadCount));
+  for (int q = 0, end = 0; q < _QuadCount; q = end) {
+    std::size_t stored = 0;
+    for (end = q; end < _QuadCount && (end - q < kMinBlockQuads || stored < kBlockDoubles); ++end)
+      stored += 4 * static_cast<std::size_t>(_QuadWidth[end]);
+    const int failed = FactorizeBlockKernel(layout, q, end);
     if (failed >= 0) {
       _FailedRow = failed;
       return false;

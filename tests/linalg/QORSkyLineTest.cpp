@@ -79,9 +79,12 @@ TEST_P(SkyLineSolve, ResidualsAreAtRoundingLevel) {
   const std::vector<double> b = RandomVector(n, 7);
   std::vector<double> x = b;
   ASSERT_EQ(solver.Solve(n, x.data()), 0);
-  EXPECT_LT(linalgtest::RelativeResidual(d, x, b), 1e-15);
-  const std::vector<double> reference = linalgtest::GaussSolve(d, b);
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], reference[i], 1e-12);
+  // Rounding errors of sums of w terms grow like √w.
+  EXPECT_LT(linalgtest::RelativeResidual(d, x, b), 1e-15 * std::sqrt(reach + 1.0));
+  if (n <= 400) {
+    const std::vector<double> reference = linalgtest::GaussSolve(d, b);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], reference[i], 1e-12);
+  }
 
   // Three right-hand sides at once give the single solves' bits.
   std::vector<double> x0 = b, x1 = RandomVector(n, 8), x2 = RandomVector(n, 9);
@@ -95,11 +98,13 @@ TEST_P(SkyLineSolve, ResidualsAreAtRoundingLevel) {
   EXPECT_EQ(x2, y2);
 }
 
-// Sizes around the groups of four rows and the blocks of 64, short and wide profiles.
+// Sizes around the groups of four rows, short and wide profiles, and factors of several
+// blocks (a block holds 64 k stored doubles).
 INSTANTIATE_TEST_SUITE_P(Shapes, SkyLineSolve,
                          ::testing::Values(SizeCase{1, 0}, SizeCase{2, 1}, SizeCase{5, 4},
                                            SizeCase{63, 2}, SizeCase{130, 30}, SizeCase{211, 150},
-                                           SizeCase{300, 7}));
+                                           SizeCase{300, 7}, SizeCase{1200, 120},
+                                           SizeCase{700, 600}));
 
 TEST(SkyLine, AbsentDiagonalEntries) {
   // A row that lacks its diagonal entry holds 0 there: with an off-diagonal entry it is

@@ -73,7 +73,9 @@ int QORFEBandSymMatrix::Add(QORFEMatrix* iM, double t) {
   return kSuccess;
 }
 
-int QORFEBandSymMatrix::Add(QORFEMatrix* iM) { return Add(iM, 1.0); }
+int QORFEBandSymMatrix::Add(QORFEMatrix* iM) {
+  return Add(iM, 1.0);
+}
 
 double* QORFEBandSymMatrix::GetCoefficients() {
   return _Matrix ? _Matrix->GetBandSymCoef() : nullptr;
@@ -85,6 +87,10 @@ int QORFEBandSymMatrix::Reset() {
   return kSuccess;
 }
 
-int QORFEBandSymMatrix::GetBandOfMatrix() { return _Matrix ? _Matrix->GetBandOfMatrix() : -1; }
+int QORFEBandSymMatrix::GetBandOfMatrix() {
+  return _Matrix ? _Matrix->GetBandOfMatrix() : -1;
+}
 
-int QORFEBandSymMatrix::GetSizeOfMatrix() { return _Matrix ? _Matrix->GetSize() : -1; }
+int QORFEBandSymMatrix::GetSizeOfMatrix() {
+  return _Matrix ? _Matrix->GetSize() : -1;
+}
