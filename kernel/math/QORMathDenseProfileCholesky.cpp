@@ -11,6 +11,9 @@ namespace {
 
 using QORMathDense::Broadcast;
 using QORMathDense::DotTile;
+using QORMathDense::Load;
+using QORMathDense::Store;
+using QORMathDense::Transpose;
 using QORMathDense::Vec4;
 
 // Rows factorised together: their row segments stay in the second-level cache while every
@@ -61,14 +64,19 @@ struct Layout {
   }
   Vec4 dot[4];
   DotTile(a, b, iStrip - start, dot);
+  // The block comes and goes by whole rows, so that the next strip's vector loads read
+  // what single vector stores wrote; it is solved by columns.
   Vec4 column[4];
+  for (int r = 0; r < 4; ++r) column[r] = Load(out[r]);
+  Transpose(column);
   for (int c = 0; c < 4; ++c) {
     const double* lc = iL.Row(iStrip + c, iStrip);
-    Vec4 v = Vec4{out[0][c], out[1][c], out[2][c], out[3][c]} - dot[c];
+    Vec4 v = column[c] - dot[c];
     for (int t = 0; t < c; ++t) v -= column[t] * Broadcast(lc[t]);
     column[c] = v * Broadcast(iL.inverse[iStrip + c]);
-    for (int r = 0; r < 4; ++r) out[r][c] = column[c][r];
   }
+  Transpose(column);
+  for (int r = 0; r < 4; ++r) Store(out[r], column[r]);
 }
 
 // The diagonal 4 × 4 block of group q, whose earlier columns are finished. Returns the
