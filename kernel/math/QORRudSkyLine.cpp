@@ -87,10 +87,11 @@ int QORRudSkyLine::MultiSolve(int iN, int iCount, double** ioX) const {
   } catch (const std::bad_alloc&) {
     return kSkyLineOutOfMemory;
   }
-  for (auto& x : solutions) {
-    _Factor.Solve(x.data());
+  std::vector<double*> vectors;
+  for (auto& x : solutions) vectors.push_back(x.data());
+  _Factor.Solve(iCount, vectors.data());
+  for (auto& x : solutions)
     if (!AllFinite(x.data(), iN)) return kSkyLineNonFinite;
-  }
   for (int v = 0; v < iCount; ++v) std::copy(solutions[v].begin(), solutions[v].end(), ioX[v]);
   return 0;
 }
