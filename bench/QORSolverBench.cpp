@@ -95,6 +95,23 @@ void SkyLine(benchmark::State& state, int n, int iHalfBand) {
   state.counters["solve_err"] = MaxDistanceToOne(x);
 }
 
+// The three coordinates of a finite-element system solved on one factor.
+void SkyLineSolve(benchmark::State& state, int n, int iHalfBand) {
+  const Compressed a = BandedSystem(n, iHalfBand);
+  QORRudSkyLine solver;
+  if (solver.Factorize(n, static_cast<int>(a.values.size()), a.rowStart.data(), a.columns.data(),
+                       a.values.data()) != 0)
+    state.SkipWithError("factorisation refused");
+  const std::vector<double> b = RowSums(a);
+  std::vector<double> x[3] = {b, b, b};
+  double* vectors[] = {x[0].data(), x[1].data(), x[2].data()};
+  for (auto _ : state) {
+    for (auto& v : x) std::copy(b.begin(), b.end(), v.begin());
+    benchmark::DoNotOptimize(solver.MultiSolve(n, 3, vectors));
+  }
+  state.counters["solve_err"] = MaxDistanceToOne(x[2]);
+}
+
 void DenseLU(benchmark::State& state, int n) {
   Uniform uniform(7);
   std::vector<double> a(static_cast<std::size_t>(n) * n);
@@ -130,6 +147,9 @@ double Fastest(const std::vector<double>& iTimes) {
         -> Unit(benchmark::kMillisecond) -> ComputeStatistics("min", Fastest);
 [[maybe_unused]] const auto* const kSkyLine4107 =
     benchmark::RegisterBenchmark("Skyline/4107", SkyLine, 4107, 572)
+        -> Unit(benchmark::kMillisecond) -> ComputeStatistics("min", Fastest);
+[[maybe_unused]] const auto* const kSkyLineSolve4107 =
+    benchmark::RegisterBenchmark("SkylineSolve/4107x3", SkyLineSolve, 4107, 572)
         -> Unit(benchmark::kMillisecond) -> ComputeStatistics("min", Fastest);
 [[maybe_unused]] const auto* const kDenseLU2000 =
     benchmark::RegisterBenchmark("DenseLU/2000", DenseLU, 2000) -> Unit(benchmark::kMillisecond)

@@ -43,6 +43,18 @@ using Vec4 = double __attribute__((vector_size(32)));
   return __builtin_shufflevector(ab, cd, 0, 1, 4, 5) + __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
 }
 
+/// Transposes the 4 × 4 block held as four vectors, in place.
+[[gnu::always_inline]] inline void Transpose(Vec4* ioV) {
+  const Vec4 t0 = __builtin_shufflevector(ioV[0], ioV[1], 0, 4, 2, 6);
+  const Vec4 t1 = __builtin_shufflevector(ioV[0], ioV[1], 1, 5, 3, 7);
+  const Vec4 t2 = __builtin_shufflevector(ioV[2], ioV[3], 0, 4, 2, 6);
+  const Vec4 t3 = __builtin_shufflevector(ioV[2], ioV[3], 1, 5, 3, 7);
+  ioV[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  ioV[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  ioV[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  ioV[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
 /// The 4 × 4 products of row segments, oColumn[c][r] = Σ_k iA[r][k]·iB[c][k] for k <
 /// iLength (a multiple of 4): lane l sums the k ≡ l (mod 4), then the lanes are summed
 /// pairwise. Columns come as vectors over the four rows, for the triangular solve.

@@ -87,29 +87,63 @@ QOR_MATH_CLONES void UpdateTrailingKernel(const TrailingUpdate& iU) {
   }
 }
 
-// Columns iFirst .. iFirst + iWidth − 1 of the rows iFirst .. iSize − 1: partial pivoting
-// on whole rows, the multipliers, and the rank-one updates inside the panel. Returns the
-// column of a refused pivot, or -1.
-QOR_MATH_CLONES int FactorizePanelKernel(double* ioLU, int iStride, int iSize, int iFirst,
-                                         int iWidth, double iPivotFloor, int* oPivot) {
-  const auto row = [=](int i) { return ioLU + static_cast<std::size_t>(i) * iStride; };
-  for (int j = iFirst; j < iFirst + iWidth; ++j) {
+// Panels at most this wide are factorised column by column.
+constexpr int kPanelLeaf = 8;
+
+struct Panel {
+  double* lu;
+  int stride;
+  int size;
+  double pivotFloor;
+  int* pivot;
+
+  double* Row(int i) const { return lu + static_cast<std::size_t>(i) * stride; }
+};
+
+// Column by column: partial pivoting on whole rows, the multipliers, and the rank-one
+// updates of the columns up to iEnd. Returns the column of a refused pivot, or -1.
+[[gnu::always_inline]] inline int FactorizeLeaf(const Panel& iP, int iFirst, int iEnd) {
+  for (int j = iFirst; j < iEnd; ++j) {
     int pivot = j;
-    for (int i = j + 1; i < iSize; ++i)
-      if (std::abs(row(i)[j]) > std::abs(row(pivot)[j])) pivot = i;
-    oPivot[j] = pivot;
-    const double p = row(pivot)[j];
-    if (!(std::abs(p) > iPivotFloor) || !std::isfinite(p)) return j;
-    if (pivot != j) std::swap_ranges(row(j), row(j) + iSize, row(pivot));
-    const double* u = row(j);
-    for (int i = j + 1; i < iSize; ++i) {
-      double* r = row(i);
+    for (int i = j + 1; i < iP.size; ++i)
+      if (std::abs(iP.Row(i)[j]) > std::abs(iP.Row(pivot)[j])) pivot = i;
+    iP.pivot[j] = pivot;
+    const double p = iP.Row(pivot)[j];
+    if (!(std::abs(p) > iP.pivotFloor) || !std::isfinite(p)) return j;
+    if (pivot != j) std::swap_ranges(iP.Row(j), iP.Row(j) + iP.size, iP.Row(pivot));
+    const double* u = iP.Row(j);
+    for (int i = j + 1; i < iP.size; ++i) {
+      double* r = iP.Row(i);
       const double l = r[j] / p;
       r[j] = l;
-      for (int c = j + 1; c < iFirst + iWidth; ++c) r[c] -= l * u[c];
+      for (int c = j + 1; c < iEnd; ++c) r[c] -= l * u[c];
     }
   }
   return -1;
+}
+
+// Columns iFirst .. iEnd − 1 of the rows from iFirst, recursively: the left half, then the
+// right half updated by it (a triangular solve above, a product below), then the right
+// half itself. Each level reads the panel once, instead of once per column.
+QOR_MATH_CLONES int FactorizeColumns(const Panel& iP, int iFirst, int iEnd) {
+  if (iEnd - iFirst <= kPanelLeaf) return FactorizeLeaf(iP, iFirst, iEnd);
+  const int middle = iFirst + (iEnd - iFirst) / 2;
+  if (const int failed = FactorizeColumns(iP, iFirst, middle); failed >= 0) return failed;
+  for (int i = iFirst + 1; i < iP.size; ++i) {
+    double* r = iP.Row(i);
+    for (int t = iFirst; t < std::min(i, middle); ++t) {
+      const double l = r[t];
+      const double* u = iP.Row(t);
+      for (int c = middle; c < iEnd; ++c) r[c] -= l * u[c];
+    }
+  }
+  return FactorizeColumns(iP, middle, iEnd);
+}
+
+int FactorizePanelKernel(double* ioLU, int iStride, int iSize, int iFirst, int iWidth,
+                         double iPivotFloor, int* oPivot) {
+  return FactorizeColumns(Panel{ioLU, iStride, iSize, iPivotFloor, oPivot}, iFirst,
+                          iFirst + iWidth);
 }
 
 // U12 = L11⁻¹ A12 for the panel's rows, right of the panel.

@@ -11,6 +11,9 @@ namespace {
 
 using QORMathDense::Broadcast;
 using QORMathDense::DotTile;
+using QORMathDense::Load;
+using QORMathDense::Store;
+using QORMathDense::Transpose;
 using QORMathDense::Vec4;
 
 // Rows factorised together: their row segments stay in the second-level cache while every
@@ -61,14 +64,19 @@ struct Layout {
   }
   Vec4 dot[4];
   DotTile(a, b, iStrip - start, dot);
+  // The block comes and goes by whole rows, so that the next strip's vector loads read
+  // what single vector stores wrote; it is solved by columns.
   Vec4 column[4];
+  for (int r = 0; r < 4; ++r) column[r] = Load(out[r]);
+  Transpose(column);
   for (int c = 0; c < 4; ++c) {
     const double* lc = iL.Row(iStrip + c, iStrip);
-    Vec4 v = Vec4{out[0][c], out[1][c], out[2][c], out[3][c]} - dot[c];
+    Vec4 v = column[c] - dot[c];
     for (int t = 0; t < c; ++t) v -= column[t] * Broadcast(lc[t]);
     column[c] = v * Broadcast(iL.inverse[iStrip + c]);
-    for (int r = 0; r < 4; ++r) out[r][c] = column[c][r];
   }
+  Transpose(column);
+  for (int r = 0; r < 4; ++r) Store(out[r], column[r]);
 }
 
 // The diagonal 4 × 4 block of group q, whose earlier columns are finished. Returns the
@@ -121,6 +129,57 @@ QOR_MATH_CLONES int FactorizeBlockKernel(const Layout& iL, int iFirstQuad, int i
   return -1;
 }
 
+// L y = b for the rows of group q below iEnd: y_i = (b_i − Σ_{k<4q} l_ik y_k − Σ_{4q≤k<i}
+// l_ik y_k) / l_ii, the first sums of the group's rows side by side over the same y.
+[[gnu::always_inline]] inline void ForwardQuad(const Layout& iL, int iQuad, int iEnd, double* ioY) {
+  const int s = 4 * iQuad, first = iL.first[iQuad], rows = std::min(4, iEnd - s);
+  const double* row[4];
+  for (int r = 0; r < 4; ++r) row[r] = iL.Row(s + r, first);
+  Vec4 acc[4] = {};
+  for (int k = 0; k < s - first; k += 4) {
+    const Vec4 y = Load(ioY + first + k);
+    for (int r = 0; r < 4; ++r) acc[r] += Load(row[r] + k) * y;
+  }
+  for (int r = 0; r < rows; ++r) {
+    double v = ioY[s + r] - QORMathDense::Sum(acc[r]);
+    for (int t = 0; t < r; ++t) v -= row[r][s - first + t] * ioY[s + t];
+    ioY[s + r] = v * iL.inverse[s + r];
+  }
+}
+
+// Lᵀ x = y for the rows of group q below iEnd, once the later groups have passed: the
+// group's own block, then its columns taken out of the earlier entries, row after row
+// from the last, y_k − l_ik x_i for every k, in that order.
+[[gnu::always_inline]] inline void BackwardQuad(const Layout& iL, int iQuad, int iEnd,
+                                                double* ioY) {
+  const int s = 4 * iQuad, first = iL.first[iQuad], rows = std::min(4, iEnd - s);
+  const double* row[4];
+  for (int r = 0; r < 4; ++r) row[r] = iL.Row(s + r, first);
+  double x[4] = {0.0, 0.0, 0.0, 0.0};
+  for (int r = rows - 1; r >= 0; --r) {
+    x[r] = ioY[s + r] * iL.inverse[s + r];
+    ioY[s + r] = x[r];
+    for (int t = 0; t < r; ++t) ioY[s + t] -= row[r][s - first + t] * x[r];
+  }
+  const Vec4 x0 = Broadcast(x[0]), x1 = Broadcast(x[1]), x2 = Broadcast(x[2]), x3 = Broadcast(x[3]);
+  for (int k = 0; k < s - first; k += 4) {
+    Vec4 y = Load(ioY + first + k);
+    if (rows > 3) y -= Load(row[3] + k) * x3;
+    if (rows > 2) y -= Load(row[2] + k) * x2;
+    if (rows > 1) y -= Load(row[1] + k) * x1;
+    y -= Load(row[0] + k) * x0;
+    Store(ioY + first + k, y);
+  }
+}
+
+QOR_MATH_CLONES void SolveKernel(const Layout& iL, int iSize, int iCount, double* const* ioX) {
+  const int quads = (iSize + 3) / 4;
+  for (int q = 0; q < quads; ++q)
+    for (int v = 0; v < iCount; ++v) ForwardQuad(iL, q, iSize, ioX[v]);
+  for (int q = quads - 1; q >= 0; --q)
+    for (int v = 0; v < iCount; ++v) BackwardQuad(iL, q, iSize, ioX[v]);
+}
+
 }  // namespace
 
 void QORMathDenseProfileCholesky::Reset(int iSize, std::span<const int> iFirstColumn) {
@@ -170,21 +229,12 @@ bool QORMathDenseProfileCholesky::Factorize() {
 }
 
 void QORMathDenseProfileCholesky::Solve(double* ioX) const {
+  Solve(1, &ioX);
+}
+
+void QORMathDenseProfileCholesky::Solve(int iCount, double* const* ioX) const {
   QOR_REQUIRE(_Factorized);
-  // L y = b, row by row: the group's earlier columns by a vector dot, its own by scalars.
-  for (int i = 0; i < _Size; ++i) {
-    const int q = i / 4, first = _QuadFirst[q];
-    const double* row = _Data.data() + IndexOf(i, first);
-    double v = ioX[i] - QORMathDense::Dot(row, ioX + first, 4 * q - first);
-    for (int k = 4 * q; k < i; ++k) v -= row[k - first] * ioX[k];
-    ioX[i] = v * _InverseDiagonal[i];
-  }
-  // Lᵀ x = y, from the last row: each x_i is final once the rows below it have passed.
-  for (int i = _Size - 1; i >= 0; --i) {
-    const int q = i / 4, first = _QuadFirst[q];
-    const double* row = _Data.data() + IndexOf(i, first);
-    const double x = ioX[i] * _InverseDiagonal[i];
-    ioX[i] = x;
-    for (int k = first; k < i; ++k) ioX[k] -= row[k - first] * x;
-  }
+  const Layout layout{const_cast<double*>(_Data.data()), _QuadFirst.data(), _QuadWidth.data(),
+                      _QuadOffset.data(), const_cast<double*>(_InverseDiagonal.data())};
+  SolveKernel(layout, _Size, iCount, ioX);
 }

@@ -73,6 +73,8 @@ class QOR_KERNEL_API QORMathDenseProfileCholesky {
 
   /// Solves L·Lᵀ x = b in place; ioX holds Size() values. Requires a successful Factorize.
   void Solve(double* ioX) const;
+  /// The same for iCount vectors, each with the bits of its own Solve.
+  void Solve(int iCount, double* const* ioX) const;
 
   /// Stored doubles, a measure of the memory the factor takes.
   std::size_t StoredCount() const noexcept { return _Data.size(); }

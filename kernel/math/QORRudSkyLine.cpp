@@ -48,9 +48,20 @@ int QORRudSkyLine::Factorize(int iN, int iNnz, const int* iRowStart, const int* 
     return kSkyLineOutOfMemory;
   }
   for (int r = 0; r < iN; ++r) {
-    double* row = _Factor.RowFrom(r);
-    const int shift = _Factor.FirstColumn(r) + 1;  // columns count from 1
-    for (int e = iRowStart[r]; e < iRowStart[r + 1]; ++e) row[iColumns[e] - shift] += iValues[e];
+    // Entry (r, c), c from 1, at row[c − 1 − first(r)]; the layout may start before first(r).
+    double* row = _Factor.RowFrom(r) + (_First[r] - _Factor.FirstColumn(r));
+    const int begin = iRowStart[r], count = iRowStart[r + 1] - begin;
+    const int* columns = iColumns + begin;
+    const double* values = iValues + begin;
+    // Rows given as one run of increasing columns (the usual case) are added as a block.
+    int mismatch = 0;
+    for (int e = 1; e < count; ++e) mismatch |= columns[e] ^ (columns[0] + e);
+    if (count > 0 && mismatch == 0) {
+      double* to = row + (columns[0] - 1 - _First[r]);
+      for (int e = 0; e < count; ++e) to[e] += values[e];
+    } else {
+      for (int e = 0; e < count; ++e) row[columns[e] - 1 - _First[r]] += values[e];
+    }
   }
   return _Factor.Factorize() ? 0 : kSkyLineNotPositive;
 }
@@ -76,10 +87,11 @@ int QORRudSkyLine::MultiSolve(int iN, int iCount, double** ioX) const {
   } catch (const std::bad_alloc&) {
     return kSkyLineOutOfMemory;
   }
-  for (auto& x : solutions) {
-    _Factor.Solve(x.data());
+  std::vector<double*> vectors;
+  for (auto& x : solutions) vectors.push_back(x.data());
+  _Factor.Solve(iCount, vectors.data());
+  for (auto& x : solutions)
     if (!AllFinite(x.data(), iN)) return kSkyLineNonFinite;
-  }
   for (int v = 0; v < iCount; ++v) std::copy(solutions[v].begin(), solutions[v].end(), ioX[v]);
   return 0;
 }

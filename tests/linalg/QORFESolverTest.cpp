@@ -308,6 +308,10 @@ TEST(FEBandSymMatrix, CountsEmptinessAndRefusedOperations) {
   EXPECT_EQ(empty.GetCoefficients(), nullptr);
   std::unique_ptr<QORFEMatrix> emptyCopy(empty.Clone());
   EXPECT_EQ(emptyCopy->GetSizeOfMatrix(), -1);
+  QORFESolver emptySolver(&empty);
+  double value = 1.0, solution = 2.0;
+  EXPECT_EQ(emptySolver.Solve(&value, &solution), 1);
+  EXPECT_EQ(solution, 2.0);
 
   FillPositive(m, 7);
   const std::vector<double> before(m.GetCoefficients(), m.GetCoefficients() + 27);

@@ -254,8 +254,9 @@ int QORFESolver::Solve(int nRhs, const double** iRhs, double** oSol) {
   if (!iRhs || !oSol || nRhs < 0) return staticErrorPtrNULL(QOR_HERE, kFailure);
   for (int v = 0; v < nRhs; ++v)
     if (!iRhs[v] || !oSol[v]) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  for (int v = 0; v < nRhs; ++v)
-    if (oSol[v] != iRhs[v]) std::copy(iRhs[v], iRhs[v] + _N, oSol[v]);
+  if (_N > 0)  // an empty matrix has the size −1
+    for (int v = 0; v < nRhs; ++v)
+      if (oSol[v] != iRhs[v]) std::copy(iRhs[v], iRhs[v] + _N, oSol[v]);
   if (!_Factorized)
     if (const int code = Factorize(); code != 0) {
       TraceLine("**** QORFESolver::Solve FAILED");
