@@ -1,0 +1,326 @@
+#include "engines/QORMathIsoField.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <new>
+
+#include "engines/QORMathIsoDenseSolve.h"
+#include "math/QORMathConstants.h"
+
+namespace {
+
+// Below this normalised distance two data points are one centre.
+constexpr double kCoincidentDistance = 1e-10;
+// A polynomial column whose part orthogonal to the kept ones is below this (times the
+// root of the point count) depends on them: collinear or coplanar data.
+constexpr double kDependentTerm = 1e-8;
+// Below this argument the asymptotic kernel is evaluated by its series.
+constexpr double kSeriesArgument = 1e-3;
+constexpr double kDefaultDecay2 = 50.0;  // k^2 of the asymptotic kernel by default
+
+// The sums below keep eight partial sums, lane l taking centres l, l + 8, ...; the lanes
+// are then added in order, so every instruction set gives the same bits.
+constexpr int kLanes = 8;
+
+__attribute__((target_clones("avx2", "default"), optimize("no-math-errno"))) double SumCubic(
+    const double* cx, const double* cy, const double* cz, const double* lambda, int n, double x,
+    double y, double z) {
+  double acc[kLanes] = {};
+  int i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    for (int l = 0; l < kLanes; ++l) {
+      const double dx = x - cx[i + l], dy = y - cy[i + l], dz = z - cz[i + l];
+      const double d2 = dx * dx + dy * dy + dz * dz;
+      acc[l] += lambda[i + l] * (d2 * std::sqrt(d2));
+    }
+  }
+  double tail = 0.0;
+  for (; i < n; ++i) {
+    const double dx = x - cx[i], dy = y - cy[i], dz = z - cz[i];
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    tail += lambda[i] * (d2 * std::sqrt(d2));
+  }
+  double sum = 0.0;
+  for (double a : acc) sum += a;
+  return sum + tail;
+}
+
+__attribute__((target_clones("avx2", "default"), optimize("no-math-errno"))) double SumMinusR(
+    const double* cx, const double* cy, const double* cz, const double* lambda, int n, double x,
+    double y, double z) {
+  double acc[kLanes] = {};
+  int i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    for (int l = 0; l < kLanes; ++l) {
+      const double dx = x - cx[i + l], dy = y - cy[i + l], dz = z - cz[i + l];
+      acc[l] -= lambda[i + l] * std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+  }
+  double tail = 0.0;
+  for (; i < n; ++i) {
+    const double dx = x - cx[i], dy = y - cy[i], dz = z - cz[i];
+    tail -= lambda[i] * std::sqrt(dx * dx + dy * dy + dz * dz);
+  }
+  double sum = 0.0;
+  for (double a : acc) sum += a;
+  return sum + tail;
+}
+
+std::array<double, 9> Multiply(const std::array<double, 9>& a, const std::array<double, 9>& b) {
+  std::array<double, 9> c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) c[3 * i + j] += a[3 * i + k] * b[3 * k + j];
+  return c;
+}
+
+}  // namespace
+
+void QORMathIsoFrame::Normalise(const double iX[3], double oY[3]) const noexcept {
+  const double d[3] = {iX[0] - centre[0], iX[1] - centre[1], iX[2] - centre[2]};
+  for (int i = 0; i < 3; ++i)
+    oY[i] = (inverse[3 * i] * d[0] + inverse[3 * i + 1] * d[1] + inverse[3 * i + 2] * d[2]) / size;
+}
+
+std::array<double, 9> QORMathIsoAnisotropyMatrix(double iA, double iB,
+                                                 const std::array<double, 3>& iAnglesDeg) {
+  const double a1 = iAnglesDeg[0] * QORPI / 180.0, a2 = iAnglesDeg[1] * QORPI / 180.0,
+               a3 = iAnglesDeg[2] * QORPI / 180.0;
+  const std::array<double, 9> rz{std::cos(a1), -std::sin(a1), 0, std::sin(a1), std::cos(a1), 0,
+                                 0, 0, 1};
+  const std::array<double, 9> ry{std::cos(a2), 0, std::sin(a2), 0, 1, 0, -std::sin(a2), 0,
+                                 std::cos(a2)};
+  const std::array<double, 9> rx{1, 0, 0, 0, std::cos(a3), -std::sin(a3), 0, std::sin(a3),
+                                 std::cos(a3)};
+  const std::array<double, 9> scale{iA, 0, 0, 0, iB, 0, 0, 0, 1};
+  return Multiply(Multiply(Multiply(rz, ry), rx), scale);
+}
+
+bool QORMathIsoInvert(const std::array<double, 9>& m, std::array<double, 9>& oInverse) {
+  const double c00 = m[4] * m[8] - m[5] * m[7], c01 = m[5] * m[6] - m[3] * m[8],
+               c02 = m[3] * m[7] - m[4] * m[6];
+  const double det = m[0] * c00 + m[1] * c01 + m[2] * c02;
+  if (!std::isfinite(det) || det == 0.0) return false;
+  const double s = 1.0 / det;
+  oInverse = {c00 * s,
+              (m[2] * m[7] - m[1] * m[8]) * s,
+              (m[1] * m[5] - m[2] * m[4]) * s,
+              c01 * s,
+              (m[0] * m[8] - m[2] * m[6]) * s,
+              (m[2] * m[3] - m[0] * m[5]) * s,
+              c02 * s,
+              (m[1] * m[6] - m[0] * m[7]) * s,
+              (m[0] * m[4] - m[1] * m[3]) * s};
+  return true;
+}
+
+QORMathIsoRadial QORMathIsoRadial::Polyharmonic(int iOrder) {
+  QORMathIsoRadial radial;
+  radial._Kind = iOrder == 3 ? Kind::Cubic : Kind::MinusR;
+  radial.Normalise();
+  return radial;
+}
+
+QORMathIsoRadial QORMathIsoRadial::Installed(QORMathMarshExternSolElem* iElement, double iCf,
+                                             double iParameter) {
+  QORMathIsoRadial radial;
+  radial._Cf = iCf;
+  if (iElement) {
+    radial._Kind = Kind::Element;
+    iElement->AddRef();
+    radial._Element.reset(iElement, [](QORMathMarshExternSolElem* e) { e->Release(); });
+  } else {
+    radial._Kind = Kind::Asymptotic;
+    radial._K = iParameter > 0.0 ? iParameter : std::sqrt(kDefaultDecay2);
+  }
+  radial.Normalise();
+  return radial;
+}
+
+double QORMathIsoRadial::Raw(double r) const noexcept {
+  switch (_Kind) {
+    case Kind::MinusR:
+      return -r;
+    case Kind::Cubic:
+      return r * r * r;
+    case Kind::Element:
+      return _Element->Eval(_Cf * r);
+    case Kind::Asymptotic: {
+      // (1 - e^-x) / x - 1 = -x/2 + x^2/6 - x^3/24 + x^4/120 - ...
+      const double x = _K * _Cf * r;
+      if (x < kSeriesArgument) return x * (-0.5 + x * (1.0 / 6.0 + x * (-1.0 / 24.0 + x / 120.0)));
+      return -std::expm1(-x) / x - 1.0;
+    }
+  }
+  return 0.0;
+}
+
+void QORMathIsoRadial::Normalise() {
+  _Scale = 1.0;
+  const double atOne = std::abs(Raw(1.0));
+  if (std::isfinite(atOne) && atOne > 0.0) _Scale = 1.0 / atOne;
+}
+
+double QORMathIsoField::Eval(const QORMathPoint& iX) const noexcept {
+  const double x[3] = {iX.GetX(), iX.GetY(), iX.GetZ()};
+  double y[3];
+  frame.Normalise(x, y);
+  return EvalNormalised(y);
+}
+
+double QORMathIsoField::EvalNormalised(const double iY[3]) const noexcept {
+  const int n = CentreCount();
+  double sum = 0.0;
+  switch (radial.GetKind()) {
+    case QORMathIsoRadial::Kind::Cubic:
+      sum = radial.GetScale() * SumCubic(cx.data(), cy.data(), cz.data(), lambda.data(), n, iY[0],
+                                         iY[1], iY[2]);
+      break;
+    case QORMathIsoRadial::Kind::MinusR:
+      sum = radial.GetScale() * SumMinusR(cx.data(), cy.data(), cz.data(), lambda.data(), n,
+                                          iY[0], iY[1], iY[2]);
+      break;
+    default:
+      for (int i = 0; i < n; ++i) {
+        const double dx = iY[0] - cx[i], dy = iY[1] - cy[i], dz = iY[2] - cz[i];
+        sum += lambda[i] * radial.Eval(std::sqrt(dx * dx + dy * dy + dz * dz));
+      }
+  }
+  return sum + poly[0] + poly[1] * iY[0] + poly[2] * iY[1] + poly[3] * iY[2];
+}
+
+namespace {
+
+struct Centres {
+  std::vector<std::array<double, 3>> y;
+  std::vector<double> value;
+};
+
+// Normalises the data and merges coincident points, whose values are averaged.
+bool MergeCentres(const QORMathIsoFitInput& in, Centres& out) {
+  std::map<std::array<long long, 3>, int> cells;
+  std::vector<int> weight;
+  for (int i = 0; i < in.count; ++i) {
+    const QORMathPoint& p = in.points[i];
+    const double x[3] = {p.GetX(), p.GetY(), p.GetZ()};
+    if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2]) ||
+        !std::isfinite(in.values[i]))
+      return false;
+    std::array<double, 3> y;
+    in.frame.Normalise(x, y.data());
+    const std::array<long long, 3> key{std::llround(y[0] / kCoincidentDistance),
+                                       std::llround(y[1] / kCoincidentDistance),
+                                       std::llround(y[2] / kCoincidentDistance)};
+    const auto [at, inserted] = cells.try_emplace(key, static_cast<int>(out.y.size()));
+    if (inserted) {
+      out.y.push_back(y);
+      out.value.push_back(in.values[i]);
+      weight.push_back(1);
+    } else {
+      const int c = at->second;
+      out.value[c] = (out.value[c] * weight[c] + in.values[i]) / (weight[c] + 1);
+      ++weight[c];
+    }
+  }
+  return true;
+}
+
+// The independent columns among 1, y_x, y_y, y_z (modified Gram-Schmidt in that order).
+std::vector<int> IndependentTerms(const Centres& c) {
+  const int n = static_cast<int>(c.y.size());
+  std::vector<std::vector<double>> basis;
+  std::vector<int> kept;
+  for (int term = 0; term < 4; ++term) {
+    std::vector<double> col(n);
+    for (int i = 0; i < n; ++i) col[i] = term == 0 ? 1.0 : c.y[i][term - 1];
+    for (const auto& q : basis) {
+      double dot = 0.0;
+      for (int i = 0; i < n; ++i) dot += q[i] * col[i];
+      for (int i = 0; i < n; ++i) col[i] -= dot * q[i];
+    }
+    double norm = 0.0;
+    for (double v : col) norm += v * v;
+    norm = std::sqrt(norm);
+    if (norm <= kDependentTerm * std::sqrt(static_cast<double>(n))) continue;
+    for (double& v : col) v /= norm;
+    basis.push_back(std::move(col));
+    kept.push_back(term);
+  }
+  return kept;
+}
+
+double Term(const std::array<double, 3>& y, int term) { return term == 0 ? 1.0 : y[term - 1]; }
+
+}  // namespace
+
+int QORMathIsoFit(const QORMathIsoFitInput& iInput, QORMathIsoField& oField) {
+  if (iInput.count < 1 || !(iInput.frame.size > 0.0) || !std::isfinite(iInput.frame.size))
+    return 1;
+  try {
+    Centres centres;
+    if (!MergeCentres(iInput, centres)) return 1;
+    const int n = static_cast<int>(centres.y.size());
+    if (n > kMaxDenseCentres) return 1;
+    const std::vector<int> terms = IndependentTerms(centres);
+    const int m = n + static_cast<int>(terms.size());
+
+    std::vector<double> a(static_cast<std::size_t>(m) * m, 0.0);
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j <= i; ++j) {
+        const double dx = centres.y[i][0] - centres.y[j][0], dy = centres.y[i][1] - centres.y[j][1],
+                     dz = centres.y[i][2] - centres.y[j][2];
+        const double phi = iInput.radial.Eval(std::sqrt(dx * dx + dy * dy + dz * dz));
+        a[i * m + j] = a[j * m + i] = phi;
+      }
+      for (int t = 0; t < static_cast<int>(terms.size()); ++t)
+        a[i * m + n + t] = a[(n + t) * m + i] = Term(centres.y[i], terms[t]);
+    }
+    std::vector<double> x(m, 0.0);
+    for (int i = 0; i < n; ++i) x[i] = centres.value[i];
+    const std::vector<double> rhs = x;
+
+    QORMathIsoDenseLU lu;
+    if (!lu.Factor(m, std::move(a))) return 1;
+    lu.Solve(x.data());
+
+    QORMathIsoField field;
+    field.frame = iInput.frame;
+    field.radial = iInput.radial;
+    const auto store = [&] {
+      field.cx.resize(n), field.cy.resize(n), field.cz.resize(n), field.lambda.resize(n);
+      for (int i = 0; i < n; ++i) {
+        field.cx[i] = centres.y[i][0], field.cy[i] = centres.y[i][1], field.cz[i] = centres.y[i][2];
+        field.lambda[i] = x[i];
+      }
+      field.poly = {};
+      for (int t = 0; t < static_cast<int>(terms.size()); ++t) field.poly[terms[t]] = x[n + t];
+    };
+    // The residual at the data, and one step of refinement when it is too large.
+    const auto residual = [&](std::vector<double>& r) {
+      double largest = 0.0;
+      for (int i = 0; i < n; ++i) {
+        r[i] = rhs[i] - field.EvalNormalised(centres.y[i].data());
+        largest = std::max(largest, std::abs(r[i]));
+      }
+      for (int t = 0; t < static_cast<int>(terms.size()); ++t) {
+        double s = 0.0;
+        for (int i = 0; i < n; ++i) s += Term(centres.y[i], terms[t]) * x[i];
+        r[n + t] = -s;
+      }
+      return std::isfinite(largest) ? largest : HUGE_VAL;
+    };
+    store();
+    std::vector<double> r(m);
+    if (residual(r) > iInput.valueTolerance) {
+      lu.Solve(r.data());
+      for (int i = 0; i < m; ++i) x[i] += r[i];
+      store();
+      if (!(residual(r) <= iInput.valueTolerance)) return 1;
+    }
+    oField = std::move(field);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+}
