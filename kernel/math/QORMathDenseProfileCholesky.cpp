@@ -1,0 +1,176 @@
+#include "math/QORMathDenseProfileCholesky.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "math/QORMathDenseKernels.h"
+#include "system/QORError.h"
+
+namespace {
+
+using QORMathDense::DotTile;
+
+// Rows factorised together: their row segments (a few hundred kilobytes for the widest
+// bands) stay in the second-level cache while every strip of earlier rows streams past.
+constexpr int kBlockQuads = 16;
+
+// A pivot smaller than one unit of its diagonal entry's last place carries no digit of it.
+constexpr double kPivotRoundoff = std::numeric_limits<double>::epsilon();
+
+bool IsPivotAccepted(double iPivot, double iDiagonal) {
+  return std::isfinite(iPivot) && iPivot > kPivotRoundoff * iDiagonal && iPivot > 0.0;
+}
+
+// The factor's layout as seen by the block kernel.
+struct Layout {
+  double* data;
+  const int* first;
+  const int* width;
+  const std::size_t* offset;
+  double* inverse;
+
+  double* Row(int iRow, int iColumn) const {
+    const int q = iRow / 4;
+    return data + offset[q] + static_cast<std::size_t>(iRow % 4) * width[q] + (iColumn - first[q]);
+  }
+};
+
+// Rows 4q .. 4q+3 against the finished strip of columns s .. s+3 (rows of an earlier
+// group): l_ic = (a_ic − Σ_{k<s} l_ik l_ck − Σ_{s≤t<c} l_it l_ct) / l_cc.
+[[gnu::always_inline]] inline void UpdateQuadByStrip(const Layout& iL, int iQuad, int iStrip) {
+  const int sq = iStrip / 4;
+  const int start = std::max(iL.first[iQuad], iL.first[sq]);
+  const int length = iStrip - start;
+  const double* b[4];
+  for (int c = 0; c < 4; ++c) b[c] = iL.Row(iStrip + c, start);
+  for (int r0 = 0; r0 < 4; r0 += 2) {
+    const int i = 4 * iQuad + r0;
+    const double* a[2] = {iL.Row(i, start), iL.Row(i + 1, start)};
+    double dot[2][4];
+    DotTile<2>(a, b, length, dot);
+    for (int r = 0; r < 2; ++r) {
+      double* out = iL.Row(i + r, iStrip);
+      for (int c = 0; c < 4; ++c) {
+        const double* lc = iL.Row(iStrip + c, iStrip);
+        double v = out[c] - dot[r][c];
+        for (int t = 0; t < c; ++t) v -= out[t] * lc[t];
+        out[c] = v * iL.inverse[iStrip + c];
+      }
+    }
+  }
+}
+
+// The diagonal 4 × 4 block of group q, whose earlier columns are finished. Returns the
+// row of a refused pivot, or -1.
+[[gnu::always_inline]] inline int FactorizeDiagonalQuad(const Layout& iL, int iQuad) {
+  const int s = 4 * iQuad;
+  const int start = iL.first[iQuad];
+  const double* rows[4];
+  for (int r = 0; r < 4; ++r) rows[r] = iL.Row(s + r, start);
+  double dot[4][4];
+  DotTile<2>(rows, rows, s - start, dot);
+  DotTile<2>(rows + 2, rows, s - start, dot + 2);
+  double* out[4];
+  for (int r = 0; r < 4; ++r) out[r] = iL.Row(s + r, s);
+  for (int c = 0; c < 4; ++c) {
+    const double diagonal = out[c][c];
+    double pivot = diagonal - dot[c][c];
+    for (int t = 0; t < c; ++t) pivot -= out[c][t] * out[c][t];
+    if (!IsPivotAccepted(pivot, diagonal)) return s + c;
+    const double l = std::sqrt(pivot);
+    out[c][c] = l;
+    iL.inverse[s + c] = 1.0 / l;
+    for (int r = c + 1; r < 4; ++r) {
+      double v = out[r][c] - dot[r][c];
+      for (int t = 0; t < c; ++t) v -= out[r][t] * out[c][t];
+      out[r][c] = v * iL.inverse[s + c];
+    }
+  }
+  return -1;
+}
+
+// Left-looking factorisation of the groups [iFirstQuad, iEndQuad): strip by strip of
+// columns, the strip's four rows (finished) update every row of the block that reaches
+// it; a strip on the block's own diagonal is factorised first.
+QOR_MATH_CLONES int FactorizeBlockKernel(const Layout& iL, int iFirstQuad, int iEndQuad) {
+  int lowest = iL.first[iFirstQuad];
+  for (int q = iFirstQuad; q < iEndQuad; ++q) lowest = std::min(lowest, iL.first[q]);
+  for (int s = lowest; s < 4 * iEndQuad; s += 4) {
+    const int sq = s / 4;
+    int q = iFirstQuad;
+    if (sq >= iFirstQuad) {
+      const int failed = FactorizeDiagonalQuad(iL, sq);
+      if (failed >= 0) return failed;
+      q = sq + 1;
+    }
+    for (; q < iEndQuad; ++q)
+      if (iL.first[q] <= s) UpdateQuadByStrip(iL, q, s);
+  }
+  return -1;
+}
+
+}  // namespace
+
+void QORMathDenseProfileCholesky::Reset(int iSize, std::span<const int> iFirstColumn) {
+  QOR_REQUIRE(iSize >= 0 && iFirstColumn.size() >= static_cast<std::size_t>(iSize));
+  _Size = iSize;
+  _QuadCount = (iSize + 3) / 4;
+  _QuadFirst.assign(_QuadCount, 0);
+  _QuadWidth.assign(_QuadCount, 0);
+  _QuadOffset.assign(_QuadCount, 0);
+  std::size_t total = 0;
+  for (int q = 0; q < _QuadCount; ++q) {
+    int first = 4 * q;
+    for (int i = 4 * q; i < std::min(4 * q + 4, iSize); ++i) {
+      QOR_REQUIRE(iFirstColumn[i] >= 0 && iFirstColumn[i] <= i);
+      first = std::min(first, iFirstColumn[i]);
+    }
+    _QuadFirst[q] = first - first % 4;
+    _QuadWidth[q] = 4 * q + 4 - _QuadFirst[q];
+    _QuadOffset[q] = total;
+    total += 4 * static_cast<std::size_t>(_QuadWidth[q]);
+  }
+  _Data.assign(total, 0.0);
+  // Rows past the size, which complete the last group, are an identity.
+  for (int i = iSize; i < 4 * _QuadCount; ++i) At(i, i) = 1.0;
+  _InverseDiagonal.assign(4 * static_cast<std::size_t>(_QuadCount), 0.0);
+  _FailedRow = -1;
+  _Factorized = false;
+}
+
+bool QORMathDenseProfileCholesky::Factorize() {
+  const Layout layout{_Data.data(), _QuadFirst.data(), _QuadWidth.data(), _QuadOffset.data(),
+                      _InverseDiagonal.data()};
+  _Factorized = false;
+  _FailedRow = -1;
+  for (int q = 0; q < _QuadCount; q += kBlockQuads) {
+    const int failed = FactorizeBlockKernel(layout, q, std::min(q + kBlockQuads, _QuadCount));
+    if (failed >= 0) {
+      _FailedRow = failed;
+      return false;
+    }
+  }
+  _Factorized = true;
+  return true;
+}
+
+void QORMathDenseProfileCholesky::Solve(double* ioX) const {
+  QOR_REQUIRE(_Factorized);
+  // L y = b, row by row: the group's earlier columns by a vector dot, its own by scalars.
+  for (int i = 0; i < _Size; ++i) {
+    const int q = i / 4, first = _QuadFirst[q];
+    const double* row = _Data.data() + IndexOf(i, first);
+    double v = ioX[i] - QORMathDense::Dot(row, ioX + first, 4 * q - first);
+    for (int k = 4 * q; k < i; ++k) v -= row[k - first] * ioX[k];
+    ioX[i] = v * _InverseDiagonal[i];
+  }
+  // Lᵀ x = y, from the last row: each x_i is final once the rows below it have passed.
+  for (int i = _Size - 1; i >= 0; --i) {
+    const int q = i / 4, first = _QuadFirst[q];
+    const double* row = _Data.data() + IndexOf(i, first);
+    const double x = ioX[i] * _InverseDiagonal[i];
+    ioX[i] = x;
+    for (int k = first; k < i; ++k) ioX[k] -= row[k - first] * x;
+  }
+}
