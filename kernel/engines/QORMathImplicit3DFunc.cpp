@@ -9,7 +9,9 @@ QORMathImplicit3DFunc::QORMathImplicit3DFunc(std::shared_ptr<const QORMathIsoFie
 
 QORMathImplicit3DFunc::~QORMathImplicit3DFunc() = default;
 
-double QORMathImplicit3DFunc::Eval(const QORMathPoint& iPoint) const { return _Field->Eval(iPoint); }
+double QORMathImplicit3DFunc::Eval(const QORMathPoint& iPoint) const {
+  return _Field->Eval(iPoint);
+}
 
 int QORMathImplicit3DFunc::GetMesh(QORListValQORMathPoint& oVertices,
                                    QORRawCollint& oTriangles) const {

@@ -5,8 +5,9 @@
 #include <map>
 #include <new>
 
-#include "engines/QORMathIsoDenseSolve.h"
 #include "math/QORMathConstants.h"
+#include "math/QORMathDenseLU.h"
+#include "math/QORMathTransformation.h"
 
 namespace {
 
@@ -85,16 +86,13 @@ void QORMathIsoFrame::Normalise(const double iX[3], double oY[3]) const noexcept
 
 std::array<double, 9> QORMathIsoAnisotropyMatrix(double iA, double iB,
                                                  const std::array<double, 3>& iAnglesDeg) {
-  const double a1 = iAnglesDeg[0] * QORPI / 180.0, a2 = iAnglesDeg[1] * QORPI / 180.0,
-               a3 = iAnglesDeg[2] * QORPI / 180.0;
-  const std::array<double, 9> rz{std::cos(a1), -std::sin(a1), 0, std::sin(a1), std::cos(a1), 0,
-                                 0, 0, 1};
-  const std::array<double, 9> ry{std::cos(a2), 0, std::sin(a2), 0, 1, 0, -std::sin(a2), 0,
-                                 std::cos(a2)};
-  const std::array<double, 9> rx{1, 0, 0, 0, std::cos(a3), -std::sin(a3), 0, std::sin(a3),
-                                 std::cos(a3)};
+  const double toRadians = QORPI / 180.0;
+  std::array<double, 9> rotation{};
+  QORMathTransformation::FromEulerAngles(iAnglesDeg[0] * toRadians, iAnglesDeg[1] * toRadians,
+                                         iAnglesDeg[2] * toRadians)
+      .GetMatrix(rotation.data());
   const std::array<double, 9> scale{iA, 0, 0, 0, iB, 0, 0, 0, 1};
-  return Multiply(Multiply(Multiply(rz, ry), rx), scale);
+  return Multiply(rotation, scale);
 }
 
 bool QORMathIsoInvert(const std::array<double, 9>& m, std::array<double, 9>& oInverse) {
@@ -103,15 +101,9 @@ bool QORMathIsoInvert(const std::array<double, 9>& m, std::array<double, 9>& oIn
   const double det = m[0] * c00 + m[1] * c01 + m[2] * c02;
   if (!std::isfinite(det) || det == 0.0) return false;
   const double s = 1.0 / det;
-  oInverse = {c00 * s,
-              (m[2] * m[7] - m[1] * m[8]) * s,
-              (m[1] * m[5] - m[2] * m[4]) * s,
-              c01 * s,
-              (m[0] * m[8] - m[2] * m[6]) * s,
-              (m[2] * m[3] - m[0] * m[5]) * s,
-              c02 * s,
-              (m[1] * m[6] - m[0] * m[7]) * s,
-              (m[0] * m[4] - m[1] * m[3]) * s};
+  oInverse = {c00 * s, (m[2] * m[7] - m[1] * m[8]) * s, (m[1] * m[5] - m[2] * m[4]) * s,
+              c01 * s, (m[0] * m[8] - m[2] * m[6]) * s, (m[2] * m[3] - m[0] * m[5]) * s,
+              c02 * s, (m[1] * m[6] - m[0] * m[7]) * s, (m[0] * m[4] - m[1] * m[3]) * s};
   return true;
 }
 
@@ -174,12 +166,12 @@ double QORMathIsoField::EvalNormalised(const double iY[3]) const noexcept {
   double sum = 0.0;
   switch (radial.GetKind()) {
     case QORMathIsoRadial::Kind::Cubic:
-      sum = radial.GetScale() * SumCubic(cx.data(), cy.data(), cz.data(), lambda.data(), n, iY[0],
-                                         iY[1], iY[2]);
+      sum = radial.GetScale() *
+            SumCubic(cx.data(), cy.data(), cz.data(), lambda.data(), n, iY[0], iY[1], iY[2]);
       break;
     case QORMathIsoRadial::Kind::MinusR:
-      sum = radial.GetScale() * SumMinusR(cx.data(), cy.data(), cz.data(), lambda.data(), n,
-                                          iY[0], iY[1], iY[2]);
+      sum = radial.GetScale() *
+            SumMinusR(cx.data(), cy.data(), cz.data(), lambda.data(), n, iY[0], iY[1], iY[2]);
       break;
     default:
       for (int i = 0; i < n; ++i) {
@@ -250,13 +242,14 @@ std::vector<int> IndependentTerms(const Centres& c) {
   return kept;
 }
 
-double Term(const std::array<double, 3>& y, int term) { return term == 0 ? 1.0 : y[term - 1]; }
+double Term(const std::array<double, 3>& y, int term) {
+  return term == 0 ? 1.0 : y[term - 1];
+}
 
 }  // namespace
 
 int QORMathIsoFit(const QORMathIsoFitInput& iInput, QORMathIsoField& oField) {
-  if (iInput.count < 1 || !(iInput.frame.size > 0.0) || !std::isfinite(iInput.frame.size))
-    return 1;
+  if (iInput.count < 1 || !(iInput.frame.size > 0.0) || !std::isfinite(iInput.frame.size)) return 1;
   try {
     Centres centres;
     if (!MergeCentres(iInput, centres)) return 1;
@@ -280,9 +273,10 @@ int QORMathIsoFit(const QORMathIsoFitInput& iInput, QORMathIsoField& oField) {
     for (int i = 0; i < n; ++i) x[i] = centres.value[i];
     const std::vector<double> rhs = x;
 
-    QORMathIsoDenseLU lu;
-    if (!lu.Factor(m, std::move(a))) return 1;
-    lu.Solve(x.data());
+    QORMathDenseLU lu;
+    if (lu.Factorize(m, a.data()) != 0) return 1;
+    a = {};
+    if (lu.Solve(x.data()) != 0) return 1;
 
     QORMathIsoField field;
     field.frame = iInput.frame;
@@ -313,7 +307,7 @@ int QORMathIsoFit(const QORMathIsoFitInput& iInput, QORMathIsoField& oField) {
     store();
     std::vector<double> r(m);
     if (residual(r) > iInput.valueTolerance) {
-      lu.Solve(r.data());
+      if (lu.Solve(r.data()) != 0) return 1;
       for (int i = 0; i < m; ++i) x[i] += r[i];
       store();
       if (!(residual(r) <= iInput.valueTolerance)) return 1;

@@ -79,8 +79,8 @@ struct QORMathIsoFitInput {
 };
 
 /// The largest number of distinct centres that the dense fit takes: its matrix then holds
-/// about 1.2 GB.
-inline constexpr int kMaxDenseCentres = 12000;
+/// about 0.5 GB, and the factorisation a copy of it.
+inline constexpr int kMaxDenseCentres = 8000;
 
 /// Fits the field: merges coincident points, drops dependent polynomial terms and solves
 /// [A P; P^T 0] [λ; c] = [v; 0] by LU.

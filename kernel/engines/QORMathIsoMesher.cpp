@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kCoarseStride = 2;          // the first sampling takes every other node
 constexpr double kLipschitzSafety = 2.0;  // margin on the slope measured on that sampling
-constexpr int kFalsiSteps = 6;            // at most this many refinements of a vertex
+constexpr int kFalsiSteps = 12;           // at most this many refinements of a vertex
 constexpr double kFalsiStop = 1e-7;       // |G| below this part of the edge's jump is 0
 
 // The six tetrahedra of a cube around its diagonal 0-7; corner c has x = bit 0,
@@ -52,7 +52,7 @@ class Marcher {
     const int g[3] = {GridIndex(i), GridIndex(j), GridIndex(k)};
     double x[3];
     for (int a = 0; a < 3; ++a)
-      x[a] = g[a] >= _Grid.cells[a] ? _Grid.high[a] : _Grid.low[a] + g[a] * _Step[a];
+      x[a] = g[a] == _Grid.cells[a] ? _Grid.high[a] : _Grid.low[a] + g[a] * _Step[a];
     return {x[0], x[1], x[2]};
   }
   bool IsOuter(int i, int j, int k) const {
@@ -125,8 +125,8 @@ class Marcher {
     bool above = false, below = false;
     double nearest = HUGE_VAL;
     for (int c = 0; c < 8; ++c) {
-      const double v = _Value[Linear(c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1],
-                                     c & 4 ? hi[2] : lo[2])];
+      const double v =
+          _Value[Linear(c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2])];
       (v >= 0.0 ? above : below) = true;
       nearest = std::min(nearest, std::abs(v));
     }
@@ -168,8 +168,8 @@ class Marcher {
         const int v = lone ? up[0] : down[0];
         const int* others = lone ? down : up;
         Emit({vertex(v, others[0]), vertex(v, others[1]), vertex(v, others[2])},
-             {{EdgePair{v, others[0]}, EdgePair{v, others[1]}, EdgePair{v, others[2]}}}, i, j,
-             k, up, nu, down, nd);
+             {{EdgePair{v, others[0]}, EdgePair{v, others[1]}, EdgePair{v, others[2]}}}, i, j, k,
+             up, nu, down, nd);
       } else {
         const int a = up[0], b = up[1], c = down[0], d = down[1];
         const int ac = vertex(a, c), ad = vertex(a, d), bd = vertex(b, d), bc = vertex(b, c);
@@ -186,8 +186,8 @@ class Marcher {
 
   // Orients the triangle from the grid alone: the midpoints of its edges never
   // degenerate, and its normal must go from the corners above to those below.
-  void Emit(std::array<int, 3> tri, const Edges& edges, int i, int j, int k, const int* up,
-            int nu, const int* down, int nd) {
+  void Emit(std::array<int, 3> tri, const Edges& edges, int i, int j, int k, const int* up, int nu,
+            const int* down, int nd) {
     const auto corner = [&](int c) {
       return Position(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1));
     };
@@ -204,8 +204,7 @@ class Marcher {
     _Mesh.triangles.push_back(tri);
   }
 
-  int EdgeVertex(int i, int j, int k, int a, int b, const std::size_t* node,
-                 const double* value) {
+  int EdgeVertex(int i, int j, int k, int a, int b, const std::size_t* node, const double* value) {
     const std::size_t lo = std::min(node[a], node[b]), hi = std::max(node[a], node[b]);
     const std::uint64_t key = static_cast<std::uint64_t>(lo) * _Value.size() + hi;
     const auto [at, inserted] = _Vertex.try_emplace(key, static_cast<int>(_Mesh.vertices.size()));
@@ -231,7 +230,8 @@ class Marcher {
   }
 
   // The zero of G on [pa, pb] by regula falsi, Illinois variant: ga >= 0 > gb.
-  QORMathPoint Crossing(const QORMathPoint& pa, double ga, const QORMathPoint& pb, double gb) const {
+  QORMathPoint Crossing(const QORMathPoint& pa, double ga, const QORMathPoint& pb,
+                        double gb) const {
     double ta = 0.0, tb = 1.0;
     const double stop = kFalsiStop * (ga - gb);
     int side = 0;

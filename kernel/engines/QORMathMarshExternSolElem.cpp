@@ -34,7 +34,7 @@ double QORMathMarshExternSolElem::Eval(double iRho) const noexcept {
 }
 
 QORMathMarshExternSolElem* CreateQORMathMarshExternSolElemPWP(int iDegree, int iNbArcs,
-                                                             int iMinEnergyOrder) {
+                                                              int iMinEnergyOrder) {
   if (iDegree < 0 || iNbArcs < 1) return nullptr;
   return new QORMathMarshExternSolElem(iDegree, iNbArcs, iMinEnergyOrder);
 }

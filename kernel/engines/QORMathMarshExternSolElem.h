@@ -50,9 +50,9 @@ class QOR_KERNEL_API QORMathMarshExternSolElem {
   int _Degree;
   int _NbArcs;
   int _MinEnergyOrder;
-  std::vector<double> _Knots;    // arcs + 1, increasing
-  std::vector<double> _CoefPol;  // (degree + 1) per arc, increasing powers
-  std::vector<double> _ShiftPol; // one per arc
+  std::vector<double> _Knots;     // arcs + 1, increasing
+  std::vector<double> _CoefPol;   // (degree + 1) per arc, increasing powers
+  std::vector<double> _ShiftPol;  // one per arc
 };
 
 /// A new element with count 0, its knots 0, 1, ..., arcs and all coefficients 0; null
