@@ -5,6 +5,10 @@
 #include <map>
 #include <new>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "math/QORMathConstants.h"
 #include "math/QORMathDenseLU.h"
 #include "math/QORMathTransformation.h"
@@ -21,51 +25,106 @@ constexpr double kSeriesArgument = 1e-3;
 constexpr double kDefaultDecay2 = 50.0;  // k^2 of the asymptotic kernel by default
 
 // The sums below keep eight partial sums, lane l taking centres l, l + 8, ...; the lanes
-// are then added in order, so every instruction set gives the same bits.
+// are then added in order, so every instruction set gives the same bits. The cubic
+// kernel adds λ d² sqrt(d²); the linear one subtracts λ sqrt(d²).
 constexpr int kLanes = 8;
 
-__attribute__((target_clones("avx2", "default"), optimize("no-math-errno"))) double SumCubic(
-    const double* cx, const double* cy, const double* cz, const double* lambda, int n, double x,
-    double y, double z) {
-  double acc[kLanes] = {};
-  int i = 0;
-  for (; i + kLanes <= n; i += kLanes) {
-    for (int l = 0; l < kLanes; ++l) {
-      const double dx = x - cx[i + l], dy = y - cy[i + l], dz = z - cz[i + l];
-      const double d2 = dx * dx + dy * dy + dz * dz;
-      acc[l] += lambda[i + l] * (d2 * std::sqrt(d2));
-    }
-  }
+template <bool kCubic>
+double FinishSum(const double* acc, const double* cx, const double* cy, const double* cz,
+                 const double* lambda, int from, int n, double x, double y, double z) {
   double tail = 0.0;
-  for (; i < n; ++i) {
+  for (int i = from; i < n; ++i) {
     const double dx = x - cx[i], dy = y - cy[i], dz = z - cz[i];
     const double d2 = dx * dx + dy * dy + dz * dz;
-    tail += lambda[i] * (d2 * std::sqrt(d2));
+    if constexpr (kCubic)
+      tail += lambda[i] * (d2 * std::sqrt(d2));
+    else
+      tail -= lambda[i] * std::sqrt(d2);
   }
   double sum = 0.0;
-  for (double a : acc) sum += a;
+  for (int l = 0; l < kLanes; ++l) sum += acc[l];
   return sum + tail;
 }
 
-__attribute__((target_clones("avx2", "default"), optimize("no-math-errno"))) double SumMinusR(
-    const double* cx, const double* cy, const double* cz, const double* lambda, int n, double x,
-    double y, double z) {
-  double acc[kLanes] = {};
+#if defined(__x86_64__)
+template <bool kCubic>
+__attribute__((target("avx2"))) double SumAvx2(const double* cx, const double* cy, const double* cz,
+                                               const double* lambda, int n, double x, double y,
+                                               double z) {
+  const __m256d px = _mm256_set1_pd(x), py = _mm256_set1_pd(y), pz = _mm256_set1_pd(z);
+  __m256d acc[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
   int i = 0;
   for (; i + kLanes <= n; i += kLanes) {
-    for (int l = 0; l < kLanes; ++l) {
-      const double dx = x - cx[i + l], dy = y - cy[i + l], dz = z - cz[i + l];
-      acc[l] -= lambda[i + l] * std::sqrt(dx * dx + dy * dy + dz * dz);
+    for (int h = 0; h < 2; ++h) {
+      const int at = i + 4 * h;
+      const __m256d dx = _mm256_sub_pd(px, _mm256_loadu_pd(cx + at));
+      const __m256d dy = _mm256_sub_pd(py, _mm256_loadu_pd(cy + at));
+      const __m256d dz = _mm256_sub_pd(pz, _mm256_loadu_pd(cz + at));
+      const __m256d d2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
+                                       _mm256_mul_pd(dz, dz));
+      const __m256d r = _mm256_sqrt_pd(d2);
+      const __m256d l = _mm256_loadu_pd(lambda + at);
+      if constexpr (kCubic)
+        acc[h] = _mm256_add_pd(acc[h], _mm256_mul_pd(l, _mm256_mul_pd(d2, r)));
+      else
+        acc[h] = _mm256_sub_pd(acc[h], _mm256_mul_pd(l, r));
     }
   }
-  double tail = 0.0;
-  for (; i < n; ++i) {
-    const double dx = x - cx[i], dy = y - cy[i], dz = z - cz[i];
-    tail -= lambda[i] * std::sqrt(dx * dx + dy * dy + dz * dz);
+  alignas(32) double lanes[kLanes];
+  _mm256_store_pd(lanes, acc[0]);
+  _mm256_store_pd(lanes + 4, acc[1]);
+  return FinishSum<kCubic>(lanes, cx, cy, cz, lambda, i, n, x, y, z);
+}
+
+template <bool kCubic>
+double SumSse2(const double* cx, const double* cy, const double* cz, const double* lambda, int n,
+               double x, double y, double z) {
+  const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y), pz = _mm_set1_pd(z);
+  __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+  int i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    for (int h = 0; h < 4; ++h) {
+      const int at = i + 2 * h;
+      const __m128d dx = _mm_sub_pd(px, _mm_loadu_pd(cx + at));
+      const __m128d dy = _mm_sub_pd(py, _mm_loadu_pd(cy + at));
+      const __m128d dz = _mm_sub_pd(pz, _mm_loadu_pd(cz + at));
+      const __m128d d2 =
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+      const __m128d r = _mm_sqrt_pd(d2);
+      const __m128d l = _mm_loadu_pd(lambda + at);
+      if constexpr (kCubic)
+        acc[h] = _mm_add_pd(acc[h], _mm_mul_pd(l, _mm_mul_pd(d2, r)));
+      else
+        acc[h] = _mm_sub_pd(acc[h], _mm_mul_pd(l, r));
+    }
   }
-  double sum = 0.0;
-  for (double a : acc) sum += a;
-  return sum + tail;
+  alignas(16) double lanes[kLanes];
+  for (int h = 0; h < 4; ++h) _mm_store_pd(lanes + 2 * h, acc[h]);
+  return FinishSum<kCubic>(lanes, cx, cy, cz, lambda, i, n, x, y, z);
+}
+#endif
+
+template <bool kCubic>
+double SumPolyharmonic(const double* cx, const double* cy, const double* cz, const double* lambda,
+                       int n, double x, double y, double z) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? SumAvx2<kCubic>(cx, cy, cz, lambda, n, x, y, z)
+              : SumSse2<kCubic>(cx, cy, cz, lambda, n, x, y, z);
+#else
+  double acc[kLanes] = {};
+  int i = 0;
+  for (; i + kLanes <= n; i += kLanes)
+    for (int l = 0; l < kLanes; ++l) {
+      const double dx = x - cx[i + l], dy = y - cy[i + l], dz = z - cz[i + l];
+      const double d2 = dx * dx + dy * dy + dz * dz;
+      if constexpr (kCubic)
+        acc[l] += lambda[i + l] * (d2 * std::sqrt(d2));
+      else
+        acc[l] -= lambda[i + l] * std::sqrt(d2);
+    }
+  return FinishSum<kCubic>(acc, cx, cy, cz, lambda, i, n, x, y, z);
+#endif
 }
 
 std::array<double, 9> Multiply(const std::array<double, 9>& a, const std::array<double, 9>& b) {
@@ -166,12 +225,12 @@ double QORMathIsoField::EvalNormalised(const double iY[3]) const noexcept {
   double sum = 0.0;
   switch (radial.GetKind()) {
     case QORMathIsoRadial::Kind::Cubic:
-      sum = radial.GetScale() *
-            SumCubic(cx.data(), cy.data(), cz.data(), lambda.data(), n, iY[0], iY[1], iY[2]);
+      sum = radial.GetScale() * SumPolyharmonic<true>(cx.data(), cy.data(), cz.data(),
+                                                      lambda.data(), n, iY[0], iY[1], iY[2]);
       break;
     case QORMathIsoRadial::Kind::MinusR:
-      sum = radial.GetScale() *
-            SumMinusR(cx.data(), cy.data(), cz.data(), lambda.data(), n, iY[0], iY[1], iY[2]);
+      sum = radial.GetScale() * SumPolyharmonic<false>(cx.data(), cy.data(), cz.data(),
+                                                       lambda.data(), n, iY[0], iY[1], iY[2]);
       break;
     default:
       for (int i = 0; i < n; ++i) {

@@ -11,7 +11,7 @@ namespace {
 constexpr int kCoarseStride = 2;          // the first sampling takes every other node
 constexpr double kLipschitzSafety = 2.0;  // margin on the slope measured on that sampling
 constexpr int kFalsiSteps = 12;           // at most this many refinements of a vertex
-constexpr double kFalsiStop = 1e-7;       // |G| below this part of the edge's jump is 0
+constexpr double kFalsiStop = 1e-4;       // |G| below this part of the edge's jump is 0
 
 // The six tetrahedra of a cube around its diagonal 0-7; corner c has x = bit 0,
 // y = bit 1, z = bit 2. Neighbouring cubes cut their common faces alike.
@@ -82,11 +82,10 @@ class Marcher {
     for (int k : cz)
       for (int j : cy)
         for (int i : cx) Sample(i, j, k);
-    const double slope = kLipschitzSafety * CoarseSlope(cx, cy, cz);
     for (std::size_t bk = 0; bk + 1 < cz.size(); ++bk)
       for (std::size_t bj = 0; bj + 1 < cy.size(); ++bj)
         for (std::size_t bi = 0; bi + 1 < cx.size(); ++bi)
-          SampleBlock({cx[bi], cy[bj], cz[bk]}, {cx[bi + 1], cy[bj + 1], cz[bk + 1]}, slope);
+          SampleBlock({cx[bi], cy[bj], cz[bk]}, {cx[bi + 1], cy[bj + 1], cz[bk + 1]});
     // Nodes of skipped blocks take the sign of their block: no crossing is there.
     for (std::size_t bk = 0; bk + 1 < cz.size(); ++bk)
       for (std::size_t bj = 0; bj + 1 < cy.size(); ++bj)
@@ -101,38 +100,29 @@ class Marcher {
         }
   }
 
-  double CoarseSlope(const std::vector<int>& cx, const std::vector<int>& cy,
-                     const std::vector<int>& cz) const {
-    double slope = 0.0;
-    const auto along = [&](int i0, int j0, int k0, int i1, int j1, int k1) {
-      const double d = Position(i0, j0, k0).DistanceTo(Position(i1, j1, k1));
-      const double dv = std::abs(_Value[Linear(i0, j0, k0)] - _Value[Linear(i1, j1, k1)]);
-      if (d > 0.0 && std::isfinite(dv)) slope = std::max(slope, dv / d);
-    };
-    for (std::size_t k = 0; k < cz.size(); ++k)
-      for (std::size_t j = 0; j < cy.size(); ++j)
-        for (std::size_t i = 0; i < cx.size(); ++i) {
-          if (i + 1 < cx.size()) along(cx[i], cy[j], cz[k], cx[i + 1], cy[j], cz[k]);
-          if (j + 1 < cy.size()) along(cx[i], cy[j], cz[k], cx[i], cy[j + 1], cz[k]);
-          if (k + 1 < cz.size()) along(cx[i], cy[j], cz[k], cx[i], cy[j], cz[k + 1]);
-        }
-    return slope;
-  }
-
   // Samples every node of the block unless its corners keep one side with a margin that
-  // G cannot cross within half the block's diagonal.
-  void SampleBlock(std::array<int, 3> lo, std::array<int, 3> hi, double slope) {
+  // G cannot cross within half the block's diagonal, at the slope its edges show (with a
+  // safety factor): every point of the block lies that close to a corner.
+  void SampleBlock(std::array<int, 3> lo, std::array<int, 3> hi) {
     bool above = false, below = false;
-    double nearest = HUGE_VAL;
+    double nearest = HUGE_VAL, value[8];
     for (int c = 0; c < 8; ++c) {
-      const double v =
+      value[c] =
           _Value[Linear(c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2])];
-      (v >= 0.0 ? above : below) = true;
-      nearest = std::min(nearest, std::abs(v));
+      (value[c] >= 0.0 ? above : below) = true;
+      nearest = std::min(nearest, std::abs(value[c]));
     }
-    const double halfDiagonal =
-        0.5 * Position(lo[0], lo[1], lo[2]).DistanceTo(Position(hi[0], hi[1], hi[2]));
-    if (above != below && nearest > slope * halfDiagonal) return;
+    const QORMathPoint low = Position(lo[0], lo[1], lo[2]), high = Position(hi[0], hi[1], hi[2]);
+    double slope = 0.0;
+    for (int c = 0; c < 8; ++c)
+      for (int axis = 0; axis < 3; ++axis) {
+        const int bit = 1 << axis;
+        if (!(c & bit))
+          slope = std::max(slope, std::abs(value[c | bit] - value[c]) / (high[axis] - low[axis]));
+      }
+    const double halfDiagonal = 0.5 * low.DistanceTo(high);
+    if (above != below && std::isfinite(slope) && nearest > kLipschitzSafety * slope * halfDiagonal)
+      return;
     for (int k = lo[2]; k <= hi[2]; ++k)
       for (int j = lo[1]; j <= hi[1]; ++j)
         for (int i = lo[0]; i <= hi[0]; ++i) Sample(i, j, k);
@@ -217,7 +207,8 @@ class Marcher {
     if (IsOuter(ca[0], ca[1], ca[2]) || IsOuter(cb[0], cb[1], cb[2]))
       _Mesh.vertices.push_back(ClampToBox(pa, pb));
     else
-      _Mesh.vertices.push_back(Crossing(pa, value[a], pb, value[b]));
+      _Mesh.vertices.push_back(value[a] >= 0.0 ? Crossing(pa, value[a], pb, value[b])
+                                               : Crossing(pb, value[b], pa, value[a]));
     return at->second;
   }
 
