@@ -1,5 +1,6 @@
 #pragma once
 #include "QORMorvaneExport.h"
+#include "system/QORSourcePath.h"
 
 // The library's reports of a failed check or a missing pointer, on the trace channel.
 // Each names the reporting source (module, "src", file stem) and line; QOR_HERE gives

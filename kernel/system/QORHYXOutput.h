@@ -26,6 +26,8 @@ class QOR_KERNEL_API QORHYXOutput {
   /// Connects the channel to iStream (null: nowhere). The stream must outlive it.
   void Connect(std::ostream* iStream) noexcept;
   bool IsConnected() const noexcept { return _Stream != nullptr; }
+  /// The stream the channel writes to; null when unconnected.
+  std::ostream* GetStream() const noexcept { return _Stream; }
 
   /// Significant digits of the doubles written; 6 at first.
   void SetPrecision(int iDigits) noexcept;
