@@ -5,9 +5,9 @@
 #include <new>
 
 #include "engines/QORMathIsoMeshExtractor.h"
+#include "engines/QORMathIsoMeshExtractorState.h"
 #include "engines/QORMathMarshExternSolElem.h"
 
-#if __has_include("system/QORMathStream.h")
 #include "system/QORMathStream.h"
 
 namespace {
@@ -154,18 +154,3 @@ QORMathIsoMeshExtractor* QORMathIsoMeshExtractor::CreateMathIsoMeshExtractor(
     return nullptr;
   }
 }
-
-#else
-
-// Until the kernel's byte streams are in, an extractor cannot be recorded.
-int QORMathIsoMeshExtractor::Stream(QORMathStream&, unsigned char) {
-  return 1;
-}
-QORMathIsoMeshExtractor* QORMathIsoMeshExtractor::CreateMathIsoMeshExtractor(QORMathStream&) {
-  return nullptr;
-}
-bool QORMathIsoMeshExtractor::ReadRecord(QORMathStream&) {
-  return false;
-}
-
-#endif

@@ -11,6 +11,7 @@
 #include "engines/QORMathMarshExternSolElem.h"
 #include "math/QORMathBox.h"
 #include "math/QORMathTransformation.h"
+#include "system/QORMathStream.h"
 
 namespace {
 
@@ -390,6 +391,73 @@ TEST(MarshExternSolElem, CountsFromZeroAndHoldsItsArcs) {
   EXPECT_EQ(e->GetTypeEnergy(), 16);
   e->AddRef();
   EXPECT_EQ(e->Release(), 0);  // deleted: the sanitizers see any later use
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<QORMathIsoMeshExtractor> Configured() {
+  auto x = Make(qortest::SphereSamples({1, -2, 0.5}, 8.0, 150));
+  EXPECT_EQ(x->SetKernel(AsymptoticLikeElement(5.0), 3.0, 0.0), 0);
+  EXPECT_EQ(x->SetAnisotropy(1.5, 0.8, 10, 20, 30, 0.25), 0);
+  EXPECT_EQ(x->SetBox(QORMathBox({-12, -12, -10}, {12, 12, 10})), 0);
+  EXPECT_EQ(x->SetClosureMode(-1), 0);
+  EXPECT_EQ(x->SetOptionA(1.0, 2.0, 3.0), 0);
+  EXPECT_EQ(x->SetOptionB(0.1), 0);
+  x->SetOptionI(4);
+  EXPECT_EQ(x->SetValueTolerance(1e-5), 0);
+  return x;
+}
+
+TEST(IsoMeshRecord, ReadBackGivesTheSameMesh) {
+  auto x = Configured();
+  ASSERT_EQ(x->Run(), 0);
+  ASSERT_EQ(x->Extract(0.0), 0);
+  const Mesh before = Output(*x);
+  ASSERT_GT(before.topology.triangles, 0);
+  QORMathStream stream;
+  ASSERT_EQ(x->Stream(stream, 0), 0);
+  std::unique_ptr<QORMathIsoMeshExtractor> y(
+      QORMathIsoMeshExtractor::CreateMathIsoMeshExtractor(stream));
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->GetOptionI(), 4);
+  EXPECT_EQ(y->GetClosureMode(), -1);
+  EXPECT_DOUBLE_EQ(y->GetValueTolerance(), 1e-5);
+  ASSERT_EQ(y->Extract(0.0), 0);  // the reader fitted again
+  const Mesh after = Output(*y);
+  EXPECT_EQ(after.vertices, before.vertices);
+  EXPECT_EQ(after.triangles, before.triangles);
+}
+
+TEST(IsoMeshRecord, ACutOrForeignRecordGivesNull) {
+  auto x = Configured();
+  QORMathStream whole;
+  ASSERT_EQ(x->Stream(whole, 0), 0);
+  const std::vector<std::uint8_t>& bytes = whole.GetBytes();
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    QORMathStream part(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + cut));
+    ASSERT_EQ(QORMathIsoMeshExtractor::CreateMathIsoMeshExtractor(part), nullptr)
+        << "cut at " << cut;
+  }
+  QORMathStream unrun(bytes);
+  std::unique_ptr<QORMathIsoMeshExtractor> y(
+      QORMathIsoMeshExtractor::CreateMathIsoMeshExtractor(unrun));
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->Extract(0.0), 1);  // it had not run
+
+  QORMathStream foreign;
+  foreign.WriteString("QORSomethingElse", "");
+  foreign.WriteShort(QORMathIsoMeshExtractor::kRecordVersion, "");
+  EXPECT_EQ(QORMathIsoMeshExtractor::CreateMathIsoMeshExtractor(foreign), nullptr);
+  std::vector<std::uint8_t> future = bytes;
+  future[4 + 23] = 9;  // the version short after the tag's count and 23 letters
+  QORMathStream later(future);
+  EXPECT_EQ(QORMathIsoMeshExtractor::CreateMathIsoMeshExtractor(later), nullptr);
+  std::vector<std::uint8_t> huge = bytes;
+  huge[4 + 23 + 2 + 3] = 0x7f;  // a point count far beyond the bytes left
+  QORMathStream lying(huge);
+  EXPECT_EQ(QORMathIsoMeshExtractor::CreateMathIsoMeshExtractor(lying), nullptr);
 }
 
 }  // namespace
