@@ -12,7 +12,8 @@
 /// Writes "****ERROR: <message>[ in file :<file>][ (l <line>)]" and a line end.
 /// Nothing is written for a null message. A line of 0 or below is left out.
 /// @return iCode.
-QOR_MORVANE_API int SurfGeoErrorMessg(const char* iMessage, int iCode, const char* iFile, int iLine);
+QOR_MORVANE_API int SurfGeoErrorMessg(const char* iMessage, int iCode, const char* iFile,
+                                      int iLine);
 
 /// Writes "*** ERROR : Ptr null found in <file> at line <line>" and a line end;
 /// nothing for a null file.

@@ -43,7 +43,9 @@ class QOR_KERNEL_API QORHYXOutput {
   QORHYXOutput& operator<<(long long iValue);
   QORHYXOutput& operator<<(double iValue);
   QORHYXOutput& operator<<(const void* iPointer);
-  QORHYXOutput& operator<<(QORHYXOutput& (*iManipulator)(QORHYXOutput&)) { return iManipulator(*this); }
+  QORHYXOutput& operator<<(QORHYXOutput& (*iManipulator)(QORHYXOutput&)) {
+    return iManipulator(*this);
+  }
 
   /// Writes a line end and flushes.
   QORHYXOutput& EndLine();
@@ -56,4 +58,3 @@ class QOR_KERNEL_API QORHYXOutput {
 
 /// The line end: `QORHYXOutput::GetOut() << "text" << QORendl;`.
 QOR_KERNEL_API QORHYXOutput& QORendl(QORHYXOutput& ioOutput);
-
