@@ -11,7 +11,7 @@
 // an ABI boundary, so the note on the passing of AVX vectors does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-#define QOR_MATH_CLONES __attribute__((target_clones("avx2", "default")))
+#define QOR_MATH_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 
 namespace QORMathDense {
 
@@ -33,25 +33,34 @@ using Vec4 = double __attribute__((vector_size(32)));
   return (iValue[0] + iValue[1]) + (iValue[2] + iValue[3]);
 }
 
-/// oDot[r][c] = Σ_k iA[r][k]·iB[c][k] for k < iLength (a multiple of 4), R rows against
-/// four: lane l sums the k ≡ l (mod 4), then the lanes are summed pairwise.
-template <int R>
+/// The four vectors' lane sums, {Sum(a), Sum(b), Sum(c), Sum(d)}, in Sum's order.
+[[gnu::always_inline]] inline Vec4 Sum4(const Vec4* iV) {
+  using Mask = long long __attribute__((vector_size(32)));
+  const Vec4 ab = __builtin_shuffle(iV[0], iV[1], Mask{0, 4, 2, 6}) +
+                  __builtin_shuffle(iV[0], iV[1], Mask{1, 5, 3, 7});  // a0+a1 b0+b1 a2+a3 b2+b3
+  const Vec4 cd = __builtin_shuffle(iV[2], iV[3], Mask{0, 4, 2, 6}) +
+                  __builtin_shuffle(iV[2], iV[3], Mask{1, 5, 3, 7});
+  return __builtin_shuffle(ab, cd, Mask{0, 1, 4, 5}) + __builtin_shuffle(ab, cd, Mask{2, 3, 6, 7});
+}
+
+/// The 4 × 4 products of row segments, oColumn[c][r] = Σ_k iA[r][k]·iB[c][k] for k <
+/// iLength (a multiple of 4): lane l sums the k ≡ l (mod 4), then the lanes are summed
+/// pairwise. Columns come as vectors over the four rows, for the triangular solve.
 [[gnu::always_inline]] inline void DotTile(const double* const* iA, const double* const* iB,
-                                           int iLength, double (*oDot)[4]) {
-  Vec4 acc[R][4] = {};
+                                           int iLength, Vec4* oColumn) {
+  Vec4 acc[4][4] = {};
   for (int k = 0; k < iLength; k += 4) {
     const Vec4 b0 = Load(iB[0] + k), b1 = Load(iB[1] + k), b2 = Load(iB[2] + k),
                b3 = Load(iB[3] + k);
-    for (int r = 0; r < R; ++r) {
+    for (int r = 0; r < 4; ++r) {
       const Vec4 a = Load(iA[r] + k);
-      acc[r][0] += a * b0;
-      acc[r][1] += a * b1;
-      acc[r][2] += a * b2;
-      acc[r][3] += a * b3;
+      acc[0][r] += a * b0;
+      acc[1][r] += a * b1;
+      acc[2][r] += a * b2;
+      acc[3][r] += a * b3;
     }
   }
-  for (int r = 0; r < R; ++r)
-    for (int c = 0; c < 4; ++c) oDot[r][c] = Sum(acc[r][c]);
+  for (int c = 0; c < 4; ++c) oColumn[c] = Sum4(acc[c]);
 }
 
 /// Σ_k iA[k]·iB[k] for k < iLength (a multiple of 4), in the lane order of DotTile.

@@ -9,14 +9,19 @@
 
 namespace {
 
+using QORMathDense::Broadcast;
 using QORMathDense::DotTile;
+using QORMathDense::Vec4;
 
 // Rows factorised together: their row segments (a few hundred kilobytes for the widest
 // bands) stay in the second-level cache while every strip of earlier rows streams past.
 constexpr int kBlockQuads = 16;
 
-// A pivot smaller than one unit of its diagonal entry's last place carries no digit of it.
-constexpr double kPivotRoundoff = std::numeric_limits<double>::epsilon();
+// The pivot is d − s, with s the sum of the squares already in the row. When it is
+// within two units of d's last place (d's own rounding and that of s, which is close to
+// d when the pivot is small) it carries no digit of the matrix. Legitimate pivots of
+// systems that mix a penalty of 1e15 with an energy of 1 stand at 1e-15 d, above it.
+constexpr double kPivotRoundoff = 2.0 * std::numeric_limits<double>::epsilon();
 
 bool IsPivotAccepted(double iPivot, double iDiagonal) {
   return std::isfinite(iPivot) && iPivot > kPivotRoundoff * iDiagonal && iPivot > 0.0;
@@ -37,27 +42,29 @@ struct Layout {
 };
 
 // Rows 4q .. 4q+3 against the finished strip of columns s .. s+3 (rows of an earlier
-// group): l_ic = (a_ic − Σ_{k<s} l_ik l_ck − Σ_{s≤t<c} l_it l_ct) / l_cc.
+// group): l_ic = (a_ic − Σ_{k<s} l_ik l_ck − Σ_{s≤t<c} l_it l_ct) / l_cc, the four rows at
+// once.
 [[gnu::always_inline]] inline void UpdateQuadByStrip(const Layout& iL, int iQuad, int iStrip) {
   const int sq = iStrip / 4;
   const int start = std::max(iL.first[iQuad], iL.first[sq]);
-  const int length = iStrip - start;
+  const int i = 4 * iQuad;
+  const double* a[4];
   const double* b[4];
-  for (int c = 0; c < 4; ++c) b[c] = iL.Row(iStrip + c, start);
-  for (int r0 = 0; r0 < 4; r0 += 2) {
-    const int i = 4 * iQuad + r0;
-    const double* a[2] = {iL.Row(i, start), iL.Row(i + 1, start)};
-    double dot[2][4];
-    DotTile<2>(a, b, length, dot);
-    for (int r = 0; r < 2; ++r) {
-      double* out = iL.Row(i + r, iStrip);
-      for (int c = 0; c < 4; ++c) {
-        const double* lc = iL.Row(iStrip + c, iStrip);
-        double v = out[c] - dot[r][c];
-        for (int t = 0; t < c; ++t) v -= out[t] * lc[t];
-        out[c] = v * iL.inverse[iStrip + c];
-      }
-    }
+  double* out[4];
+  for (int r = 0; r < 4; ++r) {
+    a[r] = iL.Row(i + r, start);
+    b[r] = iL.Row(iStrip + r, start);
+    out[r] = iL.Row(i + r, iStrip);
+  }
+  Vec4 dot[4];
+  DotTile(a, b, iStrip - start, dot);
+  Vec4 column[4];
+  for (int c = 0; c < 4; ++c) {
+    const double* lc = iL.Row(iStrip + c, iStrip);
+    Vec4 v = Vec4{out[0][c], out[1][c], out[2][c], out[3][c]} - dot[c];
+    for (int t = 0; t < c; ++t) v -= column[t] * Broadcast(lc[t]);
+    column[c] = v * Broadcast(iL.inverse[iStrip + c]);
+    for (int r = 0; r < 4; ++r) out[r][c] = column[c][r];
   }
 }
 
@@ -67,12 +74,13 @@ struct Layout {
   const int s = 4 * iQuad;
   const int start = iL.first[iQuad];
   const double* rows[4];
-  for (int r = 0; r < 4; ++r) rows[r] = iL.Row(s + r, start);
-  double dot[4][4];
-  DotTile<2>(rows, rows, s - start, dot);
-  DotTile<2>(rows + 2, rows, s - start, dot + 2);
   double* out[4];
-  for (int r = 0; r < 4; ++r) out[r] = iL.Row(s + r, s);
+  for (int r = 0; r < 4; ++r) {
+    rows[r] = iL.Row(s + r, start);
+    out[r] = iL.Row(s + r, s);
+  }
+  Vec4 dot[4];
+  DotTile(rows, rows, s - start, dot);
   for (int c = 0; c < 4; ++c) {
     const double diagonal = out[c][c];
     double pivot = diagonal - dot[c][c];
@@ -82,7 +90,7 @@ struct Layout {
     out[c][c] = l;
     iL.inverse[s + c] = 1.0 / l;
     for (int r = c + 1; r < 4; ++r) {
-      double v = out[r][c] - dot[r][c];
+      double v = out[r][c] - dot[c][r];
       for (int t = 0; t < c; ++t) v -= out[r][t] * out[c][t];
       out[r][c] = v * iL.inverse[s + c];
     }

@@ -37,7 +37,7 @@ using QORMathAlignedVector = std::vector<double, QORMathAlignedAllocator<double>
 /// the code, so a given input gives the same bits on every machine and instruction set.
 ///
 /// A pivot is refused when it is not finite, not positive, or lost in the rounding of its
-/// own diagonal entry (p ≤ ε·a_ii): legitimate systems mix weights many orders of
+/// own diagonal entry (p ≤ 2ε·a_ii): legitimate systems mix weights many orders of
 /// magnitude apart, so no absolute threshold is used.
 class QOR_KERNEL_API QORMathDenseProfileCholesky {
  public:
@@ -56,12 +56,20 @@ class QOR_KERNEL_API QORMathDenseProfileCholesky {
   double& At(int iRow, int iColumn) noexcept { return _Data[IndexOf(iRow, iColumn)]; }
   double At(int iRow, int iColumn) const noexcept { return _Data[IndexOf(iRow, iColumn)]; }
 
+  /// Row i from its first stored column: entry (i, j) is RowFrom(i)[j − FirstColumn(i)].
+  double* RowFrom(int iRow) noexcept { return _Data.data() + IndexOf(iRow, FirstColumn(iRow)); }
+
   /// Factorises in place. false when a pivot is refused; FailedRow() then names its row,
   /// and the entries hold a partial factor.
   bool Factorize();
   /// The row of the refused pivot, -1 after a successful factorisation.
   int FailedRow() const noexcept { return _FailedRow; }
   bool IsFactorized() const noexcept { return _Factorized; }
+  /// Forgets the factorisation, keeping the storage for the next Reset.
+  void Invalidate() noexcept {
+    _Factorized = false;
+    _FailedRow = -1;
+  }
 
   /// Solves L·Lᵀ x = b in place; ioX holds Size() values. Requires a successful Factorize.
   void Solve(double* ioX) const;

@@ -7,16 +7,24 @@
 
 namespace {
 
-// The input is only read: a bad row start or column is refused before anything is kept.
-bool IsValidInput(int iN, int iNnz, const int* iRowStart, const int* iColumns,
-                  const double* iValues) {
+// The input is only read. Fills the first column (from 0) of each row, and refuses a bad
+// row start or a column out of 1 .. r + 1 before anything is kept.
+bool ReadProfile(int iN, int iNnz, const int* iRowStart, const int* iColumns, const double* iValues,
+                 std::vector<int>& oFirst) {
   if (iN < 0 || iNnz < 0 || !iRowStart) return false;
   if (iNnz > 0 && (!iColumns || !iValues)) return false;
   if (iRowStart[0] != 0 || iRowStart[iN] != iNnz) return false;
+  oFirst.resize(iN);
   for (int r = 0; r < iN; ++r) {
-    if (iRowStart[r + 1] < iRowStart[r]) return false;
-    for (int e = iRowStart[r]; e < iRowStart[r + 1]; ++e)
-      if (iColumns[e] < 1 || iColumns[e] > r + 1) return false;
+    const int begin = iRowStart[r], end = iRowStart[r + 1];
+    if (end < begin) return false;
+    int lowest = r + 1, highest = 1;
+    for (int e = begin; e < end; ++e) {
+      lowest = std::min(lowest, iColumns[e]);
+      highest = std::max(highest, iColumns[e]);
+    }
+    if (lowest < 1 || highest > r + 1) return false;
+    oFirst[r] = lowest - 1;
   }
   return true;
 }
@@ -31,23 +39,19 @@ bool AllFinite(const double* iX, int iN) {
 
 int QORRudSkyLine::Factorize(int iN, int iNnz, const int* iRowStart, const int* iColumns,
                              const double* iValues) {
-  _Factor = QORMathDenseProfileCholesky();
-  if (!IsValidInput(iN, iNnz, iRowStart, iColumns, iValues)) return kSkyLineBadInput;
+  _Factor.Invalidate();
   try {
-    std::vector<int> first(iN);
-    for (int r = 0; r < iN; ++r) {
-      first[r] = r;
-      for (int e = iRowStart[r]; e < iRowStart[r + 1]; ++e)
-        first[r] = std::min(first[r], iColumns[e] - 1);
-    }
-    _Factor.Reset(iN, first);
+    if (!ReadProfile(iN, iNnz, iRowStart, iColumns, iValues, _First)) return kSkyLineBadInput;
+    _Factor.Reset(iN, _First);
   } catch (const std::bad_alloc&) {
     _Factor = QORMathDenseProfileCholesky();
     return kSkyLineOutOfMemory;
   }
-  for (int r = 0; r < iN; ++r)
-    for (int e = iRowStart[r]; e < iRowStart[r + 1]; ++e)
-      _Factor.At(r, iColumns[e] - 1) += iValues[e];
+  for (int r = 0; r < iN; ++r) {
+    double* row = _Factor.RowFrom(r);
+    const int shift = _Factor.FirstColumn(r) + 1;  // columns count from 1
+    for (int e = iRowStart[r]; e < iRowStart[r + 1]; ++e) row[iColumns[e] - shift] += iValues[e];
+  }
   return _Factor.Factorize() ? 0 : kSkyLineNotPositive;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "math/QORMathDenseProfileCholesky.h"
 #include "system/QORExport.h"
 
@@ -42,4 +44,5 @@ class QOR_KERNEL_API QORRudSkyLine {
 
  private:
   QORMathDenseProfileCholesky _Factor;
+  std::vector<int> _First;  // work: the first column of each row
 };
