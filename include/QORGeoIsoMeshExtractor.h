@@ -35,8 +35,8 @@ class QOR_MORVANE_API QORGeoIsoMeshExtractor {
   static QORGeoIsoMeshExtractor* CreateGeoIsoMeshExtractor(QORMathStream& ioStream);
 
   virtual ~QORGeoIsoMeshExtractor();
-  QORGeoIsoMeshExtractor(const QORGeoIsoMeshExtractor&) {}
-  QORGeoIsoMeshExtractor& operator=(const QORGeoIsoMeshExtractor&) { return *this; }
+  QORGeoIsoMeshExtractor(const QORGeoIsoMeshExtractor&) = default;
+  QORGeoIsoMeshExtractor& operator=(const QORGeoIsoMeshExtractor&) = default;
 
   /// Builds the kernel of the chosen kind and fits the field.
   virtual int Run() = 0;

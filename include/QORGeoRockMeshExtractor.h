@@ -31,8 +31,8 @@ class QOR_MORVANE_API QORGeoRockMeshExtractor {
   static QORGeoRockMeshExtractor* GeoRockMeshExtractor(const QORTolerance* iTol);
 
   virtual ~QORGeoRockMeshExtractor();
-  QORGeoRockMeshExtractor(const QORGeoRockMeshExtractor&) {}
-  QORGeoRockMeshExtractor& operator=(const QORGeoRockMeshExtractor&) { return *this; }
+  QORGeoRockMeshExtractor(const QORGeoRockMeshExtractor&) = default;
+  QORGeoRockMeshExtractor& operator=(const QORGeoRockMeshExtractor&) = default;
 
   virtual int Run() = 0;
   /// Scales by iB / iA and iB across the directions of the angles (degrees).
