@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "engines/QORMathImplicit3DFunc.h"
 #include "math/QORMathTransformation.h"
 #include "support/QORTestSupport.h"
+#include "system/QORCX_NHYX.h"
 
 namespace {
 
@@ -282,6 +286,68 @@ TEST(GeoRockMeshExtractor, EnvironmentSetsTheIterations) {
   setenv("QORImplicit_RatioForSpacingDistance", "0.25", 1);
   EXPECT_EQ(QORGeoRockMeshExtractorImp(nullptr).GetRatioForSpacingDistance(), 0.25);
   unsetenv("QORImplicit_RatioForSpacingDistance");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeoRockMeshExtractor, OneBoreholeGivesACodeOrASoundField) {
+  QORGeoRockMeshExtractorImp x(nullptr);
+  Borehole b = Vertical(0, 0, 10, -10, 2, -2);
+  ASSERT_EQ(x.AddBorehole(b.points.data(), b.rocks.data(), 4, 1, 1, true), 0);
+  QORUnicodeString granite = "granite";
+  x.SetRocksToExtract(&granite, 1);
+  const int code = x.Run();
+  EXPECT_GE(code, 0);
+  if (code == 0) {
+    ASSERT_NE(x.GetImplicitFunction(), nullptr);
+    for (double z : {-8.0, 0.0, 5.0, 20.0})
+      EXPECT_TRUE(std::isfinite(x.GetImplicitFunction()->Eval({3.0, 1.0, z})));
+  }
+}
+
+TEST(GeoRockMeshExtractor, DebugFileAndPointsPerSegmentFromTheEnvironment) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qor_rock_debug";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  QORCX_NHYX::SetRecordDirectory(dir.c_str());
+  QORCX_NHYX::SwitchOn("Bid");
+  setenv("QORImplicit_NbPoints", "3", 1);
+  {
+    const Layer slab = [](double, double, double& top, double& bottom) {
+      top = 4.0, bottom = -4.0;
+    };
+    std::vector<Borehole> holes;
+    auto x = Survey(slab, 3, 20.0, holes);
+    qortest::TraceCapture trace;
+    ASSERT_EQ(x->Run(), 0);
+    EXPECT_NE(trace.Text().find("NbP = QORImplicit_NbPoints = 3\n"), std::string::npos);
+    EXPECT_NE(
+        trace.Text().find("Stream of debug hyxm at " + dir.string() + "/QORGeoRockMeshExtractor_"),
+        std::string::npos);
+    EXPECT_NE(trace.Text().find("granite\n"), std::string::npos);  // the rocks to extract
+    QORListValQORMathPoint in;
+    x->GetInPoints(in);
+    EXPECT_GE(in.Size(), 3 * 9);  // three per inner segment
+  }
+  unsetenv("QORImplicit_NbPoints");
+  QORCX_NHYX::SwitchOff("Bid");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    ++files;
+    std::ifstream in(entry.path());
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(
+        content.str().rfind(
+            " Bi Harmonic Kernel \n Anisotropy Mode = NONE\nRatioForSpacingDistance = 1\n", 0),
+        0u);
+    EXPECT_NE(content.str().find("BoreId_9 "), std::string::npos);
+    EXPECT_NE(content.str().find(" List of Rock To extract\n"), std::string::npos);
+  }
+  EXPECT_EQ(files, 1);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
