@@ -262,10 +262,15 @@ int QORGeoRockMeshExtractorImp::CheckInterpolation() {
   const double tol = _ValueTolerance > 0.0 ? _ValueTolerance : _Extractor->GetValueTolerance();
   const double bound = _Tolerance ? _Tolerance->GetUpperLengthBound() : kUpperBoundWithoutTolerance;
   int count = 0;
+  QORListValQORMathPoint closed;
+  int open = 0;
+  for (int i = 1; i <= _EndPoints.Size(); ++i)
+    (_EndClosed[i] ? closed.Append(_EndPoints[i]) : static_cast<void>(++open));
   // Evaluates a group and reports its wrong values; wrong(v) decides.
   const auto check = [&](const QORListValQORMathPoint& points, const char* header,
                          const char* countError, auto&& wrong, QORRawColldouble& values) {
     out << header << QORendl;
+    if (&points == &closed && open) out << " Nb Open Extremites = " << open << QORendl;
     count += _Extractor->EvalValues(points, values);
     if (values.Size() != points.Size()) {
       out << countError << values.Size() << QORendl;
@@ -280,14 +285,9 @@ int QORGeoRockMeshExtractorImp::CheckInterpolation() {
       out << " NbWrong = " << nbWrong << ", Min = " << low << ", Max = " << high << QORendl;
     return true;
   };
-  QORListValQORMathPoint closed;
-  int open = 0;
-  for (int i = 1; i <= _EndPoints.Size(); ++i)
-    (_EndClosed[i] ? closed.Append(_EndPoints[i]) : static_cast<void>(++open));
   QORRawColldouble values;
   const std::string endHeader = " --- Check Interpolation on " + std::to_string(closed.Size()) +
                                 " extremities : nul values expected --- ";
-  if (open) out << " Nb Open Extremites = " << open << QORendl;
   check(
       closed, endHeader.c_str(),
       "Error in number END_Values : ", [&](int, double v) { return v * v > tol * tol; }, values);
