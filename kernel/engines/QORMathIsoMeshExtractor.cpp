@@ -20,7 +20,7 @@ constexpr double kDefaultCellRatio = 1.0 / 48.0;  // of the diagonal
 constexpr int kMinCellsOnLongestSide = 16;
 constexpr int kMaxCellsOnLongestSide = 96;
 // A cell size given as option A is followed, up to this many cells on a side.
-constexpr int kMaxCellsPerSide = 512;
+constexpr int kMaxCellsPerSide = 256;
 constexpr double kCellRounding = 1e-6;  // a side within this part of a cell of n cells has n
 
 bool Finite(double v) {
@@ -190,7 +190,6 @@ int QORMathIsoMeshExtractor::Run() {
   _Field.reset();
   _Mesh.reset();
   _Function.reset();
-  _HasRun = true;
   try {
     QORMathIsoFitInput input;
     if (!Frame(input.frame) || !(input.frame.size > 0.0)) return 1;

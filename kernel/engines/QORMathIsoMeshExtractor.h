@@ -76,7 +76,9 @@ class QOR_KERNEL_API QORMathIsoMeshExtractor {
   /// centres, a singular system or a residual above the value tolerance; also when
   /// memory runs out.
   virtual int Run();
-  /// The cell size of the meshing grid when positive; automatic otherwise.
+  /// The cell size of the meshing grid when positive (at most 256 cells a side are
+  /// made); otherwise the characteristic length, or 1/48 of the diagonal, brought to 16
+  /// to 96 cells on the longest side. The second and third values are stored only.
   virtual int SetOptionA(const double& iCellSize, double iSecond = 0.0, double iThird = 0.0);
   /// The meshing domain; by default the points' box grown by a quarter of its diagonal
   /// on each side. An empty box restores the default.
@@ -139,5 +141,4 @@ class QOR_KERNEL_API QORMathIsoMeshExtractor {
   std::shared_ptr<const QORMathIsoField> _Field;
   std::shared_ptr<const QORMathIsoMesh> _Mesh;
   QORHolder<QORMathImplicit3DFunc> _Function;
-  bool _HasRun = false;
 };
