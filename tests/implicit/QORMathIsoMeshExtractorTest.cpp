@@ -174,9 +174,14 @@ TEST_P(IsoShapes, TwoBodiesGiveTwoShells) {
   EXPECT_EQ(m.topology.euler, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, IsoShapes,
-                         testing::Values(KernelCase::Order2, KernelCase::Order3,
-                                         KernelCase::Element, KernelCase::Asymptotic));
+INSTANTIATE_TEST_SUITE_P(
+    Kernels, IsoShapes,
+    testing::Values(KernelCase::Order2, KernelCase::Order3, KernelCase::Element,
+                    KernelCase::Asymptotic),
+    [](const testing::TestParamInfo<KernelCase>& info) {
+      static const char* const kNames[] = {"MinusR", "Cubic", "Element", "Asymptotic"};
+      return std::string(kNames[static_cast<int>(info.param)]);
+    });
 
 TEST(IsoMeshExtractor, BoxCutsAndClosureCaps) {
   const double radius = 10.0;
