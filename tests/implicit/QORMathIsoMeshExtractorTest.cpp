@@ -174,14 +174,24 @@ TEST_P(IsoShapes, TwoBodiesGiveTwoShells) {
   EXPECT_EQ(m.topology.euler, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kernels, IsoShapes,
-    testing::Values(KernelCase::Order2, KernelCase::Order3, KernelCase::Element,
-                    KernelCase::Asymptotic),
-    [](const testing::TestParamInfo<KernelCase>& info) {
-      static const char* const kNames[] = {"MinusR", "Cubic", "Element", "Asymptotic"};
-      return std::string(kNames[static_cast<int>(info.param)]);
-    });
+std::string KernelName(const testing::TestParamInfo<KernelCase>& info) {
+  switch (info.param) {
+    case KernelCase::Order2:
+      return "MinusR";
+    case KernelCase::Order3:
+      return "Cubic";
+    case KernelCase::Element:
+      return "Element";
+    case KernelCase::Asymptotic:
+      return "Asymptotic";
+  }
+  return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, IsoShapes,
+                         testing::Values(KernelCase::Order2, KernelCase::Order3,
+                                         KernelCase::Element, KernelCase::Asymptotic),
+                         KernelName);
 
 TEST(IsoMeshExtractor, BoxCutsAndClosureCaps) {
   const double radius = 10.0;
