@@ -15,7 +15,8 @@ struct Hole {
   std::vector<QORMathPoint> points;
   std::vector<int> rocks;
   explicit Hole(std::vector<int> iRocks) : rocks(std::move(iRocks)) {
-    for (std::size_t i = 0; i < rocks.size(); ++i) points.emplace_back(0.0, 0.0, static_cast<double>(-static_cast<int>(i)));
+    for (std::size_t i = 0; i < rocks.size(); ++i)
+      points.emplace_back(0.0, 0.0, static_cast<double>(-static_cast<int>(i)));
   }
   QORGeoBorehole Make(unsigned short first = 1, unsigned short last = 1) const {
     return QORGeoBorehole(points.data(), rocks.data(), static_cast<short>(rocks.size()), first,

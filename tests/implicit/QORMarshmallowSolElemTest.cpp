@@ -5,9 +5,9 @@
 #include <string>
 
 #include "QORMarshmallowSolElem.h"
-#include "support/QORTestSupport.h"
 #include "nurbs/QORKnotVector.h"
 #include "nurbs/QORMathNurbsMultiForm.h"
+#include "support/QORTestSupport.h"
 
 namespace {
 
