@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlateFE/src/implicit/QORGeoRockMeshExtractorImp.h"
@@ -156,24 +157,34 @@ TEST(GeoRockMeshExtractor, AutomaticAnisotropyFindsAFlatBodysNormal) {
   ASSERT_NE(x->GetInverseAnisotropy(), nullptr);
 }
 
+// A thick rock beside boreholes that miss it: the first field bulges into their clay and
+// sand, and the refinement adds the worst samples as outside points.
 TEST(GeoRockMeshExtractor, RefinementLowersTheWrongPoints) {
-  const Layer slab = [](double x, double y, double& top, double& bottom) {
-    top = 0.3 * x + 0.1 * y + 4.0, bottom = 0.3 * x - 6.0;
+  QORGeoRockMeshExtractorImp x(nullptr);
+  const auto add = [&x](double px, double py, double top, double bottom) {
+    Borehole b = Vertical(px, py, 40.0, -40.0, top, bottom);
+    ASSERT_EQ(x.AddBorehole(b.points.data(), b.rocks.data(), static_cast<int>(b.points.size()), 1,
+                            1, true),
+              0);
   };
-  std::vector<Borehole> holes;
-  auto x = Survey(slab, 4, 30.0, holes);
+  add(0, 0, 20, -20);
+  for (const auto& [px, py] : {std::pair{4.0, 0.0}, {-4.0, 0.0}, {0.0, 4.0}, {0.0, -4.0}})
+    add(px, py, 0, 0);
+  for (const auto& [px, py] : {std::pair{30.0, 30.0}, {-30.0, 30.0}, {30.0, -30.0}, {-30.0, -30.0}})
+    add(px, py, 2, -2);
+  QORUnicodeString granite = "granite";
+  x.SetRocksToExtract(&granite, 1);
   qortest::TraceCapture trace;
-  ASSERT_EQ(x->Run(), 0);
+  ASSERT_EQ(x.Run(), 0);
   const std::string text = trace.Text();
-  // Every refinement reports the count before and after; each after is below its before.
-  for (std::size_t at = text.find("NbWrong before = "); at != std::string::npos;
-       at = text.find("NbWrong before = ", at + 1)) {
-    const int before = std::atoi(text.c_str() + at + 17);
-    const std::size_t afterAt = text.find("NbWrong after = ", at);
-    ASSERT_NE(afterAt, std::string::npos);
-    EXPECT_LE(std::atoi(text.c_str() + afterAt + 16), before);
-  }
-  EXPECT_NE(text.find(" --- Number of total points = "), std::string::npos);
+  const std::size_t first = text.find("NbWrong before = "), last = text.rfind("NbWrong after = ");
+  ASSERT_NE(first, std::string::npos);  // it did refine
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_LT(std::atoi(text.c_str() + last + 16), std::atoi(text.c_str() + first + 17));
+  QORListValQORMathPoint wrong;
+  x.GetWrongPoints(wrong);
+  // The points still wrong are those the last check found; each lies outside the rock.
+  for (const QORMathPoint& p : wrong) EXPECT_GT(x.DistanceToInSegments(p), 0.0);
 }
 
 TEST(GeoRockMeshExtractor, FunctionIsFetchedAgainAfterEachRun) {
