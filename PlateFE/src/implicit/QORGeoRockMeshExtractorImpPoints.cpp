@@ -1,0 +1,414 @@
+// The geometric half of the rock-mesh extractor: contacts, distances to the rock's inner
+// segments, generated points, the interpolation check and the anisotropy estimate.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "PlateFE/src/implicit/QORGeoBorehole.h"
+#include "PlateFE/src/implicit/QORGeoRockMeshExtractorImp.h"
+#include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathIsoMeshExtractor.h"
+#include "math/QORMath3x3Matrix.h"
+#include "math/QORMathConstants.h"
+#include "math/QORMathTransformation.h"
+#include "math/QORTolerance.h"
+#include "system/QORDebug.h"
+#include "system/QORHYXOutput.h"
+#include "system/QORStatus.h"
+
+namespace {
+
+constexpr double kNoMinimalSegment = 1e160;  // the shortest segment when there is none
+constexpr double kOutsideReach = 0.61;  // outside points lie this part of a pair beyond its ends
+constexpr double kSkipBelow =
+    0.01;  // a candidate nearer the rock than this part of its value is dropped
+constexpr double kLowerBelow = 0.99;  // ... and below this part it gets its true distance
+constexpr int kFewOutsidePoints = 9;  // below this many, spread samples are added
+constexpr int kSpreadSamples = 6;
+constexpr double kThresholdSpacing =
+    1.5;  // spread samples nearer than this many spacings are not taken
+constexpr double kNullEigenvalue = 0.001;
+constexpr double kEigenCheck = 0.001;
+constexpr double kUpperBoundWithoutTolerance = 10000.0;
+
+// Compensated summation.
+struct Kahan {
+  double sum = 0.0, carry = 0.0;
+  void Add(double v) {
+    const double y = v - carry, t = sum + y;
+    carry = (t - sum) - y;
+    sum = t;
+  }
+};
+
+QORMathPoint Mapped(const QORMathTransformation* t, const QORMathPoint& p) {
+  return t ? *t * p : p;
+}
+
+}  // namespace
+
+int QORGeoRockMeshExtractorImp::NbPointsPerSegment() const {
+  if (!QORMathDebug::_isSetEnv("QORImplicit_NbPoints")) return 1;
+  const int n = std::max(1, QORMathDebug::_integerGetEnv("QORImplicit_NbPoints"));
+  QORHYXOutput::GetOut() << "NbP = QORImplicit_NbPoints = " << n << QORendl;
+  return n;
+}
+
+std::vector<int> QORGeoRockMeshExtractorImp::RockIdsToExtract() const {
+  std::vector<int> ids;
+  for (const QORUnicodeString& name : _RocksToExtract) ids.push_back(_RockNames.Locate(name));
+  return ids;
+}
+
+int QORGeoRockMeshExtractorImp::SelectPoints(double iMaxAnisotropy) {
+  if (_PointsSelected) return 0;
+  _EndPoints.RemoveAll(), _EndValues.RemoveAll(), _EndClosed.RemoveAll();
+  _SamplePoints.RemoveAll(), _SampleCounts.RemoveAll();
+  const std::vector<int> ids = RockIdsToExtract();
+  const short nbIds = static_cast<short>(ids.size());
+  const double minLength = _ValueToleranceSet ? _ValueTolerance : LengthEpsilon();
+  for (QORGeoBorehole* b : _Boreholes) {
+    QORListValQORMathPoint found;
+    bool firstClosed = true, lastClosed = true;
+    b->GetBoundaryPoints(ids.data(), nbIds, found, &firstClosed, &lastClosed);
+    // A run that reaches the last point has no exit: the last point closes it, as its
+    // own end says; an entry at the last point itself is no run at all.
+    bool closeWithLast = false;
+    if (found.Size() % 2 == 1) {
+      if (found[found.Size()] == b->GetPoint(b->GetNbPoints()))
+        found.RemovePosition(found.Size());
+      else
+        closeWithLast = true;
+    }
+    for (int i = 1; i <= found.Size(); ++i) {
+      const bool open =
+          (i == 1 && !firstClosed) || (i == found.Size() && !closeWithLast && !lastClosed);
+      _EndPoints.Append(found[i]), _EndValues.Append(0.0), _EndClosed.Append(open ? 0 : 1);
+    }
+    if (closeWithLast)
+      _EndPoints.Append(b->GetPoint(b->GetNbPoints())), _EndValues.Append(0.0),
+          _EndClosed.Append(b->IsLastClosed() ? 1 : 0);
+    QORListValQORMathPoint samples;
+    const int nbP = NbPointsPerSegment();
+    b->SampleSegments(ids.data(), nbIds, minLength, static_cast<short>(nbP + 6), samples,
+                      _SpacingStep);
+    for (const QORMathPoint& p : samples) _SamplePoints.Append(p);
+    _SampleCounts.Append(samples.Size());
+  }
+  if (_AutoAnisotropy)
+    if (const int code = EstimateAnisotropy(iMaxAnisotropy); code != 0) return code;
+  _InverseAnisotropy.reset();
+  if (_DistanceWithAnisotropy) {
+    QORMathTransformation t;
+    GetTransformation(t);
+    // A ratio of 0 makes the transformation singular: distances are then taken as they are.
+    auto inverse = std::make_unique<QORMathTransformation>();
+    if (t.GetInverse(*inverse) == 0) _InverseAnisotropy = std::move(inverse);
+    QORHYXOutput::GetOut() << " *** DistanceWithAnisotropy ***" << QORendl;
+  }
+  _PointsSelected = true;
+  return 0;
+}
+
+int QORGeoRockMeshExtractorImp::ComputeCharacteristicLength() {
+  double smallest = kNoMinimalSegment, sum = 0.0;
+  int counted = 0;
+  for (const QORGeoBorehole* b : _Boreholes) {
+    const double m = b->GetMinSegmentLength();
+    if (m >= QORGeoBorehole::kNoSegment) continue;  // a single point has no segment
+    smallest = std::min(smallest, m), sum += m, ++counted;
+  }
+  if (counted > 0) _CharacteristicLength = std::max(0.3 * smallest, sum / (100.0 * counted));
+  return 0;
+}
+
+double QORGeoRockMeshExtractorImp::DistanceToInSegments(const QORMathPoint& iPoint) const {
+  const QORMathTransformation* t = _InverseAnisotropy.get();
+  const QORMathPoint q = Mapped(t, iPoint);
+  const double r = std::clamp(_RatioForSpacingDistance, 0.0, 1.0);
+  double best = HUGE_VAL;
+  for (int k = 1; k + 1 <= _EndPoints.Size(); k += 2) {
+    const QORMathPoint a = Mapped(t, _EndPoints[k]), b = Mapped(t, _EndPoints[k + 1]);
+    const QORMathVector ab = b - a;
+    const double length2 = ab.SquareNorm();
+    const double s = length2 > 0.0 ? (q - a).Dot(ab) / length2 : 0.0;  // a layer without thickness
+    const QORMathPoint foot = a + s * ab;
+    double d = 0.0;
+    if (s < 0.0 && _EndClosed[k])
+      d = r * q.DistanceTo(a) + (1 - r) * foot.DistanceTo(a);
+    else if (s > 1.0 && _EndClosed[k + 1])
+      d = r * q.DistanceTo(b) + (1 - r) * foot.DistanceTo(b);
+    else
+      d = r * q.DistanceTo(a + std::clamp(s, 0.0, 1.0) * ab);
+    best = std::min(best, d);
+  }
+  return best == HUGE_VAL ? 0.0 : best;
+}
+
+void QORGeoRockMeshExtractorImp::AddInPointsOnSegment(int iNb, const QORMathPoint& iA,
+                                                      const QORMathPoint& iB, bool iClosedA,
+                                                      bool iClosedB,
+                                                      QORListValQORMathPoint& ioPoints,
+                                                      QORRawColldouble& ioValues) const {
+  const QORMathTransformation* t = _InverseAnisotropy.get();
+  const QORMathPoint a = Mapped(t, iA), b = Mapped(t, iB);
+  const double length = a.DistanceTo(b);
+  for (int j = 1; j <= iNb; ++j) {
+    const double s = static_cast<double>(j) / (iNb + 1);
+    const QORMathPoint x = QORMathPoint() + (s * iA + (1 - s) * iB);
+    const QORMathPoint mx = Mapped(t, x);
+    double v = 0.0;
+    if (s < 0.5)
+      v = iClosedB ? s * length : (iClosedA ? a.DistanceTo(mx) * s : 0.0);
+    else
+      v = iClosedA ? (1 - s) * length : (iClosedB ? b.DistanceTo(mx) * (1 - s) : 0.0);
+    if (v < _MinimalLength) break;
+    ioPoints.Append(x), ioValues.Append(v);
+  }
+}
+
+void QORGeoRockMeshExtractorImp::SelectSpreadPoints(const QORListValQORMathPoint& iPoints,
+                                                    QORRawCollint& oIndices, int iNb) {
+  oIndices.RemoveAll();
+  const int n = iPoints.Size();
+  if (n == 0) return;
+  const int wanted = (iNb < 1 || iNb > n) ? n : iNb;
+  QORMathVector centroid;
+  for (const QORMathPoint& p : iPoints) centroid += QORMathVector(p) / n;
+  const QORMathPoint g(centroid);
+  int first = 0;
+  double far = 0.0;
+  for (int i = 1; i <= n; ++i)
+    if (const double d = iPoints[i].SquareDistanceTo(g); d > far) far = d, first = i;
+  if (first == 0) return;
+  oIndices.Append(first);
+  std::vector<double> nearest(n + 1, HUGE_VAL);
+  while (oIndices.Size() < wanted) {
+    const QORMathPoint& last = iPoints[oIndices[oIndices.Size()]];
+    int best = 0;
+    double bestDistance = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      nearest[i] = std::min(nearest[i], iPoints[i].SquareDistanceTo(last));
+      if (nearest[i] > bestDistance) bestDistance = nearest[i], best = i;
+    }
+    if (best == 0) break;
+    oIndices.Append(best);
+  }
+}
+
+int QORGeoRockMeshExtractorImp::GeneratePoints() {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  const int nbP = NbPointsPerSegment();
+  _SpacingStep = 0.0;
+  const QORMathTransformation* t = _InverseAnisotropy.get();
+  const int pairs = _EndPoints.Size() / 2;
+  double total = 0.0;
+  for (int k = 1; k + 1 <= _EndPoints.Size(); k += 2) {
+    const QORMathPoint &a = _EndPoints[k], &b = _EndPoints[k + 1];
+    const bool fa = _EndClosed[k] != 0, fb = _EndClosed[k + 1] != 0;
+    if (fa || fb) {
+      AddInPointsOnSegment(nbP, a, b, fa, fb, _InPoints, _InValues);
+      AddInPointsOnSegment(nbP + 2, a, b, fa, fb, _CandidateInPoints, _CandidateInValues);
+    }
+    total += a.DistanceTo(b);
+  }
+  if (pairs > 0) _SpacingStep = total / pairs;
+  out << "Average IN = " << _SpacingStep << QORendl;
+
+  int skipped = 0, lowered = 0;
+  for (int k = 1; k + 1 <= _EndPoints.Size(); k += 2) {
+    const QORMathPoint &a = _EndPoints[k], &b = _EndPoints[k + 1];
+    const double h = kOutsideReach * a.DistanceTo(b) * 0.5;
+    if (_MinimalLength > h) continue;
+    const double v = t ? -0.5 * kOutsideReach * Mapped(t, a).DistanceTo(Mapped(t, b)) : -h;
+    QORMathVector u = b - a;
+    u.Normalize();
+    const auto tryCandidate = [&](const QORMathPoint& q) {
+      const double d = DistanceToInSegments(q);
+      if (d < kSkipBelow * std::abs(v)) return static_cast<void>(++skipped);
+      if (d < kLowerBelow * std::abs(v)) {
+        if (!_DistanceWithAnisotropy) return static_cast<void>(++skipped);
+        ++lowered;
+        _OutPoints.Append(q), _OutValues.Append(-d);
+        return;
+      }
+      _OutPoints.Append(q), _OutValues.Append(v);
+    };
+    if (_EndClosed[k]) tryCandidate(a - h * u);
+    if (_EndClosed[k + 1]) tryCandidate(b + h * u);
+  }
+  if (_OutPoints.Size() < kFewOutsidePoints) {
+    const double threshold = std::max(_ThresholdLength, kThresholdSpacing * _SpacingStep);
+    out << "thresholdLength = " << threshold << QORendl;
+    QORRawCollint spread;
+    SelectSpreadPoints(_SamplePoints, spread, kSpreadSamples);
+    for (int i : spread) {
+      const QORMathPoint& p = _SamplePoints[i];
+      const double d = DistanceToInSegments(p);
+      if (d <= threshold) continue;
+      _OutPoints.Append(p), _OutValues.Append(-d);
+      out << p.GetX() << " " << p.GetY() << " " << p.GetZ() << " -> " << -d << QORendl;
+    }
+  }
+  if (skipped) out << skipped << " point(s) are skipped  " << QORendl;
+  if (lowered) out << lowered << " point(s) are kept with a lower value " << QORendl;
+  return 0;
+}
+
+int QORGeoRockMeshExtractorImp::CheckInterpolation() {
+  if (!_Extractor) return kNotAvailable;
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  const double tol = _ValueTolerance > 0.0 ? _ValueTolerance : _Extractor->GetValueTolerance();
+  const double bound = _Tolerance ? _Tolerance->GetUpperLengthBound() : kUpperBoundWithoutTolerance;
+  int count = 0;
+  QORListValQORMathPoint closed;
+  int open = 0;
+  for (int i = 1; i <= _EndPoints.Size(); ++i)
+    (_EndClosed[i] ? closed.Append(_EndPoints[i]) : static_cast<void>(++open));
+  // Evaluates a group and reports its wrong values; wrong(v) decides.
+  const auto check = [&](const QORListValQORMathPoint& points, const char* header,
+                         const char* countError, auto&& wrong, QORRawColldouble& values) {
+    out << header << QORendl;
+    if (&points == &closed && open) out << " Nb Open Extremites = " << open << QORendl;
+    count += _Extractor->EvalValues(points, values);
+    if (values.Size() != points.Size()) {
+      out << countError << values.Size() << QORendl;
+      return false;
+    }
+    int nbWrong = 0;
+    double low = bound, high = -bound;
+    for (int i = 1; i <= values.Size(); ++i)
+      if (wrong(i, values[i]))
+        ++nbWrong, low = std::min(low, values[i]), high = std::max(high, values[i]);
+    if (nbWrong)
+      out << " NbWrong = " << nbWrong << ", Min = " << low << ", Max = " << high << QORendl;
+    return true;
+  };
+  QORRawColldouble values;
+  const std::string endHeader = " --- Check Interpolation on " + std::to_string(closed.Size()) +
+                                " extremities : nul values expected --- ";
+  check(
+      closed, endHeader.c_str(),
+      "Error in number END_Values : ", [&](int, double v) { return v * v > tol * tol; }, values);
+  const std::string inHeader = " --- Check Interpolation on " + std::to_string(_InPoints.Size()) +
+                               " points IN : positive values expected ---";
+  check(
+      _InPoints, inHeader.c_str(),
+      "Error in number IN_Values : ", [&](int, double v) { return v < -tol; }, values);
+  const std::string candidateHeader = " --- Check Interpolation on " +
+                                      std::to_string(_CandidateInPoints.Size()) +
+                                      " Candidate points IN : positive values expected ---";
+  check(
+      _CandidateInPoints, candidateHeader.c_str(), "Error in number IN_Values : ",
+      [&](int i, double v) {
+        if (v >= tol) return false;
+        _WrongCandidates.Append(i);
+        ++count;
+        return true;
+      },
+      values);
+  const std::string outHeader = " --- Check Interpolation on " + std::to_string(_OutPoints.Size()) +
+                                " points OUT : negative values expected ---";
+  check(
+      _OutPoints, outHeader.c_str(),
+      "Error in number OUT_Values : ", [&](int, double v) { return v > tol; }, values);
+  const std::string midHeader = " --- Check Interpolation on " +
+                                std::to_string(_SamplePoints.Size()) +
+                                "  middles of OUT segments : negative values expected ---";
+  if (check(
+          _SamplePoints, midHeader.c_str(),
+          "Error in number MID_Values : ", [&](int, double v) { return v > tol; }, values)) {
+    // The worst sample of each borehole above the tolerance is a wrong point.
+    int at = 1;
+    for (int group : _SampleCounts) {
+      int worst = 0;
+      double largest = -1.0;
+      for (int i = at; i < at + group; ++i)
+        if (values[i] > largest) largest = values[i], worst = i;
+      if (worst && largest > tol) _WrongPoints.Append(_SamplePoints[worst]), ++count;
+      at += group;
+    }
+  }
+  return count;
+}
+
+int QORGeoRockMeshExtractorImp::EstimateAnisotropy(double iMaxAnisotropy) {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  const int n = _EndPoints.Size();
+  std::vector<double> weight(n + 1, 0.0);
+  for (int k = 1; k + 1 <= n; k += 2)
+    weight[k] = weight[k + 1] = 0.5 * _EndPoints[k].DistanceTo(_EndPoints[k + 1]);
+  Kahan total, g[3];
+  for (int i = 1; i <= n; ++i) {
+    total.Add(weight[i]);
+    for (int c = 0; c < 3; ++c) g[c].Add(weight[i] * _EndPoints[i][c]);
+  }
+  if (total.sum < LengthEpsilon())
+    return SurfGeoErrorMessg(" Total Length is NULL ", 100, QOR_HERE);
+  const QORMathPoint centre(g[0].sum / total.sum, g[1].sum / total.sum, g[2].sum / total.sum);
+  Kahan products[3][3];
+  for (int i = 1; i <= n; ++i) {
+    const QORMathVector d = weight[i] * (_EndPoints[i] - centre);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) products[r][c].Add(d[r] * d[c]);
+  }
+  QORMath3x3Matrix inertia;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) inertia.SetValue(r, c, products[r][c].sum / n);
+  double lambda[3];
+  QORMathVector vectors[3];
+  const int found = inertia.EigenVectors(lambda, vectors);
+  if (found < 3) {
+    out << " Number of eigen values is " << found << QORendl;
+    inertia.Dump(out);
+    return SurfGeoErrorMessg(" Invalid Matrix of Inertia ", 100, QOR_HERE);
+  }
+  int nulls = 0;
+  for (double l : lambda) nulls += l < kNullEigenvalue ? 1 : 0;
+  if (nulls == 3) {
+    out << " ATTENTION : toutes les valeurs propres sont nulles !!" << QORendl;
+    lambda[0] = lambda[1] = lambda[2] = 1.0;
+  } else if (nulls > 0) {
+    out << " ATTENTION : " << nulls << " valeur(s) propre(s) nulle(s) !!" << QORendl;
+    for (int i = 0; i < 2; ++i)
+      if (lambda[i] < kNullEigenvalue) lambda[i] = lambda[2];
+  } else {
+    static const char* const kErrors[3] = {" Erreur sur le premier vecteur propre ",
+                                           " Erreur sur le deuxieme vecteur propre ",
+                                           " Erreur sur le troisieme vecteur propre "};
+    for (int i = 0; i < 3; ++i) {
+      const double error = (inertia * vectors[i] - lambda[i] * vectors[i]).Norm();
+      if (error > (lambda[i] + kEigenCheck) * kEigenCheck) out << kErrors[i] << error << QORendl;
+    }
+  }
+  // Smallest, middle, largest.
+  std::array<int, 3> order{0, 1, 2};
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lambda[a] < lambda[b]; });
+  const double root[3] = {std::sqrt(lambda[order[0]]), std::sqrt(lambda[order[1]]),
+                          std::sqrt(lambda[order[2]])};
+  out << " Sqrt Eigen values : " << root[0] << " " << root[1] << " " << root[2] << QORendl;
+  double ratio[3];
+  for (int i = 0; i < 3; ++i) ratio[i] = std::min(root[i] / root[0], iMaxAnisotropy);
+  out << " Estimate Ratii " << ratio[0] << ", " << ratio[1] << ", " << ratio[2] << QORendl;
+  QORMathVector dir[3];
+  for (int i = 0; i < 3; ++i) {
+    dir[i] = vectors[order[i]];
+    const double low = std::min({dir[i][0], dir[i][1], dir[i][2]}),
+                 high = std::max({dir[i][0], dir[i][1], dir[i][2]});
+    if (-low > std::abs(high)) dir[i] = -dir[i];
+  }
+  // Columns: middle, largest, smallest, right-handed.
+  QORMathVector third = dir[0];
+  if (dir[1].Cross(dir[2]).Dot(third) < 0.0) third = -third, third.Normalize();
+  const double m[9] = {dir[1][0], dir[2][0], third[0],  dir[1][1], dir[2][1],
+                       third[1],  dir[1][2], dir[2][2], third[2]};
+  const QORMathTransformation rotation(m, QORMathVector());
+  double a1 = 0, a2 = 0, a3 = 0;
+  rotation.GetEulerAngles(a1, a2, a3);
+  _AnisotropyAngles = {a1 * 180.0 / QORPI, a2 * 180.0 / QORPI, a3 * 180.0 / QORPI};
+  _AnisotropyRatio = ratio[1];
+  _AnisotropyB = ratio[2];
+  if (ratio[1] > 1e-15) _AnisotropyA = ratio[2] / ratio[1];
+  return 0;
+}
