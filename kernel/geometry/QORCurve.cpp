@@ -64,6 +64,6 @@ unsigned char QORCurve::IsAKindOf(const char* iClassName) const {
   return QORIsNameInChain(iClassName, names) ? 1 : QORGeoObject::IsAKindOf(iClassName);
 }
 
-bool QORCurve::IsATypeOf(std::uint32_t iType) const {
-  return iType == static_cast<std::uint32_t>(QORGeoType::kCurve) || QORGeoObject::IsATypeOf(iType);
+bool QORCurve::HasType(std::uint32_t iType) const {
+  return iType == static_cast<std::uint32_t>(QORGeoType::kCurve) || QORGeoObject::HasType(iType);
 }

@@ -64,7 +64,7 @@ class QOR_KERNEL_API QORCurve : public QORGeoObject {
 
   const char* IsA() const override { return "QORCurve"; }
   unsigned char IsAKindOf(const char* iClassName) const override;
-  bool IsATypeOf(std::uint32_t iType) const override;
+  bool HasType(std::uint32_t iType) const override;
 
  protected:
   explicit QORCurve(const QORCrvLimits& iLimits);

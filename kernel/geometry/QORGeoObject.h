@@ -42,10 +42,13 @@ class QOR_KERNEL_API QORGeoObject : public QORBaseUnknown {
   const char* IsA() const override { return "QORGeoObject"; }
   unsigned char IsAKindOf(const char* iClassName) const override;
   /// Whether the object is of the kind iType (QORGeoType values).
-  virtual bool IsATypeOf(std::uint32_t iType) const;
-  bool IsATypeOf(QORGeoType iType) const { return IsATypeOf(static_cast<std::uint32_t>(iType)); }
+  bool IsATypeOf(std::uint32_t iType) const { return HasType(iType); }
+  bool IsATypeOf(QORGeoType iType) const { return HasType(static_cast<std::uint32_t>(iType)); }
 
  protected:
+  /// The type test of each class: its own kinds, then its base's.
+  virtual bool HasType(std::uint32_t iType) const;
+
   QORGeoObject() = default;
   ~QORGeoObject() override;
 

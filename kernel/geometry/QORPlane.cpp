@@ -54,7 +54,7 @@ unsigned char QORPlane::IsAKindOf(const char* iClassName) const {
   return QORIsNameInChain(iClassName, names) ? 1 : QORSurface::IsAKindOf(iClassName);
 }
 
-bool QORPlane::IsATypeOf(std::uint32_t iType) const {
+bool QORPlane::HasType(std::uint32_t iType) const {
   return iType == static_cast<std::uint32_t>(QORGeoType::kExactNormalSurface) ||
-         QORSurface::IsATypeOf(iType);
+         QORSurface::HasType(iType);
 }

@@ -21,7 +21,7 @@ class QOR_KERNEL_API QORPlane final : public QORSurface {
   bool EvalNormal(const QORSurParam& iParam, QORMathVector& oNormal) const override;
   const char* IsA() const override { return "QORPlane"; }
   unsigned char IsAKindOf(const char* iClassName) const override;
-  bool IsATypeOf(std::uint32_t iType) const override;
+  bool HasType(std::uint32_t iType) const override;
 
  private:
   QORMathPoint _Origin;
