@@ -11,17 +11,23 @@ constexpr int kGeometryInputError = 0x30001;
 void QORCheckCurveLimits(const QORCrvLimits& iLimits) {
   const double start = iLimits.GetStartParam().GetParam(), end = iLimits.GetEndParam().GetParam();
   if (iLimits.IsEmpty() || !std::isfinite(start) || !std::isfinite(end) || !(start < end))
-    QORMathInputError(kGeometryInputError, "curve limits empty, reversed or not finite").Throw(QOR_HERE);
+    QORMathInputError(kGeometryInputError, "curve limits empty, reversed or not finite")
+        .Throw(QOR_HERE);
 }
 
 void QORCheckFinite(const QORMathPoint& iPoint) {
-  if (!std::isfinite(iPoint.GetX()) || !std::isfinite(iPoint.GetY()) || !std::isfinite(iPoint.GetZ()))
+  if (!std::isfinite(iPoint.GetX()) || !std::isfinite(iPoint.GetY()) ||
+      !std::isfinite(iPoint.GetZ()))
     QORMathInputError(kGeometryInputError, "non-finite coordinate").Throw(QOR_HERE);
 }
 
-void QORCheckFinite(const QORMathVector& iVector) { QORCheckFinite(QORMathPoint(iVector)); }
+void QORCheckFinite(const QORMathVector& iVector) {
+  QORCheckFinite(QORMathPoint(iVector));
+}
 
-QORCurve::QORCurve(const QORCrvLimits& iLimits) : _Limits(iLimits) { QORCheckCurveLimits(iLimits); }
+QORCurve::QORCurve(const QORCrvLimits& iLimits) : _Limits(iLimits) {
+  QORCheckCurveLimits(iLimits);
+}
 
 void QORCurve::SetLimits(const QORCrvLimits& iLimits) {
   QORCheckCurveLimits(iLimits);

@@ -32,10 +32,13 @@ class QOR_KERNEL_API QORCrvEvalLocal {
 /// The highest derivative order a command needs.
 constexpr int QORCrvEvalOrder(QORCrvEvalCommand iCommand) noexcept {
   switch (iCommand) {
-    case QORCrvEvalCommand::EvalPoint: return 0;
+    case QORCrvEvalCommand::EvalPoint:
+      return 0;
     case QORCrvEvalCommand::EvalFirstDerivative:
-    case QORCrvEvalCommand::EvalUpToFirstDerivative: return 1;
-    default: return 2;
+    case QORCrvEvalCommand::EvalUpToFirstDerivative:
+      return 1;
+    default:
+      return 2;
   }
 }
 

@@ -33,7 +33,8 @@ void QORGeoBox::Add(const QORMathPoint& p) noexcept {
 }
 
 void QORGeoBox::Add(const QORGeoBox& b) noexcept {
-  for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], b.low[k]), high[k] = std::max(high[k], b.high[k]);
+  for (int k = 0; k < 3; ++k)
+    low[k] = std::min(low[k], b.low[k]), high[k] = std::max(high[k], b.high[k]);
 }
 
 void QORGeoBox::Inflate(double m) noexcept {
@@ -85,7 +86,8 @@ QORCurveBoxTree::QORCurveBoxTree(const QORCurve& iCurve, double iLow, double iHi
   }
   for (int r = 0; r < iRefine; ++r) {
     std::vector<std::pair<double, double>> finer;
-    for (const auto& [a, b] : arcs) finer.emplace_back(a, 0.5 * (a + b)), finer.emplace_back(0.5 * (a + b), b);
+    for (const auto& [a, b] : arcs)
+      finer.emplace_back(a, 0.5 * (a + b)), finer.emplace_back(0.5 * (a + b), b);
     arcs.swap(finer);
   }
   _Arcs.reserve(arcs.size());
@@ -155,8 +157,10 @@ CellSamples SampleCell(const QORSurface& iSurface, const QORUVBox& iUV) {
     }
   out.box.Inflate(kSagittaSafety * second / 8.0);
   for (int k = 0; k < 3; ++k) {
-    out.turning = std::max(out.turning, Turning(f[0][k].Su, f[1][k].Su) + Turning(f[1][k].Su, f[2][k].Su));
-    out.turning = std::max(out.turning, Turning(f[k][0].Sv, f[k][1].Sv) + Turning(f[k][1].Sv, f[k][2].Sv));
+    out.turning =
+        std::max(out.turning, Turning(f[0][k].Su, f[1][k].Su) + Turning(f[1][k].Su, f[2][k].Su));
+    out.turning =
+        std::max(out.turning, Turning(f[k][0].Sv, f[k][1].Sv) + Turning(f[k][1].Sv, f[k][2].Sv));
     out.turning = std::max(out.turning, Turning(f[0][k].Sv, f[2][k].Sv));
     out.turning = std::max(out.turning, Turning(f[k][0].Su, f[k][2].Su));
   }

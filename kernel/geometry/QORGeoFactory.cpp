@@ -19,7 +19,9 @@ QORGeoFactory::~QORGeoFactory() {
   for (auto it = owned.rbegin(); it != owned.rend(); ++it) (*it)->Release();
 }
 
-double QORGeoFactory::GetResolution(int) const noexcept { return _Tolerance.GetResolution(); }
+double QORGeoFactory::GetResolution(int) const noexcept {
+  return _Tolerance.GetResolution();
+}
 
 void QORGeoFactory::Register(QORGeoObject* iObject) {
   QOR_REQUIRE(iObject && !iObject->_Factory);
@@ -28,7 +30,9 @@ void QORGeoFactory::Register(QORGeoObject* iObject) {
   _Live.insert(iObject);
 }
 
-void QORGeoFactory::ForgetDestroyed(QORGeoObject* iObject) noexcept { _Live.erase(iObject); }
+void QORGeoFactory::ForgetDestroyed(QORGeoObject* iObject) noexcept {
+  _Live.erase(iObject);
+}
 
 void QORGeoFactory::Remove(QORGeoObject* iObject) {
   if (!iObject) return;

@@ -81,6 +81,6 @@ class QOR_KERNEL_API QORGeoFactory {
   void ForgetDestroyed(QORGeoObject* iObject) noexcept;
 
   QORTolerance _Tolerance;
-  std::vector<QORGeoObject*> _Owned;     // in creation order
+  std::vector<QORGeoObject*> _Owned;  // in creation order
   std::unordered_set<QORGeoObject*> _Live;
 };

@@ -19,7 +19,9 @@ unsigned char QORGeoObject::IsAKindOf(const char* iClassName) const {
   return QORBaseUnknown::IsAKindOf(iClassName);
 }
 
-bool QORGeoObject::HasType(std::uint32_t) const { return false; }
+bool QORGeoObject::HasType(std::uint32_t) const {
+  return false;
+}
 
 bool QORIsNameInChain(const char* iClassName, const char* const* iNames) {
   if (!iClassName) return false;

@@ -8,9 +8,9 @@ class QORGeoFactory;
 
 /// Type numbers of the kernel's geometric kinds, asked through QORGeoObject::IsATypeOf.
 enum class QORGeoType : std::uint32_t {
-  kCurve = 0x3600003,              ///< any curve, space curve or curve on a surface
-  kExactNormalSurface = 0x6060004, ///< a surface whose own unit normal is exact
-  kInnerKnotSurface = 0x6080004,   ///< a surface whose knots are those of an inner surface
+  kCurve = 0x3600003,               ///< any curve, space curve or curve on a surface
+  kExactNormalSurface = 0x6060004,  ///< a surface whose own unit normal is exact
+  kInnerKnotSurface = 0x6080004,    ///< a surface whose knots are those of an inner surface
 };
 
 /// The base of every geometric object: counted, created in a factory (or on its own),

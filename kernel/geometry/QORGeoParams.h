@@ -13,19 +13,26 @@ class QOR_KERNEL_API QORCrvParam {
   constexpr double GetParam() const noexcept { return _Value; }
   constexpr void SetParam(double iValue) noexcept { _Value = iValue; }
   /// The parameter at iRatio between iLow and iHigh: low + ratio (high − low), linear.
-  constexpr void SetParam(double iRatio, const QORCrvParam& iLow, const QORCrvParam& iHigh) noexcept {
+  constexpr void SetParam(double iRatio, const QORCrvParam& iLow,
+                          const QORCrvParam& iHigh) noexcept {
     _Value = iLow._Value + iRatio * (iHigh._Value - iLow._Value);
   }
   inline void SetParam(double iRatio, const class QORCrvLimits& iLimits) noexcept;
 
-  constexpr QORCrvParam operator+(double iStep) const noexcept { return QORCrvParam(_Value + iStep); }
+  constexpr QORCrvParam operator+(double iStep) const noexcept {
+    return QORCrvParam(_Value + iStep);
+  }
   constexpr QORCrvParam& operator+=(double iStep) noexcept {
     _Value += iStep;
     return *this;
   }
-  constexpr QORCrvParam operator-(double iStep) const noexcept { return QORCrvParam(_Value - iStep); }
+  constexpr QORCrvParam operator-(double iStep) const noexcept {
+    return QORCrvParam(_Value - iStep);
+  }
   /// The difference of two parameters, as a double.
-  constexpr double operator-(const QORCrvParam& iOther) const noexcept { return _Value - iOther._Value; }
+  constexpr double operator-(const QORCrvParam& iOther) const noexcept {
+    return _Value - iOther._Value;
+  }
   friend constexpr auto operator<=>(const QORCrvParam&, const QORCrvParam&) = default;
 
  private:
@@ -47,7 +54,9 @@ class QOR_KERNEL_API QORCrvLimits {
   constexpr QORCrvParam GetEndParam() const noexcept { return _End; }
   constexpr QORCrvParam GetLow() const noexcept { return _Start <= _End ? _Start : _End; }
   constexpr QORCrvParam GetHigh() const noexcept { return _Start <= _End ? _End : _Start; }
-  constexpr void SetStartParam(const QORCrvParam& iStart) noexcept { _Start = iStart, _Empty = false; }
+  constexpr void SetStartParam(const QORCrvParam& iStart) noexcept {
+    _Start = iStart, _Empty = false;
+  }
   constexpr void SetEndParam(const QORCrvParam& iEnd) noexcept { _End = iEnd, _Empty = false; }
   constexpr double GetLength() const noexcept { return _Empty ? 0.0 : GetHigh() - GetLow(); }
   constexpr bool Contains(double iT) const noexcept {

@@ -14,8 +14,9 @@ void QORLine::EvalAt(double iT, int iOrder, QORMathPoint& oPoint, QORMathVector*
                      QORMathVector* oSecond) const {
   const QORMathVector ab = _B - _A;
   // (1 − t) A + t B is exact at both ends.
-  oPoint = QORMathPoint((1.0 - iT) * _A.GetX() + iT * _B.GetX(), (1.0 - iT) * _A.GetY() + iT * _B.GetY(),
-                        (1.0 - iT) * _A.GetZ() + iT * _B.GetZ());
+  oPoint =
+      QORMathPoint((1.0 - iT) * _A.GetX() + iT * _B.GetX(), (1.0 - iT) * _A.GetY() + iT * _B.GetY(),
+                   (1.0 - iT) * _A.GetZ() + iT * _B.GetZ());
   if (iOrder >= 1 && oFirst) *oFirst = ab;
   if (iOrder >= 2 && oSecond) *oSecond = QORMathVector();
 }

@@ -33,11 +33,21 @@ void QORPCurve::EvalUV(const QORCrvParam& iParam, QORCrvEvalCommand iCommand, QO
   QORMathVector2D first, second;
   EvalUVAt(iParam.GetParam(), QORCrvEvalOrder(iCommand), uv, &first, &second);
   switch (iCommand) {
-    case QORCrvEvalCommand::EvalPoint: oUV = uv; break;
-    case QORCrvEvalCommand::EvalFirstDerivative: oFirst = first; break;
-    case QORCrvEvalCommand::EvalSecondDerivative: oSecond = second; break;
-    case QORCrvEvalCommand::EvalUpToFirstDerivative: oUV = uv, oFirst = first; break;
-    case QORCrvEvalCommand::EvalUpToSecondDerivative: oUV = uv, oFirst = first, oSecond = second; break;
+    case QORCrvEvalCommand::EvalPoint:
+      oUV = uv;
+      break;
+    case QORCrvEvalCommand::EvalFirstDerivative:
+      oFirst = first;
+      break;
+    case QORCrvEvalCommand::EvalSecondDerivative:
+      oSecond = second;
+      break;
+    case QORCrvEvalCommand::EvalUpToFirstDerivative:
+      oUV = uv, oFirst = first;
+      break;
+    case QORCrvEvalCommand::EvalUpToSecondDerivative:
+      oUV = uv, oFirst = first, oSecond = second;
+      break;
   }
 }
 
@@ -52,8 +62,8 @@ void QORPCurve::EvalAt(double iT, int iOrder, QORMathPoint& oPoint, QORMathVecto
   if (iOrder >= 1 && oFirst) *oFirst = d1.GetX() * f.Su + d1.GetY() * f.Sv;
   if (iOrder >= 2 && oSecond) {
     const double du = d1.GetX(), dv = d1.GetY();
-    *oSecond = (du * du) * f.Suu + (2.0 * du * dv) * f.Suv + (dv * dv) * f.Svv +
-               d2.GetX() * f.Su + d2.GetY() * f.Sv;
+    *oSecond = (du * du) * f.Suu + (2.0 * du * dv) * f.Suv + (dv * dv) * f.Svv + d2.GetX() * f.Su +
+               d2.GetY() * f.Sv;
   }
 }
 
@@ -82,10 +92,14 @@ bool QORPCurve::GetUVBox(QORUVBox& oBox, const QORCrvLimits* iLimits) const {
       if (!(dPrev[k] * dNext[k] < 0.0)) continue;
       double lo = ta, hi = tb, loValue = dPrev[k];
       double t = 0.5 * (lo + hi);
-      for (int it = 0; it < kExtremumIterations && hi - lo > 1e-15 * std::max(1.0, std::abs(t)); ++it) {
+      for (int it = 0; it < kExtremumIterations && hi - lo > 1e-15 * std::max(1.0, std::abs(t));
+           ++it) {
         QORMathVector2D d;
         uvAt(t, 2, &d, &d2);
-        if ((d[k] < 0.0) == (loValue < 0.0)) lo = t; else hi = t;
+        if ((d[k] < 0.0) == (loValue < 0.0))
+          lo = t;
+        else
+          hi = t;
         const double newton = d2[k] != 0.0 ? t - d[k] / d2[k] : 0.5 * (lo + hi);
         t = (newton > lo && newton < hi) ? newton : 0.5 * (lo + hi);
       }
@@ -117,7 +131,8 @@ void QORPLine::SetEnds(const QORSurParam& iA, const QORSurParam& iB) {
 
 void QORPLine::EvalUVAt(double iT, int iOrder, QORMathPoint2D& oUV, QORMathVector2D* oFirst,
                         QORMathVector2D* oSecond) const {
-  const double t0 = GetLimits().GetStartParam().GetParam(), t1 = GetLimits().GetEndParam().GetParam();
+  const double t0 = GetLimits().GetStartParam().GetParam(),
+               t1 = GetLimits().GetEndParam().GetParam();
   const double r = (iT - t0) / (t1 - t0);
   oUV = QORMathPoint2D((1.0 - r) * _A.GetParamU() + r * _B.GetParamU(),
                        (1.0 - r) * _A.GetParamV() + r * _B.GetParamV());

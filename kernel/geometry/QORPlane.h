@@ -13,7 +13,8 @@ class QOR_KERNEL_API QORPlane final : public QORSurface {
   const QORMathVector& GetSecondDirection() const noexcept { return _D2; }
   const QORMathVector& GetNormal() const noexcept { return _Normal; }
   /// Moves the plane; the limits stay. Same refusals as the constructor.
-  void SetFrame(const QORMathPoint& iOrigin, const QORMathVector& iFirst, const QORMathVector& iSecond);
+  void SetFrame(const QORMathPoint& iOrigin, const QORMathVector& iFirst,
+                const QORMathVector& iSecond);
   /// The (u, v) of the orthogonal projection of iPoint.
   QORSurParam Projection(const QORMathPoint& iPoint) const;
 

@@ -5,7 +5,9 @@
 #include "geometry/QORCurve.h"
 #include "system/QORError.h"
 
-QORPoint::QORPoint(const QORMathPoint& iPoint) : _Point(iPoint) { QORCheckFinite(iPoint); }
+QORPoint::QORPoint(const QORMathPoint& iPoint) : _Point(iPoint) {
+  QORCheckFinite(iPoint);
+}
 
 unsigned char QORPoint::IsAKindOf(const char* iClassName) const {
   static const char* const names[] = {"QORPoint", nullptr};

@@ -114,7 +114,8 @@ bool QORSurface::EvalNormal(const QORSurParam& iParam, QORMathVector& oNormal) c
   return ok;
 }
 
-bool QORSurface::GetBox(QORMathPoint& oLow, QORMathPoint& oHigh, const QORSurLimits* iLimits) const {
+bool QORSurface::GetBox(QORMathPoint& oLow, QORMathPoint& oHigh,
+                        const QORSurLimits* iLimits) const {
   const QORSurLimits& limits = iLimits ? *iLimits : _Limits;
   if (limits.IsEmpty()) return false;
   const QORUVBox& box = limits.GetBox();
@@ -125,9 +126,10 @@ bool QORSurface::GetBox(QORMathPoint& oLow, QORMathPoint& oHigh, const QORSurLim
   for (int i = 0; i < kBoxSamples; ++i)
     for (int j = 0; j < kBoxSamples; ++j) {
       EvalFrame(box.uMin + i * hu, box.vMin + j * hv, 2, f);
-      for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], f.S[k]), high[k] = std::max(high[k], f.S[k]);
-      second = std::max(second, f.Suu.Norm() * hu * hu + 2.0 * f.Suv.Norm() * hu * hv +
-                                    f.Svv.Norm() * hv * hv);
+      for (int k = 0; k < 3; ++k)
+        low[k] = std::min(low[k], f.S[k]), high[k] = std::max(high[k], f.S[k]);
+      second = std::max(
+          second, f.Suu.Norm() * hu * hu + 2.0 * f.Suv.Norm() * hu * hv + f.Svv.Norm() * hv * hv);
     }
   // The surface strays from its bilinear interpolant of a cell by at most an eighth
   // of the second-order term.

@@ -10,8 +10,8 @@ class QORPCurve;
 /// The point of a surface and its partial derivatives, by name.
 struct QOR_KERNEL_API QORSurfaceFrame {
   QORMathPoint S;
-  QORMathVector Su, Sv;             ///< order 1
-  QORMathVector Suu, Suv, Svv;      ///< order 2
+  QORMathVector Su, Sv;                  ///< order 1
+  QORMathVector Suu, Suv, Svv;           ///< order 2
   QORMathVector Suuu, Suuv, Suvv, Svvv;  ///< order 3
 };
 
@@ -50,7 +50,8 @@ class QOR_KERNEL_API QORSurface : public QORGeoObject {
   /// Two directions spanning the tangent plane, along Su and Sv where they exist; where
   /// one vanishes, its limit direction from inside the limits. @return false where the
   /// surface collapses to a point or a line.
-  bool EvalTangentPlane(const QORSurParam& iParam, QORMathVector& oDirU, QORMathVector& oDirV) const;
+  bool EvalTangentPlane(const QORSurParam& iParam, QORMathVector& oDirU,
+                        QORMathVector& oDirV) const;
 
   /// The box of the surface over iLimits (its own by default), enlarged by a bound of
   /// its deviation from the sampled points. @return false on empty limits.

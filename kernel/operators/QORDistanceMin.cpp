@@ -35,7 +35,8 @@ double ResolutionOf(const QORGeoFactory* iFactory) {
 }
 
 void CheckPoint(const QORMathPoint& iPoint) {
-  if (!std::isfinite(iPoint.GetX()) || !std::isfinite(iPoint.GetY()) || !std::isfinite(iPoint.GetZ()))
+  if (!std::isfinite(iPoint.GetX()) || !std::isfinite(iPoint.GetY()) ||
+      !std::isfinite(iPoint.GetZ()))
     QORMathInputError(kDistanceInputError, "distance from a non-finite point").Throw(QOR_HERE);
 }
 
@@ -47,8 +48,12 @@ QORResidual1DFunction PointCurveResidual(const QORCurve& iCurve, const QORMathPo
   };
 }
 
-double ArcLow(const QORCurveBoxTree& tree, const QORCurveBoxTree::Node& n) { return tree.GetArcs()[n.first].t0; }
-double ArcHigh(const QORCurveBoxTree& tree, const QORCurveBoxTree::Node& n) { return tree.GetArcs()[n.last - 1].t1; }
+double ArcLow(const QORCurveBoxTree& tree, const QORCurveBoxTree::Node& n) {
+  return tree.GetArcs()[n.first].t0;
+}
+double ArcHigh(const QORCurveBoxTree& tree, const QORCurveBoxTree::Node& n) {
+  return tree.GetArcs()[n.last - 1].t1;
+}
 
 bool TreeCovers(const QORCurveBoxTree* iTree, double iLow, double iHigh) {
   return iTree && iTree->GetLow() <= iLow && iHigh <= iTree->GetHigh();
@@ -138,7 +143,8 @@ int QORDistanceMinPtCrv::Run() {
 QORDistanceMinPtSur::QORDistanceMinPtSur(QORGeoFactory* iFactory, const QORMathPoint& iPoint,
                                          const QORSurface* iSurface, const QORSurLimits* iLimits)
     : _Factory(iFactory), _Surface(iSurface), _Point(iPoint) {
-  if (!iSurface) QORMathInputError(kDistanceInputError, "distance to a null surface").Throw(QOR_HERE);
+  if (!iSurface)
+    QORMathInputError(kDistanceInputError, "distance to a null surface").Throw(QOR_HERE);
   CheckPoint(iPoint);
   SetLimits(iLimits ? *iLimits : iSurface->GetLimits());
 }
@@ -163,7 +169,9 @@ void QORDistanceMinPtSur::SetPoint(const QORMathPoint& iPoint, const QORSurParam
   _Start = iStart;
 }
 
-void QORDistanceMinPtSur::SetRetryOption(int iOption) { _Retry = iOption; }
+void QORDistanceMinPtSur::SetRetryOption(int iOption) {
+  _Retry = iOption;
+}
 
 void QORDistanceMinPtSur::EnsureTree() {
   const int refine = _Retry == 1 ? 2 : 0;
@@ -177,14 +185,16 @@ int QORDistanceMinPtSur::Run() {
   EnsureTree();
   const QORSurface& surface = *_Surface;
   const QORMathPoint point = _Point;
-  const QORResidual2DFunction residual = [&surface, point](double u, double v, int order, QORResidual2D& e) {
+  const QORResidual2DFunction residual = [&surface, point](double u, double v, int order,
+                                                           QORResidual2D& e) {
     QORSurfaceFrame f;
     surface.EvalFrame(u, v, order, f);
     e.r = f.S - point, e.rs = f.Su, e.rt = f.Sv, e.rss = f.Suu, e.rst = f.Suv, e.rtt = f.Svv;
   };
   const QORUVBox& limits = _Limits.GetBox();
   double best = std::numeric_limits<double>::infinity(), bestU = limits.uMin, bestV = limits.vMin;
-  if (_HasStart) best = QORMinimizeOnBox(residual, limits, _Start.GetParamU(), _Start.GetParamV(), bestU, bestV);
+  if (_HasStart)
+    best = QORMinimizeOnBox(residual, limits, _Start.GetParamU(), _Start.GetParamV(), bestU, bestV);
 
   const auto& nodes = _Tree->GetNodes();
   MinHeap heap;
@@ -202,10 +212,12 @@ int QORDistanceMinPtSur::Run() {
       continue;
     }
     // Start from the best of a 3 × 3 sampling of the cell.
-    double startU = n.uv.uMin, startV = n.uv.vMin, startD2 = std::numeric_limits<double>::infinity();
+    double startU = n.uv.uMin, startV = n.uv.vMin,
+           startD2 = std::numeric_limits<double>::infinity();
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
-        const double u = n.uv.uMin + 0.5 * i * n.uv.Width(), v = n.uv.vMin + 0.5 * j * n.uv.Height();
+        const double u = n.uv.uMin + 0.5 * i * n.uv.Width(),
+                     v = n.uv.vMin + 0.5 * j * n.uv.Height();
         const double d2 = surface.EvalPoint({u, v}).SquareDistanceTo(point);
         if (d2 < startD2) startD2 = d2, startU = u, startV = v;
       }
@@ -240,7 +252,8 @@ bool QORDistanceMinPtSur::IsFootOfNormal() const {
 QORDistanceMinCrvCrv::QORDistanceMinCrvCrv(QORGeoFactory* iFactory, const QORCurve* iFirst,
                                            const QORCurve* iSecond)
     : _Factory(iFactory), _Curves{iFirst, iSecond} {
-  if (!iFirst || !iSecond) QORMathInputError(kDistanceInputError, "distance to a null curve").Throw(QOR_HERE);
+  if (!iFirst || !iSecond)
+    QORMathInputError(kDistanceInputError, "distance to a null curve").Throw(QOR_HERE);
   _Limits[0] = iFirst->GetLimits(), _Limits[1] = iSecond->GetLimits();
 }
 
@@ -260,7 +273,9 @@ namespace {
 struct PairCandidate {
   double bound;
   int a, b;
-  friend bool operator>(const PairCandidate& x, const PairCandidate& y) { return x.bound > y.bound; }
+  friend bool operator>(const PairCandidate& x, const PairCandidate& y) {
+    return x.bound > y.bound;
+  }
 };
 
 }  // namespace
@@ -273,7 +288,8 @@ int QORDistanceMinCrvCrv::Run() {
   }
   const QORCurve& first = *_Curves[0];
   const QORCurve& second = *_Curves[1];
-  const QORResidual2DFunction residual = [&first, &second](double s, double t, int order, QORResidual2D& e) {
+  const QORResidual2DFunction residual = [&first, &second](double s, double t, int order,
+                                                           QORResidual2D& e) {
     QORMathPoint a, b;
     QORMathVector b1, b2;
     first.EvalAt(s, order, a, &e.rs, &e.rss);
@@ -296,14 +312,16 @@ int QORDistanceMinCrvCrv::Run() {
     if (c.bound >= best) break;
     const auto& x = na[c.a];
     const auto& y = nb[c.b];
-    const QORUVBox rect{std::max(ArcLow(*_Trees[0], x), lo[0]), std::min(ArcHigh(*_Trees[0], x), hi[0]),
-                        std::max(ArcLow(*_Trees[1], y), lo[1]), std::min(ArcHigh(*_Trees[1], y), hi[1])};
+    const QORUVBox rect{
+        std::max(ArcLow(*_Trees[0], x), lo[0]), std::min(ArcHigh(*_Trees[0], x), hi[0]),
+        std::max(ArcLow(*_Trees[1], y), lo[1]), std::min(ArcHigh(*_Trees[1], y), hi[1])};
     if (rect.IsEmpty()) continue;
     if (x.left < 0 && y.left < 0) {
       double s0 = rect.uMin, t0 = rect.vMin, d0 = std::numeric_limits<double>::infinity();
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
-          const double s = rect.uMin + 0.5 * i * rect.Width(), t = rect.vMin + 0.5 * j * rect.Height();
+          const double s = rect.uMin + 0.5 * i * rect.Width(),
+                       t = rect.vMin + 0.5 * j * rect.Height();
           const double d2 = first.EvalPoint(s).SquareDistanceTo(second.EvalPoint(t));
           if (d2 < d0) d0 = d2, s0 = s, t0 = t;
         }
@@ -342,7 +360,8 @@ QORDistanceMinPtSur* QORCreateDistanceMin(QORGeoFactory* iFactory, QORSoftwareCo
 }
 
 QORDistanceMinPtCrv* QORCreateDistanceMin(QORGeoFactory* iFactory, QORSoftwareConfiguration*,
-                                          const QORMathPoint& iPoint, QORCurve* iCurve, int iSkill) {
+                                          const QORMathPoint& iPoint, QORCurve* iCurve,
+                                          int iSkill) {
   auto op = std::make_unique<QORDistanceMinPtCrv>(iFactory, iPoint, iCurve);
   if (iSkill == 0) op->Run();
   return op.release();

@@ -57,8 +57,8 @@ class QOR_KERNEL_API QORDistanceMinPtCrv {
 class QOR_KERNEL_API QORDistanceMinPtSur {
  public:
   /// @throws QORMathInputError on a null surface or a non-finite point.
-  QORDistanceMinPtSur(QORGeoFactory* iFactory, const QORMathPoint& iPoint, const QORSurface* iSurface,
-                      const QORSurLimits* iLimits = nullptr);
+  QORDistanceMinPtSur(QORGeoFactory* iFactory, const QORMathPoint& iPoint,
+                      const QORSurface* iSurface, const QORSurLimits* iLimits = nullptr);
   virtual ~QORDistanceMinPtSur();
   QORDistanceMinPtSur(const QORDistanceMinPtSur&) = delete;
   QORDistanceMinPtSur& operator=(const QORDistanceMinPtSur&) = delete;
@@ -136,8 +136,8 @@ QOR_KERNEL_API QORDistanceMinPtSur* QORCreateDistanceMin(QORGeoFactory* iFactory
                                                          unsigned char iOption, int iSkill);
 QOR_KERNEL_API QORDistanceMinPtCrv* QORCreateDistanceMin(QORGeoFactory* iFactory,
                                                          QORSoftwareConfiguration* iConfiguration,
-                                                         const QORMathPoint& iPoint, QORCurve* iCurve,
-                                                         int iSkill);
+                                                         const QORMathPoint& iPoint,
+                                                         QORCurve* iCurve, int iSkill);
 QOR_KERNEL_API QORDistanceMinCrvCrv* QORCreateDistanceMin(QORGeoFactory* iFactory,
                                                           QORSoftwareConfiguration* iConfiguration,
                                                           QORCurve* iFirst, QORCurve* iSecond,

@@ -10,7 +10,9 @@ constexpr int kMaxNewtonSteps = 60;
 constexpr int kMaxBacktracks = 40;
 constexpr double kMachine = std::numeric_limits<double>::epsilon();
 
-double Clamp(double x, double lo, double hi) { return std::min(std::max(x, lo), hi); }
+double Clamp(double x, double lo, double hi) {
+  return std::min(std::max(x, lo), hi);
+}
 
 }  // namespace
 
@@ -44,7 +46,8 @@ double QORMinimizeOnInterval(const QORResidual1DFunction& iResidual, double iLow
         (gx < 0.0 ? lo : hi) = x;
         double next = hx > 0.0 ? x - gx / hx : 0.5 * (lo + hi);
         if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-        const bool done = std::abs(next - x) <= 4.0 * kMachine * std::max(std::abs(x), std::abs(iHigh - iLow));
+        const bool done =
+            std::abs(next - x) <= 4.0 * kMachine * std::max(std::abs(x), std::abs(iHigh - iLow));
         x = next;
         if (done || hi - lo <= 4.0 * kMachine * std::max(std::abs(lo), std::abs(hi))) break;
       }
@@ -59,7 +62,8 @@ double QORMinimizeOnInterval(const QORResidual1DFunction& iResidual, double iLow
 namespace {
 
 struct Evaluation {
-  double f = 0.0, g[2] = {0.0, 0.0}, h[2][2] = {{0.0, 0.0}, {0.0, 0.0}}, gn[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
+  double f = 0.0, g[2] = {0.0, 0.0}, h[2][2] = {{0.0, 0.0}, {0.0, 0.0}},
+         gn[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
 };
 
 Evaluation Evaluate(const QORResidual2DFunction& iResidual, double s, double t) {
@@ -68,7 +72,8 @@ Evaluation Evaluate(const QORResidual2DFunction& iResidual, double s, double t) 
   Evaluation out;
   out.f = e.r.SquareNorm();
   out.g[0] = e.r.Dot(e.rs), out.g[1] = e.r.Dot(e.rt);
-  out.gn[0][0] = e.rs.SquareNorm(), out.gn[1][1] = e.rt.SquareNorm(), out.gn[0][1] = out.gn[1][0] = e.rs.Dot(e.rt);
+  out.gn[0][0] = e.rs.SquareNorm(), out.gn[1][1] = e.rt.SquareNorm(),
+  out.gn[0][1] = out.gn[1][0] = e.rs.Dot(e.rt);
   out.h[0][0] = out.gn[0][0] + e.r.Dot(e.rss);
   out.h[1][1] = out.gn[1][1] + e.r.Dot(e.rtt);
   out.h[0][1] = out.h[1][0] = out.gn[0][1] + e.r.Dot(e.rst);
@@ -102,11 +107,11 @@ void Direction(const Evaluation& e, const bool free[2], double d[2]) {
 
 }  // namespace
 
-double QORMinimizeOnBox(const QORResidual2DFunction& iResidual, const QORUVBox& iBox, double iStartS,
-                        double iStartT, double& oS, double& oT) {
+double QORMinimizeOnBox(const QORResidual2DFunction& iResidual, const QORUVBox& iBox,
+                        double iStartS, double iStartT, double& oS, double& oT) {
   const double lo[2] = {iBox.uMin, iBox.vMin}, hi[2] = {iBox.uMax, iBox.vMax};
-  const double size = std::max({iBox.Width(), iBox.Height(), std::abs(iBox.uMin), std::abs(iBox.uMax),
-                                std::abs(iBox.vMin), std::abs(iBox.vMax)});
+  const double size = std::max({iBox.Width(), iBox.Height(), std::abs(iBox.uMin),
+                                std::abs(iBox.uMax), std::abs(iBox.vMin), std::abs(iBox.vMax)});
   double x[2] = {Clamp(iStartS, lo[0], hi[0]), Clamp(iStartT, lo[1], hi[1])};
   Evaluation e = Evaluate(iResidual, x[0], x[1]);
   for (int it = 0; it < kMaxNewtonSteps; ++it) {

@@ -29,5 +29,5 @@ double QORMinimizeOnInterval(const QORResidual1DFunction& iResidual, double iLow
 /// The minimum of ½|r(s, t)|² over the rectangle iBox from iStart, by projected Newton
 /// steps (Gauss-Newton with damping where the Hessian is not positive) with a backtracking
 /// search. @return the square distance at oS, oT.
-double QORMinimizeOnBox(const QORResidual2DFunction& iResidual, const QORUVBox& iBox, double iStartS,
-                        double iStartT, double& oS, double& oT);
+double QORMinimizeOnBox(const QORResidual2DFunction& iResidual, const QORUVBox& iBox,
+                        double iStartS, double iStartT, double& oS, double& oT);

@@ -5,17 +5,19 @@
 #include <numbers>
 #include <random>
 
-#include "support/QORTestShapes.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORLine.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
+#include "support/QORTestShapes.h"
 
 namespace {
 
 using qortest::AnalyticSurface;
 
-double Gap(const QORMathVector& a, const QORMathVector& b) { return (a - b).Norm(); }
+double Gap(const QORMathVector& a, const QORMathVector& b) {
+  return (a - b).Norm();
+}
 
 // Central differences of order 2 in h: for h = 1e-4 the error is about 1e-8 of the scale.
 TEST(SurfaceEvaluation, DerivativesToOrderThreeAgreeWithDifferences) {
@@ -30,7 +32,8 @@ TEST(SurfaceEvaluation, DerivativesToOrderThreeAgreeWithDifferences) {
   for (const auto& s : shapes) {
     const QORUVBox& box = s->GetLimits().GetBox();
     for (int k = 0; k < 20; ++k) {
-      const double u = box.uMin + unit(random) * box.Width(), v = box.vMin + unit(random) * box.Height();
+      const double u = box.uMin + unit(random) * box.Width(),
+                   v = box.vMin + unit(random) * box.Height();
       QORSurfaceFrame f, fu0, fu1, fv0, fv1;
       s->EvalFrame(u, v, 3, f);
       s->EvalFrame(u - h, v, 3, fu0), s->EvalFrame(u + h, v, 3, fu1);
@@ -117,7 +120,8 @@ TEST(CurveEvaluation, CurveOnSurfaceFollowsTheChainRuleAndLineEndsAreExact) {
 TEST(CurveEvaluation, CircleParameterIsArcLength) {
   QORGeoFactory factory;
   constexpr double R = 3.0;
-  QORCircle* circle = factory.CreateCircle({1, 2, 3}, {0, 0, 2}, {1, 1, 0}, R, {0.0, 2 * std::numbers::pi * R});
+  QORCircle* circle =
+      factory.CreateCircle({1, 2, 3}, {0, 0, 2}, {1, 1, 0}, R, {0.0, 2 * std::numbers::pi * R});
   EXPECT_EQ(circle->GetRadius(), R);
   for (double s = -2.0; s < 25.0; s += 1.7) {
     EXPECT_NEAR(circle->EvalFirstDeriv(s).Norm(), 1.0, 1e-15);
@@ -126,19 +130,22 @@ TEST(CurveEvaluation, CircleParameterIsArcLength) {
   }
   // A quarter of the length is a quarter turn.
   const QORMathVector start = circle->EvalPoint(0.0) - QORMathPoint(1, 2, 3);
-  const QORMathVector quarter = circle->EvalPoint(0.5 * std::numbers::pi * R) - QORMathPoint(1, 2, 3);
+  const QORMathVector quarter =
+      circle->EvalPoint(0.5 * std::numbers::pi * R) - QORMathPoint(1, 2, 3);
   EXPECT_NEAR(start.Dot(quarter), 0.0, 1e-13);
 }
 
 // The (u, v) box of a curve on a surface is tight: it touches the dense samples.
 TEST(CurveEvaluation, UVBoxOfACurvedCurveIsTight) {
   QORGeoFactory factory;
-  auto* plane = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-10, -10}, {10, 10}));
+  auto* plane =
+      factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-10, -10}, {10, 10}));
   // A curve on a surface curved in (u, v): the parameter line of a circle, through an
   // isoparametric curve of a surface chart would be straight, so make one by hand.
   struct Arc final : QORPCurve {
     explicit Arc(QORSurface* s) : QORPCurve(s, {0.3, 5.0}) {}
-    void EvalUVAt(double t, int order, QORMathPoint2D& uv, QORMathVector2D* d1, QORMathVector2D* d2) const override {
+    void EvalUVAt(double t, int order, QORMathPoint2D& uv, QORMathVector2D* d1,
+                  QORMathVector2D* d2) const override {
       uv = {2 * std::cos(t), std::sin(t)};
       if (order >= 1 && d1) *d1 = {-2 * std::sin(t), std::cos(t)};
       if (order >= 2 && d2) *d2 = {-2 * std::cos(t), -std::sin(t)};

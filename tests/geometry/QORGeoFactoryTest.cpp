@@ -6,12 +6,12 @@
 #include <numeric>
 #include <vector>
 
-#include "support/QORTestShapes.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORLine.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
 #include "geometry/QORPoint.h"
+#include "support/QORTestShapes.h"
 #include "system/QORError.h"
 
 namespace {
@@ -31,7 +31,8 @@ TEST(GeoFactory, RemovalInAnyOrderDefersDestructionToTheLastHolder) {
     QORGeoFactory factory;
     QORPlane* plane = UnitPlane(factory);
     std::vector<QORGeoObject*> objects = {plane};
-    for (QORPLine* side : qortest::MakePolygon(factory, plane, {{0, 0}, {1, 0}, {1, 1}})) objects.push_back(side);
+    for (QORPLine* side : qortest::MakePolygon(factory, plane, {{0, 0}, {1, 0}, {1, 1}}))
+      objects.push_back(side);
     ASSERT_EQ(factory.GetNumberOfObjects(), 4);
     int removed = 0;
     for (int index : order) {
@@ -39,10 +40,14 @@ TEST(GeoFactory, RemovalInAnyOrderDefersDestructionToTheLastHolder) {
       ++removed;
       EXPECT_EQ(factory.GetNumberOfObjects(), 4 - removed);
       // The plane lives while any of its curves does.
-      const bool curvesLeft = std::any_of(order.begin() + removed, order.end(), [](int i) { return i != 0; });
-      const bool planeRemoved = std::find(order.begin(), order.begin() + removed, 0) != order.begin() + removed;
-      const int curvesAlive = static_cast<int>(std::count_if(order.begin() + removed, order.end(), [](int i) { return i != 0; }));
-      EXPECT_EQ(factory.GetNumberOfLiveObjects(), curvesAlive + ((planeRemoved && !curvesLeft) ? 0 : 1));
+      const bool curvesLeft =
+          std::any_of(order.begin() + removed, order.end(), [](int i) { return i != 0; });
+      const bool planeRemoved =
+          std::find(order.begin(), order.begin() + removed, 0) != order.begin() + removed;
+      const int curvesAlive = static_cast<int>(
+          std::count_if(order.begin() + removed, order.end(), [](int i) { return i != 0; }));
+      EXPECT_EQ(factory.GetNumberOfLiveObjects(),
+                curvesAlive + ((planeRemoved && !curvesLeft) ? 0 : 1));
     }
     EXPECT_EQ(factory.GetNumberOfLiveObjects(), 0);
   } while (std::next_permutation(order.begin(), order.end()));
@@ -104,17 +109,39 @@ TEST(GeoFactory, CreationRefusesNonFiniteDataAndReversedLimits) {
   QORGeoFactory factory;
   QORPlane* plane = UnitPlane(factory);
   const std::vector<std::function<void()>> refused = {
-      [&] { factory.CreateCartesianPoint({kNaN, 0, 0}); },
-      [&] { factory.CreateLine({0, 0, 0}, {kInf, 0, 0}); },
-      [&] { factory.CreateCircle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, -1.0, {0.0, 1.0}); },
-      [&] { factory.CreateCircle({0, 0, 0}, {0, 0, 1}, {0, 0, 3}, 1.0, {0.0, 1.0}); },
-      [&] { factory.CreateCircle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1.0, {2.0, 1.0}); },
-      [&] { factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, QORSurLimits({0, 0}, {1, 1})); },
-      [&] { factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({0, 0}, {kNaN, 1})); },
-      [&] { factory.CreatePLine(plane, {0, 0}, {1, 1}, {1.0, 1.0}); },
-      [&] { factory.CreatePLine(plane, {0, kNaN}, {1, 1}); },
-      [&] { factory.CreatePLine(nullptr, {0, 0}, {1, 1}); },
-      [&] { factory.CreatePointOnSurface(plane, {kInf, 0}); },
+      [&] {
+        factory.CreateCartesianPoint({kNaN, 0, 0});
+      },
+      [&] {
+        factory.CreateLine({0, 0, 0}, {kInf, 0, 0});
+      },
+      [&] {
+        factory.CreateCircle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, -1.0, {0.0, 1.0});
+      },
+      [&] {
+        factory.CreateCircle({0, 0, 0}, {0, 0, 1}, {0, 0, 3}, 1.0, {0.0, 1.0});
+      },
+      [&] {
+        factory.CreateCircle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1.0, {2.0, 1.0});
+      },
+      [&] {
+        factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, QORSurLimits({0, 0}, {1, 1}));
+      },
+      [&] {
+        factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({0, 0}, {kNaN, 1}));
+      },
+      [&] {
+        factory.CreatePLine(plane, {0, 0}, {1, 1}, {1.0, 1.0});
+      },
+      [&] {
+        factory.CreatePLine(plane, {0, kNaN}, {1, 1});
+      },
+      [&] {
+        factory.CreatePLine(nullptr, {0, 0}, {1, 1});
+      },
+      [&] {
+        factory.CreatePointOnSurface(plane, {kInf, 0});
+      },
   };
   for (std::size_t i = 0; i < refused.size(); ++i) {
     EXPECT_THROW(refused[i](), QORMathInputError) << "case " << i;

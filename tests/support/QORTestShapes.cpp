@@ -59,7 +59,9 @@ void Cylinder::EvalFrame(double u, double v, int order, QORSurfaceFrame& f) cons
   f.Suuu = {R * su, -R * cu, 0.0};
 }
 
-QORMathVector Cylinder::ExactNormal(double u, double) const { return {std::cos(u), std::sin(u), 0.0}; }
+QORMathVector Cylinder::ExactNormal(double u, double) const {
+  return {std::cos(u), std::sin(u), 0.0};
+}
 
 std::optional<double> Cylinder::ExactDistance(const QORMathPoint& p) const {
   const double radial = std::hypot(p.GetX(), p.GetY()) - _R;
@@ -141,7 +143,8 @@ std::vector<QORPLine*> MakePolygon(QORGeoFactory& ioFactory, QORSurface* iSurfac
                                    const std::vector<QORSurParam>& iCorners) {
   std::vector<QORPLine*> sides;
   for (std::size_t i = 0; i < iCorners.size(); ++i)
-    sides.push_back(ioFactory.CreatePLine(iSurface, iCorners[i], iCorners[(i + 1) % iCorners.size()]));
+    sides.push_back(
+        ioFactory.CreatePLine(iSurface, iCorners[i], iCorners[(i + 1) % iCorners.size()]));
   return sides;
 }
 
