@@ -1,6 +1,8 @@
 #pragma once
 #include "system/QORExport.h"
 
+class QORTolerance;
+
 /// A function of one variable with derivatives to order 3.
 class QOR_KERNEL_API QORMathFunctionX {
  public:
@@ -17,11 +19,20 @@ class QOR_KERNEL_API QORMathFunctionX {
   /// A new function that interpolates the iCount pairs (abscissae strictly monotone)
   /// by a C2 cubic spline. The tables are copied; the caller owns the result, which is
   /// null on bad input.
+  /// The spline has not-a-knot ends, so that its first derivative keeps third-order
+  /// accuracy at the ends too; with 3 pairs it is the parabola, with 2 the line. Outside
+  /// the abscissae it extends its end pieces. Two abscissae closer than iTolerance, or a
+  /// value that is not finite, is bad input.
   static QORMathFunctionX* CreateCubicInterpolation(int iCount, const double* iAbscissae,
                                                     const double* iValues, double iTolerance);
+  /// The same with the parametric epsilon of iTolerance (of the default tolerance when null).
+  static QORMathFunctionX* CreateCubicInterpolation(int iCount, const double* iAbscissae,
+                                                    const double* iValues,
+                                                    const QORTolerance* iTolerance);
 
   /// Gauss-Legendre quadrature of the function over [iLow, iHigh] with iPoints points
-  /// per sub-interval and iSubIntervals equal sub-intervals.
+  /// per sub-interval and iSubIntervals equal sub-intervals (each at least 1): exact for
+  /// polynomials of degree 2·iPoints − 1. A reversed interval changes the sign.
   double GaussLegendre(double iLow, double iHigh, int iPoints, int iSubIntervals) const;
 };
 

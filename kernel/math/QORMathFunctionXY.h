@@ -1,4 +1,5 @@
 #pragma once
+#include "math/QORMathInterval.h"
 #include "system/QORExport.h"
 
 /// A function of two variables, X being u and Y being v, with derivatives to total
@@ -37,4 +38,17 @@ class QOR_KERNEL_API QORMathFunctionXY {
   virtual int IsAKindOf(const char* iClassName) const;
   /// Whether the function offers the optional service iOption; the base offers none.
   virtual int IsOption(int iOption) const;
+
+  /// The double integral of the function over iX × iY, each interval keeping the order of
+  /// its bounds (a reversed interval changes the sign). Globally adaptive: the cell of
+  /// largest error estimate is split in four until the estimated error is at most
+  /// iRelativeTolerance times the magnitude of the integral, or negligible (1e-15) beside
+  /// the integral of |f|, or the work limit is reached. A zero integrand ends at once on 0.
+  virtual double IntegrateRelative(const QORMathInterval& iX, const QORMathInterval& iY,
+                                   double iRelativeTolerance) const;
+
+ protected:
+  /// The same integration, started from iCellsX × iCellsY equal cells.
+  double IntegrateRelativeFrom(const QORMathInterval& iX, const QORMathInterval& iY,
+                               double iRelativeTolerance, int iCellsX, int iCellsY) const;
 };

@@ -19,10 +19,16 @@ class QOR_KERNEL_API QORMathPoint {
   constexpr void SetX(double iX) noexcept { _x = iX; }
   constexpr void SetY(double iY) noexcept { _y = iY; }
   constexpr void SetZ(double iZ) noexcept { _z = iZ; }
-  constexpr void GetCoord(double& oX, double& oY, double& oZ) const noexcept { oX = _x, oY = _y, oZ = _z; }
-  constexpr void GetCoord(double oXYZ[3]) const noexcept { oXYZ[0] = _x, oXYZ[1] = _y, oXYZ[2] = _z; }
+  constexpr void GetCoord(double& oX, double& oY, double& oZ) const noexcept {
+    oX = _x, oY = _y, oZ = _z;
+  }
+  constexpr void GetCoord(double oXYZ[3]) const noexcept {
+    oXYZ[0] = _x, oXYZ[1] = _y, oXYZ[2] = _z;
+  }
   constexpr void SetCoord(double iX, double iY, double iZ) noexcept { _x = iX, _y = iY, _z = iZ; }
-  constexpr void SetCoord(const double iXYZ[3]) noexcept { _x = iXYZ[0], _y = iXYZ[1], _z = iXYZ[2]; }
+  constexpr void SetCoord(const double iXYZ[3]) noexcept {
+    _x = iXYZ[0], _y = iXYZ[1], _z = iXYZ[2];
+  }
   /// Coordinate 0, 1 or 2.
   constexpr double operator[](int i) const noexcept { return i == 0 ? _x : (i == 1 ? _y : _z); }
   constexpr double& operator[](int i) noexcept { return i == 0 ? _x : (i == 1 ? _y : _z); }
@@ -31,7 +37,9 @@ class QOR_KERNEL_API QORMathPoint {
     const double dx = iOther._x - _x, dy = iOther._y - _y, dz = iOther._z - _z;
     return dx * dx + dy * dy + dz * dz;
   }
-  double DistanceTo(const QORMathPoint& iOther) const noexcept { return std::sqrt(SquareDistanceTo(iOther)); }
+  double DistanceTo(const QORMathPoint& iOther) const noexcept {
+    return std::sqrt(SquareDistanceTo(iOther));
+  }
 
   inline QORMathPoint& operator+=(const QORMathVector& iVector) noexcept;
   inline QORMathPoint& operator-=(const QORMathVector& iVector) noexcept;
@@ -57,10 +65,16 @@ class QOR_KERNEL_API QORMathVector {
   constexpr void SetX(double iX) noexcept { _x = iX; }
   constexpr void SetY(double iY) noexcept { _y = iY; }
   constexpr void SetZ(double iZ) noexcept { _z = iZ; }
-  constexpr void GetCoord(double& oX, double& oY, double& oZ) const noexcept { oX = _x, oY = _y, oZ = _z; }
-  constexpr void GetCoord(double oXYZ[3]) const noexcept { oXYZ[0] = _x, oXYZ[1] = _y, oXYZ[2] = _z; }
+  constexpr void GetCoord(double& oX, double& oY, double& oZ) const noexcept {
+    oX = _x, oY = _y, oZ = _z;
+  }
+  constexpr void GetCoord(double oXYZ[3]) const noexcept {
+    oXYZ[0] = _x, oXYZ[1] = _y, oXYZ[2] = _z;
+  }
   constexpr void SetCoord(double iX, double iY, double iZ) noexcept { _x = iX, _y = iY, _z = iZ; }
-  constexpr void SetCoord(const double iXYZ[3]) noexcept { _x = iXYZ[0], _y = iXYZ[1], _z = iXYZ[2]; }
+  constexpr void SetCoord(const double iXYZ[3]) noexcept {
+    _x = iXYZ[0], _y = iXYZ[1], _z = iXYZ[2];
+  }
   constexpr double operator[](int i) const noexcept { return i == 0 ? _x : (i == 1 ? _y : _z); }
   constexpr double& operator[](int i) noexcept { return i == 0 ? _x : (i == 1 ? _y : _z); }
 
@@ -68,7 +82,8 @@ class QOR_KERNEL_API QORMathVector {
     return _x * iOther._x + _y * iOther._y + _z * iOther._z;
   }
   constexpr QORMathVector Cross(const QORMathVector& iOther) const noexcept {
-    return {_y * iOther._z - _z * iOther._y, _z * iOther._x - _x * iOther._z, _x * iOther._y - _y * iOther._x};
+    return {_y * iOther._z - _z * iOther._y, _z * iOther._x - _x * iOther._z,
+            _x * iOther._y - _y * iOther._x};
   }
   constexpr double SquareNorm() const noexcept { return Dot(*this); }
   double Norm() const noexcept { return std::sqrt(SquareNorm()); }
@@ -86,10 +101,22 @@ class QOR_KERNEL_API QORMathVector {
   /// The same angle in radians.
   double GetAngleTo(const QORMathVector& iOther) const noexcept;
 
-  constexpr QORMathVector& operator+=(const QORMathVector& v) noexcept { _x += v._x, _y += v._y, _z += v._z; return *this; }
-  constexpr QORMathVector& operator-=(const QORMathVector& v) noexcept { _x -= v._x, _y -= v._y, _z -= v._z; return *this; }
-  constexpr QORMathVector& operator*=(double s) noexcept { _x *= s, _y *= s, _z *= s; return *this; }
-  constexpr QORMathVector& operator/=(double s) noexcept { _x /= s, _y /= s, _z /= s; return *this; }
+  constexpr QORMathVector& operator+=(const QORMathVector& v) noexcept {
+    _x += v._x, _y += v._y, _z += v._z;
+    return *this;
+  }
+  constexpr QORMathVector& operator-=(const QORMathVector& v) noexcept {
+    _x -= v._x, _y -= v._y, _z -= v._z;
+    return *this;
+  }
+  constexpr QORMathVector& operator*=(double s) noexcept {
+    _x *= s, _y *= s, _z *= s;
+    return *this;
+  }
+  constexpr QORMathVector& operator/=(double s) noexcept {
+    _x /= s, _y /= s, _z /= s;
+    return *this;
+  }
   friend constexpr bool operator==(const QORMathVector&, const QORMathVector&) = default;
 
  private:
@@ -98,9 +125,16 @@ class QOR_KERNEL_API QORMathVector {
   double _z = 0.0;
 };
 
-inline QORMathPoint::QORMathPoint(const QORMathVector& v) noexcept : _x(v.GetX()), _y(v.GetY()), _z(v.GetZ()) {}
-inline QORMathPoint& QORMathPoint::operator+=(const QORMathVector& v) noexcept { _x += v.GetX(), _y += v.GetY(), _z += v.GetZ(); return *this; }
-inline QORMathPoint& QORMathPoint::operator-=(const QORMathVector& v) noexcept { _x -= v.GetX(), _y -= v.GetY(), _z -= v.GetZ(); return *this; }
+inline QORMathPoint::QORMathPoint(const QORMathVector& v) noexcept
+    : _x(v.GetX()), _y(v.GetY()), _z(v.GetZ()) {}
+inline QORMathPoint& QORMathPoint::operator+=(const QORMathVector& v) noexcept {
+  _x += v.GetX(), _y += v.GetY(), _z += v.GetZ();
+  return *this;
+}
+inline QORMathPoint& QORMathPoint::operator-=(const QORMathVector& v) noexcept {
+  _x -= v.GetX(), _y -= v.GetY(), _z -= v.GetZ();
+  return *this;
+}
 
 constexpr QORMathVector operator-(const QORMathPoint& a, const QORMathPoint& b) noexcept {
   return {a.GetX() - b.GetX(), a.GetY() - b.GetY(), a.GetZ() - b.GetZ()};
@@ -117,12 +151,22 @@ constexpr QORMathVector operator+(const QORMathVector& a, const QORMathVector& b
 constexpr QORMathVector operator-(const QORMathVector& a, const QORMathVector& b) noexcept {
   return {a.GetX() - b.GetX(), a.GetY() - b.GetY(), a.GetZ() - b.GetZ()};
 }
-constexpr QORMathVector operator-(const QORMathVector& a) noexcept { return {-a.GetX(), -a.GetY(), -a.GetZ()}; }
-constexpr QORMathVector operator*(double s, const QORMathVector& v) noexcept { return {s * v.GetX(), s * v.GetY(), s * v.GetZ()}; }
-constexpr QORMathVector operator*(const QORMathVector& v, double s) noexcept { return s * v; }
-constexpr QORMathVector operator/(const QORMathVector& v, double s) noexcept { return {v.GetX() / s, v.GetY() / s, v.GetZ() / s}; }
+constexpr QORMathVector operator-(const QORMathVector& a) noexcept {
+  return {-a.GetX(), -a.GetY(), -a.GetZ()};
+}
+constexpr QORMathVector operator*(double s, const QORMathVector& v) noexcept {
+  return {s * v.GetX(), s * v.GetY(), s * v.GetZ()};
+}
+constexpr QORMathVector operator*(const QORMathVector& v, double s) noexcept {
+  return s * v;
+}
+constexpr QORMathVector operator/(const QORMathVector& v, double s) noexcept {
+  return {v.GetX() / s, v.GetY() / s, v.GetZ() / s};
+}
 /// Weighted sums of points, as in barycentric combinations: s * P is the vector s * (P - O).
-constexpr QORMathVector operator*(double s, const QORMathPoint& p) noexcept { return {s * p.GetX(), s * p.GetY(), s * p.GetZ()}; }
+constexpr QORMathVector operator*(double s, const QORMathPoint& p) noexcept {
+  return {s * p.GetX(), s * p.GetY(), s * p.GetZ()};
+}
 
 /// A point of a parameter plane, (u, v).
 class QOR_KERNEL_API QORMathPoint2D {
@@ -141,7 +185,9 @@ class QOR_KERNEL_API QORMathPoint2D {
     const double du = o._u - _u, dv = o._v - _v;
     return du * du + dv * dv;
   }
-  double DistanceTo(const QORMathPoint2D& o) const noexcept { return std::sqrt(SquareDistanceTo(o)); }
+  double DistanceTo(const QORMathPoint2D& o) const noexcept {
+    return std::sqrt(SquareDistanceTo(o));
+  }
   friend constexpr bool operator==(const QORMathPoint2D&, const QORMathPoint2D&) = default;
 
  private:
@@ -180,9 +226,18 @@ class QOR_KERNEL_API QORMathVector2D {
     if (SquareNorm() == 0.0 || iOther.SquareNorm() == 0.0) return 0.0;
     return std::atan2(Cross(iOther), Dot(iOther));
   }
-  constexpr QORMathVector2D& operator+=(const QORMathVector2D& v) noexcept { _u += v._u, _v += v._v; return *this; }
-  constexpr QORMathVector2D& operator-=(const QORMathVector2D& v) noexcept { _u -= v._u, _v -= v._v; return *this; }
-  constexpr QORMathVector2D& operator*=(double s) noexcept { _u *= s, _v *= s; return *this; }
+  constexpr QORMathVector2D& operator+=(const QORMathVector2D& v) noexcept {
+    _u += v._u, _v += v._v;
+    return *this;
+  }
+  constexpr QORMathVector2D& operator-=(const QORMathVector2D& v) noexcept {
+    _u -= v._u, _v -= v._v;
+    return *this;
+  }
+  constexpr QORMathVector2D& operator*=(double s) noexcept {
+    _u *= s, _v *= s;
+    return *this;
+  }
   friend constexpr bool operator==(const QORMathVector2D&, const QORMathVector2D&) = default;
 
  private:
@@ -190,13 +245,29 @@ class QOR_KERNEL_API QORMathVector2D {
   double _v = 0.0;
 };
 
-constexpr QORMathVector2D operator-(const QORMathPoint2D& a, const QORMathPoint2D& b) noexcept { return {a.GetX() - b.GetX(), a.GetY() - b.GetY()}; }
-constexpr QORMathPoint2D operator+(const QORMathPoint2D& p, const QORMathVector2D& v) noexcept { return {p.GetX() + v.GetX(), p.GetY() + v.GetY()}; }
-constexpr QORMathPoint2D operator-(const QORMathPoint2D& p, const QORMathVector2D& v) noexcept { return {p.GetX() - v.GetX(), p.GetY() - v.GetY()}; }
-constexpr QORMathVector2D operator+(const QORMathVector2D& a, const QORMathVector2D& b) noexcept { return {a.GetX() + b.GetX(), a.GetY() + b.GetY()}; }
-constexpr QORMathVector2D operator-(const QORMathVector2D& a, const QORMathVector2D& b) noexcept { return {a.GetX() - b.GetX(), a.GetY() - b.GetY()}; }
-constexpr QORMathVector2D operator-(const QORMathVector2D& a) noexcept { return {-a.GetX(), -a.GetY()}; }
-constexpr QORMathVector2D operator*(double s, const QORMathVector2D& v) noexcept { return {s * v.GetX(), s * v.GetY()}; }
-constexpr QORMathVector2D operator*(const QORMathVector2D& v, double s) noexcept { return s * v; }
+constexpr QORMathVector2D operator-(const QORMathPoint2D& a, const QORMathPoint2D& b) noexcept {
+  return {a.GetX() - b.GetX(), a.GetY() - b.GetY()};
+}
+constexpr QORMathPoint2D operator+(const QORMathPoint2D& p, const QORMathVector2D& v) noexcept {
+  return {p.GetX() + v.GetX(), p.GetY() + v.GetY()};
+}
+constexpr QORMathPoint2D operator-(const QORMathPoint2D& p, const QORMathVector2D& v) noexcept {
+  return {p.GetX() - v.GetX(), p.GetY() - v.GetY()};
+}
+constexpr QORMathVector2D operator+(const QORMathVector2D& a, const QORMathVector2D& b) noexcept {
+  return {a.GetX() + b.GetX(), a.GetY() + b.GetY()};
+}
+constexpr QORMathVector2D operator-(const QORMathVector2D& a, const QORMathVector2D& b) noexcept {
+  return {a.GetX() - b.GetX(), a.GetY() - b.GetY()};
+}
+constexpr QORMathVector2D operator-(const QORMathVector2D& a) noexcept {
+  return {-a.GetX(), -a.GetY()};
+}
+constexpr QORMathVector2D operator*(double s, const QORMathVector2D& v) noexcept {
+  return {s * v.GetX(), s * v.GetY()};
+}
+constexpr QORMathVector2D operator*(const QORMathVector2D& v, double s) noexcept {
+  return s * v;
+}
 
 using QORListValQORMathPoint = QORList<QORMathPoint>;

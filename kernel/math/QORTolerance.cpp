@@ -15,7 +15,9 @@ int QORTolerance::ConvertScaleToScaleCategory(double iScale) {
   return static_cast<int>(std::lround(std::log10(iScale)));
 }
 
-bool IsQORHYXScaleCategoryAllowed(int iCategory) { return iCategory >= -3 && iCategory <= 3; }
+bool IsQORHYXScaleCategoryAllowed(int iCategory) {
+  return iCategory >= -3 && iCategory <= 3;
+}
 
 const QORTolerance* QORGetDefaultTolerance() {
   static const QORTolerance tolerance;
@@ -24,6 +26,7 @@ const QORTolerance* QORGetDefaultTolerance() {
 
 int QORToleranceError(const QORTolerance* iTolerance) {
   const int state = iTolerance ? iTolerance->GetErrorState() : 1;
-  if (state != 0) QORHYXOutput::GetOut() << "*** ERROR : tolerance in error state " << state << QORendl;
+  if (state != 0)
+    QORHYXOutput::GetOut() << "*** ERROR : tolerance in error state " << state << QORendl;
   return state;
 }

@@ -1,0 +1,138 @@
+#include "math/QORMathFunctionXY.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <queue>
+#include <vector>
+
+#include "math/QORMathGaussRule.h"
+
+QORMathFunctionXY::~QORMathFunctionXY() = default;
+
+void QORMathFunctionXY::EvalAllThirdDerivs(const double& iX, const double& iY, double& oUUU,
+                                           double& oUUV, double& oUVV, double& oVVV) const {
+  oUUU = EvalThirdDerivX3(iX, iY);
+  oUUV = EvalThirdDerivX2Y(iX, iY);
+  oUVV = EvalThirdDerivXY2(iX, iY);
+  oVVV = EvalThirdDerivY3(iX, iY);
+}
+
+void QORMathFunctionXY::Eval(const double& iX, const double& iY, int iOption,
+                             double* oValues) const {
+  oValues[0] = Eval(iX, iY);
+  if (iOption >= kUpToFirst) {
+    oValues[1] = EvalFirstDerivX(iX, iY);
+    oValues[2] = EvalFirstDerivY(iX, iY);
+  }
+  if (iOption >= kUpToSecond) {
+    oValues[3] = EvalSecondDerivX2(iX, iY);
+    oValues[4] = EvalSecondDerivXY(iX, iY);
+    oValues[5] = EvalSecondDerivY2(iX, iY);
+  }
+  if (iOption >= kUpToThird)
+    EvalAllThirdDerivs(iX, iY, oValues[6], oValues[7], oValues[8], oValues[9]);
+}
+
+int QORMathFunctionXY::IsAKindOf(const char* iClassName) const {
+  return iClassName && std::strcmp(iClassName, "QORMathFunctionXY") == 0;
+}
+
+int QORMathFunctionXY::IsOption(int) const {
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Adaptive double integral
+
+namespace {
+
+// Each cell is integrated by the tensor Gauss-Legendre rules of 10 and 6 points: the
+// first is the estimate, their difference the error estimate (the 6-point rule is exact
+// to degree 11, so the difference is a generous bound for smooth integrands).
+constexpr int kFinePoints = 10;
+constexpr int kCoarsePoints = 6;
+constexpr int kMaxCells = 4096;        // work limit: about 560 000 evaluations
+constexpr double kNegligible = 1e-15;  // error beside ∫|f| below which cells stop
+
+struct Cell {
+  double x0, x1, y0, y1;
+  double value, error, absolute;
+  bool operator<(const Cell& o) const { return error < o.error; }
+};
+
+class CellIntegrator {
+ public:
+  explicit CellIntegrator(const QORMathFunctionXY& iF) : _F(iF) {}
+
+  Cell Integrate(double x0, double x1, double y0, double y1) const {
+    Cell cell{x0, x1, y0, y1, 0.0, 0.0, 0.0};
+    const double hx = 0.5 * (x1 - x0), hy = 0.5 * (y1 - y0);
+    const double cx = 0.5 * (x0 + x1), cy = 0.5 * (y0 + y1);
+    const auto apply = [&](const qormath::GaussRule& r, double* absolute) {
+      double sum = 0.0, abs = 0.0;
+      for (std::size_t i = 0; i < r.nodes.size(); ++i)
+        for (std::size_t j = 0; j < r.nodes.size(); ++j) {
+          const double w = r.weights[i] * r.weights[j];
+          const double f = _F.Eval(cx + hx * r.nodes[i], cy + hy * r.nodes[j]);
+          sum += w * f;
+          abs += w * std::fabs(f);
+        }
+      if (absolute) *absolute = abs * std::fabs(hx * hy);
+      return sum * hx * hy;
+    };
+    cell.value = apply(Fine(), &cell.absolute);
+    cell.error = std::fabs(cell.value - apply(Coarse(), nullptr));
+    return cell;
+  }
+
+ private:
+  static const qormath::GaussRule& Fine() { return qormath::GetGaussRule(kFinePoints); }
+  static const qormath::GaussRule& Coarse() { return qormath::GetGaussRule(kCoarsePoints); }
+  const QORMathFunctionXY& _F;
+};
+
+}  // namespace
+
+double QORMathFunctionXY::IntegrateRelative(const QORMathInterval& iX, const QORMathInterval& iY,
+                                            double iRelativeTolerance) const {
+  return IntegrateRelativeFrom(iX, iY, iRelativeTolerance, 1, 1);
+}
+
+double QORMathFunctionXY::IntegrateRelativeFrom(const QORMathInterval& iX,
+                                                const QORMathInterval& iY,
+                                                double iRelativeTolerance, int iCellsX,
+                                                int iCellsY) const {
+  const CellIntegrator integrator(*this);
+  std::priority_queue<Cell> cells;
+  double value = 0.0, error = 0.0, absolute = 0.0;
+  const int nx = std::max(iCellsX, 1), ny = std::max(iCellsY, 1);
+  const double dx = iX.GetLength() / nx, dy = iY.GetLength() / ny;
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j) {
+      const Cell c = integrator.Integrate(iX.GetLow() + i * dx, iX.GetLow() + (i + 1) * dx,
+                                          iY.GetLow() + j * dy, iY.GetLow() + (j + 1) * dy);
+      value += c.value, error += c.error, absolute += c.absolute;
+      cells.push(c);
+    }
+  const double tolerance = std::max(iRelativeTolerance, 0.0);
+  // The zero integrand ends here: error 0 ≤ 0. The sums are refreshed from the queue at
+  // the end, so that the running updates leave no drift.
+  while (error > tolerance * std::fabs(value) && error > kNegligible * absolute &&
+         static_cast<int>(cells.size()) + 3 <= kMaxCells) {
+    const Cell worst = cells.top();
+    cells.pop();
+    value -= worst.value, error -= worst.error, absolute -= worst.absolute;
+    const double mx = 0.5 * (worst.x0 + worst.x1), my = 0.5 * (worst.y0 + worst.y1);
+    for (const Cell& c : {integrator.Integrate(worst.x0, mx, worst.y0, my),
+                          integrator.Integrate(mx, worst.x1, worst.y0, my),
+                          integrator.Integrate(worst.x0, mx, my, worst.y1),
+                          integrator.Integrate(mx, worst.x1, my, worst.y1)}) {
+      value += c.value, error += c.error, absolute += c.absolute;
+      cells.push(c);
+    }
+  }
+  double sum = 0.0;
+  for (; !cells.empty(); cells.pop()) sum += cells.top().value;
+  return sum;
+}
