@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "system/QORError.h"
@@ -16,6 +17,10 @@ class QORMathPolynomX;
 /// multiplicity of a non-periodic vector is degree + 1.
 class QOR_KERNEL_API QORKnotVector {
  public:
+  /// The highest degree of any knot vector, and so of any form: evaluation works in
+  /// fixed-size buffers of kMaxDegree + 1 entries.
+  static constexpr int kMaxDegree = 25;
+
   /// A Bézier knot vector of degree 1 on [0, 1].
   QORKnotVector();
   /// A Bézier knot vector of degree iDegree on [0, 1].
@@ -28,9 +33,9 @@ class QOR_KERNEL_API QORKnotVector {
   /// The same, but a refusal is handed back in oError (null on success) instead of
   /// thrown; values closer than iTolerance are refused as not increasing. A refused
   /// vector is the default one.
-  QORKnotVector(std::unique_ptr<QORError>& oError, double iTolerance, int iDegree,
-                int iPeriodic, int iNbKnots, const double* iKnots,
-                const int* iMultiplicities, int iIndexOffset = 0);
+  QORKnotVector(std::unique_ptr<QORError>& oError, double iTolerance, int iDegree, int iPeriodic,
+                int iNbKnots, const double* iKnots, const int* iMultiplicities,
+                int iIndexOffset = 0);
   /// iNbArcs uniform arcs from iStart over iLength, simple inner knots.
   QORKnotVector(int iDegree, int iPeriodic, int iNbArcs, double iStart, double iLength);
   /// A copy of iSource with every value t mapped to t·iScale + iOffset.
@@ -56,6 +61,14 @@ class QOR_KERNEL_API QORKnotVector {
   /// degree + vertices + 1 values.
   std::span<const double> GetFlatKnots() const noexcept { return _Flat; }
 
+  /// The index, from 0 in the flat knots, of the last knot at the start of arc iArc:
+  /// the span of the usual recurrences. Vertices span − degree .. span (from 0) are
+  /// non-zero on the arc.
+  int GetSpanOfArc(int iArc) const;
+  /// The index, from 1, of the distinct knot equal to iValue within iTolerance; 0 when
+  /// there is none.
+  int LocateKnot(double iValue, double iTolerance) const;
+
   /// The first of the degree + 1 vertices that are non-zero on arc iArc.
   int FirstVertexForOneArc(int iArc) const;
   /// The first and last arcs on which vertex iVertex is non-zero.
@@ -77,8 +90,12 @@ class QOR_KERNEL_API QORKnotVector {
   friend bool operator==(const QORKnotVector& a, const QORKnotVector& b) noexcept;
 
  private:
-  void Build(int iDegree, int iPeriodic, int iNbKnots, const double* iKnots,
-             const int* iMultiplicities, double iTolerance);
+  /// Checks and installs; an empty string on success, else the reason of the refusal.
+  std::string Build(int iDegree, int iPeriodic, int iNbKnots, const double* iKnots,
+                    const int* iMultiplicities, double iTolerance);
+  void BuildOrThrow(int iDegree, int iPeriodic, int iNbKnots, const double* iKnots,
+                    const int* iMultiplicities, double iTolerance);
+  void CheckArc(int iArc) const;
 
   int _Degree = 1;
   int _Periodic = 0;
@@ -86,6 +103,7 @@ class QOR_KERNEL_API QORKnotVector {
   std::vector<double> _Knots;
   std::vector<int> _Multiplicities;
   std::vector<double> _Flat;
+  std::vector<int> _SpanOfArc;
   mutable std::vector<std::unique_ptr<QORMathPolynomX>> _ShiftedBasis;
   mutable std::vector<QORMathPolynomX*> _ShiftedBasisPointers;
 };
