@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/QORGeoFactoryProtected.h"
 #include "geometry/QORGeoObject.h"
 #include "geometry/QORGeoParams.h"
 #include "math/QORMathPoint.h"
@@ -76,6 +77,7 @@ class QOR_KERNEL_API QORGeoFactory {
 
  private:
   friend class QORGeoObject;
+  friend class QORGeoFactoryProtected;
   static constexpr double kModelLength = 1000.0;
   void Register(QORGeoObject* iObject);
   void ForgetDestroyed(QORGeoObject* iObject) noexcept;
@@ -83,4 +85,5 @@ class QOR_KERNEL_API QORGeoFactory {
   QORTolerance _Tolerance;
   std::vector<QORGeoObject*> _Owned;  // in creation order
   std::unordered_set<QORGeoObject*> _Live;
+  QORGeoFactoryProtected _Protected{*this};
 };
