@@ -73,3 +73,10 @@ unsigned char QORCurve::IsAKindOf(const char* iClassName) const {
 bool QORCurve::HasType(std::uint32_t iType) const {
   return iType == static_cast<std::uint32_t>(QORGeoType::kCurve) || QORGeoObject::HasType(iType);
 }
+
+void QORCurve::GetCoordinateFunctions(const QORMathFunctionX*& oX, const QORMathFunctionX*& oY,
+                                      const QORMathFunctionX*& oZ) const {
+  for (int k = 0; k < 3; ++k)
+    if (!_Functions[k]) _Functions[k] = std::make_unique<QORCurveCoordinateFunction>(*this, k);
+  oX = _Functions[0].get(), oY = _Functions[1].get(), oZ = _Functions[2].get();
+}

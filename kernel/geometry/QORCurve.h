@@ -1,4 +1,7 @@
 #pragma once
+#include <memory>
+
+#include "geometry/QORGeoCoordinateFunctions.h"
 #include "geometry/QORGeoObject.h"
 #include "geometry/QORGeoParams.h"
 #include "math/QORMathPoint.h"
@@ -65,6 +68,11 @@ class QOR_KERNEL_API QORCurve : public QORGeoObject {
   QORMathVector EvalFirstDeriv(double iT) const;
   QORMathVector EvalSecondDeriv(double iT) const;
 
+  /// The three coordinate functions over the whole curve in its own parameter, also
+  /// slightly beyond its limits. They are borrowed: the curve owns them.
+  void GetCoordinateFunctions(const QORMathFunctionX*& oX, const QORMathFunctionX*& oY,
+                              const QORMathFunctionX*& oZ) const;
+
   const char* IsA() const override { return "QORCurve"; }
   unsigned char IsAKindOf(const char* iClassName) const override;
   bool HasType(std::uint32_t iType) const override;
@@ -74,6 +82,7 @@ class QOR_KERNEL_API QORCurve : public QORGeoObject {
 
  private:
   QORCrvLimits _Limits;
+  mutable std::unique_ptr<QORCurveCoordinateFunction> _Functions[3];
 };
 
 /// Refuses limits that are empty, reversed or not finite (QORMathInputError).

@@ -5,7 +5,8 @@
 
 QORLocalAnalysis2D::QORLocalAnalysis2D(const QORSurface* iSurface, const QORSurParam& iParam) {
   constexpr int kAnalysisInputError = 0x30011;
-  if (!iSurface) QORMathInputError(kAnalysisInputError, "analysis of a null surface").Throw(QOR_HERE);
+  if (!iSurface)
+    QORMathInputError(kAnalysisInputError, "analysis of a null surface").Throw(QOR_HERE);
   iSurface->EvalFrame(iParam.GetParamU(), iParam.GetParamV(), 2, _Frame);
   _HasNormal = iSurface->EvalNormal(iParam, _Normal);
   const QORMathVector cross = _Frame.Su.Cross(_Frame.Sv);
@@ -15,7 +16,8 @@ QORLocalAnalysis2D::QORLocalAnalysis2D(const QORSurface* iSurface, const QORSurP
   _Gauss = GaussianCurvature(f.Su, f.Sv, f.Suu, f.Suv, f.Svv);
 }
 
-bool QORLocalAnalysis2D::ProjectVector(const QORMathVector& iDirection, double& oX, double& oY) const {
+bool QORLocalAnalysis2D::ProjectVector(const QORMathVector& iDirection, double& oX,
+                                       double& oY) const {
   // The normal equations of min |X Su + Y Sv − d|².
   const double a = _Frame.Su.SquareNorm(), b = _Frame.Su.Dot(_Frame.Sv), c = _Frame.Sv.SquareNorm();
   const double p = iDirection.Dot(_Frame.Su), q = iDirection.Dot(_Frame.Sv), det = a * c - b * b;

@@ -158,3 +158,17 @@ unsigned char QORSurface::IsAKindOf(const char* iClassName) const {
   static const char* const names[] = {"QORSurface", nullptr};
   return QORIsNameInChain(iClassName, names) ? 1 : QORGeoObject::IsAKindOf(iClassName);
 }
+
+void QORSurface::TakeCoordinateFunctions(const QORMathFunctionXY*& oX, const QORMathFunctionXY*& oY,
+                                         const QORMathFunctionXY*& oZ) const {
+  for (int k = 0; k < 3; ++k)
+    if (!_Functions[k]) _Functions[k] = std::make_unique<QORSurfaceCoordinateFunction>(*this, k);
+  oX = _Functions[0].get(), oY = _Functions[1].get(), oZ = _Functions[2].get();
+  ++_FunctionsTaken;
+}
+
+void QORSurface::GiveBackCoordinateFunctions() const {
+  if (_FunctionsTaken <= 0)
+    QORError("coordinate functions given back but not taken").Throw(QOR_HERE);
+  --_FunctionsTaken;
+}

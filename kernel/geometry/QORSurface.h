@@ -1,4 +1,7 @@
 #pragma once
+#include <memory>
+
+#include "geometry/QORGeoCoordinateFunctions.h"
 #include "geometry/QORGeoObject.h"
 #include "geometry/QORGeoParams.h"
 #include "math/QORMathPoint.h"
@@ -64,6 +67,14 @@ class QOR_KERNEL_API QORSurface : public QORGeoObject {
   }
   bool IsInUse() const noexcept { return _InUse > 0; }
 
+  /// Lends the three coordinate functions x(u, v), y(u, v), z(u, v), all set. Takings
+  /// nest (three deep and more); each is matched by GiveBackCoordinateFunctions.
+  void TakeCoordinateFunctions(const QORMathFunctionXY*& oX, const QORMathFunctionXY*& oY,
+                               const QORMathFunctionXY*& oZ) const;
+  /// @throws QORError when nothing was taken.
+  void GiveBackCoordinateFunctions() const;
+  int GetCoordinateFunctionsTaken() const noexcept { return _FunctionsTaken; }
+
   /// A new isoparametric curve of iFactory (null: none): iDirection 1 for constant u = iParam,
   /// 2 for constant v = iParam, over the limits in the other direction.
   /// @throws QORMathInputError on a bad direction or a parameter outside the limits; never null.
@@ -78,6 +89,8 @@ class QOR_KERNEL_API QORSurface : public QORGeoObject {
  private:
   QORSurLimits _Limits;
   int _InUse = 0;
+  mutable int _FunctionsTaken = 0;
+  mutable std::unique_ptr<QORSurfaceCoordinateFunction> _Functions[3];
 };
 
 /// Refuses limits that are empty or not finite (QORMathInputError).

@@ -173,3 +173,36 @@ TEST(CurveEvaluation, IsoparametricCurvesRunAlongTheLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoordinateFunctions, CurveAndSurfaceFunctionsEvaluateTheGeometryAndNest) {
+  qortest::Torus torus;
+  const QORMathFunctionXY *x = nullptr, *y = nullptr, *z = nullptr;
+  for (int depth = 0; depth < 3; ++depth) torus.TakeCoordinateFunctions(x, y, z);
+  ASSERT_TRUE(x && y && z);
+  QORSurfaceFrame f;
+  torus.EvalFrame(0.7, 2.1, 3, f);
+  EXPECT_EQ(x->Eval(0.7, 2.1), f.S.GetX());
+  EXPECT_EQ(y->EvalSecondDerivXY(0.7, 2.1), f.Suv.GetY());
+  EXPECT_EQ(z->EvalThirdDerivY3(0.7, 2.1), f.Svvv.GetZ());
+  double values[10];
+  y->Eval(0.7, 2.1, QORMathFunctionXY::kUpToThird, values);
+  EXPECT_EQ(values[7], f.Suuv.GetY());
+  for (int depth = 0; depth < 3; ++depth) torus.GiveBackCoordinateFunctions();
+  EXPECT_THROW(torus.GiveBackCoordinateFunctions(), QORError);
+
+  QORGeoFactory factory;
+  QORCircle* circle = factory.CreateCircle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 2.0, {0.0, 1.0});
+  const QORMathFunctionX *cx = nullptr, *cy = nullptr, *cz = nullptr;
+  circle->GetCoordinateFunctions(cx, cy, cz);
+  // Beyond the limits too: x = 2 cos(s/2), x''' = sin(s/2)/4.
+  for (const double s : {-0.1, 0.5, 1.05}) {
+    EXPECT_NEAR(cx->Eval(s), 2 * std::cos(s / 2), 1e-15);
+    EXPECT_NEAR(cy->EvalFirstDeriv(s), std::cos(s / 2), 1e-15);
+    EXPECT_NEAR(cx->EvalThirdDeriv(s), std::sin(s / 2) / 4, 1e-8);
+    EXPECT_EQ(cz->Eval(s), 0.0);
+  }
+}
+
+}  // namespace

@@ -20,7 +20,8 @@ TEST(LocalAnalysis2D, CurvaturesAndNormalsMeetEachShapesFormulas) {
   for (const auto& s : shapes) {
     const QORUVBox& box = s->GetLimits().GetBox();
     for (int k = 0; k < 25; ++k) {
-      const double u = box.uMin + unit(random) * box.Width(), v = box.vMin + unit(random) * box.Height();
+      const double u = box.uMin + unit(random) * box.Width(),
+                   v = box.vMin + unit(random) * box.Height();
       const QORLocalAnalysis2D a(s.get(), {u, v});
       EXPECT_NEAR(a.GetMeanCurvature(), s->MeanCurvature(u, v), 1e-12) << s->IsA();
       EXPECT_NEAR(a.GetGaussianCurvature(), s->GaussianCurvature(u, v), 1e-12) << s->IsA();
@@ -37,8 +38,9 @@ TEST(LocalAnalysis2D, CurvaturesAndNormalsMeetEachShapesFormulas) {
       double x1, y1, x2, y2;
       a.ProjectVector(t1, x1, y1);
       a.ProjectVector(t2, x2, y2);
-      EXPECT_NEAR(0.5 * (a.GetCurvatureAlongDirection(x1, y1) + a.GetCurvatureAlongDirection(x2, y2)),
-                  s->MeanCurvature(u, v), 1e-12);
+      EXPECT_NEAR(
+          0.5 * (a.GetCurvatureAlongDirection(x1, y1) + a.GetCurvatureAlongDirection(x2, y2)),
+          s->MeanCurvature(u, v), 1e-12);
     }
   }
   qortest::Cylinder cylinder(2.0);
