@@ -104,8 +104,10 @@ bool QORMathApproxXY::State::CutWorst() {
   std::array<std::vector<int>, 2> parts{std::vector<int>(nu, 1), std::vector<int>(nv, 1)};
   std::array<int, 2> added{0, 0};
   const double ratioMax = criterion != nullptr ? criterion->GetUVMaxRatioValue() : 0.0;
-  const auto fits_ = [&](int addU, int addV) {
-    return (nu + added[0] + addU) * (nv + added[1] + addV) <= maxArcs;
+  const auto withinLimits = [&](int addU, int addV) {
+    const int mu = nu + added[0] + addU, mv = nv + added[1] + addV;
+    return mu * mv <= maxArcs && (dir[0].maxArcs == 0 || mu <= dir[0].maxArcs) &&
+           (dir[1].maxArcs == 0 || mv <= dir[1].maxArcs);
   };
   for (const int k : failing) {
     const int a = k / nv, b = k % nv;
@@ -125,7 +127,7 @@ bool QORMathApproxXY::State::CutWorst() {
             2, static_cast<int>(std::ceil(std::pow(ratio, 1.0 / (dir[d].degree + 1)) * 1.05)));
     }
     std::array<bool, 2> take{false, false};
-    if (mode == QORApproxCutMode::kWorstBoth && can[0] && can[1] && fits_(1, 1)) {
+    if (mode == QORApproxCutMode::kWorstBoth && can[0] && can[1] && withinLimits(1, 1)) {
       take = {true, true};
     } else {
       bool ok = true;
@@ -140,8 +142,10 @@ bool QORMathApproxXY::State::CutWorst() {
       }
       for (const int d : {first, 1 - first}) {
         if (!can[d]) continue;
-        while (want[d] > 2 && !(d == 0 ? fits_(want[d] - 1, 0) : fits_(0, want[d] - 1))) --want[d];
-        if (d == 0 ? fits_(1, 0) : fits_(0, 1)) {
+        while (want[d] > 2 &&
+               !(d == 0 ? withinLimits(want[d] - 1, 0) : withinLimits(0, want[d] - 1)))
+          --want[d];
+        if (d == 0 ? withinLimits(1, 0) : withinLimits(0, 1)) {
           take[d] = true;
           break;
         }
@@ -228,6 +232,13 @@ void QORMathApproxXY::SetCuttings(QORMathApproxCutting* iCuttingU,
 
 void QORMathApproxXY::SetCriterion(QORMathApproxCriterion* iCriterion) {
   _State->criterion = iCriterion;
+}
+
+int QORMathApproxXY::SetMaxArcsPerDirection(int iArcsU, int iArcsV) {
+  if (iArcsU < 1 || iArcsV < 1) return 1;
+  _State->dir[0].maxArcs = iArcsU;
+  _State->dir[1].maxArcs = iArcsV;
+  return 0;
 }
 
 void QORMathApproxXY::SetC2Conversion(bool iConvert) {

@@ -51,6 +51,10 @@ class QOR_KERNEL_API QORMathApproxXY {
   /// least 1). Each value is taken on its own. @return the number of refused values.
   int SetDegree(int iDegreeU, int iDegreeV, int iMaxArcs, int iMode, int iDensity, int iCopies);
 
+  /// Caps the number of arcs in each direction (at least 1 each; none at first), besides
+  /// the maximal number of patches. @return 0; 1 refused (nothing set).
+  int SetMaxArcsPerDirection(int iArcsU, int iArcsV);
+
   /// @return as QORMathApproxX::Run; kApproxToleranceMissed also when the criterion still
   /// rejects a patch.
   int Run();

@@ -38,6 +38,7 @@ struct Direction {
   int fitted = 2;      // matched by the patches
   int degree = 8;
   QORMathApproxCutting* cutting = nullptr;
+  int maxArcs = 0;  // 0: no cap of its own
   std::vector<double> breaks;
   bool Converts() const noexcept { return fitted < target; }
   int Mult() const noexcept { return degree - target; }

@@ -377,6 +377,41 @@ TEST(ApproxSurfaceOperator, TheFunctionGivesOnlyTheOrdersItCan) {
   EXPECT_EQ(f.EvalWithCopy(3, u, v, 1, 1.2, 1, at, 1, 1, out), 1);
 }
 
+TEST(DmxApproxSurface, KeepsToItsSpansAndDegreesAndReportsTheTrueError) {
+  QORGeoFactory factory;
+  QuarterTorus* torus = factory.Create<QuarterTorus>();
+  const QORSurLimits limits = torus->GetLimits();
+  std::unique_ptr<QORDmxApproxSurface> wide(
+      QORCreateDmxApproxSurface(&factory, nullptr, torus, limits, 1e-4, QORSkillRunByCaller));
+  wide->SetDegrees(5, 6, true);
+  wide->SetSpans(8, 8);
+  EXPECT_EQ(wide->Run(), 0);
+  ASSERT_NE(wide->GetResult(), nullptr);
+  const double sampled = SurfaceDeviation(*torus, *wide->GetResult(), 0, kPi / 2, 0, kPi / 2);
+  EXPECT_LE(sampled, 1e-4);
+  EXPECT_GE(wide->GetMaxError(), 0.95 * sampled);
+  const QORKnotVector* kv = wide->GetResult()->GetKnotVectorV();
+  EXPECT_EQ(kv->GetDegree(), 6);
+  for (int k = 2; k < kv->GetNumberOfKnots(); ++k) EXPECT_EQ(kv->GetKnotMultiplicity(k), 4);
+
+  std::unique_ptr<QORDmxApproxSurface> narrow(
+      QORCreateDmxApproxSurface(&factory, nullptr, torus, limits, 1e-9, QORSkillRunByCaller));
+  narrow->SetDegrees(5, 5, false);
+  narrow->SetSpans(2, 3);
+  EXPECT_EQ(narrow->Run(), 1);
+  ASSERT_NE(narrow->GetResult(), nullptr);
+  EXPECT_LE(narrow->GetResult()->GetKnotVectorU()->GetNumberOfArcs(), 2);
+  EXPECT_LE(narrow->GetResult()->GetKnotVectorV()->GetNumberOfArcs(), 3);
+  const double missed = SurfaceDeviation(*torus, *narrow->GetResult(), 0, kPi / 2, 0, kPi / 2);
+  EXPECT_GE(narrow->GetMaxError(), 0.95 * missed);
+  EXPECT_LE(narrow->GetMaxError(), 1.001 * missed);
+
+  std::unique_ptr<QORDmxApproxSurface> none(
+      QORCreateDmxApproxSurface(&factory, nullptr, nullptr, limits, 1e-3, QORSkillRunAtCreation));
+  EXPECT_EQ(none->GetResult(), nullptr);
+  EXPECT_EQ(none->Run(), 2);
+}
+
 TEST(FourthDerivative, MatchesTheFormulaOnTheCallersSurface) {
   Wavy wavy;
   for (const auto& [u, v] : {std::pair{0.2, -0.9}, {1.5, 0.5}, {2.9, 1.9}}) {
