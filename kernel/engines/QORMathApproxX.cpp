@@ -131,6 +131,7 @@ bool QORMathApproxX::State::Measure(Arc& ioArc) const {
     double s = 0.0;
     for (int k = 0; k < dim; ++k) s += (values[i * dim + k] - p[k]) * (values[i * dim + k] - p[k]);
     err[i] = std::sqrt(s);
+    if (!std::isfinite(err[i])) return false;  // no number to approximate
   }
   double best = *std::max_element(err.begin(), err.end());
   std::vector<int> peaks;
@@ -165,6 +166,8 @@ bool QORMathApproxX::State::Measure(Arc& ioArc) const {
     if (!ok) return false;
     best = std::max({best, e1, e2});
   }
+  // A function that gives values that are not numbers cannot be approximated.
+  if (!std::isfinite(best)) return false;
   ioArc.error = best;
   return true;
 }

@@ -286,8 +286,10 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
   for (int k = 0; k < mv; ++k) {
     const double t = static_cast<double>(k) / (mv - 1);
     if (!Eval(2, v0 + (v1 - v0) * t, params, 0, 0, line.data())) return false;
-    for (int i = 0; i < mu; ++i)
+    for (int i = 0; i < mu; ++i) {
       err[i * mv + k] = distance(&line[i * dim], static_cast<double>(i) / (mu - 1), t);
+      if (!std::isfinite(err[i * mv + k])) return false;  // no number to approximate
+    }
   }
   // The local maxima of the grid (at least their 8 neighbours), largest first.
   std::vector<int> order;
@@ -340,7 +342,8 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
       t = nt;
     }
   }
-  if (!ok) return false;
+  // A function that gives values that are not numbers cannot be approximated.
+  if (!ok || !std::isfinite(best)) return false;
   ioPatch.error = best;
   ioPatch.worstU = u0 + (u1 - u0) * bestS;
   ioPatch.worstV = v0 + (v1 - v0) * bestT;

@@ -268,6 +268,13 @@ TEST(ApproxX, AFunctionThatRefusesGivesNoResult) {
   engine->SetTolerance(3, 1, 1e-3);
   EXPECT_EQ(engine->Run(), kApproxEvaluationFailed);
   EXPECT_EQ(engine->IsResultUsable(), 0);
+  // Values that are not numbers, past the middle: no result either.
+  CurveFunction nan([](double t, int k) { return t > 0.5 ? Point{NAN, 0, 0} : Circle(1.0)(t, k); });
+  std::unique_ptr<QORMathApproxX> other(CreateQORMathApproxX(QORMathInterval(0, 1), &nan));
+  other->SetTolerance(3, 1, 1e-3);
+  other->SetContinuity(0);
+  EXPECT_EQ(other->Run(), kApproxEvaluationFailed);
+  EXPECT_EQ(other->IsResultUsable(), 0);
 }
 
 }  // namespace

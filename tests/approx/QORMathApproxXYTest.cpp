@@ -350,6 +350,14 @@ TEST(ApproxXY, RefusedSettingsAndMissingInputGiveTheirCodes) {
   EXPECT_EQ(engine->SetDegree(5, 5, 16, 1, 2, 1), 0);
   EXPECT_EQ(engine->Run(), 0);
 
+  SurfaceFunction nan([](double u, double v, int i, int j) {
+    return u > 1.0 ? Point{NAN, 0, 0} : TorusFormula(100, 30)(u, v, i, j);
+  });
+  std::unique_ptr<QORMathApproxXY> broken(CreateQORMathApproxXY(nullptr, quarter, quarter, &nan));
+  broken->SetTolerance(3, 1, 1e-3);
+  EXPECT_EQ(broken->Run(), kApproxEvaluationFailed);
+  EXPECT_EQ(broken->IsResultUsable(), 0);
+
   std::unique_ptr<QORMathApproxXY> none(CreateQORMathApproxXY(nullptr, quarter, quarter, nullptr));
   EXPECT_EQ(none->Run(), kApproxNotReady);
   std::unique_ptr<QORMathApproxXY> flat(
