@@ -17,7 +17,7 @@ void RunApproxCurve(QORGeoFactory* iFactory, QORCurve* iCurve, double iTolerance
   if (oResult != nullptr) *oResult = nullptr;
   QORApproxCurve* MyApprox = CreateApproxCurve(iFactory, iCurve, QORSkillRunByCaller);
   // clang-format off
-  QOR_REQUIRE(NULL!=MyApprox);
+  QOR_REQUIRE(NULL!=MyApprox);  // NOLINT(modernize-use-nullptr): the message names NULL
   // clang-format on
   MyApprox->SetTolerance(iTolerance);
   MyApprox->SetDegree(kDegree, kMaxArcs, kMode);

@@ -138,10 +138,10 @@ void BlossomArc(int iDegree, int iDim, const double* iCoefs, const double* iArgs
 
 std::vector<double> FlatKnots(std::span<const double> iBreaks, int iDegree, int iMult) {
   std::vector<double> flat;
-  flat.insert(flat.end(), static_cast<std::size_t>(iDegree + 1), iBreaks.front());
+  flat.insert(flat.end(), static_cast<std::size_t>(iDegree) + 1, iBreaks.front());
   for (std::size_t k = 1; k + 1 < iBreaks.size(); ++k)
     flat.insert(flat.end(), static_cast<std::size_t>(iMult), iBreaks[k]);
-  flat.insert(flat.end(), static_cast<std::size_t>(iDegree + 1), iBreaks.back());
+  flat.insert(flat.end(), static_cast<std::size_t>(iDegree) + 1, iBreaks.back());
   return flat;
 }
 
@@ -159,8 +159,7 @@ void PoleFromArc(std::span<const double> iBreaks, std::span<const double> iFlat,
   const double a = iBreaks[static_cast<std::size_t>(iArc)];
   const double h = iBreaks[static_cast<std::size_t>(iArc) + 1] - a;
   std::array<double, kMaxCoefs> args{};
-  for (int r = 0; r < iDegree; ++r)
-    args[r] = (iFlat[static_cast<std::size_t>(iPole + 1 + r)] - a) / h;
+  for (int r = 0; r < iDegree; ++r) args[r] = (iFlat[iPole + 1 + r] - a) / h;
   BlossomArc(iDegree, iDim, iCoefs, args.data(), oPole);
 }
 
@@ -197,7 +196,7 @@ void BSplineBasis(std::span<const double> iFlat, int iDegree, int iSpan, double 
   oValues[0] = 1.0;
   for (int j = 1; j <= iDegree; ++j) {
     left[j] = iT - iFlat[static_cast<std::size_t>(iSpan + 1 - j)];
-    right[j] = iFlat[static_cast<std::size_t>(iSpan + j)] - iT;
+    right[j] = iFlat[iSpan + j] - iT;
     double saved = 0.0;
     for (int r = 0; r < j; ++r) {
       const double temp = oValues[r] / (right[r + 1] + left[j - r]);

@@ -59,7 +59,7 @@ struct QORMathApproxX::State {
   bool Measure(Arc& ioArc) const;
   double ErrorAt(const Arc& iArc, double iT, bool& oOk) const;
   double CutValue(const Arc& iArc) const;
-  int Cut(std::vector<std::size_t> iWhich);
+  int Cut(const std::vector<std::size_t>& iWhich);
   std::vector<std::size_t> ArcsToCut() const;
   int Approximate();
 };
@@ -82,7 +82,7 @@ bool QORMathApproxX::State::Fit(Arc& ioArc) const {
     if (!EvalAt({&ta, 1}, k, start.data() + k * dim)) return false;
     if (!EvalAt({&tb, 1}, k, end.data() + k * dim)) return false;
   }
-  ioArc.coefs.assign(static_cast<std::size_t>((d + 1) * dim), 0.0);
+  ioArc.coefs.assign(static_cast<std::size_t>(d + 1) * static_cast<std::size_t>(dim), 0.0);
   const double h = ioArc.b - ioArc.a;
   qorapprox::HermiteEnds(d, c, dim, h, start.data(), end.data(), ioArc.coefs.data());
   if (d > 2 * c + 1) {
@@ -198,7 +198,7 @@ std::vector<std::size_t> QORMathApproxX::State::ArcsToCut() const {
 }
 
 // Cuts the chosen arcs, worst first, as long as arcs remain; returns the number cut.
-int QORMathApproxX::State::Cut(std::vector<std::size_t> iWhich) {
+int QORMathApproxX::State::Cut(const std::vector<std::size_t>& iWhich) {
   int budget = maxArcs - static_cast<int>(arcs.size());
   std::vector<std::vector<double>> cutsOf(arcs.size());
   for (const std::size_t i : iWhich) {

@@ -59,7 +59,7 @@ void QORMathApproxXY::State::PolesOf(const std::vector<Patch>& iGrid, int iMultU
   const int nq = qorapprox::NumberOfPoles(nv, q, iMultV);
   const Values flatU = qorapprox::FlatKnots(du.breaks, p, iMultU);
   const Values flatV = qorapprox::FlatKnots(dv.breaks, q, iMultV);
-  oPoles.assign(static_cast<std::size_t>(np * nq * dim), 0.0);
+  oPoles.assign(static_cast<std::size_t>(np) * nq * dim, 0.0);
   std::array<double, kMaxCoefs * qorapprox::kDimXY> rows{};
   for (int i = 0; i < np; ++i) {
     const int au = qorapprox::ArcOfPole(i, nu, iMultU);

@@ -139,7 +139,7 @@ bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
   std::array<Values, 2> sideU;
   for (int s = 0; s < 2; ++s) {
     const double ue = s == 0 ? u0 : u1;
-    sideU[s].assign(static_cast<std::size_t>((cu + 1) * (q + 1) * dim), 0.0);
+    sideU[s].assign(static_cast<std::size_t>(cu + 1) * (q + 1) * dim, 0.0);
     for (int k = 0; k <= cu; ++k) {
       std::array<double, 3 * kDimXY> start{}, end{};
       for (int l = 0; l <= cv; ++l) {
@@ -173,7 +173,7 @@ bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
   std::array<Values, 2> sideV;
   for (int s = 0; s < 2; ++s) {
     const double ve = s == 0 ? v0 : v1;
-    sideV[s].assign(static_cast<std::size_t>((cv + 1) * (p + 1) * dim), 0.0);
+    sideV[s].assign(static_cast<std::size_t>(cv + 1) * (p + 1) * dim, 0.0);
     for (int l = 0; l <= cv; ++l) {
       std::array<double, 3 * kDimXY> start{}, end{};
       for (int k = 0; k <= cu; ++k) {
@@ -307,7 +307,9 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
     }
   std::sort(order.begin(), order.end(), [&](int x, int y) { return err[x] > err[y]; });
   double best = err[order[0]];
-  double bestS = (order[0] / mv) / double(mu - 1), bestT = (order[0] % mv) / double(mv - 1);
+  const int firstRow = order[0] / mv, firstColumn = order[0] % mv;
+  double bestS = static_cast<double>(firstRow) / (mu - 1);
+  double bestT = static_cast<double>(firstColumn) / (mv - 1);
   bool ok = true;
   const auto errorAt = [&](double s, double t) {
     std::array<double, kDimXY> f{};
@@ -330,7 +332,9 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
   };
   const double ds = 1.0 / (mu - 1), dt = 1.0 / (mv - 1);
   for (int r = 0; r < kRefinedMaxima && r < static_cast<int>(order.size()); ++r) {
-    double s = (order[r] / mv) * ds, t = (order[r] % mv) * dt;
+    const int row = order[r] / mv, column = order[r] % mv;
+    double s = row * ds;
+    double t = column * dt;
     for (int round = 0; round < kRefineRounds && ok; ++round) {
       const auto [ns, es] = golden(std::max(0.0, s - ds), std::min(1.0, s + ds),
                                    [&](double x) { return errorAt(x, t); });
