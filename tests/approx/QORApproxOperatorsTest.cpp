@@ -21,6 +21,7 @@
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORSurface.h"
 #include "math/QORMathFunctionXY.h"
+#include "math/QORMathGrid.h"
 #include "math/QORMathSetOfPoints.h"
 #include "nurbs/QORDmxNurbsMultiForm.h"
 #include "nurbs/QORKnotVector.h"
@@ -172,6 +173,34 @@ TEST(ApproxCurveOperator, AKinkedNurbsCurveIsCutAtItsKinkAndMeetsTheTolerance) {
   Remove(approx);
 }
 
+TEST(ApproxCurveOperator, TheDefaultNumberOfArcsFollowsTheKnotsOfTheCurve) {
+  QORGeoFactory factory;
+  const double knots[] = {0.0, 0.5, 1.0};
+  const int mults[] = {4, 3, 4};
+  const QORMathPoint poles[] = {{0, 0, 0},    {10, 20, 0}, {20, 25, 5}, {30, 0, 0},
+                                {45, 10, -5}, {50, 40, 0}, {70, 30, 10}};
+  QORCurve* kinked =
+      QORGeoFactoryProtected::GetFactoryProtectedInterface(&factory)->CreateNurbsCurve(
+          QORKnotVector(3, 0, 3, knots, mults), 0, QORMathSetOfPoints(7, poles), nullptr);
+  struct Case {
+    QORCurve* curve;
+    int expectedArcs;
+  };
+  // Out of reach: the run ends on its limit of arcs, with a usable result.
+  for (const Case& c : {Case{factory.Create<Circle>(), 16}, Case{kinked, 2 * 3 - 2}}) {
+    QORApproxCurve* approx = CreateApproxCurve(&factory, c.curve, QORSkillRunByCaller);
+    approx->SetTolerance(1e-15);
+    EXPECT_EQ(approx->Run(), 0);
+    ASSERT_NE(approx->GetResult(), nullptr);
+    EXPECT_EQ(approx->GetApproxFlag(), 1);
+    EXPECT_EQ(approx->GetResult()->GetKnotVector()->GetNumberOfArcs(), c.expectedArcs);
+    approx->SetDegree(8, 3, 1);  // an explicit maximum replaces both defaults
+    approx->Run();
+    EXPECT_EQ(approx->GetResult()->GetKnotVector()->GetNumberOfArcs(), 3);
+    Remove(approx);
+  }
+}
+
 // A failed run after a successful one must not look like a success: the result reference
 // is cleared, the earlier curve stays in the factory, the code stays 0.
 TEST(ApproxCurveOperator, AFailedRunAfterASuccessLeavesNoResult) {
@@ -261,6 +290,33 @@ TEST(ApproxSurfaceOperator, ACallersSurfaceAndATorusComeBackWithinTheTolerance) 
   EXPECT_LE(SurfaceDeviation(*torus, *t->GetResult(), 0, kPi / 2, 0, kPi / 2), 1e-5);
   EXPECT_EQ(t->GetApproxError(), t->GetMaxDeviation());
   Remove(t);
+}
+
+TEST(ApproxSurfaceOperator, ANurbsSurfaceIsCutAtItsKnotsAndComesBackExactly) {
+  QORGeoFactory factory;
+  const double ku[] = {0.0, 0.5, 1.0}, kv[] = {-1.0, 1.0};
+  const int mu[] = {3, 2, 3}, mv[] = {3, 3};
+  QORMathGridOfPoints grid(5, 3);
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 3; ++j)
+      grid.SetPoint(QORMathPoint(10.0 * i, 7.0 * j, (i == 2 ? 8.0 : 0.0) + (i * j) % 3), i, j);
+  QORNurbsSurface* nurbs =
+      QORGeoFactoryProtected::GetFactoryProtectedInterface(&factory)->CreateNurbsSurface(
+          QORKnotVector(2, 0, 3, ku, mu), QORKnotVector(2, 0, 2, kv, mv), 0, grid, nullptr);
+  qortest::TraceCapture trace;
+  QORApproxSurface* a = CreateApproxSurface(&factory, nurbs, QORSkillRunByCaller);
+  a->SetTolerance(1e-9);
+  a->SetContinuity(0, 0);
+  a->SetDegree(3, 3, 16, 1, 1);
+  EXPECT_EQ(a->Run(), 0);
+  ASSERT_NE(a->GetResult(), nullptr);
+  EXPECT_GT(a->GetResult()->GetKnotVectorU()->LocateKnot(0.5, 0.0), 0);
+  EXPECT_LE(SurfaceDeviation(*nurbs, *a->GetResult(), 0, 1, -1, 1), 1e-9);
+  EXPECT_EQ(trace.Text(),
+            "\nApproximation avec decoupes preferentielles suivant U\n"
+            "Approximation avec decoupes preferentielles suivant V \n"
+            "Approximation sans conversion C2\n");
+  Remove(a);
 }
 
 TEST(ApproxSurfaceOperator, SetDegreeFollowsItsRules) {
