@@ -194,7 +194,7 @@ class ApproxXYSweep : public ::testing::TestWithParam<Sweep> {};
 TEST_P(ApproxXYSweep, MeetsTheToleranceOnADenseGridAndReportsTheTrueDeviation) {
   const auto& p = GetParam();
   const Shape s = Shapes()[p.shape];
-  const int degree = 7;
+  const int degree = 5;
   const SurfaceResult r =
       Approximate(s.f, {s.box, p.tolerance, p.continuity, p.continuity, degree, degree, 400});
   ASSERT_EQ(r.code, 0) << s.name;
