@@ -38,8 +38,8 @@ class QOR_KERNEL_API QORDmxApproxSurface {
 };
 
 /// A new operator, which the caller deletes; null when it cannot be allocated. Run at
-/// once for QORSkillRunAtCreation. The surface and the limits are copied by reference and
-/// value respectively; the surface must outlive the runs. iConfiguration may be null.
+/// once for QORSkillRunAtCreation. The surface is kept by address, the limits are copied;
+/// the surface must outlive the runs. iConfiguration may be null.
 QOR_KERNEL_API QORDmxApproxSurface* QORCreateDmxApproxSurface(
     QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfiguration, QORSurface* iSurface,
     const QORSurLimits& iLimits, double iTolerance, QORSkillValue iSkill);
