@@ -1,0 +1,42 @@
+#pragma once
+#include <vector>
+
+#include "engines/QORMathApproxFunction.h"
+
+class QORSoftwareConfiguration;
+class QORSurface;
+
+/// The surface as the approximation engine sees it: points and derivatives along
+/// iso-parameter lines, up to ∂⁴/∂u²∂v².
+class QORApproxSurfFunc final : public QORMathApproxFunctionXY {
+ public:
+  /// Takes a use of the surface, given back by the destructor.
+  QORApproxSurfFunc(QORSoftwareConfiguration* iConfiguration, QORSurface* iSurface);
+  ~QORApproxSurfFunc() override;
+  QORApproxSurfFunc(const QORApproxSurfFunc&) = delete;
+  QORApproxSurfFunc& operator=(const QORApproxSurfFunc&) = delete;
+
+  int GetEvaluationKind() override { return 1; }
+  int Eval(const double* iIntervalU, const double* iIntervalV, int iDirection, double iIso,
+           int iNbParams, const double* iParams, int iOrderU, int iOrderV,
+           double* oValues) override;
+  /// The derivative of orders (iOrderU, iOrderV) along u = iIso (iDirection 1) or
+  /// v = iIso, with copy iCopy. @return 0; 1 for a missing copy or parameters, an iso
+  /// value or a parameter outside its interval (bounds inside; nothing written), or
+  /// orders that are not given: above 2 in one direction, or a total of 4 other than (2, 2).
+  int EvalWithCopy(int iCopy, const double* iIntervalU, const double* iIntervalV, int iDirection,
+                   double iIso, int iNbParams, const double* iParams, int iOrderU, int iOrderV,
+                   double* oValues) override;
+  int GetDimension() override { return 3; }
+  bool IsDimensionValid(int iDimension) override { return iDimension == 3; }
+  bool HasEvaluationCopies() override { return true; }
+  /// @return 0; 1 for a negative count ("Invalid number of thread") or no surface.
+  int SetNumberOfEvaluationCopies(int iNb) override;
+
+ private:
+  QORSoftwareConfiguration* _Configuration;
+  QORSurface* _Surface;
+  // The evaluation copies; the last is the surface itself. The kernel evaluates a surface
+  // without state, so every copy is the surface, with a use of its own.
+  std::vector<QORSurface*> _Copies;
+};

@@ -1,0 +1,415 @@
+// The fit and the measure of one patch of the engine of two variables.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engines/QORMathApproxBezier.h"
+#include "engines/QORMathApproxCriterion.h"
+#include "engines/QORMathApproxFunction.h"
+#include "engines/QORMathApproxXYState.h"
+#include "math/QORMathFunctionXY.h"
+#include "math/QORMathGaussRule.h"
+
+namespace {
+
+using qorapprox::kDimXY;
+using qorapprox::kMaxDegreeXY;
+constexpr int kMaxCoefs = kMaxDegreeXY + 1;
+constexpr int kRefinedMaxima = 4;
+constexpr int kRefineRounds = 3;
+constexpr int kGoldenSteps = 12;
+constexpr double kGolden = 0.6180339887498949;
+// Samples of an iso line when the direction of a cut is chosen, per coefficient.
+constexpr int kIsoSamplesPerCoefficient = 3;
+
+using Values = std::vector<double>;
+
+// The point of a Bézier net at the local (s, t), derivative orders (iu, iv) in s and t.
+void EvalNet(const double* iNet, int p, int q, int iDim, double s, double t, int iu, int iv,
+             double* oValue) {
+  std::array<double, 4 * kMaxCoefs> bu{};
+  std::array<double, 4 * kMaxCoefs> bv{};
+  qorapprox::Bernstein(p, s, iu, bu.data());
+  qorapprox::Bernstein(q, t, iv, bv.data());
+  const double* ru = bu.data() + iu * (p + 1);
+  const double* rv = bv.data() + iv * (q + 1);
+  for (int c = 0; c < iDim; ++c) oValue[c] = 0.0;
+  for (int i = 0; i <= p; ++i) {
+    std::array<double, kDimXY> row{};
+    for (int j = 0; j <= q; ++j)
+      for (int c = 0; c < iDim; ++c) row[c] += rv[j] * iNet[(i * (q + 1) + j) * iDim + c];
+    for (int c = 0; c < iDim; ++c) oValue[c] += ru[i] * row[c];
+  }
+}
+
+// One coordinate of a patch over the local square [−1, 1]², as the criteria see it.
+class PatchCoordinate final : public QORMathFunctionXY {
+ public:
+  PatchCoordinate(std::vector<double> iNet, int p, int q, int iDim, int iCoordinate)
+      : _Net(std::move(iNet)), _P(p), _Q(q), _Dim(iDim), _C(iCoordinate) {}
+  double Eval(const double& x, const double& y) const override { return D(x, y, 0, 0); }
+  double EvalFirstDerivX(const double& x, const double& y) const override { return D(x, y, 1, 0); }
+  double EvalFirstDerivY(const double& x, const double& y) const override { return D(x, y, 0, 1); }
+  double EvalSecondDerivX2(const double& x, const double& y) const override {
+    return D(x, y, 2, 0);
+  }
+  double EvalSecondDerivXY(const double& x, const double& y) const override {
+    return D(x, y, 1, 1);
+  }
+  double EvalSecondDerivY2(const double& x, const double& y) const override {
+    return D(x, y, 0, 2);
+  }
+  double EvalThirdDerivX3(const double& x, const double& y) const override { return D(x, y, 3, 0); }
+  double EvalThirdDerivX2Y(const double& x, const double& y) const override {
+    return D(x, y, 2, 1);
+  }
+  double EvalThirdDerivXY2(const double& x, const double& y) const override {
+    return D(x, y, 1, 2);
+  }
+  double EvalThirdDerivY3(const double& x, const double& y) const override { return D(x, y, 0, 3); }
+  QORMathFunctionXY* Duplicate() const override { return new PatchCoordinate(*this); }
+
+ private:
+  // The local parameter s = (x + 1) / 2: each order in x brings a factor 1/2.
+  double D(double x, double y, int iu, int iv) const {
+    std::array<double, kDimXY> v{};
+    EvalNet(_Net.data(), _P, _Q, _Dim, 0.5 * (x + 1.0), 0.5 * (y + 1.0), iu, iv, v.data());
+    return std::ldexp(v[_C], -(iu + iv));
+  }
+  std::vector<double> _Net;
+  int _P, _Q, _Dim, _C;
+};
+
+// The arc of an iso line: Hermite ends and least squares at the Gauss points.
+void FitLine(int iDegree, int iOrder, int iDim, double iLength, const double* iStart,
+             const double* iEnd, const qormath::GaussRule& iRule, const double* iValues,
+             double* oCoefs) {
+  qorapprox::HermiteEnds(iDegree, iOrder, iDim, iLength, iStart, iEnd, oCoefs);
+  std::vector<double> local(iRule.nodes.size());
+  for (std::size_t g = 0; g < local.size(); ++g) local[g] = 0.5 * (iRule.nodes[g] + 1.0);
+  qorapprox::FitFreeCoefficients(iDegree, iOrder, iDim, local, iRule.weights, iValues, oCoefs);
+}
+
+std::vector<double> GaussParams(const qormath::GaussRule& iRule, double a, double b) {
+  std::vector<double> t(iRule.nodes.size());
+  for (std::size_t g = 0; g < t.size(); ++g) t[g] = a + 0.5 * (iRule.nodes[g] + 1.0) * (b - a);
+  return t;
+}
+
+}  // namespace
+
+bool QORMathApproxXY::State::Eval(int iDirection, double iIso, std::span<const double> iParams,
+                                  int iOrderU, int iOrderV, double* oValues) {
+  const double u[2] = {dir[0].low, dir[0].high};
+  const double v[2] = {dir[1].low, dir[1].high};
+  const Direction& along = dir[iDirection == 1 ? 1 : 0];
+  const Direction& across = dir[iDirection == 1 ? 0 : 1];
+  std::array<double, 64> buffer{};
+  std::vector<double> heap;
+  double* params = buffer.data();
+  if (iParams.size() > buffer.size()) {
+    heap.resize(iParams.size());
+    params = heap.data();
+  }
+  for (std::size_t k = 0; k < iParams.size(); ++k)
+    params[k] = std::clamp(iParams[k], along.low, along.high);
+  const double iso = std::clamp(iIso, across.low, across.high);
+  return function->EvalWithCopy(copy, u, v, iDirection, iso, static_cast<int>(iParams.size()),
+                                params, iOrderU, iOrderV, oValues) == 0;
+}
+
+bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
+  const int p = dir[0].degree, q = dir[1].degree;
+  const int cu = dir[0].fitted, cv = dir[1].fitted;
+  const double u0 = dir[0].breaks[a], u1 = dir[0].breaks[a + 1];
+  const double v0 = dir[1].breaks[b], v1 = dir[1].breaks[b + 1];
+  const double hu = u1 - u0, hv = v1 - v0;
+  const auto& gu = qormath::GetGaussRule(p + 2);
+  const auto& gv = qormath::GetGaussRule(q + 2);
+  const Values paramsU = GaussParams(gu, u0, u1);
+  const Values paramsV = GaussParams(gv, v0, v1);
+  const auto at = [&](int i, int j) { return (i * (q + 1) + j) * dim; };
+  oPatch.net.assign(static_cast<std::size_t>(NetSize()), 0.0);
+  double* net = oPatch.net.data();
+
+  // The sides u = u0 and u = u1: the derivatives across them, fitted along v, fix the
+  // rows 0 .. cu and p − cu .. p.
+  std::array<Values, 2> sideU;
+  for (int s = 0; s < 2; ++s) {
+    const double ue = s == 0 ? u0 : u1;
+    sideU[s].assign(static_cast<std::size_t>(cu + 1) * (q + 1) * dim, 0.0);
+    for (int k = 0; k <= cu; ++k) {
+      std::array<double, 3 * kDimXY> start{}, end{};
+      for (int l = 0; l <= cv; ++l) {
+        std::array<double, 2 * kDimXY> ends{};
+        const double vs[2] = {v0, v1};
+        if (!Eval(1, ue, vs, k, l, ends.data())) return false;
+        std::copy(ends.begin(), ends.begin() + dim, start.begin() + l * dim);
+        std::copy(ends.begin() + dim, ends.begin() + 2 * dim, end.begin() + l * dim);
+      }
+      Values values(paramsV.size() * static_cast<std::size_t>(dim));
+      if (!Eval(1, ue, paramsV, k, 0, values.data())) return false;
+      FitLine(q, cv, dim, hv, start.data(), end.data(), gv, values.data(),
+              sideU[s].data() + k * (q + 1) * dim);
+    }
+  }
+  for (int j = 0; j <= q; ++j) {
+    std::array<double, 3 * kDimXY> start{}, end{};
+    for (int k = 0; k <= cu; ++k)
+      for (int c = 0; c < dim; ++c) {
+        start[k * dim + c] = sideU[0][(k * (q + 1) + j) * dim + c];
+        end[k * dim + c] = sideU[1][(k * (q + 1) + j) * dim + c];
+      }
+    std::array<double, kMaxCoefs * kDimXY> column{};
+    qorapprox::HermiteEnds(p, cu, dim, hu, start.data(), end.data(), column.data());
+    for (int i = 0; i <= p; ++i)
+      if (i <= cu || i >= p - cu)
+        for (int c = 0; c < dim; ++c) net[at(i, j) + c] = column[i * dim + c];
+  }
+
+  // The sides v = v0 and v = v1 fix the columns 0 .. cv and q − cv .. q of the other rows.
+  std::array<Values, 2> sideV;
+  for (int s = 0; s < 2; ++s) {
+    const double ve = s == 0 ? v0 : v1;
+    sideV[s].assign(static_cast<std::size_t>(cv + 1) * (p + 1) * dim, 0.0);
+    for (int l = 0; l <= cv; ++l) {
+      std::array<double, 3 * kDimXY> start{}, end{};
+      for (int k = 0; k <= cu; ++k) {
+        std::array<double, 2 * kDimXY> ends{};
+        const double us[2] = {u0, u1};
+        if (!Eval(2, ve, us, k, l, ends.data())) return false;
+        std::copy(ends.begin(), ends.begin() + dim, start.begin() + k * dim);
+        std::copy(ends.begin() + dim, ends.begin() + 2 * dim, end.begin() + k * dim);
+      }
+      Values values(paramsU.size() * static_cast<std::size_t>(dim));
+      if (!Eval(2, ve, paramsU, 0, l, values.data())) return false;
+      FitLine(p, cu, dim, hu, start.data(), end.data(), gu, values.data(),
+              sideV[s].data() + l * (p + 1) * dim);
+    }
+  }
+  for (int i = cu + 1; i < p - cu; ++i) {
+    std::array<double, 3 * kDimXY> start{}, end{};
+    for (int l = 0; l <= cv; ++l)
+      for (int c = 0; c < dim; ++c) {
+        start[l * dim + c] = sideV[0][(l * (p + 1) + i) * dim + c];
+        end[l * dim + c] = sideV[1][(l * (p + 1) + i) * dim + c];
+      }
+    std::array<double, kMaxCoefs * kDimXY> row{};
+    qorapprox::HermiteEnds(q, cv, dim, hv, start.data(), end.data(), row.data());
+    for (int j = 0; j <= q; ++j)
+      if (j <= cv || j >= q - cv)
+        for (int c = 0; c < dim; ++c) net[at(i, j) + c] = row[j * dim + c];
+  }
+
+  // The inner block by least squares on the Gauss grid: the normal equations of a tensor
+  // product separate, Nu X Nv = Buᵀ Wu R Wv Bv.
+  const int fu = cu + 1, lu = p - cu - 1, fv = cv + 1, lv = q - cv - 1;
+  const int nu = lu - fu + 1, nv = lv - fv + 1;
+  if (nu > 0 && nv > 0) {
+    const int ngu = static_cast<int>(paramsU.size()), ngv = static_cast<int>(paramsV.size());
+    Values bu(static_cast<std::size_t>(ngu * (p + 1))), bv(static_cast<std::size_t>(ngv * (q + 1)));
+    for (int g = 0; g < ngu; ++g)
+      qorapprox::Bernstein(p, 0.5 * (gu.nodes[g] + 1.0), 0, &bu[g * (p + 1)]);
+    for (int h = 0; h < ngv; ++h)
+      qorapprox::Bernstein(q, 0.5 * (gv.nodes[h] + 1.0), 0, &bv[h * (q + 1)]);
+    // Residuals of the fixed part at the grid, R[g][h].
+    Values residual(static_cast<std::size_t>(ngu * ngv * dim));
+    Values line(static_cast<std::size_t>(ngu * dim));
+    for (int h = 0; h < ngv; ++h) {
+      if (!Eval(2, paramsV[h], paramsU, 0, 0, line.data())) return false;
+      for (int g = 0; g < ngu; ++g) {
+        std::array<double, kDimXY> s{};
+        for (int i = 0; i <= p; ++i)
+          for (int j = 0; j <= q; ++j) {
+            const double w = bu[g * (p + 1) + i] * bv[h * (q + 1) + j];
+            if (w == 0.0) continue;
+            for (int c = 0; c < dim; ++c) s[c] += w * net[at(i, j) + c];
+          }
+        for (int c = 0; c < dim; ++c) residual[(g * ngv + h) * dim + c] = line[g * dim + c] - s[c];
+      }
+    }
+    Values nU(static_cast<std::size_t>(nu * nu), 0.0), nV(static_cast<std::size_t>(nv * nv), 0.0);
+    for (int g = 0; g < ngu; ++g)
+      for (int i = 0; i < nu; ++i)
+        for (int k = 0; k < nu; ++k)
+          nU[i * nu + k] += gu.weights[g] * bu[g * (p + 1) + fu + i] * bu[g * (p + 1) + fu + k];
+    for (int h = 0; h < ngv; ++h)
+      for (int j = 0; j < nv; ++j)
+        for (int k = 0; k < nv; ++k)
+          nV[j * nv + k] += gv.weights[h] * bv[h * (q + 1) + fv + j] * bv[h * (q + 1) + fv + k];
+    // T = Nu⁻¹ Buᵀ Wu R: nu rows, ngv·dim columns.
+    Values t(static_cast<std::size_t>(nu * ngv * dim), 0.0);
+    for (int i = 0; i < nu; ++i)
+      for (int g = 0; g < ngu; ++g) {
+        const double w = gu.weights[g] * bu[g * (p + 1) + fu + i];
+        for (int hc = 0; hc < ngv * dim; ++hc)
+          t[i * ngv * dim + hc] += w * residual[g * ngv * dim + hc];
+      }
+    if (!qorapprox::SolveSymmetric(nu, nU, ngv * dim, t.data())) return true;
+    // X = T Wv Bv Nv⁻¹: solved as Nv Xᵀ = (T Wv Bv)ᵀ, nv rows and nu·dim columns.
+    Values x(static_cast<std::size_t>(nv * nu * dim), 0.0);
+    for (int j = 0; j < nv; ++j)
+      for (int h = 0; h < ngv; ++h) {
+        const double w = gv.weights[h] * bv[h * (q + 1) + fv + j];
+        for (int i = 0; i < nu; ++i)
+          for (int c = 0; c < dim; ++c) x[(j * nu + i) * dim + c] += w * t[(i * ngv + h) * dim + c];
+      }
+    if (!qorapprox::SolveSymmetric(nv, nV, nu * dim, x.data())) return true;
+    for (int i = 0; i < nu; ++i)
+      for (int j = 0; j < nv; ++j)
+        for (int c = 0; c < dim; ++c) net[at(fu + i, fv + j) + c] = x[(j * nu + i) * dim + c];
+  }
+  oPatch.fitted = true;
+  return true;
+}
+
+// The deviation of a patch: a dense grid, then alternating golden-section searches in u
+// and v from its largest maxima.
+bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
+  const int p = dir[0].degree, q = dir[1].degree;
+  const double u0 = dir[0].breaks[a], u1 = dir[0].breaks[a + 1];
+  const double v0 = dir[1].breaks[b], v1 = dir[1].breaks[b + 1];
+  const int mu = density * (p + 1) + 1, mv = density * (q + 1) + 1;
+  Values params(static_cast<std::size_t>(mu));
+  for (int i = 0; i < mu; ++i) params[i] = u0 + (u1 - u0) * i / (mu - 1);
+  Values line(static_cast<std::size_t>(mu * dim));
+  Values err(static_cast<std::size_t>(mu * mv));
+  const auto distance = [&](const double* f, double s, double t) {
+    std::array<double, kDimXY> x{};
+    EvalNet(ioPatch.net.data(), p, q, dim, s, t, 0, 0, x.data());
+    double d = 0.0;
+    for (int c = 0; c < dim; ++c) d += (f[c] - x[c]) * (f[c] - x[c]);
+    return std::sqrt(d);
+  };
+  for (int k = 0; k < mv; ++k) {
+    const double t = static_cast<double>(k) / (mv - 1);
+    if (!Eval(2, v0 + (v1 - v0) * t, params, 0, 0, line.data())) return false;
+    for (int i = 0; i < mu; ++i) {
+      err[i * mv + k] = distance(&line[i * dim], static_cast<double>(i) / (mu - 1), t);
+      if (!std::isfinite(err[i * mv + k])) return false;  // no number to approximate
+    }
+  }
+  // The local maxima of the grid (at least their 8 neighbours), largest first.
+  std::vector<int> order;
+  for (int i = 0; i < mu; ++i)
+    for (int k = 0; k < mv; ++k) {
+      const double e = err[i * mv + k];
+      bool peak = true;
+      for (int di = -1; di <= 1 && peak; ++di)
+        for (int dk = -1; dk <= 1 && peak; ++dk) {
+          const int ni = i + di, nk = k + dk;
+          if ((di || dk) && ni >= 0 && ni < mu && nk >= 0 && nk < mv && err[ni * mv + nk] > e)
+            peak = false;
+        }
+      if (peak) order.push_back(i * mv + k);
+    }
+  std::sort(order.begin(), order.end(), [&](int x, int y) { return err[x] > err[y]; });
+  double best = err[order[0]];
+  const int firstRow = order[0] / mv, firstColumn = order[0] % mv;
+  double bestS = static_cast<double>(firstRow) / (mu - 1);
+  double bestT = static_cast<double>(firstColumn) / (mv - 1);
+  bool ok = true;
+  const auto errorAt = [&](double s, double t) {
+    std::array<double, kDimXY> f{};
+    const double u = u0 + (u1 - u0) * s;
+    if (!Eval(2, v0 + (v1 - v0) * t, {&u, 1}, 0, 0, f.data())) ok = false;
+    return distance(f.data(), s, t);
+  };
+  // Golden search of the larger error on [lo, hi] of one local coordinate.
+  const auto golden = [&](double lo, double hi, auto&& e) {
+    double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
+    double e1 = e(x1), e2 = e(x2);
+    for (int s = 0; s < kGoldenSteps && ok; ++s) {
+      if (e1 > e2) {
+        hi = x2, x2 = x1, e2 = e1, x1 = hi - kGolden * (hi - lo), e1 = e(x1);
+      } else {
+        lo = x1, x1 = x2, e1 = e2, x2 = lo + kGolden * (hi - lo), e2 = e(x2);
+      }
+    }
+    return e1 > e2 ? std::pair{x1, e1} : std::pair{x2, e2};
+  };
+  const double ds = 1.0 / (mu - 1), dt = 1.0 / (mv - 1);
+  for (int r = 0; r < kRefinedMaxima && r < static_cast<int>(order.size()); ++r) {
+    const int row = order[r] / mv, column = order[r] % mv;
+    double s = row * ds;
+    double t = column * dt;
+    for (int round = 0; round < kRefineRounds && ok; ++round) {
+      const auto [ns, es] = golden(std::max(0.0, s - ds), std::min(1.0, s + ds),
+                                   [&](double x) { return errorAt(x, t); });
+      if (es > best) best = es, bestS = ns, bestT = t;
+      s = ns;
+      const auto [nt, et] = golden(std::max(0.0, t - dt), std::min(1.0, t + dt),
+                                   [&](double y) { return errorAt(s, y); });
+      if (et > best) best = et, bestS = s, bestT = nt;
+      t = nt;
+    }
+  }
+  // A function that gives values that are not numbers cannot be approximated.
+  if (!ok || !std::isfinite(best)) return false;
+  ioPatch.error = best;
+  ioPatch.worstU = u0 + (u1 - u0) * bestS;
+  ioPatch.worstV = v0 + (v1 - v0) * bestT;
+  return true;
+}
+
+void QORMathApproxXY::State::TestCriterion(int a, int b, Patch& ioPatch) {
+  ioPatch.accepted = true;
+  ioPatch.criterion = 0.0;
+  if (criterion == nullptr) return;
+  const int p = dir[0].degree, q = dir[1].degree;
+  std::array<std::unique_ptr<PatchCoordinate>, kDimXY> f;
+  std::array<QORMathFunctionXY*, kDimXY> fs{};
+  for (int c = 0; c < kDimXY; ++c) {
+    f[c] = std::make_unique<PatchCoordinate>(ioPatch.net, p, q, dim, std::min(c, dim - 1));
+    fs[c] = f[c].get();
+  }
+  double wu = ioPatch.worstU, wv = ioPatch.worstV;
+  ioPatch.accepted =
+      criterion->Evaluate(0.0, dir[0].breaks[a], dir[0].breaks[a + 1], dir[1].breaks[b],
+                          dir[1].breaks[b + 1], fs.data(), 0.0, &wu, &wv) == 1;
+  ioPatch.criterion = criterion->GetCriterionValue();
+  if (!ioPatch.accepted) ioPatch.worstU = wu, ioPatch.worstV = wv;
+}
+
+// The deviation of the one-variable fit of the iso line: iDir 0 runs along u at v = iIso,
+// 1 along v at u = iIso. It tells which cut helps a patch more.
+double QORMathApproxXY::State::IsoLineError(int iDir, double iFrom, double iTo, double iIso,
+                                            bool& oOk) {
+  const Direction& d = dir[iDir];
+  const int deg = d.degree, c = d.fitted;
+  const int evalDir = iDir == 0 ? 2 : 1;
+  std::array<double, 3 * kDimXY> start{}, end{};
+  for (int k = 0; k <= c; ++k) {
+    std::array<double, 2 * kDimXY> ends{};
+    const double ts[2] = {iFrom, iTo};
+    if (!Eval(evalDir, iIso, ts, iDir == 0 ? k : 0, iDir == 0 ? 0 : k, ends.data())) oOk = false;
+    std::copy(ends.begin(), ends.begin() + dim, start.begin() + k * dim);
+    std::copy(ends.begin() + dim, ends.begin() + 2 * dim, end.begin() + k * dim);
+  }
+  const auto& rule = qormath::GetGaussRule(deg + 2);
+  const Values gauss = GaussParams(rule, iFrom, iTo);
+  Values values(gauss.size() * static_cast<std::size_t>(dim));
+  if (!Eval(evalDir, iIso, gauss, 0, 0, values.data())) oOk = false;
+  std::array<double, kMaxCoefs * kDimXY> coefs{};
+  if (!oOk) return 0.0;
+  FitLine(deg, c, dim, iTo - iFrom, start.data(), end.data(), rule, values.data(), coefs.data());
+  const int n = kIsoSamplesPerCoefficient * (deg + 1) + 1;
+  Values ts(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) ts[i] = iFrom + (iTo - iFrom) * i / (n - 1);
+  Values f(ts.size() * static_cast<std::size_t>(dim));
+  if (!Eval(evalDir, iIso, ts, 0, 0, f.data())) {
+    oOk = false;
+    return 0.0;
+  }
+  double worst = 0.0;
+  for (int i = 0; i < n; ++i) {
+    std::array<double, kDimXY> x{};
+    qorapprox::EvalArc(deg, dim, coefs.data(), static_cast<double>(i) / (n - 1), x.data());
+    double s = 0.0;
+    for (int k = 0; k < dim; ++k) s += (f[i * dim + k] - x[k]) * (f[i * dim + k] - x[k]);
+    worst = std::max(worst, std::sqrt(s));
+  }
+  return worst;
+}

@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "GeoApprox/src/QORApproxCurveFunc.h"
+#include "GeoApprox/src/QORApproxSurfFunc.h"
+#include "QORApproxCurve.h"
+#include "QORApproxSurface.h"
+#include "engines/QORDiscrPoint.h"
+#include "engines/QORMathApproxCriterion.h"
+#include "engines/QORMathApproxCutting.h"
+#include "geometry/QORCurve.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORGeoFactoryProtected.h"
+#include "geometry/QORNurbsCurve.h"
+#include "geometry/QORNurbsSurface.h"
+#include "geometry/QORSurface.h"
+#include "math/QORMathFunctionXY.h"
+#include "math/QORMathGrid.h"
+#include "math/QORMathSetOfPoints.h"
+#include "nurbs/QORDmxNurbsMultiForm.h"
+#include "nurbs/QORKnotVector.h"
+#include "operators/QORDmxApproxSurface.h"
+#include "support/QORTestSupport.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// A caller's own surface: a wavy sheet with exact derivatives to the fourth mixed one.
+// S = (u, v, A sin(ωu) cos(ωv)).
+class Wavy final : public QORSurface {
+ public:
+  Wavy() : QORSurface(QORSurLimits(QORSurParam(0.0, -1.0), QORSurParam(3.0, 2.0))) {}
+  static constexpr double A = 2.0, W = 1.3;
+  static double Z(double u, double v, int i, int j) {
+    const double su[4] = {std::sin(W * u), W * std::cos(W * u), -W * W * std::sin(W * u),
+                          -W * W * W * std::cos(W * u)};
+    const double cv[4] = {std::cos(W * v), -W * std::sin(W * v), -W * W * std::cos(W * v),
+                          W * W * W * std::sin(W * v)};
+    return A * su[i] * cv[j];
+  }
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    f = QORSurfaceFrame();
+    f.S = {u, v, Z(u, v, 0, 0)};
+    if (order < 1) return;
+    f.Su = {1, 0, Z(u, v, 1, 0)};
+    f.Sv = {0, 1, Z(u, v, 0, 1)};
+    if (order < 2) return;
+    f.Suu = {0, 0, Z(u, v, 2, 0)};
+    f.Suv = {0, 0, Z(u, v, 1, 1)};
+    f.Svv = {0, 0, Z(u, v, 0, 2)};
+    if (order < 3) return;
+    f.Suuu = {0, 0, Z(u, v, 3, 0)};
+    f.Suuv = {0, 0, Z(u, v, 2, 1)};
+    f.Suvv = {0, 0, Z(u, v, 1, 2)};
+    f.Svvv = {0, 0, Z(u, v, 0, 3)};
+  }
+};
+
+// A torus of radii 100 and 30 over a quarter in each direction.
+class QuarterTorus final : public QORSurface {
+ public:
+  QuarterTorus() : QORSurface(QORSurLimits(QORSurParam(0, 0), QORSurParam(kPi / 2, kPi / 2))) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    const double cu = std::cos(u), su = std::sin(u), cv = std::cos(v), sv = std::sin(v);
+    const double w = 100 + 30 * cv;
+    f = QORSurfaceFrame();
+    f.S = {w * cu, w * su, 30 * sv};
+    if (order < 1) return;
+    f.Su = {-w * su, w * cu, 0};
+    f.Sv = {-30 * sv * cu, -30 * sv * su, 30 * cv};
+    if (order < 2) return;
+    f.Suu = {-w * cu, -w * su, 0};
+    f.Suv = {30 * sv * su, -30 * sv * cu, 0};
+    f.Svv = {-30 * cv * cu, -30 * cv * su, -30 * sv};
+    if (order < 3) return;
+    f.Suuu = {w * su, -w * cu, 0};
+    f.Suuv = {30 * sv * cu, 30 * sv * su, 0};
+    f.Suvv = {30 * cv * su, -30 * cv * cu, 0};
+    f.Svvv = {30 * sv * cu, 30 * sv * su, -30 * cv};
+  }
+};
+
+// A planar curve of the factory without knot vector: a circle of radius 100.
+class Circle final : public QORCurve {
+ public:
+  Circle() : QORCurve(QORCrvLimits(0.0, 2 * kPi)) {}
+  void EvalAt(double t, int order, QORMathPoint& p, QORMathVector* d1,
+              QORMathVector* d2) const override {
+    p = {100 * std::cos(t), 100 * std::sin(t), 0};
+    if (order >= 1 && d1) *d1 = {-100 * std::sin(t), 100 * std::cos(t), 0};
+    if (order >= 2 && d2) *d2 = {-100 * std::cos(t), -100 * std::sin(t), 0};
+  }
+};
+
+double CurveDeviation(const QORCurve& iExact, const QORCurve& iResult, double a, double b) {
+  double worst = 0.0;
+  for (int i = 0; i <= 20000; ++i) {
+    const double t = a + (b - a) * i / 20000;
+    worst = std::max(worst, iExact.EvalPoint(t).DistanceTo(iResult.EvalPoint(t)));
+  }
+  return worst;
+}
+
+double SurfaceDeviation(const QORSurface& iExact, const QORSurface& iResult, double u0, double u1,
+                        double v0, double v1) {
+  double worst = 0.0;
+  for (int i = 0; i <= 150; ++i)
+    for (int j = 0; j <= 150; ++j) {
+      const QORSurParam p(u0 + (u1 - u0) * i / 150, v0 + (v1 - v0) * j / 150);
+      worst = std::max(worst, iExact.EvalPoint(p).DistanceTo(iResult.EvalPoint(p)));
+    }
+  return worst;
+}
+
+TEST(ApproxCurveOperator, ACircleWithoutKnotsComesBackWithinTheToleranceOnSixteenArcsAtMost) {
+  QORGeoFactory factory;
+  Circle* circle = factory.Create<Circle>();
+  QORApproxCurve* approx = CreateApproxCurve(&factory, circle, QORSkillRunByCaller);
+  ASSERT_NE(approx, nullptr);
+  EXPECT_EQ(approx->SetTolerance(1e-4), 0);
+  EXPECT_EQ(approx->SetDegree(5, 100, 1), 0);  // 5 = 2·2 + 1 with the default continuity
+  EXPECT_EQ(approx->Run(), 0);
+  QORNurbsCurve* result = approx->GetResult();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(approx->GetApproxFlag(), 1);
+  const double sampled = CurveDeviation(*circle, *result, 0, 2 * kPi);
+  EXPECT_LE(sampled, 1e-4);
+  EXPECT_GE(approx->GetMaxDeviation(), 0.95 * sampled);
+  EXPECT_EQ(result->GetLimits().GetLow().GetParam(), 0.0);
+  EXPECT_EQ(result->GetLimits().GetHigh().GetParam(), 2 * kPi);
+  Remove(approx);
+  Remove(static_cast<QORApproxCurve*>(nullptr));
+}
+
+TEST(ApproxCurveOperator, SettersRefuseAndKeepTheirValues) {
+  QORGeoFactory factory;
+  QORApproxCurve* approx =
+      CreateApproxCurve(&factory, factory.Create<Circle>(), QORSkillRunByCaller);
+  EXPECT_EQ(approx->SetContinuity(-1), 1);
+  EXPECT_EQ(approx->SetContinuity(3), 1);
+  EXPECT_EQ(approx->SetDegree(4, 10, 1), 1);  // below 2·2 + 1
+  EXPECT_EQ(approx->SetDegree(15, 0, 4), 3);
+  EXPECT_EQ(approx->SetContinuity(0), 0);
+  EXPECT_EQ(approx->SetDegree(1, 10, 3), 0);
+  Remove(approx);
+}
+
+TEST(ApproxCurveOperator, AKinkedNurbsCurveIsCutAtItsKinkAndMeetsTheTolerance) {
+  QORGeoFactory factory;
+  const double knots[] = {0.0, 0.5, 1.0};
+  const int mults[] = {4, 3, 4};
+  const QORMathPoint poles[] = {{0, 0, 0},    {10, 20, 0}, {20, 25, 5}, {30, 0, 0},
+                                {45, 10, -5}, {50, 40, 0}, {70, 30, 10}};
+  QORNurbsCurve* kinked =
+      QORGeoFactoryProtected::GetFactoryProtectedInterface(&factory)->CreateNurbsCurve(
+          QORKnotVector(3, 0, 3, knots, mults), 0, QORMathSetOfPoints(7, poles), nullptr);
+  QORApproxCurve* approx = CreateApproxCurve(&factory, kinked, QORSkillRunByCaller);
+  approx->SetContinuity(0);
+  approx->SetTolerance(1e-5);
+  approx->SetDegree(6, 64, 2);
+  EXPECT_EQ(approx->Run(), 0);
+  ASSERT_NE(approx->GetResult(), nullptr);
+  const QORKnotVector* kv = approx->GetResult()->GetKnotVector();
+  EXPECT_GT(kv->LocateKnot(0.5, 0.0), 0);  // the preferred value itself
+  EXPECT_LE(CurveDeviation(*kinked, *approx->GetResult(), 0, 1), 1e-5);
+  Remove(approx);
+}
+
+TEST(ApproxCurveOperator, TheDefaultNumberOfArcsFollowsTheKnotsOfTheCurve) {
+  QORGeoFactory factory;
+  const double knots[] = {0.0, 0.5, 1.0};
+  const int mults[] = {4, 3, 4};
+  const QORMathPoint poles[] = {{0, 0, 0},    {10, 20, 0}, {20, 25, 5}, {30, 0, 0},
+                                {45, 10, -5}, {50, 40, 0}, {70, 30, 10}};
+  QORCurve* kinked =
+      QORGeoFactoryProtected::GetFactoryProtectedInterface(&factory)->CreateNurbsCurve(
+          QORKnotVector(3, 0, 3, knots, mults), 0, QORMathSetOfPoints(7, poles), nullptr);
+  struct Case {
+    QORCurve* curve;
+    int expectedArcs;
+  };
+  // Out of reach: the run ends on its limit of arcs, with a usable result.
+  for (const Case& c : {Case{factory.Create<Circle>(), 16}, Case{kinked, 2 * 3 - 2}}) {
+    QORApproxCurve* approx = CreateApproxCurve(&factory, c.curve, QORSkillRunByCaller);
+    approx->SetTolerance(1e-15);
+    EXPECT_EQ(approx->Run(), 0);
+    ASSERT_NE(approx->GetResult(), nullptr);
+    EXPECT_EQ(approx->GetApproxFlag(), 1);
+    EXPECT_EQ(approx->GetResult()->GetKnotVector()->GetNumberOfArcs(), c.expectedArcs);
+    approx->SetDegree(8, 3, 1);  // an explicit maximum replaces both defaults
+    approx->Run();
+    EXPECT_EQ(approx->GetResult()->GetKnotVector()->GetNumberOfArcs(), 3);
+    Remove(approx);
+  }
+}
+
+// A failed run after a successful one must not look like a success: the result reference
+// is cleared, the earlier curve stays in the factory, the code stays 0.
+TEST(ApproxCurveOperator, AFailedRunAfterASuccessLeavesNoResult) {
+  QORGeoFactory factory;
+  QORApproxCurve* approx =
+      CreateApproxCurve(&factory, factory.Create<Circle>(), QORSkillRunAtCreation);
+  ASSERT_NE(approx->GetResult(), nullptr);
+  const int objects = factory.GetNumberOfObjects();
+  approx->SetTolerance(-1.0);  // refused by the engine
+  EXPECT_EQ(approx->Run(), 0);
+  EXPECT_EQ(approx->GetResult(), nullptr);
+  EXPECT_EQ(factory.GetNumberOfObjects(), objects);
+  Remove(approx);
+}
+
+TEST(ApproxCurveOperator, MissingInputGives33) {
+  QORGeoFactory factory;
+  QORApproxCurve* noCurve = CreateApproxCurve(&factory, nullptr, QORSkillRunByCaller);
+  EXPECT_EQ(noCurve->Run(), 33);
+  Remove(noCurve);
+  Circle circle;
+  QORApproxCurve* noFactory = CreateApproxCurve(nullptr, &circle, QORSkillRunByCaller);
+  EXPECT_EQ(noFactory->Run(), 33);
+  Remove(noFactory);
+}
+
+TEST(ApproxCurveOperator, TheFunctionRefusesOutsideItsIntervalAndOrdersAboveTwo) {
+  Circle circle;
+  QORApproxCurveFunc f(&circle);
+  const double range[2] = {0.0, 1.0};
+  const double inside[2] = {0.0, 1.0};
+  const double outside[2] = {0.5, 1.0 + 1e-15};
+  double out[6] = {7, 7, 7, 7, 7, 7};
+  EXPECT_EQ(f.Eval(range, 2, outside, 0, out), 1);
+  EXPECT_EQ(out[0], 7.0);
+  EXPECT_EQ(f.Eval(range, 2, inside, 3, out), 1);  // was 0 with nothing written
+  EXPECT_EQ(out[0], 7.0);
+  EXPECT_EQ(f.Eval(range, 2, inside, 2, out), 0);
+  EXPECT_NEAR(out[3], -100 * std::cos(1.0), 1e-12);
+  EXPECT_EQ(f.Eval(range, 1, nullptr, 0, out), 1);
+}
+
+TEST(ApproxCurveOperator, RunApproxCurveHandsOverAMultiForm) {
+  QORGeoFactory factory;
+  Circle* circle = factory.Create<Circle>();
+  double deviation = -1.0;
+  QORMathNurbsMultiForm* form = nullptr;
+  RunApproxCurve(&factory, circle, 1e-3, &deviation, &form);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetDegree(), 5);
+  double worst = 0.0, p[3];
+  for (int i = 0; i <= 5000; ++i) {
+    const double t = 2 * kPi * i / 5000;
+    form->Eval(t, 0, p);
+    worst = std::max(worst, std::hypot(p[0] - 100 * std::cos(t), p[1] - 100 * std::sin(t), p[2]));
+  }
+  EXPECT_LE(worst, 1e-3);
+  EXPECT_GE(deviation, 0.95 * worst);
+  delete form;
+  form = reinterpret_cast<QORMathNurbsMultiForm*>(&factory);
+  RunApproxCurve(&factory, nullptr, 1e-3, &deviation, &form);
+  EXPECT_EQ(form, nullptr);
+}
+
+TEST(ApproxSurfaceOperator, ACallersSurfaceAndATorusComeBackWithinTheTolerance) {
+  QORGeoFactory factory;
+  qortest::TraceCapture trace;
+  Wavy* wavy = factory.Create<Wavy>();
+  QORSurLimits limits = wavy->GetLimits();
+  QORGeoApproxSurface* approx = CreateGeoApproxSurface(&factory, wavy, limits);
+  ASSERT_NE(approx, nullptr);
+  ASSERT_NE(approx->GetResult(), nullptr);
+  const double sampled = SurfaceDeviation(*wavy, *approx->GetResult(), 0, 3, -1, 2);
+  EXPECT_LE(sampled, factory.GetResolution(0));
+  EXPECT_GE(approx->GetMaxDeviation(), 0.95 * sampled);
+  EXPECT_EQ(trace.Text(),
+            "\nApproximation avec decoupes dichotomiques suivant U\n"
+            "Approximation avec decoupes dichotomiques suivant V \n"
+            "Approximation sans conversion C2\n");
+  Remove(static_cast<QORApproxSurface*>(approx));
+
+  QuarterTorus* torus = factory.Create<QuarterTorus>();
+  QORApproxSurface* t = CreateApproxSurface(&factory, torus, QORSkillRunByCaller);
+  t->SetTolerance(1e-5);
+  EXPECT_EQ(t->Run(), 0);
+  ASSERT_NE(t->GetResult(), nullptr);
+  EXPECT_LE(SurfaceDeviation(*torus, *t->GetResult(), 0, kPi / 2, 0, kPi / 2), 1e-5);
+  EXPECT_EQ(t->GetApproxError(), t->GetMaxDeviation());
+  Remove(t);
+}
+
+TEST(ApproxSurfaceOperator, ANurbsSurfaceIsCutAtItsKnotsAndComesBackExactly) {
+  QORGeoFactory factory;
+  const double ku[] = {0.0, 0.5, 1.0}, kv[] = {-1.0, 1.0};
+  const int mu[] = {3, 2, 3}, mv[] = {3, 3};
+  QORMathGridOfPoints grid(5, 3);
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 3; ++j)
+      grid.SetPoint(QORMathPoint(10.0 * i, 7.0 * j, (i == 2 ? 8.0 : 0.0) + (i * j) % 3), i, j);
+  QORNurbsSurface* nurbs =
+      QORGeoFactoryProtected::GetFactoryProtectedInterface(&factory)->CreateNurbsSurface(
+          QORKnotVector(2, 0, 3, ku, mu), QORKnotVector(2, 0, 2, kv, mv), 0, grid, nullptr);
+  qortest::TraceCapture trace;
+  QORApproxSurface* a = CreateApproxSurface(&factory, nurbs, QORSkillRunByCaller);
+  a->SetTolerance(1e-9);
+  a->SetContinuity(0, 0);
+  a->SetDegree(3, 3, 16, 1, 1);
+  EXPECT_EQ(a->Run(), 0);
+  ASSERT_NE(a->GetResult(), nullptr);
+  EXPECT_GT(a->GetResult()->GetKnotVectorU()->LocateKnot(0.5, 0.0), 0);
+  EXPECT_LE(SurfaceDeviation(*nurbs, *a->GetResult(), 0, 1, -1, 1), 1e-9);
+  EXPECT_EQ(trace.Text(),
+            "\nApproximation avec decoupes preferentielles suivant U\n"
+            "Approximation avec decoupes preferentielles suivant V \n"
+            "Approximation sans conversion C2\n");
+  Remove(a);
+}
+
+TEST(ApproxSurfaceOperator, SetDegreeFollowsItsRules) {
+  QORGeoFactory factory;
+  QORApproxSurface* a = CreateApproxSurface(&factory, factory.Create<Wavy>(), QORSkillRunByCaller);
+  EXPECT_EQ(a->SetDegree(3, 4, 16, 0, 1), 1);  // continuity 2 counts as 1: 3 is refused
+  EXPECT_EQ(a->SetDegree(4, 11, 16, 3, 1), 0);
+  EXPECT_EQ(a->SetDegree(12, 8, 0, -1, 0), 4);
+  EXPECT_EQ(a->SetContinuity(0, 3), 1);
+  EXPECT_EQ(a->SetContinuity(0, 0), 0);
+  EXPECT_EQ(a->SetDegree(2, 2, 1, 0, 1), 0);
+  Remove(a);
+}
+
+TEST(ApproxSurfaceOperator, MissingInputAndDegenerateLimitsGiveTheirCodes) {
+  QORGeoFactory factory;
+  QORApproxSurface* none = CreateApproxSurface(&factory, nullptr, QORSkillRunByCaller);
+  EXPECT_EQ(none->Run(), 33);
+  Remove(none);
+  Wavy wavy;
+  QORApproxSurface* noFactory = CreateApproxSurface(nullptr, &wavy, QORSkillRunByCaller);
+  EXPECT_EQ(noFactory->Run(), 33);
+  Remove(noFactory);
+  QORApproxSurface* flat = CreateApproxSurface(&factory, &wavy, QORSkillRunByCaller);
+  QORSurLimits thin(QORSurParam(0, 0), QORSurParam(1, 0));
+  flat->SetLimits(&thin);
+  EXPECT_EQ(flat->Run(), 1);
+  EXPECT_EQ(flat->GetResult(), nullptr);
+  Remove(flat);
+}
+
+// Rejects a patch that misses any target by its tolerance.
+class Targets final : public QORMathApproxCriterion {
+ public:
+  explicit Targets(std::vector<QORDiscrPoint> iPoints) : _Points(std::move(iPoints)) {}
+  int SetFirstOption(int) override { return 0; }
+  int SetSecondOption(int) override { return 0; }
+  int Evaluate(double, double u0, double u1, double v0, double v1, QORMathFunctionXY** f, double,
+               double*, double*) override {
+    _Max = 0;
+    int ok = 1;
+    for (const QORDiscrPoint& p : _Points) {
+      double u, v;
+      p.GetValue2d(u, v);
+      if (u < u0 || u > u1 || v < v0 || v > v1) continue;
+      const double s = (2 * u - u1 - u0) / (u1 - u0), t = (2 * v - v1 - v0) / (v1 - v0);
+      const double d = QORMathPoint(f[0]->Eval(s, t), f[1]->Eval(s, t), f[2]->Eval(s, t))
+                           .DistanceTo(p.GetValue3d());
+      _Max = std::max(_Max, d);
+      if (d >= p.GetTolerance()) ok = 0;
+    }
+    return ok;
+  }
+  double GetMaxDistance() override { return _Max; }
+  double GetCriterionValue() override { return _Max; }
+  int GetFirstOption() override { return 0; }
+  int GetSecondOption() override { return 0; }
+
+ private:
+  std::vector<QORDiscrPoint> _Points;
+  double _Max = 0;
+};
+
+TEST(ApproxSurfaceOperator, AC2RunWithACriterionConvertsFromC1AndMeetsTheTargets) {
+  QORGeoFactory factory;
+  Wavy* wavy = factory.Create<Wavy>();
+  const QORMathPoint target = wavy->EvalPoint(QORSurParam(1.1, 0.4));
+  Targets criterion({QORDiscrPoint(target, 1.1, 0.4, 0, 1e-7)});
+  qortest::TraceCapture trace;
+  QORApproxSurface* a = CreateApproxSurface(&factory, wavy, QORSkillRunByCaller);
+  a->SetCriterion(&criterion);
+  a->SetTolerance(1e-3);
+  a->SetDegree(6, 6, 64, 0, 1);
+  EXPECT_EQ(a->Run(), 0);
+  ASSERT_NE(a->GetResult(), nullptr);
+  EXPECT_NE(trace.Text().find("Approximation avec conversion C2 et critere\n"), std::string::npos);
+  EXPECT_LT(a->GetResult()->EvalPoint(QORSurParam(1.1, 0.4)).DistanceTo(target), 1e-7);
+  EXPECT_LT(a->GetCriterionError(), 1e-7);
+  const QORKnotVector* ku = a->GetResult()->GetKnotVectorU();
+  for (int k = 2; k < ku->GetNumberOfKnots(); ++k) EXPECT_EQ(ku->GetKnotMultiplicity(k), 6 - 2);
+  EXPECT_LE(SurfaceDeviation(*wavy, *a->GetResult(), 0, 3, -1, 2), 1e-3);
+  Remove(a);
+}
+
+TEST(ApproxSurfaceOperator, CuttingsOfTheCallerSurviveTheRun) {
+  QORGeoFactory factory;
+  std::unique_ptr<QORMathApproxCutting> u(CreateDichoCutting()), v(CreateDichoCutting());
+  QORApproxSurface* a = CreateApproxSurface(&factory, factory.Create<Wavy>(), QORSkillRunByCaller);
+  a->SetCuttings(u.get(), v.get());
+  EXPECT_EQ(a->Run(), 0);
+  Remove(a);
+  double x = 0;
+  u->ValuesAll(0, 2, &x);  // still alive
+  EXPECT_EQ(x, 1.0);
+}
+
+TEST(ApproxSurfaceOperator, TheFunctionGivesOnlyTheOrdersItCan) {
+  Wavy wavy;
+  QORApproxSurfFunc f(nullptr, &wavy);
+  const double u[2] = {0, 3}, v[2] = {-1, 2};
+  const double at[1] = {0.7};
+  double out[3] = {9, 9, 9};
+  for (const auto& [ou, ov] : {std::pair{3, 0}, {0, 3}, {3, 1}, {1, 3}, {4, 0}})
+    EXPECT_EQ(f.Eval(u, v, 1, 1.2, 1, at, ou, ov, out), 1) << ou << ov;
+  EXPECT_EQ(out[0], 9.0);
+  EXPECT_EQ(f.Eval(u, v, 1, 3.0 + 1e-15, 1, at, 0, 0, out), 1);
+  ASSERT_EQ(f.Eval(u, v, 1, 1.2, 1, at, 2, 2, out), 0);
+  EXPECT_NEAR(out[2], Wavy::Z(1.2, 0.7, 2, 2), 1e-7 * std::abs(Wavy::Z(1.2, 0.7, 2, 2)) + 1e-9);
+  ASSERT_EQ(f.Eval(u, v, 2, 0.7, 1, at, 2, 1, out), 0);  // v = 0.7, u = 0.7
+  EXPECT_NEAR(out[2], Wavy::Z(0.7, 0.7, 2, 1), 1e-12);
+  EXPECT_EQ(f.SetNumberOfEvaluationCopies(-1), 1);
+  EXPECT_EQ(f.SetNumberOfEvaluationCopies(3), 0);
+  EXPECT_EQ(f.EvalWithCopy(2, u, v, 1, 1.2, 1, at, 1, 1, out), 0);
+  EXPECT_EQ(f.EvalWithCopy(3, u, v, 1, 1.2, 1, at, 1, 1, out), 1);
+}
+
+TEST(DmxApproxSurface, KeepsToItsSpansAndDegreesAndReportsTheTrueError) {
+  QORGeoFactory factory;
+  QuarterTorus* torus = factory.Create<QuarterTorus>();
+  const QORSurLimits limits = torus->GetLimits();
+  std::unique_ptr<QORDmxApproxSurface> wide(
+      QORCreateDmxApproxSurface(&factory, nullptr, torus, limits, 1e-4, QORSkillRunByCaller));
+  wide->SetDegrees(5, 6, true);
+  wide->SetSpans(8, 8);
+  EXPECT_EQ(wide->Run(), 0);
+  ASSERT_NE(wide->GetResult(), nullptr);
+  const double sampled = SurfaceDeviation(*torus, *wide->GetResult(), 0, kPi / 2, 0, kPi / 2);
+  EXPECT_LE(sampled, 1e-4);
+  EXPECT_GE(wide->GetMaxError(), 0.95 * sampled);
+  const QORKnotVector* kv = wide->GetResult()->GetKnotVectorV();
+  EXPECT_EQ(kv->GetDegree(), 6);
+  for (int k = 2; k < kv->GetNumberOfKnots(); ++k) EXPECT_EQ(kv->GetKnotMultiplicity(k), 4);
+
+  std::unique_ptr<QORDmxApproxSurface> narrow(
+      QORCreateDmxApproxSurface(&factory, nullptr, torus, limits, 1e-9, QORSkillRunByCaller));
+  narrow->SetDegrees(5, 5, false);
+  narrow->SetSpans(2, 3);
+  EXPECT_EQ(narrow->Run(), 1);
+  ASSERT_NE(narrow->GetResult(), nullptr);
+  EXPECT_LE(narrow->GetResult()->GetKnotVectorU()->GetNumberOfArcs(), 2);
+  EXPECT_LE(narrow->GetResult()->GetKnotVectorV()->GetNumberOfArcs(), 3);
+  const double missed = SurfaceDeviation(*torus, *narrow->GetResult(), 0, kPi / 2, 0, kPi / 2);
+  EXPECT_GE(narrow->GetMaxError(), 0.95 * missed);
+  EXPECT_LE(narrow->GetMaxError(), 1.001 * missed);
+
+  std::unique_ptr<QORDmxApproxSurface> none(
+      QORCreateDmxApproxSurface(&factory, nullptr, nullptr, limits, 1e-3, QORSkillRunAtCreation));
+  EXPECT_EQ(none->GetResult(), nullptr);
+  EXPECT_EQ(none->Run(), 2);
+}
+
+TEST(FourthDerivative, MatchesTheFormulaOnTheCallersSurface) {
+  Wavy wavy;
+  for (const auto& [u, v] : {std::pair{0.2, -0.9}, {1.5, 0.5}, {2.9, 1.9}}) {
+    QORMathVector d;
+    ASSERT_EQ(QORComputeDu2Dv2(nullptr, &wavy, QORSurParam(u, v), d, 0, 0), 0);
+    EXPECT_NEAR(d.GetZ(), Wavy::Z(u, v, 2, 2), 1e-8);
+    EXPECT_NEAR(d.GetX(), 0.0, 1e-9);
+  }
+  QORMathVector d;
+  EXPECT_EQ(QORComputeDu2Dv2(nullptr, nullptr, QORSurParam(0, 0), d, 0, 0), 1);
+}
+
+}  // namespace
