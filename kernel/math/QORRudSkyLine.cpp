@@ -88,6 +88,7 @@ int QORRudSkyLine::MultiSolve(int iN, int iCount, double** ioX) const {
     return kSkyLineOutOfMemory;
   }
   std::vector<double*> vectors;
+  vectors.reserve(solutions.size());
   for (auto& x : solutions) vectors.push_back(x.data());
   _Factor.Solve(iCount, vectors.data());
   for (auto& x : solutions)
