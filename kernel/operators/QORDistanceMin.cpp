@@ -231,20 +231,20 @@ int QORDistanceMinPtSur::Run() {
   _Param = QORSurParam(bestU, bestV);
   _Nearest = surface.EvalPoint(_Param);
   _Distance = _Nearest.DistanceTo(point);
-  _Valid = IsFootOfNormal();
+  _TangentialOffset = TangentialOffset();
+  _Valid = _TangentialOffset >= 0.0 && _TangentialOffset <= kFootFraction * ResolutionOf(_Factory);
   return kSuccess;
 }
 
-bool QORDistanceMinPtSur::IsFootOfNormal() const {
+double QORDistanceMinPtSur::TangentialOffset() const {
   QORMathVector du, dv;
   const QORMathVector r = _Point - _Nearest;
-  const double tolerance = kFootFraction * ResolutionOf(_Factory);
-  if (!_Surface->EvalTangentPlane(_Param, du, dv)) return false;
+  if (!_Surface->EvalTangentPlane(_Param, du, dv)) return -1.0;
   du.Normalize();
   QORMathVector w = dv - dv.Dot(du) * du;
   w.Normalize();
   const double a = r.Dot(du), b = r.Dot(w);
-  return std::sqrt(a * a + b * b) <= tolerance;
+  return std::sqrt(a * a + b * b);
 }
 
 // ---------------------------------------------------------------- two curves

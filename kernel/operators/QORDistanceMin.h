@@ -82,10 +82,13 @@ class QOR_KERNEL_API QORDistanceMinPtSur {
   /// The nearest point's parameter, valid or not.
   const QORSurParam& GetSurParam() const noexcept { return _Param; }
   const QORMathPoint& GetNearestPoint() const noexcept { return _Nearest; }
+  /// The length of the part of (point − nearest point) along the tangent plane: 0 at the
+  /// foot of a normal, the overshoot beyond a border otherwise; −1 without a tangent plane.
+  double GetTangentialOffset() const noexcept { return _TangentialOffset; }
 
  private:
   void EnsureTree();
-  bool IsFootOfNormal() const;
+  double TangentialOffset() const;
   QORGeoFactory* _Factory;
   const QORSurface* _Surface;
   QORMathPoint _Point;
@@ -96,7 +99,7 @@ class QOR_KERNEL_API QORDistanceMinPtSur {
   std::unique_ptr<QORSurfaceBoxTree> _Tree;
   int _TreeRefine = 0;
   bool _Valid = false;
-  double _Distance = -1.0;
+  double _Distance = -1.0, _TangentialOffset = -1.0;
   QORSurParam _Param;
   QORMathPoint _Nearest;
 };
