@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr double kDegenerateFrame = 1e-24;  // |Su × Sv|² relative to |Su|² |Sv|²
+constexpr double kDegenerateFrame = 1e-24;  // |Su × Sv|² relative to (|Su|² + |Sv|²)²
 constexpr double kUmbilic = 1e-12;          // H² − K relative to H² + |K|
 constexpr double kStraight = 1e-12;         // curvature times the model's scale
 
@@ -23,7 +23,8 @@ Forms MakeForms(const QORMathVector& su, const QORMathVector& sv, const QORMathV
   forms.g = sv.SquareNorm();
   QORMathVector normal = su.Cross(sv);
   const double area2 = normal.SquareNorm();
-  forms.degenerate = !(area2 > kDegenerateFrame * forms.e * forms.g) || !std::isfinite(area2);
+  const double size2 = (forms.e + forms.g) * (forms.e + forms.g);
+  forms.degenerate = !(area2 > kDegenerateFrame * size2) || !std::isfinite(area2);
   if (forms.degenerate) return forms;
   normal /= std::sqrt(area2);
   forms.l = suu.Dot(normal);

@@ -4,8 +4,8 @@
 // Curvatures of a surface at a point, from its first derivatives Su, Sv and second
 // derivatives Suu, Suv, Svv, in that order. They are signed by the normal
 // N = Su × Sv / |Su × Sv|: a sphere whose normal points outwards has negative curvatures.
-// A degenerate frame is one whose Su × Sv is negligible (|Su × Sv|² ≤ 1e-24 |Su|²|Sv|²,
-// or Su or Sv null).
+// A degenerate frame is one whose Su × Sv is negligible beside the frame's size:
+// |Su × Sv|² ≤ 1e-24 (|Su|² + |Sv|²)², as at a pole or with parallel derivatives.
 
 /// The mean curvature (k1 + k2) / 2; 0 on a degenerate frame.
 QOR_KERNEL_API double MeanCurvature(const QORMathVector& iSu, const QORMathVector& iSv,

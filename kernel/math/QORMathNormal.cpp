@@ -44,7 +44,8 @@ int QORMathNormal::EvalNormal(const double& iU, const double& iV, QORMathVector&
   const QORMathVector& su = jet.d[1];
   const QORMathVector& sv = jet.d[2];
   QORMathVector n = su.Cross(sv);
-  if (!Negligible(n.SquareNorm(), su.SquareNorm() * sv.SquareNorm(), eps)) {
+  const double size = su.SquareNorm() + sv.SquareNorm();
+  if (!Negligible(n.SquareNorm(), size * size, eps)) {
     n.Normalize();
     oNormal = n;
     return 0;

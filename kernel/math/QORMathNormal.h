@@ -13,9 +13,10 @@ class QOR_KERNEL_API QORMathNormal {
                 const QORMathFunctionXY* iZ, const QORTolerance& iTolerance,
                 const QORSoftwareConfiguration* iConfiguration = nullptr) noexcept;
 
-  /// The unit normal at (u, v). Where Su × Sv vanishes (a pole, a collapsed edge) the
-  /// normal is the limit of Su × Sv reached from lower parameters, along the diagonal
-  /// (−1, −1), taken from the second derivatives, then the third.
+  /// The unit normal at (u, v). Where Su × Sv vanishes beside the frame's size
+  /// (|Su × Sv|² ≤ ε (|Su|² + |Sv|²)², ε the tolerance's square epsilon: a pole, a
+  /// collapsed edge) the normal is the limit of Su × Sv reached from lower parameters,
+  /// along the diagonal (−1, −1), taken from the second derivatives, then the third.
   /// @return 0; 1 when no normal exists there (oNormal is then null), or a function is
   /// missing (oNormal untouched).
   int EvalNormal(const double& iU, const double& iV, QORMathVector& oNormal) const;

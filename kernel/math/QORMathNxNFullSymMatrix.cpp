@@ -29,12 +29,10 @@ double QORMathNxNFullSymMatrix::GetValue(int iRow, int iColumn) const {
 
 void QORMathNxNFullSymMatrix::SetValue(int iRow, int iColumn, double iValue) {
   _Packed[Index(iRow, iColumn)] = iValue;
-  _Factorized = false;
 }
 
 void QORMathNxNFullSymMatrix::Reset() noexcept {
   std::fill(_Packed.begin(), _Packed.end(), 0.0);
-  _Factorized = false;
 }
 
 std::unique_ptr<double[]> QORMathNxNFullSymMatrix::GetCoef() const {
@@ -46,11 +44,9 @@ std::unique_ptr<double[]> QORMathNxNFullSymMatrix::GetCoef() const {
 void QORMathNxNFullSymMatrix::SetCoef(const double* iPacked) {
   QOR_REQUIRE(iPacked != nullptr || _Packed.empty());
   std::copy(iPacked, iPacked + _Packed.size(), _Packed.begin());
-  _Factorized = false;
 }
 
 double* QORMathNxNFullSymMatrix::GetPackedCoef() noexcept {
-  _Factorized = false;
   return _Packed.empty() ? nullptr : _Packed.data();
 }
 

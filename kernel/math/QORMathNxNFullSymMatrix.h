@@ -23,7 +23,7 @@ class QOR_KERNEL_API QORMathNxNFullSymMatrix {
   /// Copies n(n+1)/2 packed values in.
   void SetCoef(const double* iPacked);
   /// The matrix's own packed array, live and writable; it stays the matrix's. Null for
-  /// size 0. Writing into it drops any factorisation.
+  /// size 0.
   double* GetPackedCoef() noexcept;
   const double* GetPackedCoef() const noexcept {
     return _Packed.empty() ? nullptr : _Packed.data();
@@ -34,7 +34,9 @@ class QOR_KERNEL_API QORMathNxNFullSymMatrix {
   /// The form xᵀ M x.
   double QuadraticForm(const double* iX) const;
 
-  /// Factorises M = L Lᵀ (Cholesky) and keeps L for Solve; M itself is kept.
+  /// Factorises M = L Lᵀ (Cholesky) and keeps L for Solve; M itself is kept. L is that of
+  /// M as it is now: later writes into M change neither L nor the solves until the next
+  /// Factorize.
   /// @return 0; 1 when M is not positive definite (a pivot at or below 1e-14 times the
   /// largest diagonal entry, or not finite). Size 0 succeeds.
   int Factorize();

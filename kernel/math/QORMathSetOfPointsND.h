@@ -41,7 +41,8 @@ class QOR_KERNEL_API QORMathSetOfPointsND {
   /// Writes the dimension, the count and the coordinates.
   virtual void Stream(QORMathStream& ioStream) const;
   /// A new set read from the stream, owned by the caller; null when the record is not a
-  /// well-formed set (a bad dimension, a count larger than the bytes left).
+  /// well-formed set (a bad dimension, a negative count or one larger than the bytes
+  /// left, a truncated record), the read position then put back where it was.
   static std::unique_ptr<QORMathSetOfPointsND> UnStream(QORMathStream& ioStream);
 
  protected:
@@ -70,6 +71,7 @@ class QOR_KERNEL_API QORMathSetOfPointsNDTwoTangents final : public QORMathSetOf
 
   /// Writes the set as its base does, then the two tangents.
   void Stream(QORMathStream& ioStream) const override;
+  /// As the base's, the two tangents following the set.
   static std::unique_ptr<QORMathSetOfPointsNDTwoTangents> UnStream(QORMathStream& ioStream);
 
  private:

@@ -26,6 +26,8 @@ class QOR_KERNEL_API QORHYXOutput {
   /// Connects the channel to iStream (null: nowhere). The stream must outlive it.
   void Connect(std::ostream* iStream) noexcept;
   bool IsConnected() const noexcept { return _Stream != nullptr; }
+  /// The stream the channel writes to; null when unconnected.
+  std::ostream* GetStream() const noexcept { return _Stream; }
 
   /// Significant digits of the doubles written; 6 at first.
   void SetPrecision(int iDigits) noexcept;
@@ -41,7 +43,9 @@ class QOR_KERNEL_API QORHYXOutput {
   QORHYXOutput& operator<<(long long iValue);
   QORHYXOutput& operator<<(double iValue);
   QORHYXOutput& operator<<(const void* iPointer);
-  QORHYXOutput& operator<<(QORHYXOutput& (*iManipulator)(QORHYXOutput&)) { return iManipulator(*this); }
+  QORHYXOutput& operator<<(QORHYXOutput& (*iManipulator)(QORHYXOutput&)) {
+    return iManipulator(*this);
+  }
 
   /// Writes a line end and flushes.
   QORHYXOutput& EndLine();
@@ -54,4 +58,3 @@ class QOR_KERNEL_API QORHYXOutput {
 
 /// The line end: `QORHYXOutput::GetOut() << "text" << QORendl;`.
 QOR_KERNEL_API QORHYXOutput& QORendl(QORHYXOutput& ioOutput);
-

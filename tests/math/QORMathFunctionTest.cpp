@@ -210,7 +210,8 @@ TEST(CubicInterpolation, ReproducesACubicExactlyAndAgreesWithASmoothFunction) {
   };
   const auto g = build(101);
   ASSERT_NE(g, nullptr);
-  for (double t = 0.0; t <= 2.0; t += 0.0137) {
+  for (int k = 0; k <= 146; ++k) {
+    const double t = 0.0137 * k;
     EXPECT_NEAR(g->Eval(t), std::cos(t) - t, 1e-8);
     EXPECT_NEAR(g->EvalFirstDeriv(t), -std::sin(t) - 1.0, 1e-5);
   }

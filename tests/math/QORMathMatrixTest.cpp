@@ -117,6 +117,12 @@ TEST(FullSymMatrix, CholeskySolvesThreeRightHandSides) {
     m.Multiply(x[k].data(), ax.data());
     EXPECT_LE(MaxDiff(ax, rhs[k]), 1e-12) << "right-hand side " << k;
   }
+  // The factor is that of the matrix at Factorize: a later write leaves the solves as
+  // they were until the next factorisation.
+  m.GetPackedCoef()[0] += 1.0;
+  Dense again = rhs[1];
+  ASSERT_EQ(m.Solve(again.data()), 0);
+  EXPECT_EQ(again, x[1]);
   EXPECT_NEAR(
       m.QuadraticForm(x[0].data()),
       [&] {

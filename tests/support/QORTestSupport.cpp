@@ -2,8 +2,13 @@
 
 namespace qortest {
 
-TraceCapture::TraceCapture(QORHYXOutput& ioChannel) : _Channel(ioChannel) { _Channel.Connect(&_Text); }
+TraceCapture::TraceCapture(QORHYXOutput& ioChannel)
+    : _Channel(ioChannel), _Previous(ioChannel.GetStream()) {
+  _Channel.Connect(&_Text);
+}
 
-TraceCapture::~TraceCapture() { _Channel.Connect(nullptr); }
+TraceCapture::~TraceCapture() {
+  _Channel.Connect(_Previous);
+}
 
 }  // namespace qortest

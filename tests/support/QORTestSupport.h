@@ -20,6 +20,7 @@ class TraceCapture {
 
  private:
   QORHYXOutput& _Channel;
+  std::ostream* _Previous;
   std::ostringstream _Text;
 };
 

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::vector<int> Values(const QORList<int>& list) { return {list.begin(), list.end()}; }
+std::vector<int> Values(const QORList<int>& list) {
+  return {list.begin(), list.end()};
+}
 
 TEST(QORList, CountsFromOne) {
   QORList<int> list(4);
@@ -17,7 +19,7 @@ TEST(QORList, CountsFromOne) {
   EXPECT_EQ(list.Locate(5), 1);
   EXPECT_EQ(list.Locate(5, 2), 3);
   EXPECT_EQ(list.Locate(8), 0);
-  list.InsertAt(1, 3);    // 3 5 7 5 9
+  list.InsertAt(1, 3);     // 3 5 7 5 9
   list.RemovePosition(5);  // 3 5 7 5
   list.Swap(1, 4);         // 5 5 7 3
   EXPECT_EQ(Values(list), (std::vector<int>{5, 5, 7, 3}));

@@ -1,0 +1,147 @@
+// Functions of two variables: evaluations, differences of the basis base, and the
+// adaptive double integral against closed forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "QORMathTestSurfaces.h"
+#include "math/QORMathBasisFunctionXY.h"
+#include "math/QORTolerance.h"
+
+using namespace qormathtest;
+
+namespace {
+
+/// A function given only by its value; counts its evaluations.
+class ValueOnly final : public QORMathBasisFunctionXY {
+ public:
+  ValueOnly(std::function<double(double, double)> iF, int iCellsX = 1, int iCellsY = 1)
+      : QORMathBasisFunctionXY(*QORGetDefaultTolerance(), iCellsX, iCellsY), _F(std::move(iF)) {}
+  double Eval(const double& u, const double& v) const override {
+    ++_Count;
+    return _F(u, v);
+  }
+  QORMathFunctionXY* Duplicate() const override { return new ValueOnly(*this); }
+  long Count() const { return _Count; }
+
+ private:
+  std::function<double(double, double)> _F;
+  mutable long _Count = 0;
+};
+
+}  // namespace
+
+TEST(FunctionXY, OptionEvaluationAndClassQueries) {
+  // z = u³ v² + sin u: every derivative up to order 3 differs.
+  const SeparableXY f({{1.0, F::Power(3), F::Power(2)}, {1.0, F::Sin(), F::Power(0)}});
+  const double u = 0.7, v = -1.3;
+  double all[10];
+  f.QORMathFunctionXY::Eval(u, v, QORMathFunctionXY::kUpToThird, all);
+  const int orders[10][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 0}, {1, 1},
+                             {0, 2}, {3, 0}, {2, 1}, {1, 2}, {0, 3}};
+  for (int k = 0; k < 10; ++k) EXPECT_DOUBLE_EQ(all[k], f.D(orders[k][0], orders[k][1], u, v)) << k;
+  double uuu, uuv, uvv, vvv;
+  f.EvalAllThirdDerivs(u, v, uuu, uuv, uvv, vvv);
+  EXPECT_EQ(uuu, all[6]);
+  EXPECT_EQ(vvv, all[9]);
+  EXPECT_EQ(f.IsAKindOf("QORMathFunctionXY"), 1);
+  EXPECT_EQ(f.IsAKindOf("QORMathBasisFunctionXY"), 0);
+  EXPECT_EQ(f.IsOption(1), 0);
+  const ValueOnly g([](double, double) { return 0.0; });
+  EXPECT_EQ(g.IsAKindOf("QORMathBasisFunctionXY"), 1);
+  EXPECT_EQ(g.IsAKindOf("QORMathFunctionXY"), 1);
+}
+
+TEST(BasisFunctionXY, DifferencesMatchTheDerivatives) {
+  // exp(u/2) sin(2v) + u³ v: smooth, no derivative vanishes at the points used.
+  const SeparableXY exact({{1.0, F::Power(3), F::Power(1)}});
+  const auto value = [](double u, double v) {
+    return std::exp(0.5 * u) * std::sin(2.0 * v) + u * u * u * v;
+  };
+  const ValueOnly f(value);
+  for (const auto& [u, v] : {std::pair{0.3, 0.4}, std::pair{-1.2, 2.5}, std::pair{12.0, -3.0}}) {
+    const double e = std::exp(0.5 * u), s = std::sin(2 * v), c = std::cos(2 * v);
+    const double expected[9] = {0.5 * e * s + 3 * u * u * v,
+                                2 * e * c + u * u * u,
+                                0.25 * e * s + 6 * u * v,
+                                e * c + 3 * u * u,
+                                -4 * e * s,
+                                0.125 * e * s + 6 * v,
+                                0.5 * e * c + 6 * u,
+                                -2 * e * s,
+                                -8 * e * c};
+    const double got[9] = {
+        f.EvalFirstDerivX(u, v),   f.EvalFirstDerivY(u, v),   f.EvalSecondDerivX2(u, v),
+        f.EvalSecondDerivXY(u, v), f.EvalSecondDerivY2(u, v), f.EvalThirdDerivX3(u, v),
+        f.EvalThirdDerivX2Y(u, v), f.EvalThirdDerivXY2(u, v), f.EvalThirdDerivY3(u, v)};
+    const double scale = std::fabs(value(u, v)) + e + u * u * u;
+    // Central differences: second order in the step, which grows with the order.
+    const double relative[9] = {1e-8, 1e-8, 1e-6, 1e-6, 1e-6, 2e-5, 2e-5, 2e-5, 2e-5};
+    for (int k = 0; k < 9; ++k)
+      EXPECT_NEAR(got[k], expected[k], relative[k] * scale) << "derivative " << k << " at " << u;
+  }
+}
+
+TEST(IntegrateRelative, ClosedFormsAndSignedIntervals) {
+  struct Case {
+    const char* name;
+    std::function<double(double, double)> f;
+    QORMathInterval x, y;
+    double exact;
+  };
+  const double a = 0.01, peak = 2.0 / a * std::atan(1.0 / a);
+  const Case cases[] = {
+      {"polynomial",
+       [](double u, double v) { return 1.0 + u * v * v; },
+       {0, 2},
+       {-1, 1},
+       4.0 + 4.0 / 3.0},
+      {"exponential",
+       [](double u, double v) { return std::exp(u + v); },
+       {0, 1},
+       {0, 2},
+       (std::exp(1.0) - 1.0) * (std::exp(2.0) - 1.0)},
+      {"x reversed",
+       [](double u, double v) { return std::exp(u + v); },
+       {1, 0},
+       {0, 2},
+       -(std::exp(1.0) - 1.0) * (std::exp(2.0) - 1.0)},
+      {"both reversed",
+       [](double u, double v) { return std::exp(u + v); },
+       {1, 0},
+       {2, 0},
+       (std::exp(1.0) - 1.0) * (std::exp(2.0) - 1.0)},
+      {"peak of width 0.01",
+       [a](double u, double v) { return 1.0 / ((a * a + u * u) * (a * a + v * v)); },
+       {-1, 1},
+       {-1, 1},
+       peak * peak},
+      {"density of (u, v, u³)",
+       [](double, double) { return 36.0; },
+       {0.5, 2},
+       {-1, 3},
+       36.0 * 1.5 * 4.0}};
+  for (const Case& c : cases) {
+    const ValueOnly f(c.f);
+    const double got = f.IntegrateRelative(c.x, c.y, 1e-10);
+    EXPECT_NEAR(got, c.exact, 1e-9 * std::fabs(c.exact)) << c.name;
+  }
+}
+
+TEST(IntegrateRelative, EndsOnAZeroOrCancellingIntegrand) {
+  const ValueOnly zero([](double, double) { return 0.0; });
+  EXPECT_EQ(zero.IntegrateRelative({0, 1}, {0, 1}, 1e-12), 0.0);
+  EXPECT_LE(zero.Count(), 200);  // one cell, no refinement
+  const ValueOnly startGrid([](double, double) { return 0.0; }, 3, 2);
+  EXPECT_EQ(startGrid.IntegrateRelative({0, 1}, {0, 1}, 1e-12), 0.0);
+  EXPECT_LE(startGrid.Count(), 6 * 200);
+  // u v over a symmetric square: 0, reached without running to the work limit.
+  const ValueOnly odd([](double u, double v) { return u * v * std::exp(u * u); });
+  EXPECT_NEAR(odd.IntegrateRelative({-1, 1}, {-1, 1}, 1e-12), 0.0, 1e-15);
+  EXPECT_LE(odd.Count(), 200);
+  // Empty intervals.
+  const ValueOnly one([](double, double) { return 1.0; });
+  EXPECT_EQ(one.IntegrateRelative({2, 2}, {0, 1}, 1e-9), 0.0);
+}
