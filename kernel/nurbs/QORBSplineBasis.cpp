@@ -57,7 +57,7 @@ void QOREvalBSplineBasisOnSpan(const double* iFlat, int iDegree, int iSpan, doub
       std::swap(s1, s2);
     }
   }
-  int factor = p;
+  double factor = p;
   for (int k = 1; k <= n; ++k) {
     for (int j = 0; j <= p; ++j) oDers[k * (p + 1) + j] *= factor;
     factor *= p - k;

@@ -101,8 +101,11 @@ void ElevateOnce(QORBSplineNet& ioNet) {
 
 // Removes one occurrence of the inner knot iKnot (from 1). The poles Q of the reduced
 // form satisfy P_i = α_i Q_i + (1 − α_i) Q_{i−1} on the affected range, one equation
-// more than unknowns: the left half is solved forward (α near 1), the right half
-// backward (1 − α near 1), and the pole where they meet is the mean of both.
+// more than unknowns. α decreases along the range: the poles are solved forward while
+// α ≥ 1/2 (dividing by α) and backward beyond (dividing by 1 − α), so that no step
+// amplifies errors by more than 2. The pole where both sweeps meet is computed from
+// both sides and the two estimates are weighted by their stability; they agree when the
+// knot is removable, and the mean approximates the form otherwise.
 void RemoveOnce(QORBSplineNet& ioNet, int iKnot) {
   const int p = ioNet.knots.GetDegree();
   const int n = ioNet.stride;
@@ -125,7 +128,8 @@ void RemoveOnce(QORBSplineNet& ioNet, int iKnot) {
   for (int i = last + 1; i < ioNet.Rows(); ++i)
     std::copy_n(ioNet.Row(i), n, q.data() + (i - 1) * n);
   if (c > 0) {
-    const int meet = first + (c - 1) / 2;
+    int meet = first;
+    while (meet + 1 <= last - 1 && alpha(meet + 1) >= 0.5) ++meet;
     for (int i = first; i <= meet; ++i) {
       const double a = alpha(i);
       Combine(q.data() + i * n, 1.0 / a, ioNet.Row(i), -(1.0 - a) / a, q.data() + (i - 1) * n, n);
@@ -136,7 +140,10 @@ void RemoveOnce(QORBSplineNet& ioNet, int iKnot) {
       double* out = i - 1 == meet ? fromRight.data() : q.data() + (i - 1) * n;
       Combine(out, 1.0 / (1.0 - a), ioNet.Row(i), -a / (1.0 - a), q.data() + i * n, n);
     }
-    Combine(q.data() + meet * n, 0.5, q.data() + meet * n, 0.5, fromRight.data(), n);
+    const double left = alpha(meet);
+    const double right = 1.0 - alpha(meet + 1);
+    Combine(q.data() + meet * n, left / (left + right), q.data() + meet * n, right / (left + right),
+            fromRight.data(), n);
   }
   ioNet.knots = std::move(reduced);
   ioNet.values = std::move(q);
@@ -239,6 +246,21 @@ void QORBSplineNet::InsertKnot(double iT, int iMult) {
 void QORBSplineNet::ElevateDegree(int iDegree) {
   if (iDegree > QORKnotVector::kMaxDegree) Refuse("degree above the maximum", __LINE__);
   while (knots.GetDegree() < iDegree) ElevateOnce(*this);
+}
+
+void QORBSplineNet::SetDegree(int iDegree) {
+  if (iDegree < 1 || iDegree > QORKnotVector::kMaxDegree) Refuse("degree out of range", __LINE__);
+  const int p = knots.GetDegree();
+  if (iDegree >= p) {
+    ElevateDegree(iDegree);
+    return;
+  }
+  // Continuity p − m at a knot of multiplicity m becomes, at degree q, multiplicity
+  // q − (p − m), between 1 and q.
+  Distinct d = DistinctOf(knots);
+  for (int& m : d.mults) m = std::clamp(iDegree - (p - m), 1, iDegree);
+  d.mults.front() = d.mults.back() = iDegree + 1;
+  ProjectOnto(VectorOf(iDegree, knots.IsPeriodic(), d));
 }
 
 void QORBSplineNet::RemoveKnot(int iKnot, int iMult) {

@@ -30,6 +30,9 @@ struct QORBSplineNet {
   /// Raises the degree to iDegree, every knot keeping its continuity. Exact: each
   /// target pole is the symmetrised blossom of the piece under it.
   void ElevateDegree(int iDegree);
+  /// Elevates, or lowers: a lower degree keeps the knot values and, where it can, the
+  /// continuity of each knot (at least C0), and fits the form on them with its ends kept.
+  void SetDegree(int iDegree);
   /// Removes iMult occurrences of inner knot iKnot (from 1). Exact when the form is
   /// smooth enough there; otherwise the poles computed from both sides are averaged
   /// where they meet, which approximates the form and keeps everything else.

@@ -179,6 +179,7 @@ void QORKnotVector::ArcsDependingOnOneVertex(int iVertex, int& oFirstArc, int& o
 int QORKnotVector::SearchArcFromParameter(double iT) const {
   // upper_bound puts a parameter on a knot in the arc that starts there; a NaN or a
   // parameter below the range gives arc 1, one at or above its end the last arc.
+  if (std::isnan(iT)) return 1;
   const auto after = std::upper_bound(_Knots.begin(), _Knots.end(), iT);
   const int arc = static_cast<int>(after - _Knots.begin());
   return std::clamp(arc, 1, GetNumberOfArcs());

@@ -25,6 +25,10 @@ int QORMathNurbsBipar::Index(int iDirection) {
   return iDirection - 1;
 }
 
+void QORMathNurbsBipar::RequireShape() const {
+  QOR_REQUIRE(_Poles.size() == static_cast<size_t>(GetNumberOfCPsU()) * GetNumberOfCPsV());
+}
+
 void QORMathNurbsBipar::SetTolerance(const QORTolerance* iTolerance) {
   _Tolerance = iTolerance ? *iTolerance : *QORGetDefaultTolerance();
 }
@@ -82,7 +86,7 @@ int QORMathNurbsBipar::SetOneControlPoint(int i, int j, const QORMathPoint& iPoi
 
 void QORMathNurbsBipar::Eval(double iU, double iV, int iOrder, double* oValues) const {
   QOR_REQUIRE(iOrder >= 0 && iOrder <= qornurbs::kMaxOrder);
-  QOR_ASSERT(_Poles.size() == static_cast<size_t>(GetNumberOfCPsU()) * GetNumberOfCPsV());
+  RequireShape();
   const int nV = GetNumberOfCPsV();
   const double* weights = GetWeights();
   qornurbs::EvalSurface(
@@ -98,6 +102,7 @@ void QORMathNurbsBipar::Eval(double iU, double iV, int iOrder, double* oValues) 
 
 QORBSplineNet QORMathNurbsBipar::ToNet(int iDirection) const {
   const int d = Index(iDirection);
+  RequireShape();
   const int nU = GetNumberOfCPsU();
   const int nV = GetNumberOfCPsV();
   const int width = 3 + IsRational();
@@ -145,19 +150,7 @@ void QORMathNurbsBipar::SetDegree(int iDirection, int iDegree) {
   const QORKnotVector& knots = _Knots[d];
   if (iDegree == knots.GetDegree()) return;
   QORBSplineNet net = ToNet(iDirection);
-  if (iDegree > knots.GetDegree()) {
-    net.ElevateDegree(iDegree);
-  } else {
-    std::vector<double> values;
-    std::vector<int> mults;
-    for (int k = 1; k <= knots.GetNumberOfKnots(); ++k) {
-      values.push_back(knots.GetKnot(k));
-      mults.push_back(std::min(knots.GetKnotMultiplicity(k), iDegree));
-    }
-    mults.front() = mults.back() = iDegree + 1;
-    net.ProjectOnto(QORKnotVector(iDegree, knots.IsPeriodic(), static_cast<int>(values.size()),
-                                  values.data(), mults.data()));
-  }
+  net.SetDegree(iDegree);
   FromNet(iDirection, std::move(net));
 }
 
@@ -189,6 +182,7 @@ int QORMathNurbsBipar::SetGlobal(const QORMathNurbsMultiForm& iForm, int iDirect
 }
 
 void QORMathNurbsBipar::ExchangeUV() {
+  RequireShape();
   const int nU = GetNumberOfCPsU();
   const int nV = GetNumberOfCPsV();
   std::vector<QORMathPoint> poles(_Poles.size());
@@ -222,25 +216,24 @@ std::vector<std::unique_ptr<QORMathNurbsBipar>> QORMathNurbsBipar::Explode(const
         (k > 0 && !(iValues[k] > iValues[k - 1] + tol)))
       return pieces;
   QORBSplineNet rest = ToNet(iDirection);
-  for (int k = 0; k <= iCount; ++k) {
-    QORBSplineNet piece;
-    if (k < iCount) {
-      auto [below, above] = rest.Split(iValues[k]);
-      piece = std::move(below);
-      rest = std::move(above);
-    } else {
-      piece = std::move(rest);
-    }
+  const auto keep = [&](QORBSplineNet&& piece) {
     auto form = std::make_unique<QORDmxNurbsBipar>(*this);
     form->_Limited[d] = 0;
     form->FromNet(iDirection, std::move(piece));
     pieces.push_back(std::move(form));
+  };
+  for (int k = 0; k < iCount; ++k) {
+    auto [below, above] = rest.Split(iValues[k]);
+    keep(std::move(below));
+    rest = std::move(above);
   }
+  keep(std::move(rest));
   return pieces;
 }
 
 void QORMathNurbsBipar::GetGlobalEquation(QORMathFunctionXY*& oX, QORMathFunctionXY*& oY,
                                           QORMathFunctionXY*& oZ) const {
+  RequireShape();
   auto data = std::make_shared<QORNurbsSurfaceData>();
   data->knotsU = _Knots[0];
   data->knotsV = _Knots[1];

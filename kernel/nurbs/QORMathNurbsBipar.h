@@ -120,6 +120,9 @@ class QOR_KERNEL_API QORMathNurbsBipar {
   void GetLimits(int iDirection, double& oLow, double& oHigh) const;
   void SetLimits(int iDirection, double iLow, double iHigh);
   static int Index(int iDirection);
+  /// A knot vector assigned with another number of vertices would make the poles read
+  /// out of bounds: a broken precondition.
+  void RequireShape() const;
 
   QORKnotVector _Knots[2];
   std::vector<QORMathPoint> _Poles;

@@ -175,19 +175,7 @@ void QORMathNurbsMultiForm::SetDegree(int iDegree) {
   const int p = GetDegree();
   if (iDegree == p) return;
   QORBSplineNet net = ToNet();
-  if (iDegree > p) {
-    net.ElevateDegree(iDegree);
-  } else {
-    std::vector<double> knots;
-    std::vector<int> mults;
-    for (int k = 1; k <= _Knots.GetNumberOfKnots(); ++k) {
-      knots.push_back(_Knots.GetKnot(k));
-      mults.push_back(std::min(_Knots.GetKnotMultiplicity(k), iDegree));
-    }
-    mults.front() = mults.back() = iDegree + 1;
-    net.ProjectOnto(QORKnotVector(iDegree, _Knots.IsPeriodic(), static_cast<int>(knots.size()),
-                                  knots.data(), mults.data()));
-  }
+  net.SetDegree(iDegree);
   FromNet(std::move(net));
 }
 
@@ -234,20 +222,18 @@ std::vector<std::unique_ptr<QORMathNurbsMultiForm>> QORMathNurbsMultiForm::Explo
         (k > 0 && !(iValues[k] > iValues[k - 1] + tol)))
       return pieces;
   QORBSplineNet rest = ToNet();
-  for (int k = 0; k <= iCount; ++k) {
-    QORBSplineNet piece;
-    if (k < iCount) {
-      auto [below, above] = rest.Split(iValues[k]);
-      piece = std::move(below);
-      rest = std::move(above);
-    } else {
-      piece = std::move(rest);
-    }
+  const auto keep = [&](QORBSplineNet&& piece) {
     auto form = std::make_unique<QORDmxNurbsMultiForm>(*this);
     form->_Limited = 0;
     form->FromNet(std::move(piece));
     pieces.push_back(std::move(form));
+  };
+  for (int k = 0; k < iCount; ++k) {
+    auto [below, above] = rest.Split(iValues[k]);
+    keep(std::move(below));
+    rest = std::move(above);
   }
+  keep(std::move(rest));
   return pieces;
 }
 

@@ -64,6 +64,7 @@ class QOR_KERNEL_API QORMathNurbsMultiForm {
   const double* GetControlPoints() const noexcept { return _Poles.data(); }
   /// The writable weights; null when the form is not rational.
   double* GetWeights() noexcept { return _Weights.empty() ? nullptr : _Weights.data(); }
+  const double* GetWeights() const noexcept { return _Weights.empty() ? nullptr : _Weights.data(); }
   const QORTolerance* GetTolerance() const noexcept { return &_Tolerance; }
 
   /// The point and its derivatives up to iOrder (0 to 3) of form iForm at iT, in
