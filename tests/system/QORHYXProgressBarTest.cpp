@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "system/QORHYXProgressBar.h"
@@ -10,9 +11,11 @@ namespace {
 struct Host {
   int interruptAt = 0;
   std::vector<double> fractions;
+  std::string lastMessage;
   QORHYXProgressBar::Listener Listener() {
-    return [this](double iFraction, const char*) {
+    return [this](double iFraction, const char* iMessage) {
       fractions.push_back(iFraction);
+      lastMessage = iMessage ? iMessage : "";
       return interruptAt == 0 || static_cast<int>(fractions.size()) < interruptAt;
     };
   }
@@ -30,7 +33,7 @@ TEST(QORHYXProgressBar, ReportsTheFractionDoneToItsHost) {
 }
 
 TEST(QORHYXProgressBar, InterruptionAtAChosenStepStays) {
-  Host host{3, {}};
+  Host host{3, {}, {}};
   auto bar = QORHolder<QORHYXProgressBar>::Adopt(new QORHYXProgressBar(host.Listener()));
   std::vector<bool> answers;
   for (int step = 2; step <= 10; step += 2) answers.push_back(bar->SetProgress(step, 100.0));
@@ -54,6 +57,8 @@ TEST(QORHYXProgressBar, SubBarMapsItsRangeOntoItsParent) {
   EXPECT_DOUBLE_EQ(host.fractions[1], 0.95);
   EXPECT_DOUBLE_EQ(host.fractions[2], 0.9025);
   EXPECT_DOUBLE_EQ(sub->GetFraction(), 0.95);
+  EXPECT_TRUE(subSub->SetProgress(0.0, 100.0, 0, "Loading"));  // the message goes up too
+  EXPECT_EQ(host.lastMessage, "Loading");
 
   // The sub-bars keep their parents alive.
   root.reset();
@@ -63,7 +68,7 @@ TEST(QORHYXProgressBar, SubBarMapsItsRangeOntoItsParent) {
 }
 
 TEST(QORHYXProgressBar, SubBarAnswersItsParentsInterruption) {
-  Host host{2, {}};
+  Host host{2, {}, {}};
   auto root = QORHolder<QORHYXProgressBar>::Adopt(new QORHYXProgressBar(host.Listener()));
   auto sub = QORHolder<QORHYXProgressBar>::Adopt(new QORHYXProgressBar(root.get(), 0.0, 95.0));
   EXPECT_TRUE(sub->SetProgress(2.0, 100.0));
