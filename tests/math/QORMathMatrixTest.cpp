@@ -117,12 +117,7 @@ TEST(FullSymMatrix, CholeskySolvesThreeRightHandSides) {
     m.Multiply(x[k].data(), ax.data());
     EXPECT_LE(MaxDiff(ax, rhs[k]), 1e-12) << "right-hand side " << k;
   }
-  // The factor is that of the matrix at Factorize: a later write leaves the solves as
-  // they were until the next factorisation.
-  m.GetPackedCoef()[0] += 1.0;
-  Dense again = rhs[1];
-  ASSERT_EQ(m.Solve(again.data()), 0);
-  EXPECT_EQ(again, x[1]);
+  // xᵀ M x = xᵀ b.
   EXPECT_NEAR(
       m.QuadraticForm(x[0].data()),
       [&] {
@@ -131,6 +126,12 @@ TEST(FullSymMatrix, CholeskySolvesThreeRightHandSides) {
         return s;
       }(),
       1e-12);
+  // The factor is that of the matrix at Factorize: a later write leaves the solves as
+  // they were until the next factorisation.
+  m.GetPackedCoef()[0] += 1.0;
+  Dense again = rhs[1];
+  ASSERT_EQ(m.Solve(again.data()), 0);
+  EXPECT_EQ(again, x[1]);
 }
 
 TEST(FullSymMatrix, FactorisationReportsMatricesThatAreNotPositiveDefinite) {
