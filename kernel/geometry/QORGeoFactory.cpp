@@ -6,6 +6,7 @@
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
 #include "geometry/QORPoint.h"
+#include "operators/QORHYXOperator.h"
 #include "system/QORError.h"
 
 QORGeoFactory::QORGeoFactory(const QORTolerance& iTolerance) : _Tolerance(iTolerance) {}
@@ -42,6 +43,10 @@ void QORGeoFactory::Remove(QORGeoObject* iObject) {
   _Owned.erase(it);
   iObject->_Removed = true;
   iObject->Release();
+}
+
+void QORGeoFactory::Remove(QORHYXOperator* iOperator) {
+  delete iOperator;
 }
 
 QORPoint* QORGeoFactory::CreateCartesianPoint(const QORMathPoint& iPoint) {

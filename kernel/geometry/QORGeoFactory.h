@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "math/QORTolerance.h"
 
 class QORCircle;
+class QORHYXOperator;
 class QORCloudOfPoints;
 class QORLine;
 class QORPLine;
@@ -69,6 +71,10 @@ class QOR_KERNEL_API QORGeoFactory {
   /// Removes iObject from the factory (null: nothing). Its destruction waits for its
   /// last holder. An object of another factory is refused as a broken precondition.
   void Remove(QORGeoObject* iObject);
+
+  /// Deletes an operator made on the factory (null: nothing).
+  void Remove(QORHYXOperator* iOperator);
+  void Remove(std::nullptr_t) noexcept {}
 
   /// The objects the factory holds (made and not removed).
   int GetNumberOfObjects() const noexcept { return static_cast<int>(_Owned.size()); }

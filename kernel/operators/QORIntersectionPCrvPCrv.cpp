@@ -45,7 +45,7 @@ struct QORIntersectionPCrvPCrv::Search {
         self(&iA == &iB && iLimits[0] == iLimits[1]),
         treeA(iA, lo[0], hi[0]),
         treeB(iB, lo[1], hi[1]) {
-    toB = std::make_unique<QORDistanceMinPtCrv>(nullptr, iA.EvalPoint(lo[0]), &iB);
+    toB = std::make_unique<QORDistanceMinPtCrv>(nullptr, nullptr, iA.EvalPoint(lo[0]), &iB);
     toB->SetLimits(iLimits[1]);
   }
 
@@ -83,11 +83,10 @@ struct QORIntersectionPCrvPCrv::Search {
   }
 };
 
-QORIntersectionPCrvPCrv::QORIntersectionPCrvPCrv(QORGeoFactory* iFactory, const QORPCurve* iFirst,
-                                                 const QORCrvLimits& iFirstLimits,
-                                                 const QORPCurve* iSecond,
-                                                 const QORCrvLimits& iSecondLimits)
-    : _Factory(iFactory), _Curves{iFirst, iSecond} {
+QORIntersectionPCrvPCrv::QORIntersectionPCrvPCrv(
+    QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfiguration, const QORPCurve* iFirst,
+    const QORCrvLimits& iFirstLimits, const QORPCurve* iSecond, const QORCrvLimits& iSecondLimits)
+    : QORHYXOperator(iFactory, iConfiguration), _Curves{iFirst, iSecond} {
   if (!iFirst || !iSecond)
     QORMathInputError(kIntersectionInputError, "intersection with nothing").Throw(QOR_HERE);
   const QORCrvLimits given[2] = {iFirstLimits.IsEmpty() ? iFirst->GetLimits() : iFirstLimits,
@@ -100,7 +99,7 @@ QORIntersectionPCrvPCrv::QORIntersectionPCrvPCrv(QORGeoFactory* iFactory, const 
 
 QORIntersectionPCrvPCrv::~QORIntersectionPCrvPCrv() = default;
 
-int QORIntersectionPCrvPCrv::Run() {
+int QORIntersectionPCrvPCrv::RunOperator() {
   _Points.clear();
   _Confusions.clear();
   Search search(*_Curves[0], *_Curves[1], _Limits, ResolutionOf(_Factory));
@@ -146,7 +145,7 @@ int QORIntersectionPCrvPCrv::Run() {
           if (b.EvalPoint(limit).DistanceTo(b.EvalPoint(c.t[end])) > res) continue;
           c.t[end] = limit;
           if (atLimitOfA[end]) continue;
-          QORDistanceMinPtCrv onA(nullptr, b.EvalPoint(limit), &a);
+          QORDistanceMinPtCrv onA(nullptr, nullptr, b.EvalPoint(limit), &a);
           onA.SetLimits(QORCrvLimits(search.lo[0], search.hi[0]));
           onA.Run();
           c.s[end] = onA.GetParam().GetParam();
@@ -263,13 +262,12 @@ QORCrvParam QORIntersectionPCrvPCrv::GetCurrentConfusionExtremityParam(int iEnd,
   return QORCrvParam(iCurve == 1 ? c.s[iEnd] : c.t[iEnd]);
 }
 
-QORIntersectionPCrvPCrv* QORCreateIntersection(QORGeoFactory* iFactory, QORSoftwareConfiguration*,
-                                               const QORPCurve* iFirst,
-                                               const QORCrvLimits& iFirstLimits,
-                                               const QORPCurve* iSecond,
-                                               const QORCrvLimits& iSecondLimits, int iSkill) {
-  auto op = std::make_unique<QORIntersectionPCrvPCrv>(iFactory, iFirst, iFirstLimits, iSecond,
-                                                      iSecondLimits);
-  if (iSkill == 0) op->Run();
+QORIntersectionPCrvPCrv* QORCreateIntersection(
+    QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfiguration, const QORPCurve* iFirst,
+    const QORCrvLimits& iFirstLimits, const QORPCurve* iSecond, const QORCrvLimits& iSecondLimits,
+    QORSkillValue iSkill) {
+  auto op = std::make_unique<QORIntersectionPCrvPCrv>(iFactory, iConfiguration, iFirst,
+                                                      iFirstLimits, iSecond, iSecondLimits);
+  if (iSkill == QORSkillRunAtCreation) op->Run();
   return op.release();
 }

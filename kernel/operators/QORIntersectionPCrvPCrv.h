@@ -3,9 +3,7 @@
 #include <vector>
 
 #include "geometry/QORPCurve.h"
-
-class QORGeoFactory;
-class QORSoftwareConfiguration;
+#include "operators/QORHYXOperator.h"
 
 /// The intersection of two curves on surfaces within their limits, measured in space.
 ///
@@ -16,18 +14,15 @@ class QORSoftwareConfiguration;
 ///   stretch is one confusion and no point; its ends are the limits exactly where it
 ///   reaches them.
 /// - A curve with itself gives only its true self-crossings.
-class QOR_KERNEL_API QORIntersectionPCrvPCrv {
+class QOR_KERNEL_API QORIntersectionPCrvPCrv : public QORHYXOperator {
  public:
   /// @throws QORMathInputError on a null curve or bad limits.
-  QORIntersectionPCrvPCrv(QORGeoFactory* iFactory, const QORPCurve* iFirst,
-                          const QORCrvLimits& iFirstLimits, const QORPCurve* iSecond,
-                          const QORCrvLimits& iSecondLimits);
-  virtual ~QORIntersectionPCrvPCrv();
+  QORIntersectionPCrvPCrv(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfiguration,
+                          const QORPCurve* iFirst, const QORCrvLimits& iFirstLimits,
+                          const QORPCurve* iSecond, const QORCrvLimits& iSecondLimits);
+  ~QORIntersectionPCrvPCrv() override;
   QORIntersectionPCrvPCrv(const QORIntersectionPCrvPCrv&) = delete;
   QORIntersectionPCrvPCrv& operator=(const QORIntersectionPCrvPCrv&) = delete;
-
-  /// @return 0.
-  virtual int Run();
 
   int GetNumberOfPoints() const noexcept { return static_cast<int>(_Points.size()); }
   int GetNumberOfConfusions() const noexcept { return static_cast<int>(_Confusions.size()); }
@@ -44,6 +39,10 @@ class QOR_KERNEL_API QORIntersectionPCrvPCrv {
   /// The parameter of end iEnd (0 or 1) of the current confusion on curve iCurve (1 or 2).
   QORCrvParam GetCurrentConfusionExtremityParam(int iEnd, int iCurve) const;
 
+ protected:
+  /// Run: 0.
+  int RunOperator() override;
+
  private:
   struct Point {
     double s, t;
@@ -52,7 +51,6 @@ class QOR_KERNEL_API QORIntersectionPCrvPCrv {
     double s[2], t[2];
   };
   struct Search;
-  QORGeoFactory* _Factory;
   const QORPCurve* _Curves[2];
   QORCrvLimits _Limits[2];
   std::vector<Point> _Points;
@@ -64,4 +62,4 @@ class QOR_KERNEL_API QORIntersectionPCrvPCrv {
 QOR_KERNEL_API QORIntersectionPCrvPCrv* QORCreateIntersection(
     QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfiguration, const QORPCurve* iFirst,
     const QORCrvLimits& iFirstLimits, const QORPCurve* iSecond, const QORCrvLimits& iSecondLimits,
-    int iSkill);
+    QORSkillValue iSkill);

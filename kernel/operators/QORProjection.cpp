@@ -61,10 +61,10 @@ struct QORProjection::Foot {
   QORMathVector2D duv;  // d(u, v)/dt by implicit differentiation
 };
 
-QORProjection::QORProjection(QORGeoFactory* iFactory, const QORCurve* iCurve,
-                             const QORCrvLimits* iCurveLimits, QORSurface* iSurface,
-                             const QORSurLimits* iSurfaceLimits)
-    : _Factory(iFactory), _Curve(iCurve), _Surface(iSurface) {
+QORProjection::QORProjection(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfiguration,
+                             const QORCurve* iCurve, const QORCrvLimits* iCurveLimits,
+                             QORSurface* iSurface, const QORSurLimits* iSurfaceLimits)
+    : QORHYXOperator(iFactory, iConfiguration), _Curve(iCurve), _Surface(iSurface) {
   if (!iCurve || !iSurface)
     QORMathInputError(kProjectionInputError, "projection of or on nothing").Throw(QOR_HERE);
   _Limits = iCurveLimits && !iCurveLimits->IsEmpty()
@@ -73,7 +73,7 @@ QORProjection::QORProjection(QORGeoFactory* iFactory, const QORCurve* iCurve,
   QORCheckCurveLimits(_Limits);
   _SurfaceLimits = iSurfaceLimits ? *iSurfaceLimits : iSurface->GetLimits();
   _Distance = std::make_unique<QORDistanceMinPtSur>(
-      iFactory, iCurve->EvalPoint(_Limits.GetLow().GetParam()), iSurface, &_SurfaceLimits);
+      iFactory, nullptr, iCurve->EvalPoint(_Limits.GetLow().GetParam()), iSurface, &_SurfaceLimits);
 }
 
 QORProjection::~QORProjection() = default;
@@ -114,7 +114,7 @@ std::vector<double> QORProjection::Breaks(double iT0, double iT1) const {
   return breaks;
 }
 
-int QORProjection::Run() {
+int QORProjection::RunOperator() {
   _Pieces.clear();
   _HasSeed = false;
   const double lo = _Limits.GetLow().GetParam(), hi = _Limits.GetHigh().GetParam();
@@ -245,14 +245,15 @@ QORMapX* QORProjection::CreateMapX(int iIndex) const {
   return new QORAffineMapX(_Curve, GetPiece(iIndex));
 }
 
-QORProjection* QORCreateProjection(QORGeoFactory* iFactory, QORSoftwareConfiguration*,
-                                   const QORCurve* iCurve, const QORCrvLimits* iCurveLimits,
-                                   QORSurface* iSurface, const QORSurLimits* iSurfaceLimits,
-                                   const QORMathVector* iDirection, int iSkill) {
+QORProjection* QORCreateProjection(QORGeoFactory* iFactory,
+                                   QORSoftwareConfiguration* iConfiguration, const QORCurve* iCurve,
+                                   const QORCrvLimits* iCurveLimits, QORSurface* iSurface,
+                                   const QORSurLimits* iSurfaceLimits,
+                                   const QORMathVector* iDirection, QORSkillValue iSkill) {
   if (iDirection)
     QORMathInputError(kProjectionInputError, "projection along a direction").Throw(QOR_HERE);
-  auto op =
-      std::make_unique<QORProjection>(iFactory, iCurve, iCurveLimits, iSurface, iSurfaceLimits);
-  if (iSkill == 0) op->Run();
+  auto op = std::make_unique<QORProjection>(iFactory, iConfiguration, iCurve, iCurveLimits,
+                                            iSurface, iSurfaceLimits);
+  if (iSkill == QORSkillRunAtCreation) op->Run();
   return op.release();
 }

@@ -3,10 +3,9 @@
 #include <vector>
 
 #include "geometry/QORPCurve.h"
+#include "operators/QORHYXOperator.h"
 #include "operators/QORMapX.h"
 
-class QORGeoFactory;
-class QORSoftwareConfiguration;
 class QORDistanceMinPtSur;
 
 /// The normal projection of a curve on a surface: the feet of the normals through the
@@ -17,17 +16,15 @@ class QORDistanceMinPtSur;
 /// parameter interval of the source. On a plane a piece is exact; on another surface it
 /// is a C1 cubic in (u, v), with breaks at the source's knots, whose points lie within a
 /// tenth of the resolution of the true feet.
-class QOR_KERNEL_API QORProjection {
+class QOR_KERNEL_API QORProjection : public QORHYXOperator {
  public:
   /// @throws QORMathInputError on a null curve or surface.
-  QORProjection(QORGeoFactory* iFactory, const QORCurve* iCurve, const QORCrvLimits* iCurveLimits,
-                QORSurface* iSurface, const QORSurLimits* iSurfaceLimits);
-  virtual ~QORProjection();
+  QORProjection(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfiguration,
+                const QORCurve* iCurve, const QORCrvLimits* iCurveLimits, QORSurface* iSurface,
+                const QORSurLimits* iSurfaceLimits);
+  ~QORProjection() override;
   QORProjection(const QORProjection&) = delete;
   QORProjection& operator=(const QORProjection&) = delete;
-
-  /// @return 0; kFailure when the curve's points could not be projected at all.
-  virtual int Run();
 
   /// The number of pieces; 0 for none.
   int GetNumberOfPieces() const noexcept { return static_cast<int>(_Pieces.size()); }
@@ -44,13 +41,16 @@ class QOR_KERNEL_API QORProjection {
   /// the operator.
   QORMapX* CreateMapX(int iIndex) const;
 
+ protected:
+  /// Run: 0; kFailure when no point of the curve could be projected (no piece).
+  int RunOperator() override;
+
  private:
   struct Foot;
   bool ProjectPoint(double iT, Foot& oFoot);
   void BuildPiece(double iT0, double iT1);
   std::vector<double> Breaks(double iT0, double iT1) const;
 
-  QORGeoFactory* _Factory;
   const QORCurve* _Curve;
   QORSurface* _Surface;
   QORCrvLimits _Limits;
@@ -68,4 +68,4 @@ class QOR_KERNEL_API QORProjection {
 QOR_KERNEL_API QORProjection* QORCreateProjection(
     QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfiguration, const QORCurve* iCurve,
     const QORCrvLimits* iCurveLimits, QORSurface* iSurface, const QORSurLimits* iSurfaceLimits,
-    const QORMathVector* iDirection, int iSkill);
+    const QORMathVector* iDirection, QORSkillValue iSkill);

@@ -39,8 +39,8 @@ struct Points {
 };
 
 Points Intersect(QORGeoFactory& factory, QORPCurve* a, QORPCurve* b) {
-  std::unique_ptr<QORIntersectionPCrvPCrv> op(
-      QORCreateIntersection(&factory, nullptr, a, a->GetLimits(), b, b->GetLimits(), 0));
+  std::unique_ptr<QORIntersectionPCrvPCrv> op(QORCreateIntersection(
+      &factory, nullptr, a, a->GetLimits(), b, b->GetLimits(), QORSkillRunAtCreation));
   Points out;
   for (bool more = op->BeginningPoint(); more; more = op->NextPoint())
     out.st.emplace_back(op->GetCurveParam(1).GetParam(), op->GetCurveParam(2).GetParam());

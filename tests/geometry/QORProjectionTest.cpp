@@ -27,8 +27,8 @@ TEST(Projection, OnAPlaneIsExactAndStopsWhereThePlaneEnds) {
       factory.CreatePlane({0, 0, -1}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-1, -5}, {6, 5}));
   QORCircle* circle =
       factory.CreateCircle({2, 0, 3}, {0.3, 0.2, 1}, {1, 0, 0}, 3.0, {0.0, 2 * kPi * 3.0});
-  std::unique_ptr<QORProjection> projection(
-      QORCreateProjection(&factory, nullptr, circle, nullptr, plane, nullptr, nullptr, 0));
+  std::unique_ptr<QORProjection> projection(QORCreateProjection(
+      &factory, nullptr, circle, nullptr, plane, nullptr, nullptr, QORSkillRunAtCreation));
   // x = 2 + 3 cos-ish reaches below −1 and above 6? It stays within [−1, 5]: one piece.
   ASSERT_EQ(projection->GetNumberOfPieces(), 1);
   QORPCurve* piece = projection->GetPiece(1);
@@ -45,8 +45,8 @@ TEST(Projection, OnAPlaneIsExactAndStopsWhereThePlaneEnds) {
   }
   // A line crossing the border x = 6 at t = 0.7: the piece ends there.
   QORLine* line = factory.CreateLine({-0.3, 1, 2}, {8.7, 2, 0});  // x = −0.3 + 9 t
-  projection.reset(
-      QORCreateProjection(&factory, nullptr, line, nullptr, plane, nullptr, nullptr, 0));
+  projection.reset(QORCreateProjection(&factory, nullptr, line, nullptr, plane, nullptr, nullptr,
+                                       QORSkillRunAtCreation));
   ASSERT_EQ(projection->GetNumberOfPieces(), 1);
   double t0, s0, t1, s1;
   projection->GetEndPairs(1, t0, s0, t1, s1);
@@ -77,8 +77,8 @@ TEST(Projection, OnCurvedSurfacesIsWithinATenthOfTheResolution) {
   for (const Case& c : cases) {
     QORCircle* circle =
         factory.CreateCircle({0, 0, c.z}, {0, 0, 1}, {1, 0, 0}, c.rho, {0.0, 1.8 * kPi * c.rho});
-    std::unique_ptr<QORProjection> projection(
-        QORCreateProjection(&factory, nullptr, circle, nullptr, c.surface, nullptr, nullptr, 0));
+    std::unique_ptr<QORProjection> projection(QORCreateProjection(
+        &factory, nullptr, circle, nullptr, c.surface, nullptr, nullptr, QORSkillRunAtCreation));
     ASSERT_EQ(projection->GetNumberOfPieces(), c.pieces);
     QORPCurve* piece = projection->GetPiece(1);
     for (int k = 0; k <= 500; ++k) {
@@ -91,8 +91,8 @@ TEST(Projection, OnCurvedSurfacesIsWithinATenthOfTheResolution) {
   const QORSurLimits half({0.0, -kPi / 2}, {kPi, kPi / 2});
   QORCircle* circle =
       factory.CreateCircle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 12.0, {0.0, 1.8 * kPi * 12.0});
-  std::unique_ptr<QORProjection> projection(
-      QORCreateProjection(&factory, nullptr, circle, nullptr, sphere, &half, nullptr, 0));
+  std::unique_ptr<QORProjection> projection(QORCreateProjection(
+      &factory, nullptr, circle, nullptr, sphere, &half, nullptr, QORSkillRunAtCreation));
   ASSERT_EQ(projection->GetNumberOfPieces(), 1);
   EXPECT_NEAR(projection->GetPiece(1)->GetLimits().GetHigh().GetParam(), kPi * 12.0, 1e-9);
 }
@@ -107,8 +107,8 @@ TEST(Projection, KeepsTheBreaksOfItsSource) {
   QORNurbsCurve* polyline =
       QORGeoFactoryProtected::GetFactoryProtectedInterface(&factory)->CreateNurbsCurve(
           QORKnotVector(1, 0, 3, knots, mults, 0), 0, QORMathSetOfPoints(3, poles), nullptr);
-  std::unique_ptr<QORProjection> projection(
-      QORCreateProjection(&factory, nullptr, polyline, nullptr, torus, nullptr, nullptr, 0));
+  std::unique_ptr<QORProjection> projection(QORCreateProjection(
+      &factory, nullptr, polyline, nullptr, torus, nullptr, nullptr, QORSkillRunAtCreation));
   ASSERT_EQ(projection->GetNumberOfPieces(), 1);
   const QORKnotVector* pieceKnots = projection->GetPiece(1)->GetKnotVector();
   ASSERT_NE(pieceKnots, nullptr);
