@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/QORGeometryStreamCodec.h"
 #include "geometry/QORLine.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
@@ -9,7 +10,9 @@
 #include "operators/QORHYXOperator.h"
 #include "system/QORError.h"
 
-QORGeoFactory::QORGeoFactory(const QORTolerance& iTolerance) : _Tolerance(iTolerance) {}
+QORGeoFactory::QORGeoFactory(const QORTolerance& iTolerance) : _Tolerance(iTolerance) {
+  QORGeometryStreamCodec::Install();
+}
 
 QORGeoFactory::~QORGeoFactory() {
   // Objects held elsewhere survive the factory: they forget it first.

@@ -1,7 +1,7 @@
 #pragma once
 #include "system/QORHYXStream.h"
 
-/// The geometry layer's codec of the record streams, installed when the kernel is loaded:
+/// The geometry layer's codec of the record streams, installed with the first factory:
 /// points, lines and NURBS curves, each as one block
 ///   long kind (1 point, 2 line, 3 NURBS curve), then
 ///   point: x, y, z;  line: A, B, start, end;
@@ -12,6 +12,7 @@ class QOR_KERNEL_API QORGeometryStreamCodec final : public QORHYXStreamGeometryC
  public:
   bool Write(QORHYXStream& ioStream, const QORGeoObject& iObject) const override;
   QORGeoObject* Read(QORHYXStream& ioStream) const override;
-  /// The installed codec.
   static const QORGeometryStreamCodec& Instance();
+  /// Installs the codec unless the streams have one.
+  static void Install();
 };

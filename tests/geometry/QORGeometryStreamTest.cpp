@@ -16,9 +16,9 @@ namespace {
 // Points, lines and NURBS curves travel as one block each and come back into the
 // reading factory the same; a cut block gives nothing and leaves the stream in place.
 TEST(GeometryStream, PointsLinesAndNurbsCurvesComeBackTheSame) {
+  QORGeoFactory source;  // installs the codec
   const QORHYXStreamGeometryCodec* codec = QORHYXStream::GetGeometryCodec();
   ASSERT_NE(codec, nullptr);
-  QORGeoFactory source;
   QORPoint* point = source.CreateCartesianPoint({1, 2, 3});
   QORLine* line = source.CreateLine({0, 0, 0}, {1, 1, 1});
   const double knots[3] = {0.0, 0.5, 2.0};
