@@ -120,8 +120,6 @@ const QORGeometryStreamCodec& QORGeometryStreamCodec::Instance() {
   return codec;
 }
 
-namespace {
-// Installed when the kernel is loaded.
-const bool kCodecInstalled =
-    (QORHYXStream::SetGeometryCodec(&QORGeometryStreamCodec::Instance()), true);
-}  // namespace
+void QORGeometryStreamCodec::Install() {
+  if (!QORHYXStream::GetGeometryCodec()) QORHYXStream::SetGeometryCodec(&Instance());
+}
