@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -12,6 +13,8 @@
 #include "math/QORTolerance.h"
 
 class QORCircle;
+class QORForeignSurface;
+class QORForeignSurfaceData;
 class QORHYXOperator;
 class QORCloudOfPoints;
 class QORLine;
@@ -67,6 +70,10 @@ class QOR_KERNEL_API QORGeoFactory {
                         const QORCrvLimits& iLimits = {0.0, 1.0});
   QORPointOnSurface* CreatePointOnSurface(QORSurface* iSurface, const QORSurParam& iParam);
   QORCloudOfPoints* CreateCloudOfPoints(std::span<const QORMathPoint> iPoints);
+  /// A surface over foreign data, which it then owns.
+  QORForeignSurface* CreateForeignSurface(std::unique_ptr<QORForeignSurfaceData> iData);
+  /// A plane from a mathematical plane (its directions kept) over iLimits.
+  QORPlane* CreatePlane(const class QORMathPlane& iPlane, const QORSurLimits& iLimits);
 
   /// Removes iObject from the factory (null: nothing). Its destruction waits for its
   /// last holder. An object of another factory is refused as a broken precondition.
