@@ -26,8 +26,8 @@ TEST(DegenerateInput, OperatorsEndWithTestableFailuresAndFiniteNumbers) {
   QORPLine* onCollapsed = factory.CreatePLine(collapsed, {0.1, 0.1}, {0.9, 0.9});
 
   std::unique_ptr<QORProjection> projection(
-      QORCreateProjection(&factory, nullptr, factory.CreateLine({0, 0, 0}, {1, 0, 0}), nullptr, collapsed, nullptr,
-                          nullptr, QORSkillRunByCaller));
+      QORCreateProjection(&factory, nullptr, factory.CreateLine({0, 0, 0}, {1, 0, 0}), nullptr,
+                          collapsed, nullptr, nullptr, QORSkillRunByCaller));
   EXPECT_EQ(projection->Run(), kFailure);
   EXPECT_EQ(projection->GetNumberOfPieces(), 0);
 
@@ -36,11 +36,13 @@ TEST(DegenerateInput, OperatorsEndWithTestableFailuresAndFiniteNumbers) {
   EXPECT_TRUE(std::isfinite(between->GetDistance()));
   EXPECT_NEAR(between->GetDistance(), std::sqrt(0.0 + 1.0 + 4.0), 1e-12);
 
-  std::unique_ptr<QORIntersectionPCrvPCrv> self(QORCreateIntersection(
-      &factory, nullptr, stuck, stuck->GetLimits(), stuck, stuck->GetLimits(), QORSkillRunAtCreation));
+  std::unique_ptr<QORIntersectionPCrvPCrv> self(
+      QORCreateIntersection(&factory, nullptr, stuck, stuck->GetLimits(), stuck, stuck->GetLimits(),
+                            QORSkillRunAtCreation));
   EXPECT_EQ(self->GetNumberOfPoints(), 0);
-  std::unique_ptr<QORIntersectionPCrvPCrv> pair(QORCreateIntersection(
-      &factory, nullptr, onCollapsed, onCollapsed->GetLimits(), stuck, stuck->GetLimits(), QORSkillRunAtCreation));
+  std::unique_ptr<QORIntersectionPCrvPCrv> pair(
+      QORCreateIntersection(&factory, nullptr, onCollapsed, onCollapsed->GetLimits(), stuck,
+                            stuck->GetLimits(), QORSkillRunAtCreation));
   EXPECT_EQ(pair->GetNumberOfPoints() + pair->GetNumberOfConfusions(), 0);
 
   QORMassProperties1D length(nullptr, onCollapsed);

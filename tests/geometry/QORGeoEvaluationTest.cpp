@@ -206,3 +206,21 @@ TEST(CoordinateFunctions, CurveAndSurfaceFunctionsEvaluateTheGeometryAndNest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoordinateFunctions, UAndVOfACurveOnASurface) {
+  QORGeoFactory factory;
+  auto* torus = factory.Adopt(new qortest::Torus());
+  QORPLine* line = factory.CreatePLine(torus, {0.5, 1.0}, {2.5, 0.0}, {0.0, 4.0});
+  const QORMathFunctionX *u = nullptr, *v = nullptr;
+  line->GetUVFunctions(u, v);
+  ASSERT_TRUE(u && v);
+  EXPECT_DOUBLE_EQ(u->Eval(2.0), 1.5);
+  EXPECT_DOUBLE_EQ(v->EvalFirstDeriv(-1.0), -0.25);
+  EXPECT_EQ(u->EvalSecondDeriv(3.0), 0.0);
+  EXPECT_NEAR(v->EvalThirdDeriv(1.0), 0.0, 1e-12);
+  EXPECT_EQ(torus->GetInnerSurface(), nullptr);
+}
+
+}  // namespace
