@@ -152,9 +152,8 @@ QORMathFunctionX* QORMathFunctionX::CreateCubicInterpolation(int iCount, const d
 
 QORMathFunctionX* QORMathFunctionX::CreateCubicInterpolation(int iCount, const double* iAbscissae,
                                                              const double* iValues,
-                                                             const QORTolerance* iTolerance) {
-  const QORTolerance& tolerance = iTolerance ? *iTolerance : *QORGetDefaultTolerance();
-  return CreateCubicInterpolation(iCount, iAbscissae, iValues, tolerance.GetParametricEpsilon());
+                                                             const QORTolerance& iTolerance) {
+  return CreateCubicInterpolation(iCount, iAbscissae, iValues, iTolerance.GetParametricEpsilon());
 }
 
 // ---------------------------------------------------------------------------------------

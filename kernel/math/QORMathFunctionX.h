@@ -25,10 +25,10 @@ class QOR_KERNEL_API QORMathFunctionX {
   /// value that is not finite, is bad input.
   static QORMathFunctionX* CreateCubicInterpolation(int iCount, const double* iAbscissae,
                                                     const double* iValues, double iTolerance);
-  /// The same with the parametric epsilon of iTolerance (of the default tolerance when null).
+  /// The same with the parametric epsilon of iTolerance.
   static QORMathFunctionX* CreateCubicInterpolation(int iCount, const double* iAbscissae,
                                                     const double* iValues,
-                                                    const QORTolerance* iTolerance);
+                                                    const QORTolerance& iTolerance);
 
   /// Gauss-Legendre quadrature of the function over [iLow, iHigh] with iPoints points
   /// per sub-interval and iSubIntervals equal sub-intervals (each at least 1): exact for

@@ -40,62 +40,34 @@ void Combine(double* oOut, double iA, const double* iX, double iB, const double*
   for (int c = 0; c < n; ++c) oOut[c] = iA * iX[c] + iB * iY[c];
 }
 
-// The blossom of the polynomial piece of span iSpan at the degree arguments iArgs:
-// de Boor's recurrence with one argument per level. Arguments near the span keep its
-// combinations close to convex.
-void Blossom(const QORBSplineNet& iNet, int iSpan, const double* iArgs, double* ioWork,
-             double* oOut) {
-  const int p = iNet.knots.GetDegree();
-  const int n = iNet.stride;
-  const double* t = iNet.knots.GetFlatKnots().data();
-  for (int l = 0; l <= p; ++l) std::copy_n(iNet.Row(iSpan - p + l), n, ioWork + l * n);
-  for (int r = 1; r <= p; ++r) {
-    for (int l = p; l >= r; --l) {
-      const double low = t[iSpan - p + l];
-      const double alpha = (iArgs[r - 1] - low) / (t[iSpan + l + 1 - r] - low);
-      Combine(ioWork + l * n, 1.0 - alpha, ioWork + (l - 1) * n, alpha, ioWork + l * n, n);
-    }
-  }
-  std::copy_n(ioWork + p * n, n, oOut);
+double Binomial(int n, int k) {
+  double c = 1.0;
+  for (int i = 1; i <= k; ++i) c = c * (n - k + i) / i;
+  return c;
 }
 
-// The span of iNet whose piece covers the non-empty interval [iLow, iHigh].
-int SpanCovering(const QORKnotVector& iKnots, double iLow, double iHigh) {
-  return iKnots.GetSpanOfArc(iKnots.SearchArcFromParameter(0.5 * (iLow + iHigh)));
-}
-
-// Elevation by one degree: the target pole j is the average of the p + 1 blossoms of
-// the piece at its p + 1 target knots, each leaving one out.
-void ElevateOnce(QORBSplineNet& ioNet) {
+// Raises every Bézier piece of a net whose inner knots all have multiplicity p by
+// iRaise: Q_i = Σ_j C(p, j) C(t, i − j) / C(p + t, i) P_j, a convex combination.
+void ElevateBezierPieces(QORBSplineNet& ioNet, int iRaise) {
   const int p = ioNet.knots.GetDegree();
-  Distinct d = DistinctOf(ioNet.knots);
-  for (int& m : d.mults) ++m;
-  QORKnotVector target = VectorOf(p + 1, ioNet.knots.IsPeriodic(), d);
-  const double* tau = target.GetFlatKnots().data();
-  const int q = p + 1;
+  const int q = p + iRaise;
   const int n = ioNet.stride;
-  std::vector<double> values(static_cast<size_t>(target.GetNumberOfVertices()) * n, 0.0);
-  std::vector<double> work(static_cast<size_t>(q + 1) * n);
-  std::vector<double> blossom(n);
-  double args[QORKnotVector::kMaxDegree + 1];
-  for (int j = 0; j < target.GetNumberOfVertices(); ++j) {
-    // The non-empty target span under basis function j nearest to its middle.
-    int best = -1;
-    for (int i = j; i <= j + q; ++i)
-      if (tau[i] < tau[i + 1] &&
-          (best < 0 || std::abs(2 * i - 2 * j - q) < std::abs(2 * best - 2 * j - q)))
-        best = i;
-    const int span = SpanCovering(ioNet.knots, tau[best], tau[best + 1]);
-    double* out = values.data() + static_cast<size_t>(j) * n;
-    for (int leave = 0; leave < q; ++leave) {
-      int a = 0;
-      for (int k = 0; k < q; ++k)
-        if (k != leave) args[a++] = tau[j + 1 + k];
-      Blossom(ioNet, span, args, work.data(), blossom.data());
-      for (int c = 0; c < n; ++c) out[c] += blossom[c] / q;
+  const int pieces = ioNet.knots.GetNumberOfArcs();
+  Distinct d = DistinctOf(ioNet.knots);
+  for (int& m : d.mults) m = q;
+  d.mults.front() = d.mults.back() = q + 1;
+  std::vector<double> values(static_cast<size_t>(pieces * q + 1) * n, 0.0);
+  for (int s = 0; s < pieces; ++s)
+    for (int i = 0; i <= q; ++i) {
+      double* out = values.data() + static_cast<size_t>(s * q + i) * n;
+      std::fill_n(out, n, 0.0);
+      for (int j = std::max(0, i - iRaise); j <= std::min(p, i); ++j) {
+        const double c = Binomial(p, j) * Binomial(iRaise, i - j) / Binomial(q, i);
+        const double* in = ioNet.Row(s * p + j);
+        for (int k = 0; k < n; ++k) out[k] += c * in[k];
+      }
     }
-  }
-  ioNet.knots = std::move(target);
+  ioNet.knots = VectorOf(q, ioNet.knots.IsPeriodic(), d);
   ioNet.values = std::move(values);
 }
 
@@ -243,9 +215,20 @@ void QORBSplineNet::InsertKnot(double iT, int iMult) {
   }
 }
 
+// Through the Bézier pieces: every inner knot is inserted up to the degree, each piece
+// is raised, and the knots are removed back down to their old multiplicity plus the
+// raise. Insertion and raising are convex combinations; the removals are exact because
+// the raised form keeps the continuity of the original at every knot, and stable
+// because of the way RemoveOnce sweeps.
 void QORBSplineNet::ElevateDegree(int iDegree) {
   if (iDegree > QORKnotVector::kMaxDegree) Refuse("degree above the maximum", __LINE__);
-  while (knots.GetDegree() < iDegree) ElevateOnce(*this);
+  const int p = knots.GetDegree();
+  if (iDegree <= p) return;
+  const Distinct before = DistinctOf(knots);
+  for (size_t k = 1; k + 1 < before.knots.size(); ++k) InsertKnot(before.knots[k], p);
+  ElevateBezierPieces(*this, iDegree - p);
+  for (size_t k = 1; k + 1 < before.knots.size(); ++k)
+    RemoveKnot(static_cast<int>(k) + 1, p - before.mults[k]);
 }
 
 void QORBSplineNet::SetDegree(int iDegree) {

@@ -27,8 +27,8 @@ struct QORBSplineNet {
   /// Inserts iT iMult times, capped so that the multiplicity stays at most the degree.
   /// Exact (Boehm's convex recurrence). iT must lie strictly inside the range.
   void InsertKnot(double iT, int iMult);
-  /// Raises the degree to iDegree, every knot keeping its continuity. Exact: each
-  /// target pole is the symmetrised blossom of the piece under it.
+  /// Raises the degree to iDegree, every knot keeping its continuity. Exact, through
+  /// the Bézier pieces of the form.
   void ElevateDegree(int iDegree);
   /// Elevates, or lowers: a lower degree keeps the knot values and, where it can, the
   /// continuity of each knot (at least C0), and fits the form on them with its ends kept.

@@ -14,7 +14,9 @@ class QORMathPolynomX;
 /// Conventions. The array of distinct values counts from 0. Knot indices, arcs and
 /// vertices (control points) count from 1: with n knots the inner ones are 2 to n − 1,
 /// there are n − 1 arcs, and arc a spans the values a − 1 to a of the array. The end
-/// multiplicity of a non-periodic vector is degree + 1.
+/// multiplicity is degree + 1 and an inner one 1 to degree; the degree is 1 to
+/// kMaxDegree. The periodicity flag (0 or 1) is kept and handed on; the basis is the
+/// clamped one in both cases.
 class QOR_KERNEL_API QORKnotVector {
  public:
   /// The highest degree of any knot vector, and so of any form: evaluation works in
@@ -38,7 +40,9 @@ class QOR_KERNEL_API QORKnotVector {
                 int iIndexOffset = 0);
   /// iNbArcs uniform arcs from iStart over iLength, simple inner knots.
   QORKnotVector(int iDegree, int iPeriodic, int iNbArcs, double iStart, double iLength);
-  /// A copy of iSource with every value t mapped to t·iScale + iOffset.
+  /// A copy of iSource with every value t mapped to t·iScale + iOffset (a negative scale
+  /// reverses the order). @throws QORMathInputError when mapped values come closer
+  /// than iTolerance.
   QORKnotVector(const QORKnotVector& iSource, double iScale, double iOffset, double iTolerance);
   QORKnotVector(const QORKnotVector& iOther);
   QORKnotVector& operator=(const QORKnotVector& iOther);

@@ -228,7 +228,7 @@ TEST(CubicInterpolation, ReproducesACubicExactlyAndAgreesWithASmoothFunction) {
 TEST(CubicInterpolation, DecreasingAbscissaeAndBadInput) {
   const double x[5] = {4.0, 3.0, 2.0, 1.0, 0.0}, y[5] = {16.0, 9.0, 4.0, 1.0, 0.0};
   std::unique_ptr<QORMathFunctionX> f(
-      QORMathFunctionX::CreateCubicInterpolation(5, x, y, QORGetDefaultTolerance()));
+      QORMathFunctionX::CreateCubicInterpolation(5, x, y, *QORGetDefaultTolerance()));
   ASSERT_NE(f, nullptr);
   EXPECT_NEAR(f->Eval(2.5), 6.25, 1e-12);
   EXPECT_NEAR(f->EvalFirstDeriv(4.0), 8.0, 1e-12);

@@ -338,3 +338,32 @@ TEST(CurveFormHomogenisation, RefusesOtherRanges) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace nurbstest;
+
+// Spans 500 times apart: any step that extrapolates one piece across its neighbours
+// loses every digit there at degree 14; the exact operations must not.
+TEST(CurveFormHarshKnots, StayExactAcrossSpansOfVeryDifferentLengths) {
+  for (int p : {2, 3, 8, 14}) {
+    const std::vector<double> t{0.0, 0.001, 0.0015, 0.5, 0.5005, 1.0};
+    const std::vector<int> m{p + 1, 1, std::min(2, p), 1, p - 1, p + 1};
+    const QORDmxNurbsMultiForm c = MakeCurve(QORKnotVector(p, 0, 6, t.data(), m.data()), true);
+    const double size = SizeOf(c);
+    QORDmxNurbsMultiForm e = c;
+    e.SetDegree(p + 2);
+    EXPECT_LE(CurveGap(c, e, 0.0, 1.0, 2000), kExact * size) << "elevation, p " << p;
+    QORDmxNurbsMultiForm i = c;
+    i.KnotInsertion(0.00123, p);
+    i.KnotInsertion(0.5003, 1);
+    EXPECT_LE(CurveGap(c, i, 0.0, 1.0, 2000), kExact * size) << "insertion, p " << p;
+    const double cut = 0.0012;
+    const auto pieces = c.Explode(&cut, 1);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_LE(CurveGap(c, *pieces[0], 0.0, cut, 200), kExact * size) << "split, p " << p;
+    EXPECT_LE(CurveGap(c, *pieces[1], cut, 1.0, 2000), kExact * size) << "split, p " << p;
+  }
+}
+
+}  // namespace
