@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/QORGeoFactory.h"
 #include "math/QORMathFunctionX.h"
 #include "nurbs/QORKnotVector.h"
 #include "system/QORError.h"
@@ -55,8 +56,9 @@ int QORCrvQuinticInterpolation::RunOperator() {
   std::vector<double> values(_Count);
   for (int c = 0; c < _Dimension; ++c) {
     for (int i = 0; i < _Count; ++i) values[i] = _Points[i * _Dimension + c];
-    std::unique_ptr<QORMathFunctionX> spline(
-        QORMathFunctionX::CreateCubicInterpolation(_Count, _Params.data(), values.data(), nullptr));
+    std::unique_ptr<QORMathFunctionX> spline(QORMathFunctionX::CreateCubicInterpolation(
+        _Count, _Params.data(), values.data(),
+        _Factory ? _Factory->GetTolerance() : *QORGetDefaultTolerance()));
     if (!spline) return kFailure;
     for (int i = 0; i < _Count; ++i)
       if (_Conditions[i] != kImposed) {
