@@ -54,7 +54,7 @@ void DistanceToCurve(benchmark::State& state) {
       QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), curve, QORSkillRunByCaller));
   const std::vector<QORMathPoint> points = Points(14.0);
   std::size_t k = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     op->SetPoint(points[k++ % points.size()]);
     op->Run();
     benchmark::DoNotOptimize(op->GetDistance());
@@ -69,7 +69,7 @@ void DistanceToSurface(benchmark::State& state) {
       QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), torus, 0, QORSkillRunByCaller));
   const std::vector<QORMathPoint> points = Points(14.0);
   std::size_t k = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     op->SetPoint(points[k++ % points.size()]);
     op->Run();
     benchmark::DoNotOptimize(op->GetDistance());

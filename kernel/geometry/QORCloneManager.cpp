@@ -72,9 +72,8 @@ QORGeoObject* QORCloneManager::Copy(const QORGeoObject& iObject) {
                             p->GetSecondDirection(), p->GetLimits());
   if (const auto* f = dynamic_cast<const QORForeignSurface*>(&iObject)) {
     std::unique_ptr<QORForeignGeometryData> data(f->GetData()->Clone(*this));
-    auto* surfaceData = dynamic_cast<QORForeignSurfaceData*>(data.get());
-    if (!surfaceData) return nullptr;
-    data.release();
+    if (!dynamic_cast<QORForeignSurfaceData*>(data.get())) return nullptr;
+    auto* surfaceData = static_cast<QORForeignSurfaceData*>(data.release());
     return MakeIn<QORForeignSurface>(_Factory, std::unique_ptr<QORForeignSurfaceData>(surfaceData));
   }
   if (const auto* l = dynamic_cast<const QORPLine*>(&iObject)) {
@@ -120,9 +119,8 @@ QORGeoObject* QORTransfoManager::Copy(const QORGeoObject& iObject) {
                             m * p->GetSecondDirection(), p->GetLimits());
   if (const auto* f = dynamic_cast<const QORForeignSurface*>(&iObject)) {
     std::unique_ptr<QORForeignGeometryData> data(f->GetData()->Clone(*this));
-    auto* surfaceData = dynamic_cast<QORForeignSurfaceData*>(data.get());
-    if (!surfaceData) return nullptr;
-    data.release();
+    if (!dynamic_cast<QORForeignSurfaceData*>(data.get())) return nullptr;
+    auto* surfaceData = static_cast<QORForeignSurfaceData*>(data.release());
     surfaceData->Move3D(*this);
     return MakeIn<QORForeignSurface>(_Factory, std::unique_ptr<QORForeignSurfaceData>(surfaceData));
   }

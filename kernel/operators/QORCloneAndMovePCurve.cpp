@@ -11,8 +11,15 @@
 #include "system/QORStatus.h"
 
 namespace {
+constexpr int kCloneInputError = 0x300a0;
 constexpr int kInitialSpans = 16;
 constexpr int kMaxSpans = 4096;
+
+const QORPCurve& Required(const QORPCurve* iCurve, const QORSurface* iTarget) {
+  if (!iCurve || !iTarget)
+    QORMathInputError(kCloneInputError, "clone of or onto nothing").Throw(QOR_HERE);
+  return *iCurve;
+}
 }  // namespace
 
 QORCloneAndMovePCurve::QORCloneAndMovePCurve(QORGeoFactory* iFactory,
@@ -20,14 +27,11 @@ QORCloneAndMovePCurve::QORCloneAndMovePCurve(QORGeoFactory* iFactory,
                                              const QORPCurve* iCurve, const QORCrvLimits& iLimits,
                                              QORSurface* iTarget, double iTolerance)
     : QORHYXOperator(iFactory, iConfiguration),
-      _Curve(iCurve),
+      _Curve(Required(iCurve, iTarget)),
       _Target(iTarget),
       _Tolerance(iTolerance) {
-  constexpr int kCloneInputError = 0x300a0;
-  if (!iCurve || !iTarget)
-    QORMathInputError(kCloneInputError, "clone of or onto nothing").Throw(QOR_HERE);
   _Limits =
-      iLimits.IsEmpty() ? iCurve->GetLimits() : QORCrvLimits(iLimits.GetLow(), iLimits.GetHigh());
+      iLimits.IsEmpty() ? _Curve.GetLimits() : QORCrvLimits(iLimits.GetLow(), iLimits.GetHigh());
   QORCheckCurveLimits(_Limits);
   if (!(_Tolerance > 0.0))
     _Tolerance = iFactory ? iFactory->GetResolution() : QORGetDefaultTolerance()->GetResolution();
@@ -40,13 +44,13 @@ void QORCloneAndMovePCurve::Begin() {
 }
 
 QORPCurve* QORCloneAndMovePCurve::Copy() const {
-  if (const auto* line = dynamic_cast<const QORPLine*>(_Curve)) {
+  if (const auto* line = dynamic_cast<const QORPLine*>(&_Curve)) {
     // The (u, v) of a parameter line follows its limits: its ends are taken at the new ones.
     const double lo = _Limits.GetLow().GetParam(), hi = _Limits.GetHigh().GetParam();
     return new QORPLine(_Target, line->GetSurParam(QORCrvParam(lo)),
                         line->GetSurParam(QORCrvParam(hi)), _Limits);
   }
-  if (const auto* nurbs = dynamic_cast<const QORPNurbs*>(_Curve))
+  if (const auto* nurbs = dynamic_cast<const QORPNurbs*>(&_Curve))
     return new QORPNurbs(_Target, nurbs->GetForm());
   // Hermite cubics in (u, v) on spans halved until the middle of each, mapped on the
   // target, lies within the tolerance.
@@ -57,7 +61,7 @@ QORPCurve* QORCloneAndMovePCurve::Copy() const {
     std::vector<QORMathVector2D> duv(spans + 1);
     for (int i = 0; i <= spans; ++i) {
       params[i] = i == spans ? hi : lo + (hi - lo) * i / spans;
-      _Curve->EvalUVAt(params[i], 1, uv[i], &duv[i], nullptr);
+      _Curve.EvalUVAt(params[i], 1, uv[i], &duv[i], nullptr);
     }
     bool close = true;
     for (int i = 0; i < spans && close; ++i) {
@@ -66,7 +70,7 @@ QORPCurve* QORCloneAndMovePCurve::Copy() const {
           (uv[i].GetX() + uv[i + 1].GetX()) / 2 + h * (duv[i].GetX() - duv[i + 1].GetX()) / 8,
           (uv[i].GetY() + uv[i + 1].GetY()) / 2 + h * (duv[i].GetY() - duv[i + 1].GetY()) / 8);
       QORMathPoint2D truth;
-      _Curve->EvalUVAt(0.5 * (params[i] + params[i + 1]), 0, truth, nullptr, nullptr);
+      _Curve.EvalUVAt(0.5 * (params[i] + params[i + 1]), 0, truth, nullptr, nullptr);
       close = _Target->EvalPoint({mid.GetX(), mid.GetY()})
                   .DistanceTo(_Target->EvalPoint({truth.GetX(), truth.GetY()})) <= _Tolerance;
     }

@@ -27,7 +27,7 @@ class QOR_KERNEL_API QORCloneAndMovePCurve : public QORHYXOperator {
 
  private:
   QORPCurve* Copy() const;
-  const QORPCurve* _Curve;
+  const QORPCurve& _Curve;
   QORCrvLimits _Limits;
   QORSurface* _Target;
   double _Tolerance;

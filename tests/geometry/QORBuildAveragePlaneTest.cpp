@@ -82,7 +82,7 @@ TEST(MathToolUtilities, MinimizeUVBoxTurnsTheAxesToTheLeastBox) {
   QORMathSetOfPoints points(40);
   const double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
   for (int i = 0; i < 40; ++i) {
-    const double x = (i % 10) * 4.0 / 9, y = (i / 10) / 3.0;
+    const double x = (i % 10) * 4.0 / 9, y = static_cast<double>(i / 10) / 3.0;
     points.SetPoint({c * x - s * y, s * x + c * y, 0.0}, i);
   }
   QORMathPlane plane(QORMathPoint(), QORMathVector(1, 0, 0), QORMathVector(0, 1, 0));

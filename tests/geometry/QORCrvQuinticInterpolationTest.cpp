@@ -73,7 +73,8 @@ TEST(CrvQuinticInterpolation, ReproducesACubicAndRefusesBadInput) {
       nullptr, nullptr, d.points, d.params, nullptr, nullptr, d.conditions, 1));
   ASSERT_EQ(op->Run(), 0);
   double v[3];
-  for (double t = 0.0; t <= d.params[6]; t += 0.137) {
+  for (int k = 0; k * 0.137 <= d.params[6]; ++k) {
+    const double t = k * 0.137;
     op->GetResult()->Eval(t, 0, v);
     EXPECT_NEAR(v[0], t * t * t - 2 * t, 1e-11);
     EXPECT_NEAR(v[1], 1 - t * t, 1e-12);

@@ -123,7 +123,8 @@ TEST(CurveEvaluation, CircleParameterIsArcLength) {
   QORCircle* circle =
       factory.CreateCircle({1, 2, 3}, {0, 0, 2}, {1, 1, 0}, R, {0.0, 2 * std::numbers::pi * R});
   EXPECT_EQ(circle->GetRadius(), R);
-  for (double s = -2.0; s < 25.0; s += 1.7) {
+  for (int k = 0; k < 16; ++k) {
+    const double s = -2.0 + 1.7 * k;
     EXPECT_NEAR(circle->EvalFirstDeriv(s).Norm(), 1.0, 1e-15);
     EXPECT_NEAR(circle->EvalSecondDeriv(s).Norm(), 1.0 / R, 1e-15);
     EXPECT_NEAR(circle->EvalPoint(s).DistanceTo({1, 2, 3}), R, 1e-14);

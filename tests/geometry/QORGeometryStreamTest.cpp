@@ -42,7 +42,7 @@ TEST(GeometryStream, PointsLinesAndNurbsCurvesComeBackTheSame) {
   EXPECT_EQ(target.GetNumberOfObjects(), 3);
   EXPECT_EQ(p->GetCoordinates(), point->GetCoordinates());
   EXPECT_EQ(l->EvalPoint(0.3), line->EvalPoint(0.3));
-  for (double t = 0.0; t <= 2.0; t += 0.125) EXPECT_EQ(c->EvalPoint(t), curve->EvalPoint(t));
+  for (int k = 0; k <= 16; ++k) EXPECT_EQ(c->EvalPoint(0.125 * k), curve->EvalPoint(0.125 * k));
   EXPECT_EQ(codec->Read(reader), nullptr);  // the end
 
   std::vector<std::uint8_t> cut = stream.GetBytes();

@@ -104,7 +104,8 @@ TEST(CloneAndMovePCurve, KeepsTheUVAndTheParameters) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetSupport(), sphere);
     EXPECT_EQ(copy->GetLimits(), limits);
-    for (double t = 0.5; t <= 1.5; t += 0.05) {
+    for (int k = 0; k <= 20; ++k) {
+      const double t = 0.5 + 0.05 * k;
       const QORSurParam a = source->GetSurParam(QORCrvParam(t)),
                         b = copy->GetSurParam(QORCrvParam(t));
       EXPECT_LT(sphere->EvalPoint(a).DistanceTo(sphere->EvalPoint(b)), 1e-4)

@@ -33,7 +33,8 @@ TEST(Projection, OnAPlaneIsExactAndStopsWhereThePlaneEnds) {
   ASSERT_EQ(projection->GetNumberOfPieces(), 1);
   QORPCurve* piece = projection->GetPiece(1);
   EXPECT_EQ(piece->GetLimits(), circle->GetLimits());
-  for (double t = 0.0; t <= 18.8; t += 0.37) {
+  for (int k = 0; k <= 50; ++k) {
+    const double t = 0.37 * k;
     const QORMathPoint c = circle->EvalPoint(t), p = piece->EvalPoint(t);
     EXPECT_NEAR(p.GetX(), c.GetX(), 1e-14);
     EXPECT_NEAR(p.GetY(), c.GetY(), 1e-14);
@@ -118,7 +119,8 @@ TEST(Projection, KeepsTheBreaksOfItsSource) {
   EXPECT_TRUE(found);
   // Its points are the feet of the source's points.
   const double resolution = factory.GetResolution();
-  for (double t = 0.0; t <= 1.0; t += 0.01) {
+  for (int k = 0; k <= 100; ++k) {
+    const double t = 0.01 * k;
     const QORMathPoint c = polyline->EvalPoint(t);
     EXPECT_NEAR(projection->GetPiece(1)->EvalPoint(t).DistanceTo(c), *torus->ExactDistance(c),
                 0.1 * resolution);
