@@ -81,10 +81,11 @@ TEST(MathToolUtilities, MinimizeUVBoxTurnsTheAxesToTheLeastBox) {
   // A 4 × 1 rectangle turned by 30 degrees in z = 0.
   QORMathSetOfPoints points(40);
   const double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
-  for (int i = 0; i < 40; ++i) {
-    const double x = (i % 10) * 4.0 / 9, y = static_cast<double>(i / 10) / 3.0;
-    points.SetPoint({c * x - s * y, s * x + c * y, 0.0}, i);
-  }
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 10; ++column) {
+      const double x = column * 4.0 / 9, y = row / 3.0;
+      points.SetPoint({c * x - s * y, s * x + c * y, 0.0}, 10 * row + column);
+    }
   QORMathPlane plane(QORMathPoint(), QORMathVector(1, 0, 0), QORMathVector(0, 1, 0));
   double box[4];
   unsigned char changed = 0;
