@@ -51,10 +51,10 @@ void DistanceToCurve(benchmark::State& state) {
   QORPCurve* curve =
       factory.CreatePLine(torus, {0.0, 0.0}, {2 * std::numbers::pi, 10 * std::numbers::pi});
   std::unique_ptr<QORDistanceMinPtCrv> op(
-      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), curve, 1));
+      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), curve, QORSkillRunByCaller));
   const std::vector<QORMathPoint> points = Points(14.0);
   std::size_t k = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     op->SetPoint(points[k++ % points.size()]);
     op->Run();
     benchmark::DoNotOptimize(op->GetDistance());
@@ -66,10 +66,10 @@ void DistanceToSurface(benchmark::State& state) {
   QORGeoFactory factory;
   auto* torus = factory.Adopt(new BenchTorus());
   std::unique_ptr<QORDistanceMinPtSur> op(
-      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), torus, 0, 1));
+      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), torus, 0, QORSkillRunByCaller));
   const std::vector<QORMathPoint> points = Points(14.0);
   std::size_t k = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     op->SetPoint(points[k++ % points.size()]);
     op->Run();
     benchmark::DoNotOptimize(op->GetDistance());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/QORCurve.h"
+#include "geometry/QORPCurve.h"
 #include "geometry/QORSurface.h"
 
 namespace {
@@ -83,4 +84,24 @@ void QORSurfaceCoordinateFunction::Eval(const double& u, const double& v, int iO
   const int count = iOption <= 0 ? 0 : (iOption == 1 ? 2 : (iOption == 2 ? 5 : 9));
   oValues[0] = f.S[_Coordinate];
   for (int k = 0; k < count; ++k) oValues[k + 1] = (*slots[k])[_Coordinate];
+}
+
+double QORPCurveUVFunction::Get(double iT, int iOrder) const {
+  QORMathPoint2D uv;
+  QORMathVector2D d1, d2;
+  _Curve.EvalUVAt(iT, iOrder, uv, &d1, &d2);
+  return iOrder == 0 ? uv[_Coordinate] : (iOrder == 1 ? d1[_Coordinate] : d2[_Coordinate]);
+}
+double QORPCurveUVFunction::Eval(const double& iX) const {
+  return Get(iX, 0);
+}
+double QORPCurveUVFunction::EvalFirstDeriv(const double& iX) const {
+  return Get(iX, 1);
+}
+double QORPCurveUVFunction::EvalSecondDeriv(const double& iX) const {
+  return Get(iX, 2);
+}
+double QORPCurveUVFunction::EvalThirdDeriv(const double& iX) const {
+  const double h = kThirdDerivativeStep * std::max(1.0, std::abs(iX));
+  return (Get(iX + h, 2) - Get(iX - h, 2)) / (2.0 * h);
 }

@@ -25,6 +25,25 @@ class QOR_KERNEL_API QORCurveCoordinateFunction final : public QORMathFunctionX 
   int _Coordinate;
 };
 
+class QORPCurve;
+
+/// u(t) (iCoordinate 0) or v(t) (1) of a curve on a surface, borrowed from it. The third
+/// derivative is a central difference of the second.
+class QOR_KERNEL_API QORPCurveUVFunction final : public QORMathFunctionX {
+ public:
+  QORPCurveUVFunction(const QORPCurve& iCurve, int iCoordinate) noexcept
+      : _Curve(iCurve), _Coordinate(iCoordinate) {}
+  double Eval(const double& iX) const override;
+  double EvalFirstDeriv(const double& iX) const override;
+  double EvalSecondDeriv(const double& iX) const override;
+  double EvalThirdDeriv(const double& iX) const override;
+
+ private:
+  double Get(double iT, int iOrder) const;
+  const QORPCurve& _Curve;
+  int _Coordinate;
+};
+
 /// Coordinate iCoordinate (0, 1, 2) of a surface, borrowed from it.
 class QOR_KERNEL_API QORSurfaceCoordinateFunction final : public QORMathFunctionXY {
  public:

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "geometry/QORForeignSurface.h"
+#include "geometry/QORGeometryStreamCodec.h"
 #include "geometry/QORLine.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
 #include "geometry/QORPoint.h"
+#include "math/QORMathPlane.h"
+#include "operators/QORHYXOperator.h"
 #include "system/QORError.h"
 
-QORGeoFactory::QORGeoFactory(const QORTolerance& iTolerance) : _Tolerance(iTolerance) {}
+QORGeoFactory::QORGeoFactory(const QORTolerance& iTolerance) : _Tolerance(iTolerance) {
+  QORGeometryStreamCodec::Install();
+}
 
 QORGeoFactory::~QORGeoFactory() {
   // Objects held elsewhere survive the factory: they forget it first.
@@ -44,6 +50,10 @@ void QORGeoFactory::Remove(QORGeoObject* iObject) {
   iObject->Release();
 }
 
+void QORGeoFactory::Remove(QORHYXOperator* iOperator) {
+  delete iOperator;
+}
+
 QORPoint* QORGeoFactory::CreateCartesianPoint(const QORMathPoint& iPoint) {
   return Create<QORPoint>(iPoint);
 }
@@ -75,4 +85,14 @@ QORPointOnSurface* QORGeoFactory::CreatePointOnSurface(QORSurface* iSurface,
 
 QORCloudOfPoints* QORGeoFactory::CreateCloudOfPoints(std::span<const QORMathPoint> iPoints) {
   return Create<QORCloudOfPoints>(iPoints);
+}
+
+QORForeignSurface* QORGeoFactory::CreateForeignSurface(
+    std::unique_ptr<QORForeignSurfaceData> iData) {
+  return Create<QORForeignSurface>(std::move(iData));
+}
+
+QORPlane* QORGeoFactory::CreatePlane(const QORMathPlane& iPlane, const QORSurLimits& iLimits) {
+  return Create<QORPlane>(iPlane.GetOrigin(), iPlane.GetFirstDirection(),
+                          iPlane.GetSecondDirection(), iLimits);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -11,6 +13,9 @@
 #include "math/QORTolerance.h"
 
 class QORCircle;
+class QORForeignSurface;
+class QORForeignSurfaceData;
+class QORHYXOperator;
 class QORCloudOfPoints;
 class QORLine;
 class QORPLine;
@@ -65,10 +70,18 @@ class QOR_KERNEL_API QORGeoFactory {
                         const QORCrvLimits& iLimits = {0.0, 1.0});
   QORPointOnSurface* CreatePointOnSurface(QORSurface* iSurface, const QORSurParam& iParam);
   QORCloudOfPoints* CreateCloudOfPoints(std::span<const QORMathPoint> iPoints);
+  /// A surface over foreign data, which it then owns.
+  QORForeignSurface* CreateForeignSurface(std::unique_ptr<QORForeignSurfaceData> iData);
+  /// A plane from a mathematical plane (its directions kept) over iLimits.
+  QORPlane* CreatePlane(const class QORMathPlane& iPlane, const QORSurLimits& iLimits);
 
   /// Removes iObject from the factory (null: nothing). Its destruction waits for its
   /// last holder. An object of another factory is refused as a broken precondition.
   void Remove(QORGeoObject* iObject);
+
+  /// Deletes an operator made on the factory (null: nothing).
+  void Remove(QORHYXOperator* iOperator);
+  void Remove(std::nullptr_t) noexcept {}
 
   /// The objects the factory holds (made and not removed).
   int GetNumberOfObjects() const noexcept { return static_cast<int>(_Owned.size()); }

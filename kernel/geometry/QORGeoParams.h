@@ -33,7 +33,10 @@ class QOR_KERNEL_API QORCrvParam {
   constexpr double operator-(const QORCrvParam& iOther) const noexcept {
     return _Value - iOther._Value;
   }
+  // A defaulted comparison draws a false alarm of the null-pointer check.
+  // NOLINTBEGIN(modernize-use-nullptr)
   friend constexpr auto operator<=>(const QORCrvParam&, const QORCrvParam&) = default;
+  // NOLINTEND(modernize-use-nullptr)
 
  private:
   double _Value = 0.0;

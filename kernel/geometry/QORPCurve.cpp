@@ -111,6 +111,12 @@ bool QORPCurve::GetUVBox(QORUVBox& oBox, const QORCrvLimits* iLimits) const {
   return true;
 }
 
+void QORPCurve::GetUVFunctions(const QORMathFunctionX*& oU, const QORMathFunctionX*& oV) const {
+  for (int k = 0; k < 2; ++k)
+    if (!_UVFunctions[k]) _UVFunctions[k] = std::make_unique<QORPCurveUVFunction>(*this, k);
+  oU = _UVFunctions[0].get(), oV = _UVFunctions[1].get();
+}
+
 unsigned char QORPCurve::IsAKindOf(const char* iClassName) const {
   static const char* const names[] = {"QORPCurve", nullptr};
   return QORIsNameInChain(iClassName, names) ? 1 : QORCurve::IsAKindOf(iClassName);

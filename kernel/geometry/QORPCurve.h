@@ -28,6 +28,9 @@ class QOR_KERNEL_API QORPCurve : public QORCurve {
 
   void EvalAt(double iT, int iOrder, QORMathPoint& oPoint, QORMathVector* oFirst,
               QORMathVector* oSecond) const override;
+  /// The functions u(t) and v(t), over the whole curve and beyond; borrowed: the curve
+  /// owns them.
+  void GetUVFunctions(const QORMathFunctionX*& oU, const QORMathFunctionX*& oV) const;
 
   const char* IsA() const override { return "QORPCurve"; }
   unsigned char IsAKindOf(const char* iClassName) const override;
@@ -37,6 +40,7 @@ class QOR_KERNEL_API QORPCurve : public QORCurve {
 
  private:
   QORHolder<QORSurface> _Support;
+  mutable std::unique_ptr<QORPCurveUVFunction> _UVFunctions[2];
 };
 
 /// The parameter line: a curve on a surface straight in (u, v), from A at its start to

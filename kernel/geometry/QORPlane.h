@@ -1,5 +1,6 @@
 #pragma once
 #include "geometry/QORSurface.h"
+#include "math/QORMathPlane.h"
 
 /// The plane S(u, v) = O + u D1 + v D2. The directions are unit vectors, not
 /// necessarily orthogonal; the normal lies along D1 × D2.
@@ -15,6 +16,11 @@ class QOR_KERNEL_API QORPlane final : public QORSurface {
   /// Moves the plane; the limits stay. Same refusals as the constructor.
   void SetFrame(const QORMathPoint& iOrigin, const QORMathVector& iFirst,
                 const QORMathVector& iSecond);
+  /// The plane as a mathematical plane (origin and directions); set: same refusals.
+  QORMathPlane GetMathPlane() const { return QORMathPlane(_Origin, _D1, _D2); }
+  void SetMathPlane(const QORMathPlane& iPlane) {
+    SetFrame(iPlane.GetOrigin(), iPlane.GetFirstDirection(), iPlane.GetSecondDirection());
+  }
   /// The (u, v) of the orthogonal projection of iPoint.
   QORSurParam Projection(const QORMathPoint& iPoint) const;
 

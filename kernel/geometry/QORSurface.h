@@ -31,6 +31,9 @@ class QOR_KERNEL_API QORSurface : public QORGeoObject {
   QORSurParam GetParam(double iU, double iV) const noexcept { return {iU, iV}; }
   virtual const QORKnotVector* GetKnotVectorU() const { return nullptr; }
   virtual const QORKnotVector* GetKnotVectorV() const { return nullptr; }
+  /// For a surface of the kind QORGeoType::kInnerKnotSurface, the surface whose knots it
+  /// takes; null for the others.
+  virtual const QORSurface* GetInnerSurface() const { return nullptr; }
 
   /// The point and the derivatives up to iOrder (0 to 3) at (u, v): the core of every
   /// surface. It works slightly outside the limits too.

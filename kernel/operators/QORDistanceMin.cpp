@@ -76,9 +76,10 @@ bool IsPointLike(const QORCurveBoxTree& iTree, double iResolution) {
 
 // ---------------------------------------------------------------- point and curve
 
-QORDistanceMinPtCrv::QORDistanceMinPtCrv(QORGeoFactory* iFactory, const QORMathPoint& iPoint,
-                                         const QORCurve* iCurve)
-    : _Factory(iFactory), _Curve(iCurve), _Point(iPoint) {
+QORDistanceMinPtCrv::QORDistanceMinPtCrv(QORGeoFactory* iFactory,
+                                         QORSoftwareConfiguration* iConfiguration,
+                                         const QORMathPoint& iPoint, const QORCurve* iCurve)
+    : QORHYXOperator(iFactory, iConfiguration), _Curve(iCurve), _Point(iPoint) {
   if (!iCurve) QORMathInputError(kDistanceInputError, "distance to a null curve").Throw(QOR_HERE);
   CheckPoint(iPoint);
   _Limits = iCurve->GetLimits();
@@ -101,7 +102,7 @@ void QORDistanceMinPtCrv::EnsureTree() {
     _Tree = TreeOver(*_Curve, _Limits);
 }
 
-int QORDistanceMinPtCrv::Run() {
+int QORDistanceMinPtCrv::RunOperator() {
   EnsureTree();
   const double lo = _Limits.GetLow().GetParam(), hi = _Limits.GetHigh().GetParam();
   const QORResidual1DFunction residual = PointCurveResidual(*_Curve, _Point);
@@ -140,9 +141,11 @@ int QORDistanceMinPtCrv::Run() {
 
 // ---------------------------------------------------------------- point and surface
 
-QORDistanceMinPtSur::QORDistanceMinPtSur(QORGeoFactory* iFactory, const QORMathPoint& iPoint,
-                                         const QORSurface* iSurface, const QORSurLimits* iLimits)
-    : _Factory(iFactory), _Surface(iSurface), _Point(iPoint) {
+QORDistanceMinPtSur::QORDistanceMinPtSur(QORGeoFactory* iFactory,
+                                         QORSoftwareConfiguration* iConfiguration,
+                                         const QORMathPoint& iPoint, const QORSurface* iSurface,
+                                         const QORSurLimits* iLimits)
+    : QORHYXOperator(iFactory, iConfiguration), _Surface(iSurface), _Point(iPoint) {
   if (!iSurface)
     QORMathInputError(kDistanceInputError, "distance to a null surface").Throw(QOR_HERE);
   CheckPoint(iPoint);
@@ -181,7 +184,7 @@ void QORDistanceMinPtSur::EnsureTree() {
   }
 }
 
-int QORDistanceMinPtSur::Run() {
+int QORDistanceMinPtSur::RunOperator() {
   EnsureTree();
   const QORSurface& surface = *_Surface;
   const QORMathPoint point = _Point;
@@ -231,27 +234,28 @@ int QORDistanceMinPtSur::Run() {
   _Param = QORSurParam(bestU, bestV);
   _Nearest = surface.EvalPoint(_Param);
   _Distance = _Nearest.DistanceTo(point);
-  _Valid = IsFootOfNormal();
+  _TangentialOffset = TangentialOffset();
+  _Valid = _TangentialOffset >= 0.0 && _TangentialOffset <= kFootFraction * ResolutionOf(_Factory);
   return kSuccess;
 }
 
-bool QORDistanceMinPtSur::IsFootOfNormal() const {
+double QORDistanceMinPtSur::TangentialOffset() const {
   QORMathVector du, dv;
   const QORMathVector r = _Point - _Nearest;
-  const double tolerance = kFootFraction * ResolutionOf(_Factory);
-  if (!_Surface->EvalTangentPlane(_Param, du, dv)) return false;
+  if (!_Surface->EvalTangentPlane(_Param, du, dv)) return -1.0;
   du.Normalize();
   QORMathVector w = dv - dv.Dot(du) * du;
   w.Normalize();
   const double a = r.Dot(du), b = r.Dot(w);
-  return std::sqrt(a * a + b * b) <= tolerance;
+  return std::sqrt(a * a + b * b);
 }
 
 // ---------------------------------------------------------------- two curves
 
-QORDistanceMinCrvCrv::QORDistanceMinCrvCrv(QORGeoFactory* iFactory, const QORCurve* iFirst,
-                                           const QORCurve* iSecond)
-    : _Factory(iFactory), _Curves{iFirst, iSecond} {
+QORDistanceMinCrvCrv::QORDistanceMinCrvCrv(QORGeoFactory* iFactory,
+                                           QORSoftwareConfiguration* iConfiguration,
+                                           const QORCurve* iFirst, const QORCurve* iSecond)
+    : QORHYXOperator(iFactory, iConfiguration), _Curves{iFirst, iSecond} {
   if (!iFirst || !iSecond)
     QORMathInputError(kDistanceInputError, "distance to a null curve").Throw(QOR_HERE);
   _Limits[0] = iFirst->GetLimits(), _Limits[1] = iSecond->GetLimits();
@@ -280,7 +284,7 @@ struct PairCandidate {
 
 }  // namespace
 
-int QORDistanceMinCrvCrv::Run() {
+int QORDistanceMinCrvCrv::RunOperator() {
   double lo[2], hi[2];
   for (int k = 0; k < 2; ++k) {
     lo[k] = _Limits[k].GetLow().GetParam(), hi[k] = _Limits[k].GetHigh().GetParam();
@@ -351,33 +355,40 @@ int QORDistanceMinCrvCrv::Run() {
 
 // ---------------------------------------------------------------- creators
 
-QORDistanceMinPtSur* QORCreateDistanceMin(QORGeoFactory* iFactory, QORSoftwareConfiguration*,
+QORDistanceMinPtSur* QORCreateDistanceMin(QORGeoFactory* iFactory,
+                                          QORSoftwareConfiguration* iConfiguration,
                                           const QORMathPoint& iPoint, const QORSurface* iSurface,
-                                          unsigned char, int iSkill) {
-  auto op = std::make_unique<QORDistanceMinPtSur>(iFactory, iPoint, iSurface);
-  if (iSkill == 0) op->Run();
+                                          unsigned char, QORSkillValue iSkill) {
+  auto op = std::make_unique<QORDistanceMinPtSur>(iFactory, iConfiguration, iPoint, iSurface);
+  if (iSkill == QORSkillRunAtCreation) op->Run();
   return op.release();
 }
 
-QORDistanceMinPtCrv* QORCreateDistanceMin(QORGeoFactory* iFactory, QORSoftwareConfiguration*,
+QORDistanceMinPtCrv* QORCreateDistanceMin(QORGeoFactory* iFactory,
+                                          QORSoftwareConfiguration* iConfiguration,
                                           const QORMathPoint& iPoint, QORCurve* iCurve,
-                                          int iSkill) {
-  auto op = std::make_unique<QORDistanceMinPtCrv>(iFactory, iPoint, iCurve);
-  if (iSkill == 0) op->Run();
+                                          QORSkillValue iSkill) {
+  auto op = std::make_unique<QORDistanceMinPtCrv>(iFactory, iConfiguration, iPoint, iCurve);
+  if (iSkill == QORSkillRunAtCreation) op->Run();
   return op.release();
 }
 
-QORDistanceMinCrvCrv* QORCreateDistanceMin(QORGeoFactory* iFactory, QORSoftwareConfiguration*,
-                                           QORCurve* iFirst, QORCurve* iSecond, int iSkill) {
-  auto op = std::make_unique<QORDistanceMinCrvCrv>(iFactory, iFirst, iSecond);
-  if (iSkill == 0) op->Run();
+QORDistanceMinCrvCrv* QORCreateDistanceMin(QORGeoFactory* iFactory,
+                                           QORSoftwareConfiguration* iConfiguration,
+                                           QORCurve* iFirst, QORCurve* iSecond,
+                                           QORSkillValue iSkill) {
+  auto op = std::make_unique<QORDistanceMinCrvCrv>(iFactory, iConfiguration, iFirst, iSecond);
+  if (iSkill == QORSkillRunAtCreation) op->Run();
   return op.release();
 }
 
-QORDistanceMinPtSur* QORCreateDistanceMinLim(QORGeoFactory* iFactory, QORSoftwareConfiguration*,
+QORDistanceMinPtSur* QORCreateDistanceMinLim(QORGeoFactory* iFactory,
+                                             QORSoftwareConfiguration* iConfiguration,
                                              const QORMathPoint& iPoint, const QORSurface* iSurface,
-                                             const QORSurLimits& iLimits, int, int iSkill) {
-  auto op = std::make_unique<QORDistanceMinPtSur>(iFactory, iPoint, iSurface, &iLimits);
-  if (iSkill == 0) op->Run();
+                                             const QORSurLimits& iLimits, int,
+                                             QORSkillValue iSkill) {
+  auto op =
+      std::make_unique<QORDistanceMinPtSur>(iFactory, iConfiguration, iPoint, iSurface, &iLimits);
+  if (iSkill == QORSkillRunAtCreation) op->Run();
   return op.release();
 }

@@ -19,23 +19,19 @@ double Clamp(double x, double lo, double hi) {
 double QORMinimizeOnInterval(const QORResidual1DFunction& iResidual, double iLow, double iHigh,
                              int iSamples, double& oSquareDistance) {
   QORResidual1D e;
-  auto slope = [&](double t) {
-    iResidual(t, 1, e);
-    return e.r.Dot(e.rt);
-  };
   double bestT = iLow, best = std::numeric_limits<double>::infinity();
-  auto consider = [&](double t) {
-    iResidual(t, 0, e);
+  // One evaluation gives the distance and the slope (r·r') at a sample.
+  auto sample = [&](double t) {
+    iResidual(t, 1, e);
     const double d2 = e.r.SquareNorm();
     if (d2 < best) best = d2, bestT = t;
+    return e.r.Dot(e.rt);
   };
   const double h = (iHigh - iLow) / iSamples;
-  double tPrev = iLow, gPrev = slope(iLow);
-  consider(iLow);
+  double tPrev = iLow, gPrev = sample(iLow);
   for (int k = 1; k <= iSamples; ++k) {
     const double t = k == iSamples ? iHigh : iLow + k * h;
-    const double g = slope(t);
-    consider(t);
+    const double g = sample(t);
     if (gPrev < 0.0 && g >= 0.0) {
       // (r·r') rises through 0 on [tPrev, t]: a minimum, polished by Newton in the bracket.
       double lo = tPrev, hi = t, x = g == 0.0 ? t : 0.5 * (lo + hi);
@@ -51,7 +47,9 @@ double QORMinimizeOnInterval(const QORResidual1DFunction& iResidual, double iLow
         x = next;
         if (done || hi - lo <= 4.0 * kMachine * std::max(std::abs(lo), std::abs(hi))) break;
       }
-      consider(x);
+      iResidual(x, 0, e);
+      const double d2 = e.r.SquareNorm();
+      if (d2 < best) best = d2, bestT = x;
     }
     tPrev = t, gPrev = g;
   }

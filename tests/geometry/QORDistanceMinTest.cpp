@@ -99,7 +99,7 @@ TEST_P(DistanceToCurve, AgreesWithDenseSampling) {
   QORGeoFactory factory;
   QORCurve* curve = GetParam().make(factory);
   std::unique_ptr<QORDistanceMinPtCrv> op(
-      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), curve, 1));
+      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), curve, QORSkillRunByCaller));
   const QORCrvLimits limits = GetParam().limits.IsEmpty() ? curve->GetLimits() : GetParam().limits;
   op->SetLimits(limits);
   std::mt19937 random(11);
@@ -168,7 +168,7 @@ TEST(DistanceToCurve, ClosedCircleParameterAndManyPointsOnOneOperator) {
   constexpr double R = 4.0;
   QORCircle* circle = factory.CreateCircle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, R, {0.0, 2 * kPi * R});
   std::unique_ptr<QORDistanceMinPtCrv> op(
-      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), circle, 1));
+      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), circle, QORSkillRunByCaller));
   for (int k = 0; k < 10000; ++k) {
     const double angle = 2 * kPi * (k + 0.5) / 10000, rho = 1.0 + 5.0 * (k % 7) / 7.0,
                  z = 0.1 * (k % 5);
@@ -183,12 +183,12 @@ TEST(DistanceToCurve, DegenerateCurveIsAFailureWithAFiniteAnswer) {
   QORGeoFactory factory;
   QORLine* point = factory.CreateLine({1, 1, 1}, {1, 1, 1});
   std::unique_ptr<QORDistanceMinPtCrv> op(
-      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(4, 5, 1), point, 1));
+      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(4, 5, 1), point, QORSkillRunByCaller));
   EXPECT_EQ(op->Run(), kFailure);
   EXPECT_DOUBLE_EQ(op->GetDistance(), 5.0);
-  EXPECT_THROW(
-      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), static_cast<QORCurve*>(nullptr), 0),
-      QORMathInputError);
+  EXPECT_THROW(QORCreateDistanceMin(&factory, nullptr, QORMathPoint(),
+                                    static_cast<QORCurve*>(nullptr), QORSkillRunAtCreation),
+               QORMathInputError);
 }
 
 struct SurfaceCase {
@@ -203,7 +203,7 @@ TEST_P(DistanceToSurface, AgreesWithTheExactDistanceOrDenseSampling) {
   QORGeoFactory factory;
   qortest::AnalyticSurface* surface = factory.Adopt(GetParam().make());
   std::unique_ptr<QORDistanceMinPtSur> op(
-      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), surface, 0, 1));
+      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), surface, 0, QORSkillRunByCaller));
   std::mt19937 random(5);
   for (int k = 0; k < 40; ++k) {
     const QORMathPoint p = RandomPoint(random, GetParam().spread);
@@ -242,7 +242,7 @@ TEST(DistanceToSurface, FeetOfNormalsAreFoundAndValidIncludingPoles) {
   std::unique_ptr<QORDistanceMinPtSur> op;
   for (const Foot& foot : feet) {
     const QORMathPoint p = foot.surface->PointAtDistance(foot.u, foot.v, foot.d);
-    op.reset(QORCreateDistanceMin(&factory, nullptr, p, foot.surface, 0, 0));
+    op.reset(QORCreateDistanceMin(&factory, nullptr, p, foot.surface, 0, QORSkillRunAtCreation));
     EXPECT_TRUE(op->IsValid()) << foot.u << " " << foot.v;
     EXPECT_NEAR(op->GetDistance(), std::abs(foot.d), 1e-12);
     EXPECT_NEAR(foot.surface->EvalPoint(op->GetSurParam())
@@ -268,7 +268,7 @@ TEST(DistanceToSurface, PointsBeyondTheBorderAreNotValid) {
                         {{-1.0, -1.0, 1.0}, false, std::sqrt(3.0)},
                         {{1.0, 1.0 + 1e-7, 2.0}, true, std::hypot(2.0, 1e-7)}};
   std::unique_ptr<QORDistanceMinPtSur> op(
-      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), plane, 0, 1));
+      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), plane, 0, QORSkillRunByCaller));
   for (const Case& c : cases) {
     op->SetPoint(c.p);
     EXPECT_EQ(op->Run(), kSuccess);
@@ -277,8 +277,8 @@ TEST(DistanceToSurface, PointsBeyondTheBorderAreNotValid) {
   }
   // Limits given at creation restrict the search.
   const QORSurLimits half({0, 0}, {1, 1});
-  op.reset(
-      QORCreateDistanceMinLim(&factory, nullptr, QORMathPoint(1.5, 0.5, 1.0), plane, half, 0, 0));
+  op.reset(QORCreateDistanceMinLim(&factory, nullptr, QORMathPoint(1.5, 0.5, 1.0), plane, half, 0,
+                                   QORSkillRunAtCreation));
   EXPECT_FALSE(op->IsValid());
   EXPECT_NEAR(op->GetSurParam().GetParamU(), 1.0, 0.0);
 }
@@ -287,7 +287,7 @@ TEST(DistanceToSurface, StartParameterDoesNotTrapTheSearchInALocalMinimum) {
   QORGeoFactory factory;
   auto* torus = factory.Adopt(new qortest::Torus(10.0, 3.0));
   std::unique_ptr<QORDistanceMinPtSur> op(
-      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), torus, 0, 1));
+      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), torus, 0, QORSkillRunByCaller));
   // Near the outer side at u = 0; started on the opposite side of the ring.
   const QORMathPoint p(14.0, 0.5, 0.2);
   op->SetPoint(p, QORSurParam(kPi, kPi));
@@ -301,8 +301,8 @@ TEST(DistanceToSurface, StartParameterDoesNotTrapTheSearchInALocalMinimum) {
 TEST(DistanceToSurface, CollapsedSurfaceGivesAnInvalidFiniteAnswer) {
   QORGeoFactory factory;
   auto* collapsed = factory.Adopt(new qortest::CollapsedSurface());
-  std::unique_ptr<QORDistanceMinPtSur> op(
-      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(1, 2, 4), collapsed, 0, 0));
+  std::unique_ptr<QORDistanceMinPtSur> op(QORCreateDistanceMin(
+      &factory, nullptr, QORMathPoint(1, 2, 4), collapsed, 0, QORSkillRunAtCreation));
   EXPECT_FALSE(op->IsValid());
   EXPECT_DOUBLE_EQ(op->GetDistance(), 1.0);
   EXPECT_TRUE(std::isfinite(op->GetSurParam().GetParamU()) &&
@@ -324,7 +324,8 @@ TEST(DistanceBetweenCurves, AgreesWithDenseSamplingOfBothCurves) {
                         {wave, line, {6.0, 9.5}, {0.0, 0.3}},
                         {circle, line, circle->GetLimits(), line->GetLimits()}};
   for (const Case& c : cases) {
-    std::unique_ptr<QORDistanceMinCrvCrv> op(QORCreateDistanceMin(&factory, nullptr, c.a, c.b, 1));
+    std::unique_ptr<QORDistanceMinCrvCrv> op(
+        QORCreateDistanceMin(&factory, nullptr, c.a, c.b, QORSkillRunByCaller));
     op->SetLimits(c.la, c.lb);
     ASSERT_EQ(op->Run(), kSuccess);
     // Oracle: the best of dense samples of both curves, polished one parameter at a time.
@@ -355,6 +356,23 @@ TEST(DistanceBetweenCurves, AgreesWithDenseSamplingOfBothCurves) {
                     .DistanceTo(c.b->EvalPoint(op->GetSecondParam().GetParam())),
                 op->GetDistance(), 1e-12);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DistanceOperators, AreKernelOperatorsThatTheFactoryRemoves) {
+  QORGeoFactory factory;
+  QORLine* line = factory.CreateLine({0, 0, 0}, {1, 0, 0});
+  QORDistanceMinPtCrv* op =
+      QORCreateDistanceMin(&factory, nullptr, QORMathPoint(0.5, 1, 0), line, QORSkillRunByCaller);
+  EXPECT_LT(op->GetDistance(), 0.0);  // not run yet
+  EXPECT_EQ(op->Run(), kSuccess);
+  EXPECT_DOUBLE_EQ(op->GetDistance(), 1.0);
+  EXPECT_EQ(op->GetFactory(), &factory);
+  factory.Remove(op);
+  factory.Remove(static_cast<QORHYXOperator*>(nullptr));
 }
 
 }  // namespace

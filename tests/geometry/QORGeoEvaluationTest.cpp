@@ -123,7 +123,8 @@ TEST(CurveEvaluation, CircleParameterIsArcLength) {
   QORCircle* circle =
       factory.CreateCircle({1, 2, 3}, {0, 0, 2}, {1, 1, 0}, R, {0.0, 2 * std::numbers::pi * R});
   EXPECT_EQ(circle->GetRadius(), R);
-  for (double s = -2.0; s < 25.0; s += 1.7) {
+  for (int k = 0; k < 16; ++k) {
+    const double s = -2.0 + 1.7 * k;
     EXPECT_NEAR(circle->EvalFirstDeriv(s).Norm(), 1.0, 1e-15);
     EXPECT_NEAR(circle->EvalSecondDeriv(s).Norm(), 1.0 / R, 1e-15);
     EXPECT_NEAR(circle->EvalPoint(s).DistanceTo({1, 2, 3}), R, 1e-14);
@@ -203,6 +204,24 @@ TEST(CoordinateFunctions, CurveAndSurfaceFunctionsEvaluateTheGeometryAndNest) {
     EXPECT_NEAR(cx->EvalThirdDeriv(s), std::sin(s / 2) / 4, 1e-8);
     EXPECT_EQ(cz->Eval(s), 0.0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoordinateFunctions, UAndVOfACurveOnASurface) {
+  QORGeoFactory factory;
+  auto* torus = factory.Adopt(new qortest::Torus());
+  QORPLine* line = factory.CreatePLine(torus, {0.5, 1.0}, {2.5, 0.0}, {0.0, 4.0});
+  const QORMathFunctionX *u = nullptr, *v = nullptr;
+  line->GetUVFunctions(u, v);
+  ASSERT_TRUE(u && v);
+  EXPECT_DOUBLE_EQ(u->Eval(2.0), 1.5);
+  EXPECT_DOUBLE_EQ(v->EvalFirstDeriv(-1.0), -0.25);
+  EXPECT_EQ(u->EvalSecondDeriv(3.0), 0.0);
+  EXPECT_NEAR(v->EvalThirdDeriv(1.0), 0.0, 1e-12);
+  EXPECT_EQ(torus->GetInnerSurface(), nullptr);
 }
 
 }  // namespace

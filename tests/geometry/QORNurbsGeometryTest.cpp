@@ -76,8 +76,8 @@ TEST(NurbsGeometry, RationalCurveAndSurfaceAreExactCirclesAndAnswerTheirQueries)
 
 TEST(NurbsGeometry, DistanceToARationalSurfaceMeetsTheCylinderFormula) {
   QuarterCylinder q;
-  std::unique_ptr<QORDistanceMinPtSur> op(
-      QORCreateDistanceMin(&q.factory, nullptr, QORMathPoint(), q.cylinder, 0, 1));
+  std::unique_ptr<QORDistanceMinPtSur> op(QORCreateDistanceMin(&q.factory, nullptr, QORMathPoint(),
+                                                               q.cylinder, 0, QORSkillRunByCaller));
   for (const QORMathPoint& p :
        {QORMathPoint(2, 2, 1), QORMathPoint(0.3, 0.4, 3.9), QORMathPoint(5, 1, 2)}) {
     op->SetPoint(p);
