@@ -187,3 +187,25 @@ TEST(PercentPinpoints, CuttingsDropWeightsBelowTheRawRatio) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tolerance of 0 is floored: the ranked values and the cuttings stay finite.
+TEST(PercentPinpoints, ZeroTolerancesGiveFiniteCuttings) {
+  QORChangementVariables cv(1.0, 1.0, 0);
+  QORPercentPinpointConstraints container(3);
+  auto array = RatioArray({0.5, 1.5});
+  const double tolerances[2] = {0.0, 0.0};
+  ASSERT_EQ(container.AddPPCArray(array.get(), tolerances, 0, 0.5), 0);
+  ASSERT_EQ(container.InitWeights(1.0, &cv, false), 0);
+  const Slope slope(kTolerance);
+  const qortest::ConstantFunction zero(0.0, 0.0);
+  qortest::RecordingCutting cut;
+  double maxRatio = 0.0;
+  const double sum = container.AddErrorsToCuttings(&cv, &slope, &zero, &zero, &cut, nullptr,
+                                                   maxRatio, false, nullptr, 0);
+  EXPECT_TRUE(std::isfinite(sum));
+  for (const auto& w : cut.weights) EXPECT_TRUE(std::isfinite(w.second));
+}
+
+}  // namespace

@@ -219,3 +219,34 @@ TEST(Pinpoints1DTables, LaterArraysGrowTheTablesAndZeroTolerancesStayFinite) {
 }
 
 }  // namespace
+
+namespace {
+
+// Accumulating the weight changes onto the previous step's band gives a fresh assembly.
+TEST(Pinpoints1DAccumulate, AccumulatingAfterUpdateWeightsEqualsAFreshAssembly) {
+  qortest::Beam beam(2.5);
+  QORAllPinpointConstraints1D container(3);
+  auto array = qortest::MakeCurveArray(
+      {{0.3, 0, 1e-2}, {0.3, 1, 1e-2}, {1.2, 0, 5e-2}, {2.6, 2, 0.05}, {2.9, 0, 1.0}}, 8);
+  ASSERT_EQ(container.AddCurvPPCArray(array.get(), 0), 0);
+  ASSERT_EQ(container.InitWeights(1.0, &beam.cv, false), 0);
+  const int n = beam.n, band = container.GetBandWidth(beam.basis.get());
+  QORFEBandSymMatrix kept(n, band), fresh(n, band);
+  std::vector<double> keptB(3 * static_cast<size_t>(n), 0.0), freshB(keptB);
+  ASSERT_EQ(container.FillMatrix(&kept, keptB.data(), beam.basis.get(), &beam.cv, 0), 0);
+  const qortest::ConstantFunction1D far(0.02);
+  int order = 0;
+  double ratio = 0.0;
+  EXPECT_EQ(container.UpdateWeights(&far, &far, &far, &beam.cv, order, ratio, 100, nullptr), 1);
+  container._AccumulateInMatrix = 1;
+  ASSERT_EQ(container.FillMatrix(&kept, keptB.data(), beam.basis.get(), &beam.cv, 1), 0);
+  container._AccumulateInMatrix = 0;
+  ASSERT_EQ(container.FillMatrix(&fresh, freshB.data(), beam.basis.get(), &beam.cv, 0), 0);
+  const std::vector<double> a = qortest::Dense(kept), b = qortest::Dense(fresh);
+  double scale = 0.0;
+  for (double x : b) scale = std::max(scale, std::fabs(x));
+  for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-10 * scale) << k;
+  for (size_t k = 0; k < keptB.size(); ++k) EXPECT_NEAR(keptB[k], freshB[k], 1e-10 * scale) << k;
+}
+
+}  // namespace
