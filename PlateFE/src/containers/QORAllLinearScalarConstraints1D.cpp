@@ -311,7 +311,7 @@ int QORAllLinearScalarConstraints1D::ComputeBasisTables(QORSingleVarBB* iBB) {
 template <class Sink>
 int QORAllLinearScalarConstraints1D::Assemble(const Sink& iSink, const QORFERhs& iRhs, bool iOneArc,
                                               QORSingleVarBB* iBB, QORChangementVariables* iCV) {
-  if ((_TabB.size() < static_cast<size_t>(_MaxOrder + 1) ||
+  if ((_TabB.size() < static_cast<size_t>(_MaxOrder) + 1 ||
        _TabB[0].size() < static_cast<size_t>(iBB->GetDegree() + 1) ||
        _Psi.size() < static_cast<size_t>(_MaxPPCPerLSC)) &&
       ComputeBasisTables(iBB) != kSuccess)

@@ -475,7 +475,7 @@ int QORAllPinpointConstraints1D::ComputeBasisTables(QORSingleVarBB* iBasis) {
 // The tables are sized by the order, the degree and the largest array: any growth asks
 // for new ones.
 bool QORAllPinpointConstraints1D::HasBasisTables(QORSingleVarBB* iBasis) const noexcept {
-  return _TabU.size() >= static_cast<size_t>(_MaxOrder + 1) &&
+  return _TabU.size() >= static_cast<size_t>(_MaxOrder) + 1 &&
          _TabU[0].size() >= static_cast<size_t>(iBasis->GetDegree() + 1) &&
          _IsChange.size() >= static_cast<size_t>(_MaxArraySize);
 }
