@@ -81,17 +81,14 @@ int QORRudSkyLine::MultiSolve(int iN, int iCount, double** ioX) const {
   // Solved in copies, so that a result that overflows leaves the caller's vectors as
   // they were.
   std::vector<std::vector<double>> solutions;
-  std::vector<double*> vectors;
   try {
     solutions.resize(iCount);
-    vectors.resize(iCount);
-    for (int v = 0; v < iCount; ++v) {
-      solutions[v].assign(ioX[v], ioX[v] + iN);
-      vectors[v] = solutions[v].data();
-    }
+    for (int v = 0; v < iCount; ++v) solutions[v].assign(ioX[v], ioX[v] + iN);
   } catch (const std::bad_alloc&) {
     return kSkyLineOutOfMemory;
   }
+  std::vector<double*> vectors;
+  for (auto& x : solutions) vectors.push_back(x.data());
   _Factor.Solve(iCount, vectors.data());
   for (auto& x : solutions)
     if (!AllFinite(x.data(), iN)) return kSkyLineNonFinite;
