@@ -1,0 +1,273 @@
+#include "operators/QORIntersectionPCrvPCrv.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geometry/QORGeoBoxTree.h"
+#include "geometry/QORGeoFactory.h"
+#include "operators/QORDistanceMin.h"
+#include "operators/QORLocalMinimum.h"
+#include "system/QORError.h"
+#include "system/QORStatus.h"
+
+namespace {
+
+constexpr int kIntersectionInputError = 0x30050;
+// Ends closer than this many resolutions meet.
+constexpr double kEndGapFactor = 10.0;
+// Samples per arc of the search for stretches where the curves run together.
+constexpr int kConfusionSamplesPerArc = 4;
+constexpr int kBisections = 60;
+
+double ResolutionOf(const QORGeoFactory* iFactory) {
+  return iFactory ? iFactory->GetResolution(0) : QORGetDefaultTolerance()->GetResolution();
+}
+
+}  // namespace
+
+// The shared state of one run.
+struct QORIntersectionPCrvPCrv::Search {
+  const QORCurve& a;
+  const QORCurve& b;
+  double lo[2], hi[2];
+  double resolution;
+  bool self;
+  QORCurveBoxTree treeA, treeB;
+  std::unique_ptr<QORDistanceMinPtCrv> toB;
+
+  Search(const QORCurve& iA, const QORCurve& iB, const QORCrvLimits iLimits[2], double iResolution)
+      : a(iA),
+        b(iB),
+        lo{iLimits[0].GetLow().GetParam(), iLimits[1].GetLow().GetParam()},
+        hi{iLimits[0].GetHigh().GetParam(), iLimits[1].GetHigh().GetParam()},
+        resolution(iResolution),
+        self(&iA == &iB && iLimits[0] == iLimits[1]),
+        treeA(iA, lo[0], hi[0]),
+        treeB(iB, lo[1], hi[1]) {
+    toB = std::make_unique<QORDistanceMinPtCrv>(nullptr, nullptr, iA.EvalPoint(lo[0]), &iB);
+    toB->SetLimits(iLimits[1]);
+  }
+
+  // The distance from the first curve at s to the second curve within its limits.
+  double DistanceToB(double s, double* oT = nullptr) {
+    toB->SetPoint(a.EvalPoint(s));
+    toB->Run();
+    if (oT) *oT = toB->GetParam().GetParam();
+    return toB->GetDistance();
+  }
+
+  // The leaf pairs whose boxes come within the end gap.
+  std::vector<std::pair<int, int>> CandidatePairs() const {
+    std::vector<std::pair<int, int>> out;
+    const double reach = kEndGapFactor * resolution;
+    std::vector<std::pair<int, int>> stack = {{0, 0}};
+    const auto& na = treeA.GetNodes();
+    const auto& nb = treeB.GetNodes();
+    while (!stack.empty()) {
+      const auto [i, j] = stack.back();
+      stack.pop_back();
+      if (na[i].box.SquareDistanceTo(nb[j].box) > reach * reach) continue;
+      const bool leafA = na[i].left < 0, leafB = nb[j].left < 0;
+      if (leafA && leafB) {
+        if (!self || na[i].first <= nb[j].first) out.emplace_back(na[i].first, nb[j].first);
+        continue;
+      }
+      if (!leafA && (leafB || na[i].last - na[i].first >= nb[j].last - nb[j].first)) {
+        stack.emplace_back(na[i].left, j), stack.emplace_back(na[i].right, j);
+      } else {
+        stack.emplace_back(i, nb[j].left), stack.emplace_back(i, nb[j].right);
+      }
+    }
+    return out;
+  }
+};
+
+QORIntersectionPCrvPCrv::QORIntersectionPCrvPCrv(
+    QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfiguration, const QORPCurve* iFirst,
+    const QORCrvLimits& iFirstLimits, const QORPCurve* iSecond, const QORCrvLimits& iSecondLimits)
+    : QORHYXOperator(iFactory, iConfiguration), _Curves{iFirst, iSecond} {
+  if (!iFirst || !iSecond)
+    QORMathInputError(kIntersectionInputError, "intersection with nothing").Throw(QOR_HERE);
+  const QORCrvLimits given[2] = {iFirstLimits.IsEmpty() ? iFirst->GetLimits() : iFirstLimits,
+                                 iSecondLimits.IsEmpty() ? iSecond->GetLimits() : iSecondLimits};
+  for (int k = 0; k < 2; ++k) {
+    _Limits[k] = QORCrvLimits(given[k].GetLow(), given[k].GetHigh());
+    QORCheckCurveLimits(_Limits[k]);
+  }
+}
+
+QORIntersectionPCrvPCrv::~QORIntersectionPCrvPCrv() = default;
+
+int QORIntersectionPCrvPCrv::RunOperator() {
+  _Points.clear();
+  _Confusions.clear();
+  Search search(*_Curves[0], *_Curves[1], _Limits, ResolutionOf(_Factory));
+  const QORCurve& a = search.a;
+  const QORCurve& b = search.b;
+  const double res = search.resolution;
+
+  // 1. Stretches of the first curve that lie on the second: confusions.
+  if (!search.self) {
+    const auto& arcs = search.treeA.GetArcs();
+    std::vector<double> ss;
+    for (const auto& arc : arcs)
+      for (int k = 0; k < kConfusionSamplesPerArc; ++k)
+        ss.push_back(arc.t0 + (arc.t1 - arc.t0) * k / kConfusionSamplesPerArc);
+    ss.push_back(search.hi[0]);
+    std::vector<char> close(ss.size());
+    for (std::size_t k = 0; k < ss.size(); ++k) close[k] = search.DistanceToB(ss[k]) <= res;
+    auto edge = [&](double in, double out) {
+      for (int it = 0; it < kBisections; ++it) {
+        const double m = 0.5 * (in + out);
+        (search.DistanceToB(m) <= res ? in : out) = m;
+      }
+      return in;
+    };
+    for (std::size_t k = 0; k < ss.size();) {
+      // Three samples in a row: a tangent contact stays within the resolution over a
+      // shorter stretch than that.
+      if (!close[k] || k + 2 >= ss.size() || !close[k + 1] || !close[k + 2]) {
+        ++k;
+        continue;
+      }
+      std::size_t e = k + 1;
+      while (e + 1 < ss.size() && close[e + 1]) ++e;
+      Confusion c;
+      c.s[0] = k == 0 ? search.lo[0] : edge(ss[k], ss[k - 1]);
+      c.s[1] = e + 1 == ss.size() ? search.hi[0] : edge(ss[e], ss[e + 1]);
+      const bool atLimitOfA[2] = {k == 0, e + 1 == ss.size()};
+      for (int end = 0; end < 2; ++end) {
+        search.DistanceToB(c.s[end], &c.t[end]);
+        // Where the confusion reaches a limit of the second curve, it is that limit, and
+        // on the first curve the foot of that limit's point.
+        for (const double limit : {search.lo[1], search.hi[1]}) {
+          if (b.EvalPoint(limit).DistanceTo(b.EvalPoint(c.t[end])) > res) continue;
+          c.t[end] = limit;
+          if (atLimitOfA[end]) continue;
+          QORDistanceMinPtCrv onA(nullptr, nullptr, b.EvalPoint(limit), &a);
+          onA.SetLimits(QORCrvLimits(search.lo[0], search.hi[0]));
+          onA.Run();
+          c.s[end] = onA.GetParam().GetParam();
+        }
+      }
+      _Confusions.push_back(c);
+      k = e + 1;
+    }
+  }
+  auto inConfusion = [&](double s) {
+    return std::any_of(_Confusions.begin(), _Confusions.end(), [&](const Confusion& c) {
+      return s >= c.s[0] - 1e-12 * std::max(1.0, std::abs(s)) &&
+             s <= c.s[1] + 1e-12 * std::max(1.0, std::abs(s));
+    });
+  };
+
+  // 2. Points: the local minima of the distance over the pairs of arcs that come close.
+  const QORResidual2DFunction residual = [&a, &b](double s, double t, int order, QORResidual2D& e) {
+    QORMathPoint pa, pb;
+    QORMathVector b1, b2;
+    a.EvalAt(s, order, pa, &e.rs, &e.rss);
+    b.EvalAt(t, order, pb, &b1, &b2);
+    e.r = pa - pb, e.rt = -b1, e.rtt = -b2, e.rst = QORMathVector();
+  };
+  const auto& arcsA = search.treeA.GetArcs();
+  const auto& arcsB = search.treeB.GetArcs();
+  std::vector<Point> found;
+  for (const auto& [i, j] : search.CandidatePairs()) {
+    const QORUVBox rect{std::max(arcsA[i].t0, search.lo[0]), std::min(arcsA[i].t1, search.hi[0]),
+                        std::max(arcsB[j].t0, search.lo[1]), std::min(arcsB[j].t1, search.hi[1])};
+    double s = 0.0, t = 0.0, best = std::numeric_limits<double>::infinity(), s0 = rect.uMin,
+           t0 = rect.vMin;
+    for (int p = 0; p < 3; ++p)
+      for (int q = 0; q < 3; ++q) {
+        const double sp = rect.uMin + 0.5 * p * rect.Width(),
+                     tq = rect.vMin + 0.5 * q * rect.Height();
+        const double d2 = a.EvalPoint(sp).SquareDistanceTo(b.EvalPoint(tq));
+        if (d2 < best) best = d2, s0 = sp, t0 = tq;
+      }
+    const double d = std::sqrt(QORMinimizeOnBox(residual, rect, s0, t0, s, t));
+    const bool atEnd =
+        s == search.lo[0] || s == search.hi[0] || t == search.lo[1] || t == search.hi[1];
+    if (d > res && !(atEnd && d <= kEndGapFactor * res)) continue;
+    if (search.self) {
+      // Neighbours along the curve are no crossing, nor the two ends of a closed curve.
+      const double speed = std::max(a.EvalFirstDeriv(s).Norm(), a.EvalFirstDeriv(t).Norm());
+      if (std::abs(t - s) * speed <= kEndGapFactor * res) continue;
+      if ((s == search.lo[0] && t == search.hi[1]) || (t == search.lo[0] && s == search.hi[1]))
+        continue;
+      if (s > t) std::swap(s, t);
+    }
+    found.push_back({s, t});
+  }
+
+  // 3. Snapped to the ends, merged where they are one point, dropped inside a confusion.
+  // The nearer limit in parameter wins, so that both ends of a closed curve stay apart.
+  auto snap = [res](const QORCurve& c, double& x, double lo, double hi) {
+    const double first = std::abs(x - lo) <= std::abs(x - hi) ? lo : hi,
+                 second = first == lo ? hi : lo;
+    for (const double limit : {first, second})
+      if (c.EvalPoint(limit).DistanceTo(c.EvalPoint(x)) <= res) {
+        x = limit;
+        return;
+      }
+  };
+  for (Point& p : found) {
+    snap(a, p.s, search.lo[0], search.hi[0]);
+    snap(b, p.t, search.lo[1], search.hi[1]);
+  }
+  std::sort(found.begin(), found.end(), [](const Point& x, const Point& y) { return x.s < y.s; });
+  for (const Point& p : found) {
+    if (inConfusion(p.s)) continue;
+    const bool known = std::any_of(_Points.begin(), _Points.end(), [&](const Point& q) {
+      return a.EvalPoint(q.s).DistanceTo(a.EvalPoint(p.s)) <= res &&
+             b.EvalPoint(q.t).DistanceTo(b.EvalPoint(p.t)) <= res;
+    });
+    if (!known) _Points.push_back(p);
+  }
+  return kSuccess;
+}
+
+bool QORIntersectionPCrvPCrv::BeginningPoint() noexcept {
+  _PointCursor = 0;
+  return !_Points.empty();
+}
+
+bool QORIntersectionPCrvPCrv::NextPoint() noexcept {
+  if (_PointCursor + 1 >= GetNumberOfPoints()) return false;
+  ++_PointCursor;
+  return true;
+}
+
+QORCrvParam QORIntersectionPCrvPCrv::GetCurveParam(int iCurve) const {
+  QOR_REQUIRE(_PointCursor >= 0 && _PointCursor < GetNumberOfPoints() &&
+              (iCurve == 1 || iCurve == 2));
+  return QORCrvParam(iCurve == 1 ? _Points[_PointCursor].s : _Points[_PointCursor].t);
+}
+
+bool QORIntersectionPCrvPCrv::BeginningConfusion() noexcept {
+  _ConfusionCursor = 0;
+  return !_Confusions.empty();
+}
+
+bool QORIntersectionPCrvPCrv::NextConfusion() noexcept {
+  if (_ConfusionCursor + 1 >= GetNumberOfConfusions()) return false;
+  ++_ConfusionCursor;
+  return true;
+}
+
+QORCrvParam QORIntersectionPCrvPCrv::GetCurrentConfusionExtremityParam(int iEnd, int iCurve) const {
+  QOR_REQUIRE(_ConfusionCursor >= 0 && _ConfusionCursor < GetNumberOfConfusions() &&
+              (iEnd == 0 || iEnd == 1) && (iCurve == 1 || iCurve == 2));
+  const Confusion& c = _Confusions[_ConfusionCursor];
+  return QORCrvParam(iCurve == 1 ? c.s[iEnd] : c.t[iEnd]);
+}
+
+QORIntersectionPCrvPCrv* QORCreateIntersection(
+    QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfiguration, const QORPCurve* iFirst,
+    const QORCrvLimits& iFirstLimits, const QORPCurve* iSecond, const QORCrvLimits& iSecondLimits,
+    QORSkillValue iSkill) {
+  auto op = std::make_unique<QORIntersectionPCrvPCrv>(iFactory, iConfiguration, iFirst,
+                                                      iFirstLimits, iSecond, iSecondLimits);
+  if (iSkill == QORSkillRunAtCreation) op->Run();
+  return op.release();
+}
