@@ -8,9 +8,10 @@
 #include "system/QORStatus.h"
 
 namespace {
-// Steps relative to the length of the range: the first derivative's error is of order
-// h²·|C'''| for the central formula (h² /3 one-sided), far below 1e-6 at 1e-4.
-constexpr double kFirstStep = 1e-4;
+// Steps relative to the length of the range. The first derivative uses five points,
+// central inside and one-sided at the ends: its error is of order h^4 |C^(5)| plus the
+// rounding of D0 over h, both near 1e-12 of the curve's size at 1e-3.
+constexpr double kFirstStep = 1e-3;
 constexpr double kSecondStep = 1e-3;
 constexpr int kLengthPieces = 64;
 // Five-point Gauss-Legendre rule on [-1, 1].
@@ -55,26 +56,28 @@ int QORCContactDerivative::D0Derivative(int iOrder, double iParam, QORMathVector
     return kSuccess;
   }
   const double h = (iOrder == 1 ? kFirstStep : kSecondStep) * scale;
-  // Three samples t0, t0 + dir h, t0 + 2 dir h at an end; t − h, t, t + h inside.
-  const bool atLow = iParam - h < range.low, atHigh = iParam + h > range.high;
-  QORMathVector a, b, c;
-  int code = kSuccess;
+  const int reach = iOrder == 1 ? 2 : 1;  // samples on each side of a central formula
+  const bool atLow = iParam - reach * h < range.low, atHigh = iParam + reach * h > range.high;
+  QORMathVector f[5];
   if (atLow == atHigh) {
-    code |= point(iParam - h, a) | point(iParam, b) | point(iParam + h, c);
-    if (code != kSuccess) return kFailure;
-    *oVector = iOrder == 1 ? (c - a) / (2.0 * h) : (a - 2.0 * b + c) / (h * h);
+    for (int k = -reach; k <= reach; ++k)
+      if (point(iParam + k * h, f[k + reach]) != kSuccess) return kFailure;
+    if (iOrder == 1)
+      *oVector = (f[0] - 8.0 * f[1] + 8.0 * f[3] - f[4]) / (12.0 * h);
+    else
+      *oVector = (f[0] - 2.0 * f[1] + f[2]) / (h * h);
     return kSuccess;
   }
+  // One-sided, towards the inside of the range.
   const double dir = atLow ? 1.0 : -1.0;
-  code |= point(iParam, a) | point(iParam + dir * h, b) | point(iParam + 2.0 * dir * h, c);
-  if (code != kSuccess) return kFailure;
-  if (iOrder == 1) {
-    *oVector = dir * (-3.0 * a + 4.0 * b - c) / (2.0 * h);
-  } else {
-    QORMathVector d;
-    if (point(iParam + 3.0 * dir * h, d) != kSuccess) return kFailure;
-    *oVector = (2.0 * a - 5.0 * b + 4.0 * c - d) / (h * h);
-  }
+  const int count = iOrder == 1 ? 5 : 4;
+  for (int k = 0; k < count; ++k)
+    if (point(iParam + dir * k * h, f[k]) != kSuccess) return kFailure;
+  if (iOrder == 1)
+    *oVector = dir * (-25.0 * f[0] + 48.0 * f[1] - 36.0 * f[2] + 16.0 * f[3] - 3.0 * f[4]) /
+               (12.0 * h);
+  else
+    *oVector = (2.0 * f[0] - 5.0 * f[1] + 4.0 * f[2] - f[3]) / (h * h);
   return kSuccess;
 }
 
