@@ -137,9 +137,9 @@ TEST(PointContact, FromASurfaceByOrder) {
 }
 
 TEST(CurveLocation, HoldsWhatItIsGivenAndSurvivesItsOwnObject) {
+  auto torus = std::make_unique<qortest::Torus>(10.0, 3.0);  // outlives the factory's curves
   QORGeoFactory factory;
   QORCurve* line = factory.CreateLine({0, 0, 0}, {1, 0, 0});
-  auto torus = std::make_unique<qortest::Torus>(10.0, 3.0);
   QORPCurve* pcurve = factory.CreatePLine(torus.get(), {0, 0}, {1, 1});
   auto location = QORHolder<QORCContactLocation>::Adopt(CreateCContactLocation());
   QORCurve* curve = nullptr;

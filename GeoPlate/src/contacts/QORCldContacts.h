@@ -23,6 +23,8 @@ class QORCldPolygonContact final : public QORICldContact {
            QORMathVector*) override;
   int GetNumberOfPoints() override;
   double GetRatioObjective() override { return _Ratio; }
+  /// The wrapped cloud, uncounted.
+  QORIPowerCldPolygon* GetCloud() const noexcept { return _Cloud; }
   unsigned char IsAKindOf(const char* iClassName) const override;
   /// Refused.
   short SetIsFilterable(int iPoint, const unsigned char& iFlag) override;
