@@ -262,7 +262,9 @@ TEST(CloudConstraint, TangencyConstraintsOfANormalisedCloud) {
   f.cloud->GetTransfo(scale, tx, ty, tz);
   ASSERT_NEAR(scale, 2.0, 1e-15);
   QORCldPolygonConstraint constraint(f.location.get(), f.contact.get(), nullptr);
-  EXPECT_EQ(constraint.AddLSCArray(LinearScalar(3), 0.01), 1);
+  QORIMathPlateLScalarCArray* refused = LinearScalar(3);  // a refused array stays the caller's
+  EXPECT_EQ(constraint.AddLSCArray(refused, 0.01), 1);
+  refused->Release();
   EXPECT_EQ(constraint.AddLSCArray(LinearScalar(2), 0.01), 0);
   const double t[1] = {0.1};
   constraint.AddPPCArray(Pinpoints(1, 0), t, 0);
