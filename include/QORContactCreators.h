@@ -41,8 +41,7 @@ QOR_MORVANE_API QORICContact* CreateContact(QORGeoFactory* iFactory, QORPCurve* 
                                             unsigned char iIsBound, double iTolG0, double iTolG1,
                                             double iTolG2, QORSoftwareConfiguration* iConfig);
 /// Through a space curve (G0).
-QOR_MORVANE_API QORICContact* CreateContact(QORCurve* iC, const QORCrvLimits* iLim,
-                                            double iTolG0);
+QOR_MORVANE_API QORICContact* CreateContact(QORCurve* iC, const QORCrvLimits* iLim, double iTolG0);
 /// A space curve with the support's normal given by a second curve (G0, G1).
 QOR_MORVANE_API QORICContact* CreateContact(QORCurve* iC, const QORCrvLimits* iLim,
                                             QORCurve* iCNormal, unsigned char iIsBound,

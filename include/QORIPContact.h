@@ -17,8 +17,8 @@ class QOR_MORVANE_API QORIPContact : public QORBaseUnknown {
   virtual short GetMode() = 0;
   virtual short D0(QORMathPoint& oPoint) = 0;
   virtual short D1(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVector& oV2) = 0;
-  virtual short D2(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVector& oV2,
-                   QORMathVector& oV3, QORMathVector& oV4, QORMathVector& oV5) = 0;
+  virtual short D2(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVector& oV2, QORMathVector& oV3,
+                   QORMathVector& oV4, QORMathVector& oV5) = 0;
   virtual short GetToleranceG0(double* oTol) = 0;
   virtual short GetToleranceG1(double* oTol) = 0;
   virtual short GetToleranceG2(double* oTol) = 0;

@@ -74,8 +74,8 @@ class RecordingSolver final : public QORMathPlateSolver {
 QORIMathPlatePPCArray* Pinpoints(int n, int iFirst) {
   QORIMathPlatePPCArray* a = CreatePPCArray(n);
   for (int i = 0; i < n; ++i)
-    a->SetPinpointConstraint(i, QORMathPlatePinpointConstraint({double(iFirst + i), 0.0},
-                                                               {1, 2, 3}, 0, 0));
+    a->SetPinpointConstraint(
+        i, QORMathPlatePinpointConstraint({double(iFirst + i), 0.0}, {1, 2, 3}, 0, 0));
   return a;
 }
 
@@ -239,9 +239,9 @@ TEST(CloudConstraint, TolerancesThatDoNotMatchLoadNothing) {
     const char* name;
     bool gatheredTolerances, hard, hardTolerances;
   };
-  for (const Case& c : {Case{"gathered without tolerances", false, false, false},
-                        Case{"hard without tolerances", true, true, false},
-                        Case{"hard only", false, true, true}}) {
+  for (const Case& c :
+       {Case{"gathered without tolerances", false, false, false},
+        Case{"hard without tolerances", true, true, false}, Case{"hard only", false, true, true}}) {
     SCOPED_TRACE(c.name);
     CloudFixture f(3);
     QORCldPolygonConstraint constraint(f.location.get(), f.contact.get(), nullptr);

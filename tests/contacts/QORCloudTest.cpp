@@ -50,7 +50,8 @@ TEST(Cloud, InvalidCloudAndIndicesFail) {
 }
 
 TEST(Cloud, FlagsFreedomAndParameters) {
-  auto cloud = Cloud({0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0, 7, 0, 0, 8, 0, 0});
+  auto cloud =
+      Cloud({0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0, 7, 0, 0, 8, 0, 0});
   for (int i = 0; i < 9; ++i) EXPECT_EQ(cloud->IsFree(i), 1);
   cloud->SetIsNotFree(3, 1);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(cloud->IsFree(i), i == 3 ? 0 : 1) << i;
@@ -171,7 +172,8 @@ TEST(CloudContact, PresentsTheCloud) {
     short order;
     unsigned char available;
   };
-  for (const Case& c : {Case{2, 1, 1}, Case{2, 2, 0}, Case{0, 1, 0}, Case{0, 0, 1}, Case{0, -3, 1}}) {
+  for (const Case& c :
+       {Case{2, 1, 1}, Case{2, 2, 0}, Case{0, 1, 0}, Case{0, 0, 1}, Case{0, -3, 1}}) {
     unsigned char available = 9;
     EXPECT_EQ(contact->IsOrderAvailable(c.point, c.order, &available), 0);
     EXPECT_EQ(available, c.available) << c.point << " " << c.order;
@@ -213,9 +215,9 @@ TEST(CloudContact, OnePointAsASet) {
     short (QORICldContact::*get)(int, double*);
     double preset;
   };
-  for (const Case& c : {Case{&QORICldContact::GetToleranceG0, 0.001},
-                        Case{&QORICldContact::GetToleranceG1, 0.5},
-                        Case{&QORICldContact::GetToleranceG2, 0.001}}) {
+  for (const Case& c :
+       {Case{&QORICldContact::GetToleranceG0, 0.001}, Case{&QORICldContact::GetToleranceG1, 0.5},
+        Case{&QORICldContact::GetToleranceG2, 0.001}}) {
     EXPECT_EQ(((*contact).*c.get)(1, &tol), 1);
     EXPECT_EQ(tol, c.preset);
   }

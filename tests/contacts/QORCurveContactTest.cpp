@@ -18,12 +18,14 @@ namespace {
 using contacttest::FormulaPCurve;
 using contacttest::UVLaw;
 
-QORMathVector V(const double* p) { return QORMathVector(p[0], p[1], p[2]); }
+QORMathVector V(const double* p) {
+  return QORMathVector(p[0], p[1], p[2]);
+}
 
 void ExpectNear(const QORMathVector& a, const QORMathVector& b, double tol) {
-  EXPECT_NEAR((a - b).Norm(), 0.0, tol) << "(" << a.GetX() << "," << a.GetY() << "," << a.GetZ()
-                                       << ") vs (" << b.GetX() << "," << b.GetY() << ","
-                                       << b.GetZ() << ")";
+  EXPECT_NEAR((a - b).Norm(), 0.0, tol)
+      << "(" << a.GetX() << "," << a.GetY() << "," << a.GetZ() << ") vs (" << b.GetX() << ","
+      << b.GetY() << "," << b.GetZ() << ")";
 }
 
 // A curved path across the torus, where Suu, Svv and Suv are all distinct.
@@ -138,8 +140,8 @@ TEST(OnePCurveContact, LengthIsTheCurveLength) {
 
 TEST(OnePCurveContact, WithoutGeometryNothingIsWritten) {
   const QORCrvLimits limits(0.0, 1.0);
-  auto contact = QORHolder<QORICContact>::Adopt(CreateContact(
-      static_cast<QORPCurve*>(nullptr), &limits, 2, 0, 0.01, 0.5, 0.1));
+  auto contact = QORHolder<QORICContact>::Adopt(
+      CreateContact(static_cast<QORPCurve*>(nullptr), &limits, 2, 0, 0.01, 0.5, 0.1));
   double p[3] = {7, 7, 7}, a[3] = {7, 7, 7}, b[3] = {7, 7, 7};
   EXPECT_EQ(contact->D0(0.5, p), 0);
   EXPECT_EQ(contact->D1(0.5, p, a, b), 0);
@@ -167,8 +169,8 @@ TEST(OnePCurveContact, KeepsItsSupportLockedAndHeld) {
   auto curve = QORHolder<QORPCurve>::Adopt(new FormulaPCurve(torus.get(), limits, CurvedLaw()));
   const auto curveRefs = curve->GetRefCount(), surfRefs = torus->GetRefCount();
   {
-    auto contact = QORHolder<QORICContact>::Adopt(
-        CreateContact(curve.get(), &limits, 1, 0, 0.01, 0.5, 0.1));
+    auto contact =
+        QORHolder<QORICContact>::Adopt(CreateContact(curve.get(), &limits, 1, 0, 0.01, 0.5, 0.1));
     EXPECT_EQ(curve->GetLockCount(), 1);
     EXPECT_EQ(torus->GetLockCount(), 1);
     EXPECT_EQ(curve->GetRefCount(), curveRefs + 1);

@@ -15,7 +15,9 @@ using contacttest::FormulaPCurve;
 using contacttest::SwappedTorus;
 using contacttest::UVLaw;
 
-QORMathVector V(const double* p) { return QORMathVector(p[0], p[1], p[2]); }
+QORMathVector V(const double* p) {
+  return QORMathVector(p[0], p[1], p[2]);
+}
 
 // The first face's path, t in [0.5, 1].
 void FirstLaw(double t, double u[3], double v[3]) {
@@ -87,11 +89,11 @@ TEST(EdgeContact, WithoutAnEdgeNoOrderIsOffered) {
   Edge edge;
   // A second curve on another torus, far from the first.
   auto far = std::make_unique<SwappedTorus>(30.0, 3.0);
-  auto apart = QORHolder<QORPCurve>::Adopt(
-      new FormulaPCurve(far.get(), edge.limits2, UVLaw{SecondLaw}));
+  auto apart =
+      QORHolder<QORPCurve>::Adopt(new FormulaPCurve(far.get(), edge.limits2, UVLaw{SecondLaw}));
   auto contact = QORHolder<QORICContact>::Adopt(
-      CreateContact(&edge.factory, edge.curve1.get(), &edge.limits1, apart.get(), &edge.limits2,
-                    2, 1, 0.01, 0.5, 0.1, nullptr));
+      CreateContact(&edge.factory, edge.curve1.get(), &edge.limits1, apart.get(), &edge.limits2, 2,
+                    1, 0.01, 0.5, 0.1, nullptr));
   for (short order : {0, 1, 2}) {
     unsigned char available = 9;
     contact->IsOrderAvailable(order, &available);
@@ -142,9 +144,9 @@ struct Rim {
 
 TEST(SpaceCurveContact, FollowsTheCurveThroughTheMap) {
   Rim rim;
-  auto contact = QORHolder<QORICContact>::Adopt(
-      CreateContact(&rim.factory, rim.rim.get(), &rim.limits, rim.circle, &rim.arc, 2, 1, 0.01,
-                    0.5, 0.1, nullptr));
+  auto contact = QORHolder<QORICContact>::Adopt(CreateContact(&rim.factory, rim.rim.get(),
+                                                              &rim.limits, rim.circle, &rim.arc, 2,
+                                                              1, 0.01, 0.5, 0.1, nullptr));
   unsigned char available = 0;
   contact->IsOrderAvailable(2, &available);
   EXPECT_EQ(available, 1);
@@ -208,8 +210,8 @@ TEST(SpaceCurveContact, SupportPlaneHoldsTheTangent) {
   // A normal with a part along the curve's tangent, which the plane must discard.
   QORCurve* normals = factory.CreateLine({1, 0, 1}, {1, 10, 1});
   const QORCrvLimits limits(0.0, 1.0);
-  auto contact = QORHolder<QORICContact>::Adopt(CreateContact(
-      line, &limits, normals, 1, 1, 0.01, 0.5, nullptr, nullptr, nullptr, &factory));
+  auto contact = QORHolder<QORICContact>::Adopt(
+      CreateContact(line, &limits, normals, 1, 1, 0.01, 0.5, nullptr, nullptr, nullptr, &factory));
   EXPECT_TRUE(contact->IsAKindOf("QORCContactImp3dWithNormal"));
   EXPECT_FALSE(contact->IsAKindOf("QORCContactDerivative"));
   for (double t : {0.0, 0.4, 1.0}) {
@@ -235,18 +237,18 @@ TEST(SpaceCurveContact, SupportPlaneHoldsTheTangent) {
 TEST(SpaceCurveContact, ACurveOnASurfaceWithoutFactoryIsIgnored) {
   Rim rim;
   QORCurve* normals = rim.factory.CreateLine({0, 0, 1}, {0, 0, 2});
-  auto contact = QORHolder<QORICContact>::Adopt(
-      CreateContact(rim.circle, &rim.arc, normals, 1, 1, 0.01, 0.5, rim.rim.get(), &rim.limits,
-                    nullptr, nullptr));
+  auto contact =
+      QORHolder<QORICContact>::Adopt(CreateContact(rim.circle, &rim.arc, normals, 1, 1, 0.01, 0.5,
+                                                   rim.rim.get(), &rim.limits, nullptr, nullptr));
   double start = 0, end = 0, p[3];
   contact->GetParamLimits(&start, &end);
   EXPECT_EQ(end, 5 * M_PI);
   contact->D0(5.0, p);
   EXPECT_LT((V(p) - QORMathVector(rim.At(1.0))).Norm(), 1e-12);
   // With the factory the curve on the surface gives the parameter.
-  auto mapped = QORHolder<QORICContact>::Adopt(
-      CreateContact(rim.circle, &rim.arc, normals, 1, 1, 0.01, 0.5, rim.rim.get(), &rim.limits,
-                    nullptr, &rim.factory));
+  auto mapped = QORHolder<QORICContact>::Adopt(CreateContact(rim.circle, &rim.arc, normals, 1, 1,
+                                                             0.01, 0.5, rim.rim.get(), &rim.limits,
+                                                             nullptr, &rim.factory));
   mapped->GetParamLimits(&start, &end);
   EXPECT_EQ(end, 1.0);
   mapped->D0(0.5, p);

@@ -50,16 +50,22 @@ TEST(PointContact, EachCreatorMakesTheContactItNames) {
   };
   Case cases[] = {
       {"G0", PContact::Adopt(CreateContact(kP, 0.01)), {{1, 0, 0}, {1, 1, 1}}, 0},
-      {"G1 vectors, free position", PContact::Adopt(CreateContact(kP, W[0], W[1], 0.01, 0, 0.5)),
-       {{0, 1, 0}, {-1, 0, -1}}, 0},
-      {"G1 normal", PContact::Adopt(CreateContact(kP, QORMathVector(0, 0, 2), 0.01, 1, 0.5)),
-       {{1, 1, 0}, {1, 1, -1}}, 0},
+      {"G1 vectors, free position",
+       PContact::Adopt(CreateContact(kP, W[0], W[1], 0.01, 0, 0.5)),
+       {{0, 1, 0}, {-1, 0, -1}},
+       0},
+      {"G1 normal",
+       PContact::Adopt(CreateContact(kP, QORMathVector(0, 0, 2), 0.01, 1, 0.5)),
+       {{1, 1, 0}, {1, 1, -1}},
+       0},
       {"G2 no first order",
        PContact::Adopt(CreateContact(kP, W[0], W[1], W[2], W[3], W[4], 0, 0.01, 1, 0, 0.5, 0.1, 2)),
-       {{1, 0, 1}, {0, 0, 0}}, 2},
-      {"G2 all", PContact::Adopt(CreateContact(kP, W[0], W[1], W[2], W[3], W[4], 1, 0.01, 1, 1,
-                                               0.5, 0.1, 0)),
-       {{1, 1, 1}, {0, 1, 1}}, 0},
+       {{1, 0, 1}, {0, 0, 0}},
+       2},
+      {"G2 all",
+       PContact::Adopt(CreateContact(kP, W[0], W[1], W[2], W[3], W[4], 1, 0.01, 1, 1, 0.5, 0.1, 0)),
+       {{1, 1, 1}, {0, 1, 1}},
+       0},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);

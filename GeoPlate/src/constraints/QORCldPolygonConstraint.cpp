@@ -11,7 +11,9 @@
 #include "system/QORStatus.h"
 
 namespace {
-short Missing() { return static_cast<short>(staticErrorPtrNULL(QOR_HERE, kFailure)); }
+short Missing() {
+  return static_cast<short>(staticErrorPtrNULL(QOR_HERE, kFailure));
+}
 short Message(const char* iText, int iLine) {
   return static_cast<short>(SurfGeoErrorMessg(iText, kFailure, QORReportPath(__FILE__), iLine));
 }
@@ -79,8 +81,8 @@ int QORCldPolygonConstraint::GetNumberOfPoints() {
   return _Contact ? _Contact->GetNumberOfPoints() : 0;
 }
 
-short QORCldPolygonConstraint::AddPPCArray(QORIMathPlatePPCArray* iArray,
-                                           const double* iTolerances, unsigned char iHard) {
+short QORCldPolygonConstraint::AddPPCArray(QORIMathPlatePPCArray* iArray, const double* iTolerances,
+                                           unsigned char iHard) {
   if (!iArray) return Missing();
   PPCList& list = iHard ? _HardPPCArrays : _PPCArrays;
   int& count = iHard ? _NbHardPPCs : _NbPPCs;
@@ -154,8 +156,7 @@ short QORCldPolygonConstraint::Group(Gathered iList, QORIMathPlatePPCArray*& oAr
 short QORCldPolygonConstraint::LoadInPlateFE(QORMathPlateFE* iPlateFE) {
   if (!_Contact || !iPlateFE) return Missing();
   // Both lists must bring one tolerance per pinpoint before anything is grouped.
-  const bool gatheredOk =
-      _NbPPCs >= 1 && _NbPPCs == static_cast<int>(_PPCTolerances.size());
+  const bool gatheredOk = _NbPPCs >= 1 && _NbPPCs == static_cast<int>(_PPCTolerances.size());
   const bool hardOk = _NbHardPPCs == static_cast<int>(_HardPPCTolerances.size());
   if (!gatheredOk || !hardOk) return Message(" Pb de tol des ppcs", __LINE__);
 

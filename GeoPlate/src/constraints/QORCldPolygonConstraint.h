@@ -10,8 +10,7 @@
 class QORCldPolygonConstraint final : public QORICldConstraint {
  public:
   /// References the three objects (nulls allowed, no kind check).
-  QORCldPolygonConstraint(QORICldLocation* iLoc, QORICldContact* iContact,
-                          QORICldContact* iSecond);
+  QORCldPolygonConstraint(QORICldLocation* iLoc, QORICldContact* iContact, QORICldContact* iSecond);
   ~QORCldPolygonConstraint() override;
   QORCldPolygonConstraint(const QORCldPolygonConstraint&) = delete;
   QORCldPolygonConstraint& operator=(const QORCldPolygonConstraint&) = delete;

@@ -16,8 +16,7 @@ class QORMathPlateFE {
                                       int iLevel) = 0;
   /// With the fraction *iPercent (0 to 1) of its pinpoints to be imposed.
   virtual void AddPercentPinpointConstraints(QORIMathPlatePPCArray* iArray,
-                                             const double* iTolerances,
-                                             const double* iPercent) = 0;
+                                             const double* iTolerances, const double* iPercent) = 0;
   virtual void AddLinearScalarConstraints(QORIMathPlateLScalarCArray* iArray,
                                           const double* iTolerances) = 0;
   /// Allows the compact sparse form for linear-scalar constraints.

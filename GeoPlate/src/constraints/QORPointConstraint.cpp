@@ -11,7 +11,9 @@
 #include "system/QORStatus.h"
 
 namespace {
-short Missing() { return static_cast<short>(staticErrorPtrNULL(QOR_HERE, kFailure)); }
+short Missing() {
+  return static_cast<short>(staticErrorPtrNULL(QOR_HERE, kFailure));
+}
 // The G1 tolerance of a point, in degrees, becomes the tolerance of its two tangency
 // constraints as a × (a × 0.1 × π/180): the angle enters twice.
 constexpr double kTangencyFactor = 0.1 * M_PI / 180.0;
@@ -55,9 +57,15 @@ short QORPointConstraint::SetSecondContact(QORICldContact* iContact) {
   QORReplaceHeld(_SecondContact, iContact);
   return kSuccess;
 }
-QORICldContact* QORPointConstraint::GetContact() { return _Contact; }
-QORICldContact* QORPointConstraint::GetSecondContact() { return _SecondContact; }
-QORICldLocation* QORPointConstraint::GetLocation() { return _Location; }
+QORICldContact* QORPointConstraint::GetContact() {
+  return _Contact;
+}
+QORICldContact* QORPointConstraint::GetSecondContact() {
+  return _SecondContact;
+}
+QORICldLocation* QORPointConstraint::GetLocation() {
+  return _Location;
+}
 
 short QORPointConstraint::AddLSCArray(QORIMathPlateLScalarCArray* iArray, double) {
   if (!iArray) return Missing();
@@ -73,7 +81,8 @@ short QORPointConstraint::AddPPCArray(QORIMathPlatePPCArray* iArray, const doubl
     int count = 0;
     iArray->GetNumberOfPinpointConstraints(count);
     copy.reset(new (std::nothrow) double[count > 0 ? count : 1]);
-    if (!copy) return static_cast<short>(SurfGeoErrorMessg(" insuffisance de memoire ", kFailure, QOR_HERE));
+    if (!copy)
+      return static_cast<short>(SurfGeoErrorMessg(" insuffisance de memoire ", kFailure, QOR_HERE));
     for (int i = 0; i < count; ++i) copy[i] = iTolerances[i];
   }
   _PPCArrays.Append(iArray);
@@ -179,7 +188,9 @@ short QORPointConstraint::ResetLoadedArrays() {
   return kSuccess;
 }
 
-short QORPointConstraint::ResetFilterTools() { return SetIsFiltered(0, 0); }
+short QORPointConstraint::ResetFilterTools() {
+  return SetIsFiltered(0, 0);
+}
 
 short QORPointConstraint::SetIsFiltered(int iPoint, const unsigned char& iFlag) {
   if (!_Contact) return Missing();

@@ -17,9 +17,8 @@ constexpr int kLengthPieces = 64;
 // Five-point Gauss-Legendre rule on [-1, 1].
 constexpr double kGaussNodes[5] = {-0.9061798459386640, -0.5384693101056831, 0.0,
                                    0.5384693101056831, 0.9061798459386640};
-constexpr double kGaussWeights[5] = {0.2369268850561891, 0.4786286704993665,
-                                     0.5688888888888889, 0.4786286704993665,
-                                     0.2369268850561891};
+constexpr double kGaussWeights[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                     0.4786286704993665, 0.2369268850561891};
 
 struct Range {
   double low = 0.0, high = 0.0;
@@ -57,7 +56,7 @@ int QORCContactDerivative::D0Derivative(int iOrder, double iParam, QORMathVector
   }
   const double h = (iOrder == 1 ? kFirstStep : kSecondStep) * scale;
   const int reach = iOrder == 1 ? 2 : 1;  // samples on each side of a central formula
-  const bool atLow = iParam - reach * h < range.low, atHigh = iParam + reach * h > range.high;
+  const bool atLow = iParam - reach * h<range.low, atHigh = iParam + reach * h> range.high;
   QORMathVector f[5];
   if (atLow == atHigh) {
     for (int k = -reach; k <= reach; ++k)
@@ -74,8 +73,8 @@ int QORCContactDerivative::D0Derivative(int iOrder, double iParam, QORMathVector
   for (int k = 0; k < count; ++k)
     if (point(iParam + dir * k * h, f[k]) != kSuccess) return kFailure;
   if (iOrder == 1)
-    *oVector = dir * (-25.0 * f[0] + 48.0 * f[1] - 36.0 * f[2] + 16.0 * f[3] - 3.0 * f[4]) /
-               (12.0 * h);
+    *oVector =
+        dir * (-25.0 * f[0] + 48.0 * f[1] - 36.0 * f[2] + 16.0 * f[3] - 3.0 * f[4]) / (12.0 * h);
   else
     *oVector = (2.0 * f[0] - 5.0 * f[1] + 4.0 * f[2] - f[3]) / (h * h);
   return kSuccess;

@@ -114,8 +114,8 @@ int QORCContactImp2d::D0Derivative(int iOrder, double iParam, QORMathVector* oVe
   } else if (iOrder == 1) {
     *oVector = u[1] * Su + v[1] * Sv;
   } else {
-    *oVector = (u[1] * u[1]) * Suu + (2.0 * u[1] * v[1]) * Suv + (v[1] * v[1]) * Svv +
-               u[2] * Su + v[2] * Sv;
+    *oVector = (u[1] * u[1]) * Suu + (2.0 * u[1] * v[1]) * Suv + (v[1] * v[1]) * Svv + u[2] * Su +
+               v[2] * Sv;
   }
   return kSuccess;
 }

@@ -29,11 +29,11 @@ QORCContactImp2d2d::QORCContactImp2d2d(QORGeoFactory* iFactory, QORPCurve* iPCur
       _Order(iOrder),
       _IsBound(iIsBound),
       _Epsilon(iTol.GetParameterStep()) {
-  QOR_REQUIRE(NULL!=_PCurve1);
-  QOR_REQUIRE(NULL!=_PCurve2);
-  QOR_REQUIRE(NULL!=iLim1);
-  QOR_REQUIRE(NULL!=iLim2);
-  QOR_REQUIRE(NULL!=_Factory);
+  QOR_REQUIRE(NULL != _PCurve1);
+  QOR_REQUIRE(NULL != _PCurve2);
+  QOR_REQUIRE(NULL != iLim1);
+  QOR_REQUIRE(NULL != iLim2);
+  QOR_REQUIRE(NULL != _Factory);
   _Curve1.Take(_PCurve1);
   _Curve2.Take(_PCurve2);
   QORSurface* support = _PCurve2->GetSupport();
@@ -43,8 +43,8 @@ QORCContactImp2d2d::QORCContactImp2d2d(QORGeoFactory* iFactory, QORPCurve* iPCur
   _End = iLim1->GetEndParam().GetParam();
 
   // The edge: both curves follow one another within the factory's resolution.
-  std::unique_ptr<QOREdgeMapX> edge = QORMakeEdgeMap(_PCurve1, *iLim1, _PCurve2, *iLim2,
-                                                     _Factory->GetTolerance().GetResolution());
+  std::unique_ptr<QOREdgeMapX> edge =
+      QORMakeEdgeMap(_PCurve1, *iLim1, _PCurve2, *iLim2, _Factory->GetTolerance().GetResolution());
   if (!edge) {
     _Order = kNoEdge;
     return;
@@ -127,8 +127,8 @@ int QORCContactImp2d2d::D1(double iParam, double* oPoint, double* oDu, double* o
   return kSuccess;
 }
 
-int QORCContactImp2d2d::D2(double iParam, double* oPoint, double* oDu, double* oDv,
-                           double* oDuu, double* oDvv, double* oDuv) {
+int QORCContactImp2d2d::D2(double iParam, double* oPoint, double* oDu, double* oDv, double* oDuu,
+                           double* oDvv, double* oDuv) {
   if (!oPoint || !oDu || !oDv || !oDuu || !oDvv || !oDuv || !CanEvaluate()) return kFailure;
   QORSupportJet jet;
   double s = 0.0;
@@ -156,7 +156,8 @@ int QORCContactImp2d2d::D0Derivative(int iOrder, double iParam, QORMathVector* o
   }
   if (iOrder == 2) {
     const double e = _Epsilon;
-    *oVector = (point(iParam + 2.0 * e) - 2.0 * point(iParam + e) + point(iParam)) * (1.0 / (e * e));
+    *oVector =
+        (point(iParam + 2.0 * e) - 2.0 * point(iParam + e) + point(iParam)) * (1.0 / (e * e));
     return kSuccess;
   }
   if (iOrder != 1) return kSuccess;

@@ -13,8 +13,8 @@ class QORCContactImp2d2d final : public QORCContactWithMap {
   /// Fatal without curves, limits, factory or support.
   QORCContactImp2d2d(QORGeoFactory* iFactory, QORPCurve* iPCurve1, const QORCrvLimits* iLim1,
                      QORPCurve* iPCurve2, const QORCrvLimits* iLim2, short iOrder,
-                     unsigned char iIsBound, const QORTolerance& iTol, double iTolG0,
-                     double iTolG1, double iTolG2, QORSoftwareConfiguration* iConfig);
+                     unsigned char iIsBound, const QORTolerance& iTol, double iTolG0, double iTolG1,
+                     double iTolG2, QORSoftwareConfiguration* iConfig);
 
   int GetParamLimits(double* oStart, double* oEnd) override;
   int IsOrderAvailable(short iOrder, unsigned char* oAvailable) override;

@@ -43,7 +43,7 @@ QORCContactImp3d::QORCContactImp3d(QORCurve* iC, const QORCrvLimits* iLim, doubl
     : _TolG0(iTolG0) {
   QORCurve* _C_ = iC;
   if (!_C_) QORFatalError("AssertionFailed:NULL!=_C", QORReportPath(__FILE__), __LINE__);
-  QOR_REQUIRE(NULL!=iLim);
+  QOR_REQUIRE(NULL != iLim);
   _C.Take(iC);
   _Start = iLim->GetLow().GetParam();
   _End = iLim->GetHigh().GetParam();
@@ -69,7 +69,9 @@ int QORCContactImp3d::D0(double iParam, double* oPoint) {
   QORCopy3(values[0], oPoint);
   return kSuccess;
 }
-int QORCContactImp3d::D1(double, double*, double*, double*) { return kNotAvailable; }
+int QORCContactImp3d::D1(double, double*, double*, double*) {
+  return kNotAvailable;
+}
 int QORCContactImp3d::D2(double, double*, double*, double*, double*, double*, double*) {
   return kNotAvailable;
 }
@@ -89,9 +91,15 @@ int QORCContactImp3d::D0Derivative(int iOrder, double iParam, QORMathVector* oVe
   *oVector = Row(values, iOrder);
   return kSuccess;
 }
-int QORCContactImp3d::GetToleranceG0(double, double* oTol) { return WriteValue(_TolG0, oTol); }
-int QORCContactImp3d::GetToleranceG1(double, double*) { return kNotAvailable; }
-int QORCContactImp3d::GetToleranceG2(double, double*) { return kNotAvailable; }
+int QORCContactImp3d::GetToleranceG0(double, double* oTol) {
+  return WriteValue(_TolG0, oTol);
+}
+int QORCContactImp3d::GetToleranceG1(double, double*) {
+  return kNotAvailable;
+}
+int QORCContactImp3d::GetToleranceG2(double, double*) {
+  return kNotAvailable;
+}
 
 // ------------------------------------------------ space curve in a PCurve's parameter
 
@@ -103,11 +111,12 @@ QORCContactImp2d3d::QORCContactImp2d3d(QORGeoFactory* iFactory, QORSoftwareConfi
     : _Factory(iFactory), _Tol{iTolG0, iTolG1, iTolG2}, _Order(iOrder), _IsBound(iIsBound) {
   const QORPCurve* _PCurve1_ = iPCurve1;
   const QORCurve* _Curve2_ = iCurve2;
-  if (!_PCurve1_) QORFatalError("AssertionFailed:NULL!=_PCurve1", QORReportPath(__FILE__), __LINE__);
+  if (!_PCurve1_)
+    QORFatalError("AssertionFailed:NULL!=_PCurve1", QORReportPath(__FILE__), __LINE__);
   if (!_Curve2_) QORFatalError("AssertionFailed:NULL!=_Curve2", QORReportPath(__FILE__), __LINE__);
-  QOR_REQUIRE(NULL!=iLim1);
-  QOR_REQUIRE(NULL!=iLim2);
-  QOR_REQUIRE(NULL!=_Factory);
+  QOR_REQUIRE(NULL != iLim1);
+  QOR_REQUIRE(NULL != iLim2);
+  QOR_REQUIRE(NULL != _Factory);
   _PCurve1.Take(iPCurve1);
   _Curve2.Take(iCurve2);
   _Start = iLim1->GetStartParam().GetParam();
@@ -116,7 +125,9 @@ QORCContactImp2d3d::QORCContactImp2d3d(QORGeoFactory* iFactory, QORSoftwareConfi
   if (!_MapX) _Order = -99;
 }
 
-QORCContactImp2d3d::~QORCContactImp2d3d() { _Factory = nullptr; }
+QORCContactImp2d3d::~QORCContactImp2d3d() {
+  _Factory = nullptr;
+}
 
 double QORCContactImp2d3d::Map(double iParam) const {
   QORCrvParam s;
@@ -144,7 +155,9 @@ int QORCContactImp2d3d::D0(double iParam, double* oPoint) {
   QORCopy3(values[0], oPoint);
   return kSuccess;
 }
-int QORCContactImp2d3d::D1(double, double*, double*, double*) { return kNotAvailable; }
+int QORCContactImp2d3d::D1(double, double*, double*, double*) {
+  return kNotAvailable;
+}
 int QORCContactImp2d3d::D2(double, double*, double*, double*, double*, double*, double*) {
   return kNotAvailable;
 }
@@ -164,9 +177,15 @@ int QORCContactImp2d3d::D0Derivative(int iOrder, double iParam, QORMathVector* o
   }
   return kSuccess;
 }
-int QORCContactImp2d3d::GetToleranceG0(double, double* oTol) { return WriteValue(_Tol[0], oTol); }
-int QORCContactImp2d3d::GetToleranceG1(double, double* oTol) { return WriteValue(_Tol[1], oTol); }
-int QORCContactImp2d3d::GetToleranceG2(double, double* oTol) { return WriteValue(_Tol[2], oTol); }
+int QORCContactImp2d3d::GetToleranceG0(double, double* oTol) {
+  return WriteValue(_Tol[0], oTol);
+}
+int QORCContactImp2d3d::GetToleranceG1(double, double* oTol) {
+  return WriteValue(_Tol[1], oTol);
+}
+int QORCContactImp2d3d::GetToleranceG2(double, double* oTol) {
+  return WriteValue(_Tol[2], oTol);
+}
 
 // ------------------------------------------------------- space curve with a normal
 
@@ -178,8 +197,9 @@ QORCContactImp3dWithNormal::QORCContactImp3dWithNormal(
   const QORCurve* _C_ = iC;
   const QORCurve* _CNormal_ = iCNormal;
   if (!_C_) QORFatalError("AssertionFailed:NULL!=_C", QORReportPath(__FILE__), __LINE__);
-  if (!_CNormal_) QORFatalError("AssertionFailed:NULL!=_CNormal", QORReportPath(__FILE__), __LINE__);
-  QOR_REQUIRE(NULL!=iLim);
+  if (!_CNormal_)
+    QORFatalError("AssertionFailed:NULL!=_CNormal", QORReportPath(__FILE__), __LINE__);
+  QOR_REQUIRE(NULL != iLim);
   _C.Take(iC);
   _CNormal.Take(iCNormal);
   _Start = iLim->GetLow().GetParam();
@@ -272,4 +292,6 @@ int QORCContactImp3dWithNormal::GetToleranceG0(double, double* oTol) {
 int QORCContactImp3dWithNormal::GetToleranceG1(double, double* oTol) {
   return WriteValue(_TolG1, oTol);
 }
-int QORCContactImp3dWithNormal::GetToleranceG2(double, double*) { return kNotAvailable; }
+int QORCContactImp3dWithNormal::GetToleranceG2(double, double*) {
+  return kNotAvailable;
+}

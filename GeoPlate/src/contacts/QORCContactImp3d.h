@@ -41,8 +41,8 @@ class QORCContactImp2d3d final : public QORCContactDerivative {
   /// Fatal without curves, limits or factory.
   QORCContactImp2d3d(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig,
                      QORPCurve* iPCurve1, const QORCrvLimits* iLim1, QORCurve* iCurve2,
-                     const QORCrvLimits* iLim2, short iOrder, unsigned char iIsBound,
-                     double iTolG0, double iTolG1, double iTolG2);
+                     const QORCrvLimits* iLim2, short iOrder, unsigned char iIsBound, double iTolG0,
+                     double iTolG1, double iTolG2);
 
   int GetParamLimits(double* oStart, double* oEnd) override;
   int IsOrderAvailable(short iOrder, unsigned char* oAvailable) override;

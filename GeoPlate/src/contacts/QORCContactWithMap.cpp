@@ -94,7 +94,7 @@ void QORCContactWithMap::BuildMap(std::unique_ptr<QORMapX> iRawMap, const QORCrv
                                   unsigned char iExact, QORSoftwareConfiguration* iConfig) {
   QORHYXOutput& out = QORHYXOutput::GetOut();
   if (!iConfig) out << "attention pas de configuration" << QORendl;
-  QOR_REQUIRE(NULL !=iRawMap);
+  QOR_REQUIRE(NULL != iRawMap);
   _ExactMap = iExact;
   if (!_PCurve2) _RefCurve = iRawMap->GetSecondCurve();
   if (iAdjusted) {
@@ -104,7 +104,7 @@ void QORCContactWithMap::BuildMap(std::unique_ptr<QORMapX> iRawMap, const QORCrv
   } else {
     _MapX = std::move(iRawMap);
   }
-  QOR_REQUIRE(NULL!=_MapX);
+  QOR_REQUIRE(NULL != _MapX);
   if (iMode == 0) {
     _FunctionX.reset();
     return;
@@ -134,8 +134,8 @@ double QORCContactWithMap::EvalMap(double iParam) const {
 
 double QORCContactWithMap::FirstDerivativeMap(double iParam) const {
   if (_FunctionX) return _FunctionX->EvalFirstDeriv(iParam);
-  QOR_REQUIRE(NULL!=_PCurve1);
-  QOR_REQUIRE(NULL!=_MapX);
+  QOR_REQUIRE(NULL != _PCurve1);
+  QOR_REQUIRE(NULL != _MapX);
   double h = kStepOfTolerance * _Tolerance->GetParameterStep();
   const double closeness = _Tolerance->GetParametricEpsilon();
   double start = 0.0, end = 0.0;
@@ -152,8 +152,8 @@ double QORCContactWithMap::FirstDerivativeMap(double iParam) const {
     const double step = (t0 + h) - t0;
     d = (m1 - m0) / step;
     if (std::fabs(d) >= kFlatDerivative) break;
-    if (k > 0 && (std::fabs(d - previous) < 0.001 * std::fabs(d) ||
-                  std::fabs(d - previous) < closeness))
+    if (k > 0 &&
+        (std::fabs(d - previous) < 0.001 * std::fabs(d) || std::fabs(d - previous) < closeness))
       break;
     previous = d;
     h *= kStepGrowth;

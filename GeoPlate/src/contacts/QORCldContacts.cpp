@@ -20,7 +20,9 @@ bool IsOneOf(const char* iName, const char* iFirst, const char* iSecond) {
   return iName && (!std::strcmp(iName, iFirst) || !std::strcmp(iName, iSecond));
 }
 
-short Missing() { return static_cast<short>(staticErrorPtrNULL(QOR_HERE, kFailure)); }
+short Missing() {
+  return static_cast<short>(staticErrorPtrNULL(QOR_HERE, kFailure));
+}
 constexpr double kUnset = 1e25;
 }  // namespace
 
@@ -30,7 +32,9 @@ QORCldPolygonContact::QORCldPolygonContact(QORIPowerCldPolygon* iCloud, double i
     : _Ratio(iRatio) {
   Replace(_Cloud, iCloud);
 }
-QORCldPolygonContact::~QORCldPolygonContact() { Replace<QORIPowerCldPolygon>(_Cloud, nullptr); }
+QORCldPolygonContact::~QORCldPolygonContact() {
+  Replace<QORIPowerCldPolygon>(_Cloud, nullptr);
+}
 
 unsigned char QORCldPolygonContact::IsAKindOf(const char* iClassName) const {
   return IsOneOf(iClassName, "QORCldPolygonContact", "QORICldContact") ? 1 : 0;
@@ -78,7 +82,9 @@ short QORCldPolygonContact::D2(int, QORMathPoint*, QORMathVector*, QORMathVector
                                QORMathVector*, QORMathVector*) {
   return kFailure;
 }
-int QORCldPolygonContact::GetNumberOfPoints() { return _Cloud ? _Cloud->GetNumberOfPoints() : 0; }
+int QORCldPolygonContact::GetNumberOfPoints() {
+  return _Cloud ? _Cloud->GetNumberOfPoints() : 0;
+}
 short QORCldPolygonContact::SetIsFilterable(int, const unsigned char&) {
   return static_cast<short>(
       SurfGeoErrorMessg(" DEPRECATED Method SetIsFilterable called !!! ", kFailure, QOR_HERE));
@@ -109,8 +115,12 @@ unsigned char QORCldPolygonContact::IsFree(int iPoint) {
 QORCldSinglePointContact::QORCldSinglePointContact(QORIPContact* iContact) {
   Replace(_Contact, iContact);
 }
-QORCldSinglePointContact::~QORCldSinglePointContact() { Replace<QORIPContact>(_Contact, nullptr); }
-void QORCldSinglePointContact::SetPointContact(QORIPContact* iContact) { Replace(_Contact, iContact); }
+QORCldSinglePointContact::~QORCldSinglePointContact() {
+  Replace<QORIPContact>(_Contact, nullptr);
+}
+void QORCldSinglePointContact::SetPointContact(QORIPContact* iContact) {
+  Replace(_Contact, iContact);
+}
 
 unsigned char QORCldSinglePointContact::IsAKindOf(const char* iClassName) const {
   return IsOneOf(iClassName, "QORCldSinglePointContact", "QORICldContact") ? 1 : 0;
@@ -222,7 +232,9 @@ int QORCldPolygonContactLocation::GetPoint(int iPoint, double& oX, double& oY, d
   oFound = 1;
   return kSuccess;
 }
-int QORCldPolygonContactLocation::ResetUV() { return _Cloud ? _Cloud->ResetUV() : kFailure; }
+int QORCldPolygonContactLocation::ResetUV() {
+  return _Cloud ? _Cloud->ResetUV() : kFailure;
+}
 
 // ---------------------------------------------------------------- single point location
 
@@ -245,8 +257,7 @@ int QORCldSinglePointLocation::SetUV(int iPoint, double iU, double iV) {
   _Location->Set2DPoint(uv);
   return kSuccess;
 }
-int QORCldSinglePointLocation::GetUV(int iPoint, double& oU, double& oV,
-                                     unsigned char& oDefined) {
+int QORCldSinglePointLocation::GetUV(int iPoint, double& oU, double& oV, unsigned char& oDefined) {
   oU = oV = 0.0;
   oDefined = 0;
   if (iPoint != 0) return SurfGeoErrorMessg(" index  invalide", kFailure, QOR_HERE);

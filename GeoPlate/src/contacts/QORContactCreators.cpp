@@ -32,20 +32,18 @@ QORICContact* CreateContact(QORPCurve* iPCurve, const QORCrvLimits* iLim, short 
   return Make<QORCContactImp2d>(iPCurve, iLim, iOrder, iIsBound, iTolG0, iTolG1, iTolG2);
 }
 
-QORICContact* CreateContact(QORGeoFactory* iFactory, QORPCurve* iPCurve1,
-                            const QORCrvLimits* iLim1, QORPCurve* iPCurve2,
-                            const QORCrvLimits* iLim2, short iOrder, unsigned char iIsBound,
-                            double iTolG0, double iTolG1, double iTolG2,
+QORICContact* CreateContact(QORGeoFactory* iFactory, QORPCurve* iPCurve1, const QORCrvLimits* iLim1,
+                            QORPCurve* iPCurve2, const QORCrvLimits* iLim2, short iOrder,
+                            unsigned char iIsBound, double iTolG0, double iTolG1, double iTolG2,
                             QORSoftwareConfiguration* iConfig) {
   const QORTolerance& tolerance = iFactory ? iFactory->GetTolerance() : *QORGetDefaultTolerance();
   return Make<QORCContactImp2d2d>(iFactory, iPCurve1, iLim1, iPCurve2, iLim2, iOrder, iIsBound,
                                   tolerance, iTolG0, iTolG1, iTolG2, iConfig);
 }
 
-QORICContact* CreateContact(QORGeoFactory* iFactory, QORPCurve* iPCurve1,
-                            const QORCrvLimits* iLim1, QORCurve* iCurve2,
-                            const QORCrvLimits* iLim2, short iOrder, unsigned char iIsBound,
-                            double iTolG0, double iTolG1, double iTolG2,
+QORICContact* CreateContact(QORGeoFactory* iFactory, QORPCurve* iPCurve1, const QORCrvLimits* iLim1,
+                            QORCurve* iCurve2, const QORCrvLimits* iLim2, short iOrder,
+                            unsigned char iIsBound, double iTolG0, double iTolG1, double iTolG2,
                             QORSoftwareConfiguration* iConfig) {
   return Make<QORCContactImp2d3d>(iFactory, iConfig, iPCurve1, iLim1, iCurve2, iLim2, iOrder,
                                   iIsBound, iTolG0, iTolG1, iTolG2);
@@ -70,12 +68,12 @@ QORIPContact* CreateContact(const QORMathPoint& iPoint, double iTolG0) {
 QORIPContact* CreateContact(const QORMathPoint& iPoint, const QORMathVector& iV1,
                             const QORMathVector& iV2, double iTolG0, unsigned char iG0Imposed,
                             double iTolG1) {
-  return Make<QORPContactG1Imp>(iPoint, iV1, iV2, static_cast<unsigned char>(0), iG0Imposed,
-                                iTolG0, iTolG1);
+  return Make<QORPContactG1Imp>(iPoint, iV1, iV2, static_cast<unsigned char>(0), iG0Imposed, iTolG0,
+                                iTolG1);
 }
 
-QORIPContact* CreateContact(const QORMathPoint& iPoint, const QORMathVector& iNormal,
-                            double iTolG0, unsigned char iG0Imposed, double iTolG1) {
+QORIPContact* CreateContact(const QORMathPoint& iPoint, const QORMathVector& iNormal, double iTolG0,
+                            unsigned char iG0Imposed, double iTolG1) {
   const QORMathPlane plane(iPoint, iNormal);
   return Make<QORPContactG1Imp>(iPoint, plane.GetFirstDirection(), plane.GetSecondDirection(),
                                 static_cast<unsigned char>(1), iG0Imposed, iTolG0, iTolG1);
@@ -83,9 +81,9 @@ QORIPContact* CreateContact(const QORMathPoint& iPoint, const QORMathVector& iNo
 
 QORIPContact* CreateContact(const QORMathPoint& iPoint, const QORMathVector& iV1,
                             const QORMathVector& iV2, const QORMathVector& iV3,
-                            const QORMathVector& iV4, const QORMathVector& iV5,
-                            unsigned char iFlag, double iTolG0, unsigned char iG0Imposed,
-                            unsigned char iG1Imposed, double iTolG1, double iTolG2, short iMode) {
+                            const QORMathVector& iV4, const QORMathVector& iV5, unsigned char iFlag,
+                            double iTolG0, unsigned char iG0Imposed, unsigned char iG1Imposed,
+                            double iTolG1, double iTolG2, short iMode) {
   const short flagMask = iFlag ? 3 : 0;
   const short notImposed = static_cast<short>((iG0Imposed ? 0 : 1) + (iG1Imposed ? 0 : 2));
   return Make<QORPContactG2Imp>(iPoint, iV1, iV2, iV3, iV4, iV5, flagMask, notImposed, iTolG0,
@@ -94,7 +92,7 @@ QORIPContact* CreateContact(const QORMathPoint& iPoint, const QORMathVector& iV1
 
 QORIPContact* CreateContact(double iU, double iV, const QORSurface* iSurf, short iOrder,
                             unsigned char iFlag, double iTolG0, double iTolG1, double iTolG2) {
-  QOR_REQUIRE(NULL!=iSurf);
+  QOR_REQUIRE(NULL != iSurf);
   const QORSurParam param = iSurf->GetParam(iU, iV);
   QORSurfaceFrame frame;
   switch (iOrder) {
@@ -127,9 +125,13 @@ QORICldLocation* CreateCldLocation(QORIPowerCldPolygon* iCloud, unsigned char) {
   return Make<QORCldPolygonContactLocation>(iCloud);
 }
 
-QORCContactLocation* CreateCContactLocation() { return Make<QORCContactLocationImp>(); }
+QORCContactLocation* CreateCContactLocation() {
+  return Make<QORCContactLocationImp>();
+}
 
-QORPContactLocation* CreatePContactLocation() { return Make<QORPContactLocationImp>(); }
+QORPContactLocation* CreatePContactLocation() {
+  return Make<QORPContactLocationImp>();
+}
 
 QORPowerCldPolygon* CreatePowerCloudOfPoints(int iNb, const double* iXYZ, double iTolG0) {
   return Make<QORPowerCloudOfPoints>(iNb, iXYZ, iTolG0);

@@ -10,8 +10,7 @@ constexpr double kThirdDerivativeStep = 1e-4;
 double QORPCurveParamFunction::Get(double iT, int iOrder) const {
   QORMathPoint2D uv;
   QORMathVector2D first, second;
-  _Curve.EvalUVAt(iT, iOrder, uv, iOrder >= 1 ? &first : nullptr,
-                  iOrder >= 2 ? &second : nullptr);
+  _Curve.EvalUVAt(iT, iOrder, uv, iOrder >= 1 ? &first : nullptr, iOrder >= 2 ? &second : nullptr);
   if (iOrder == 0) return uv[_Coordinate];
   return iOrder == 1 ? first[_Coordinate] : second[_Coordinate];
 }

@@ -7,10 +7,10 @@
 #include "system/QORStatus.h"
 
 namespace {
-constexpr int kStartSamples = 32;     // samples of the second curve that seed Newton
-constexpr int kGapSamples = 16;       // samples of the first curve that measure the gap
+constexpr int kStartSamples = 32;  // samples of the second curve that seed Newton
+constexpr int kGapSamples = 16;    // samples of the first curve that measure the gap
 constexpr int kNewtonIterations = 60;
-constexpr double kNewtonStop = 1e-15;  // relative to the range of the second curve
+constexpr double kNewtonStop = 1e-15;           // relative to the range of the second curve
 constexpr double kSecondDerivativeStep = 1e-5;  // relative to the range of the first curve
 
 class EdgeMapFunction final : public QORMathFunctionX {

@@ -29,7 +29,9 @@ void QORIPowerCldPolygon::BitSet::Set(int i, bool iValue) {
     _Bytes[i / 8] &= static_cast<unsigned char>(~bit);
 }
 
-QORIPowerCldPolygon::~QORIPowerCldPolygon() { CleanG1Tools(); }
+QORIPowerCldPolygon::~QORIPowerCldPolygon() {
+  CleanG1Tools();
+}
 
 unsigned char QORIPowerCldPolygon::IsAKindOf(const char* iClassName) const {
   if (!iClassName) return static_cast<unsigned char>(staticErrorPtrNULL(QOR_HERE, 0));
@@ -167,8 +169,7 @@ int QORIPowerCldPolygon::SetUV(int iPoint, double iU, double iV) {
   return kSuccess;
 }
 
-int QORIPowerCldPolygon::GetUV(int iPoint, double& oU, double& oV,
-                               unsigned char& oDefined) const {
+int QORIPowerCldPolygon::GetUV(int iPoint, double& oU, double& oV, unsigned char& oDefined) const {
   oU = oV = kUnsetCoordinate;
   oDefined = 0;
   if (!IsValidIx(iPoint) || _UV.empty() || !_UVDefined.Exists())
@@ -199,7 +200,8 @@ int QORIPowerCldPolygon::SetIsNotFree(int iPoint, unsigned char iNotFree) {
 }
 
 unsigned char QORIPowerCldPolygon::IsFree(int iPoint) const {
-  if (!IsValidIx(iPoint)) return static_cast<unsigned char>(SurfGeoErrorMessg(" Invalid Idx ", 1, QOR_HERE));
+  if (!IsValidIx(iPoint))
+    return static_cast<unsigned char>(SurfGeoErrorMessg(" Invalid Idx ", 1, QOR_HERE));
   return !_Free.Exists() || _Free.Get(iPoint) ? 1 : 0;
 }
 
@@ -231,8 +233,7 @@ int QORIPowerCldPolygon::D1(int iPoint, QORMathVector& oD1, QORMathVector& oD2) 
   const auto k = static_cast<std::size_t>(iPoint);
   const double scale = _NormalizationActive ? _Scale : 1.0;
   oD1.SetCoord((*_FirstD1[k])[0] * scale, (*_FirstD1[k])[1] * scale, (*_FirstD1[k])[2] * scale);
-  oD2.SetCoord((*_SecondD1[k])[0] * scale, (*_SecondD1[k])[1] * scale,
-               (*_SecondD1[k])[2] * scale);
+  oD2.SetCoord((*_SecondD1[k])[0] * scale, (*_SecondD1[k])[1] * scale, (*_SecondD1[k])[2] * scale);
   return kSuccess;
 }
 
@@ -262,7 +263,8 @@ int QORIPowerCldPolygon::Normalize3D(double iSize) {
   for (int i = 0; i < _NumberOfPoints; ++i) {
     double xyz[3];
     RawPoint(i, xyz);
-    for (int c = 0; c < 3; ++c) low[c] = std::min(low[c], xyz[c]), high[c] = std::max(high[c], xyz[c]);
+    for (int c = 0; c < 3; ++c)
+      low[c] = std::min(low[c], xyz[c]), high[c] = std::max(high[c], xyz[c]);
   }
   for (int c = 0; c < 3; ++c) _Translation[c] = -(low[c] + high[c]) / 2.0;
   double largest[3] = {-kBoxStart, -kBoxStart, -kBoxStart};
@@ -271,8 +273,8 @@ int QORIPowerCldPolygon::Normalize3D(double iSize) {
     RawPoint(i, xyz);
     for (int c = 0; c < 3; ++c) largest[c] = std::max(largest[c], xyz[c] + _Translation[c]);
   }
-  const double d = std::sqrt(largest[0] * largest[0] + largest[1] * largest[1] +
-                             largest[2] * largest[2]);
+  const double d =
+      std::sqrt(largest[0] * largest[0] + largest[1] * largest[1] + largest[2] * largest[2]);
   // Coincident points (d = 0) have no scale, whatever iSize.
   const bool overflows = d <= 1.0 && iSize > d * DBL_MAX;
   const bool underflows = d >= 1.0 && d * DBL_MIN > iSize;

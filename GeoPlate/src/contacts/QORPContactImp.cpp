@@ -29,14 +29,22 @@ short QORPContactG0Imp::D0(QORMathPoint& oPoint) {
   oPoint = _Data.point;
   return kSuccess;
 }
-short QORPContactG0Imp::D1(QORMathPoint&, QORMathVector&, QORMathVector&) { return kNotAvailable; }
+short QORPContactG0Imp::D1(QORMathPoint&, QORMathVector&, QORMathVector&) {
+  return kNotAvailable;
+}
 short QORPContactG0Imp::D2(QORMathPoint&, QORMathVector&, QORMathVector&, QORMathVector&,
                            QORMathVector&, QORMathVector&) {
   return kNotAvailable;
 }
-short QORPContactG0Imp::GetToleranceG0(double* oTol) { return Write(_Data.tolerances[0], oTol); }
-short QORPContactG0Imp::GetToleranceG1(double*) { return kNotAvailable; }
-short QORPContactG0Imp::GetToleranceG2(double*) { return kNotAvailable; }
+short QORPContactG0Imp::GetToleranceG0(double* oTol) {
+  return Write(_Data.tolerances[0], oTol);
+}
+short QORPContactG0Imp::GetToleranceG1(double*) {
+  return kNotAvailable;
+}
+short QORPContactG0Imp::GetToleranceG2(double*) {
+  return kNotAvailable;
+}
 
 // ----------------------------------------------------------------------------- G1
 
@@ -73,9 +81,15 @@ short QORPContactG1Imp::D2(QORMathPoint&, QORMathVector&, QORMathVector&, QORMat
                            QORMathVector&, QORMathVector&) {
   return kNotAvailable;
 }
-short QORPContactG1Imp::GetToleranceG0(double* oTol) { return Write(_Data.tolerances[0], oTol); }
-short QORPContactG1Imp::GetToleranceG1(double* oTol) { return Write(_Data.tolerances[1], oTol); }
-short QORPContactG1Imp::GetToleranceG2(double*) { return kNotAvailable; }
+short QORPContactG1Imp::GetToleranceG0(double* oTol) {
+  return Write(_Data.tolerances[0], oTol);
+}
+short QORPContactG1Imp::GetToleranceG1(double* oTol) {
+  return Write(_Data.tolerances[1], oTol);
+}
+short QORPContactG1Imp::GetToleranceG2(double*) {
+  return kNotAvailable;
+}
 
 // ----------------------------------------------------------------------------- G2
 
@@ -130,6 +144,12 @@ short QORPContactG2Imp::D2(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVect
   oV4 = _Data.vectors[3], oV5 = _Data.vectors[4];
   return kSuccess;
 }
-short QORPContactG2Imp::GetToleranceG0(double* oTol) { return Write(_Data.tolerances[0], oTol); }
-short QORPContactG2Imp::GetToleranceG1(double* oTol) { return Write(_Data.tolerances[1], oTol); }
-short QORPContactG2Imp::GetToleranceG2(double* oTol) { return Write(_Data.tolerances[2], oTol); }
+short QORPContactG2Imp::GetToleranceG0(double* oTol) {
+  return Write(_Data.tolerances[0], oTol);
+}
+short QORPContactG2Imp::GetToleranceG1(double* oTol) {
+  return Write(_Data.tolerances[1], oTol);
+}
+short QORPContactG2Imp::GetToleranceG2(double* oTol) {
+  return Write(_Data.tolerances[2], oTol);
+}
