@@ -256,3 +256,19 @@ TEST(SpaceCurveContact, ACurveOnASurfaceWithoutFactoryIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+TEST(EdgeContactDeathTest, NeedsAFactoryCurvesAndLimits) {
+  Edge edge;
+  EXPECT_DEATH(CreateContact(nullptr, edge.curve1.get(), &edge.limits1, edge.curve2.get(),
+                             &edge.limits2, 2, 1, 0.01, 0.5, 0.1, nullptr),
+               "AssertionFailed:NULL!=_Factory");
+  EXPECT_DEATH(CreateContact(&edge.factory, edge.curve1.get(), &edge.limits1, edge.curve2.get(),
+                             nullptr, 2, 1, 0.01, 0.5, 0.1, nullptr),
+               "AssertionFailed:NULL!=iLim2");
+  EXPECT_DEATH(CreateContact(static_cast<QORCurve*>(nullptr), &edge.limits1, 0.01),
+               "AssertionFailed:NULL!=_C");
+  EXPECT_DEATH(CreateContact(0.0, 0.0, nullptr, 0, 0, 0.01, 0.5, 0.1),
+               "AssertionFailed:NULL!=iSurf");
+}
+}  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GeoPlate/src/contacts/QOREdgeMap.h"
+#include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "geometry/QORGeoFactory.h"
 #include "math/QORMathPoint.h"
 #include "math/QORTolerance.h"
@@ -29,15 +30,15 @@ QORCContactImp2d2d::QORCContactImp2d2d(QORGeoFactory* iFactory, QORPCurve* iPCur
       _Order(iOrder),
       _IsBound(iIsBound),
       _Epsilon(iTol.GetParameterStep()) {
-  QOR_REQUIRE(NULL != _PCurve1);
-  QOR_REQUIRE(NULL != _PCurve2);
-  QOR_REQUIRE(NULL != iLim1);
-  QOR_REQUIRE(NULL != iLim2);
-  QOR_REQUIRE(NULL != _Factory);
+  QOR_REQUIRE_NOT_NULL(_PCurve1);
+  QOR_REQUIRE_NOT_NULL(_PCurve2);
+  QOR_REQUIRE_NOT_NULL(iLim1);
+  QOR_REQUIRE_NOT_NULL(iLim2);
+  QOR_REQUIRE_NOT_NULL(_Factory);
   _Curve1.Take(_PCurve1);
   _Curve2.Take(_PCurve2);
   QORSurface* support = _PCurve2->GetSupport();
-  if (!support) QORFatalError("AssertionFailed:NULL!=_S", QORReportPath(__FILE__), __LINE__);
+  QOR_REQUIRE_NAMED(support != nullptr, "NULL!=_S");
   _S.Take(support);
   _Start = iLim1->GetStartParam().GetParam();
   _End = iLim1->GetEndParam().GetParam();

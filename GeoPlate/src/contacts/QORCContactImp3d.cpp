@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GeoPlate/src/contacts/QOREdgeMap.h"
+#include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "geometry/QORGeoFactory.h"
 #include "math/QORMathPlane.h"
 #include "math/QORMathPoint.h"
@@ -41,9 +42,8 @@ std::unique_ptr<QORMapX> EdgeMap(QORGeoFactory* iFactory, const QORCurve* iFirst
 
 QORCContactImp3d::QORCContactImp3d(QORCurve* iC, const QORCrvLimits* iLim, double iTolG0)
     : _TolG0(iTolG0) {
-  QORCurve* _C_ = iC;
-  if (!_C_) QORFatalError("AssertionFailed:NULL!=_C", QORReportPath(__FILE__), __LINE__);
-  QOR_REQUIRE(NULL != iLim);
+  QOR_REQUIRE_NAMED(iC != nullptr, "NULL!=_C");
+  QOR_REQUIRE_NOT_NULL(iLim);
   _C.Take(iC);
   _Start = iLim->GetLow().GetParam();
   _End = iLim->GetHigh().GetParam();
@@ -109,14 +109,11 @@ QORCContactImp2d3d::QORCContactImp2d3d(QORGeoFactory* iFactory, QORSoftwareConfi
                                        unsigned char iIsBound, double iTolG0, double iTolG1,
                                        double iTolG2)
     : _Factory(iFactory), _Tol{iTolG0, iTolG1, iTolG2}, _Order(iOrder), _IsBound(iIsBound) {
-  const QORPCurve* _PCurve1_ = iPCurve1;
-  const QORCurve* _Curve2_ = iCurve2;
-  if (!_PCurve1_)
-    QORFatalError("AssertionFailed:NULL!=_PCurve1", QORReportPath(__FILE__), __LINE__);
-  if (!_Curve2_) QORFatalError("AssertionFailed:NULL!=_Curve2", QORReportPath(__FILE__), __LINE__);
-  QOR_REQUIRE(NULL != iLim1);
-  QOR_REQUIRE(NULL != iLim2);
-  QOR_REQUIRE(NULL != _Factory);
+  QOR_REQUIRE_NAMED(iPCurve1 != nullptr, "NULL!=_PCurve1");
+  QOR_REQUIRE_NAMED(iCurve2 != nullptr, "NULL!=_Curve2");
+  QOR_REQUIRE_NOT_NULL(iLim1);
+  QOR_REQUIRE_NOT_NULL(iLim2);
+  QOR_REQUIRE_NOT_NULL(_Factory);
   _PCurve1.Take(iPCurve1);
   _Curve2.Take(iCurve2);
   _Start = iLim1->GetStartParam().GetParam();
@@ -194,12 +191,9 @@ QORCContactImp3dWithNormal::QORCContactImp3dWithNormal(
     short iOrder, double iTolG0, double iTolG1, QORPCurve* iPCurve, const QORCrvLimits* iPCurveLim,
     QORSoftwareConfiguration*, QORGeoFactory* iFactory)
     : _TolG0(iTolG0), _TolG1(iTolG1), _Order(iOrder), _IsBound(iIsBound) {
-  const QORCurve* _C_ = iC;
-  const QORCurve* _CNormal_ = iCNormal;
-  if (!_C_) QORFatalError("AssertionFailed:NULL!=_C", QORReportPath(__FILE__), __LINE__);
-  if (!_CNormal_)
-    QORFatalError("AssertionFailed:NULL!=_CNormal", QORReportPath(__FILE__), __LINE__);
-  QOR_REQUIRE(NULL != iLim);
+  QOR_REQUIRE_NAMED(iC != nullptr, "NULL!=_C");
+  QOR_REQUIRE_NAMED(iCNormal != nullptr, "NULL!=_CNormal");
+  QOR_REQUIRE_NOT_NULL(iLim);
   _C.Take(iC);
   _CNormal.Take(iCNormal);
   _Start = iLim->GetLow().GetParam();

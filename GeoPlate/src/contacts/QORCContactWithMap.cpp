@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "geometry/QORPCurve.h"
 #include "math/QORMathFunctionX.h"
 #include "math/QORTolerance.h"
@@ -94,7 +95,7 @@ void QORCContactWithMap::BuildMap(std::unique_ptr<QORMapX> iRawMap, const QORCrv
                                   unsigned char iExact, QORSoftwareConfiguration* iConfig) {
   QORHYXOutput& out = QORHYXOutput::GetOut();
   if (!iConfig) out << "attention pas de configuration" << QORendl;
-  QOR_REQUIRE(NULL != iRawMap);
+  QOR_REQUIRE_NAMED(iRawMap != nullptr, "NULL !=iECurve");  // the edge's map
   _ExactMap = iExact;
   if (!_PCurve2) _RefCurve = iRawMap->GetSecondCurve();
   if (iAdjusted) {
@@ -104,7 +105,7 @@ void QORCContactWithMap::BuildMap(std::unique_ptr<QORMapX> iRawMap, const QORCrv
   } else {
     _MapX = std::move(iRawMap);
   }
-  QOR_REQUIRE(NULL != _MapX);
+  QOR_REQUIRE_NOT_NULL(_MapX);
   if (iMode == 0) {
     _FunctionX.reset();
     return;
@@ -134,8 +135,8 @@ double QORCContactWithMap::EvalMap(double iParam) const {
 
 double QORCContactWithMap::FirstDerivativeMap(double iParam) const {
   if (_FunctionX) return _FunctionX->EvalFirstDeriv(iParam);
-  QOR_REQUIRE(NULL != _PCurve1);
-  QOR_REQUIRE(NULL != _MapX);
+  QOR_REQUIRE_NOT_NULL(_PCurve1);
+  QOR_REQUIRE_NOT_NULL(_MapX);
   double h = kStepOfTolerance * _Tolerance->GetParameterStep();
   const double closeness = _Tolerance->GetParametricEpsilon();
   double start = 0.0, end = 0.0;

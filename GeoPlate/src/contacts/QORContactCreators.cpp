@@ -9,6 +9,7 @@
 #include "GeoPlate/src/contacts/QORContactLocationImp.h"
 #include "GeoPlate/src/contacts/QORPContactImp.h"
 #include "GeoPlate/src/contacts/QORPowerCloudOfPoints.h"
+#include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPoint.h"
 #include "math/QORMathPlane.h"
@@ -92,7 +93,7 @@ QORIPContact* CreateContact(const QORMathPoint& iPoint, const QORMathVector& iV1
 
 QORIPContact* CreateContact(double iU, double iV, const QORSurface* iSurf, short iOrder,
                             unsigned char iFlag, double iTolG0, double iTolG1, double iTolG2) {
-  QOR_REQUIRE(NULL != iSurf);
+  QOR_REQUIRE_NOT_NULL(iSurf);
   const QORSurParam param = iSurf->GetParam(iU, iV);
   QORSurfaceFrame frame;
   switch (iOrder) {

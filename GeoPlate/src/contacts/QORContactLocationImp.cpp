@@ -1,5 +1,6 @@
 #include "QORContactLocationImp.h"
 
+#include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "geometry/QORPCurve.h"
 #include "system/QORError.h"
 
@@ -21,48 +22,48 @@ QORCContactLocationImp::~QORCContactLocationImp() {
 }
 
 void QORCContactLocationImp::SetIsBound(const unsigned char* isBound) {
-  QOR_REQUIRE(NULL != isBound);
+  QOR_REQUIRE_NOT_NULL(isBound);
   _IsBound = *isBound;
 }
 
 void QORCContactLocationImp::SetCurve(QORCurve* iC, const QORCrvLimits* iLim) {
-  if (iC) QOR_REQUIRE(NULL != iLim);
+  if (iC) QOR_REQUIRE_NOT_NULL(iLim);
   Replace(_Curve, iC);
   if (iC) _CurveLimits = *iLim;
 }
 
 void QORCContactLocationImp::SetPCurve(QORPCurve* iPC, const QORCrvLimits* iLim) {
-  if (iPC) QOR_REQUIRE(NULL != iLim);
+  if (iPC) QOR_REQUIRE_NOT_NULL(iLim);
   Replace(_PCurve, iPC);
   if (iPC) _PCurveLimits = *iLim;
 }
 
 void QORCContactLocationImp::GetIsBound(unsigned char* oIsBound) {
-  QOR_REQUIRE(NULL != oIsBound);
+  QOR_REQUIRE_NOT_NULL(oIsBound);
   *oIsBound = _IsBound;
 }
 
 void QORCContactLocationImp::GetCurve(QORCurve** oC, QORCrvLimits* oLim) {
-  QOR_REQUIRE(NULL != oC);
-  QOR_REQUIRE(NULL != oLim);
+  QOR_REQUIRE_NOT_NULL(oC);
+  QOR_REQUIRE_NOT_NULL(oLim);
   *oC = _Curve;
   if (_CurveLimits) *oLim = *_CurveLimits;
 }
 
 void QORCContactLocationImp::GetPCurve(QORPCurve** oPC, QORCrvLimits* oLim) {
-  QOR_REQUIRE(NULL != oPC);
-  QOR_REQUIRE(NULL != oLim);
+  QOR_REQUIRE_NOT_NULL(oPC);
+  QOR_REQUIRE_NOT_NULL(oLim);
   *oPC = _PCurve;
   if (_PCurveLimits) *oLim = *_PCurveLimits;
 }
 
 void QORCContactLocationImp::SetIsProc(const unsigned char* isProc) {
-  QOR_REQUIRE(NULL != isProc);
+  QOR_REQUIRE_NOT_NULL(isProc);
   _IsProc = *isProc;
 }
 
 void QORCContactLocationImp::GetIsProc(unsigned char* oIsProc) {
-  QOR_REQUIRE(NULL != oIsProc);
+  QOR_REQUIRE_NOT_NULL(oIsProc);
   *oIsProc = _IsProc;
 }
 
@@ -75,20 +76,20 @@ void QORPContactLocationImp::Set2DPoint(const double* iUV) {
 }
 
 void QORPContactLocationImp::SetPoint(const double* iP) {
-  QOR_REQUIRE(NULL != iP);
+  QOR_REQUIRE_NOT_NULL(iP);
   _Point = std::array<double, 3>{iP[0], iP[1], iP[2]};
 }
 
 void QORPContactLocationImp::GetPoint(double* oP, unsigned char* oIsDefined) {
-  QOR_REQUIRE(NULL != oP);
-  QOR_REQUIRE(NULL != oIsDefined);
+  QOR_REQUIRE_NOT_NULL(oP);
+  QOR_REQUIRE_NOT_NULL(oIsDefined);
   *oIsDefined = _Point ? 1 : 0;
   if (_Point) oP[0] = (*_Point)[0], oP[1] = (*_Point)[1], oP[2] = (*_Point)[2];
 }
 
 void QORPContactLocationImp::Get2DPoint(double* oP2d, unsigned char* oIsDefined) {
-  QOR_REQUIRE(NULL != oP2d);
-  QOR_REQUIRE(NULL != oIsDefined);
+  QOR_REQUIRE_NOT_NULL(oP2d);
+  QOR_REQUIRE_NOT_NULL(oIsDefined);
   *oIsDefined = _UV ? 1 : 0;
   if (_UV) oP2d[0] = (*_UV)[0], oP2d[1] = (*_UV)[1];
 }
