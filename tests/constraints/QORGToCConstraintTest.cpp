@@ -42,6 +42,7 @@ TEST(GToCConstraint, FirstFormProjectsOntoTheTargetPlane) {
   EXPECT_NEAR((kS.Du + Pin(c, 0)).Dot(n), 0.0, 1e-14);
   EXPECT_NEAR((kS.Dv + Pin(c, 1)).Dot(n), 0.0, 1e-14);
   EXPECT_NEAR(Pin(c, 1).Cross(n).Norm(), 0.0, 1e-14);
+  c.GetPPCArray()->Release();  // the creation reference is the caller's
   // Equal planes: nothing moves, tolerances t1/2 |Si| sin θ.
   ASSERT_EQ(c.SetG1(kUV, kS, kS, 0.02, 0), 0);
   EXPECT_EQ(Pin(c, 0).Norm(), 0.0);
