@@ -42,6 +42,7 @@ class RecordingPlate final : public QORMathPlateFE {
     Load load{Load::kLinearScalar, {}, std::vector<double>(t, t + m), -1, -1.0, a};
     loads.push_back(load);
   }
+  void AddLinearXYZConstraints(QORIMathPlateLXYZCArray*, const double*) override {}
   void SetLSCCompacted(unsigned char on) override { compacted = on; }
   std::vector<Load> loads;
   int compacted = -1;

@@ -19,6 +19,8 @@ class QORMathPlateFE {
                                              const double* iTolerances, const double* iPercent) = 0;
   virtual void AddLinearScalarConstraints(QORIMathPlateLScalarCArray* iArray,
                                           const double* iTolerances) = 0;
+  virtual void AddLinearXYZConstraints(QORIMathPlateLXYZCArray* iArray,
+                                       const double* iTolerances) = 0;
   /// Allows the compact sparse form for linear-scalar constraints.
   virtual void SetLSCCompacted(unsigned char iOn) = 0;
 };
