@@ -112,7 +112,7 @@ TEST(CurveConstraint, ReferenceAndCurveLengths) {
   EXPECT_NEAR(length, (high - low).Norm(), 1e-12);
   c.SetReferenceLength(1e12);
   c.GetReferenceLength(length);
-  EXPECT_EQ(length, 125000.0 * QORGetDefaultTolerance()->GetResolution());
+  EXPECT_EQ(length, 125000.0 * QORGetDefaultTolerance()->GetScaleFactor());
   c.SetContact(g1.get());
   EXPECT_EQ(c.GetReferenceLength(length), 0);
   EXPECT_EQ(length, -QORMathInfinite);

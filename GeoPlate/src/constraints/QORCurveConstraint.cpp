@@ -154,7 +154,8 @@ short QORCurveConstraint::GetReferenceLength(double& oLength) {
 }
 
 int QORCurveConstraint::SetReferenceLength(double iLength) {
-  _ReferenceLength = std::min(iLength, kLongestReference * _Tol->GetResolution());
+  // In units of the model: the scale factor.
+  _ReferenceLength = std::min(iLength, kLongestReference * _Tol->GetScaleFactor());
   return kSuccess;
 }
 
