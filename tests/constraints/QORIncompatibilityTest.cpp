@@ -104,8 +104,8 @@ TEST(Incompatibility, SphereOnItsTangentPlane) {
   const double R = 10.0;
   for (int level : {0, 1}) {
     SCOPED_TRACE(level);
+    auto sphere = std::make_unique<qortest::Sphere>(R);  // outlives the factory's curves
     QORGeoFactory f;
-    auto sphere = std::make_unique<qortest::Sphere>(R);
     QORSurface* plane =
         f.CreatePlane({R, 0, 0}, {0, 1, 0}, {0, 0, 1}, QORSurLimits({-5, -5}, {5, 5}));
     {
