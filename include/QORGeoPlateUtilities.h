@@ -4,6 +4,7 @@
 #include "QORMorvaneExport.h"
 
 class QORCurve;
+class QORCurveConstraint;
 class QORIMathPlatePPCArray;
 class QORMathPoint;
 class QORMathVector;
@@ -58,4 +59,11 @@ class QOR_MORVANE_API QORGeoPlateUtilities {
                                    const double* iValues);
   /// The destination's pinpoints take the source's values. @return 0; 1 on failure.
   static int CopyValues(QORIMathPlatePPCArray* iSource, QORIMathPlatePPCArray* ioDestination);
+  /// A new array of iCount pinpoints: the first array's pinpoint 0, then the second's 0 to
+  /// iCount − 2, handed with the tolerances and the level to the curve constraint. Both
+  /// inputs are released (once the new array exists).
+  /// @return 0; the number of missing pinpoints (nothing handed over); 1 on a null input.
+  static int JoinPPCArrays(QORCurveConstraint* iConstraint, int iCount,
+                           QORIMathPlatePPCArray* iFirst, QORIMathPlatePPCArray* iSecond,
+                           const double* iTolerances, int iLevel);
 };

@@ -197,3 +197,33 @@ TEST(CurveConstraint, GathersAndLoadsItsArrays) {
 }
 
 }  // namespace
+
+#include "QORGeoPlateUtilities.h"
+
+namespace {
+TEST(CurveConstraint, JoinedArrayGoesToTheConstraint) {
+  Fixture f;
+  auto contact = f.contact(1);
+  QORCurveConstraint c(f.location.get(), contact.get(), nullptr, nullptr, nullptr);
+  auto make = [](int n, double u0) {
+    QORIMathPlatePPCArray* a = CreatePPCArray(n);
+    for (int i = 0; i < n; ++i)
+      a->SetPinpointConstraint(i, QORMathPlatePinpointConstraint({u0 + i, 0}, {}, 0, 0));
+    return a;
+  };
+  QORIMathPlatePPCArray* first = make(1, 0.0);
+  QORIMathPlatePPCArray* second = make(2, 10.0);
+  second->AddRef();
+  const double tol[3] = {0.1, 0.2, 0.3};
+  EXPECT_EQ(QORGeoPlateUtilities::JoinPPCArrays(&c, 3, first, second, tol, 2), 0);
+  EXPECT_EQ(second->GetRefCount(), 1u);  // released by the join
+  Calls fe;
+  c.LoadInPlateFE(&fe);
+  EXPECT_EQ(fe.log, (std::vector<std::string>{"ppc level 2 tol"}));
+  // A second array one pinpoint short: nothing handed over.
+  QORIMathPlatePPCArray* third = make(1, 0.0);
+  const double tol4[4] = {};
+  EXPECT_EQ(QORGeoPlateUtilities::JoinPPCArrays(&c, 4, third, second, tol4, 0), 1);
+  EXPECT_EQ(QORGeoPlateUtilities::JoinPPCArrays(nullptr, 3, nullptr, nullptr, tol, 0), 1);
+}
+}  // namespace
