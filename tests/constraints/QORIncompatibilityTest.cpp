@@ -158,3 +158,25 @@ TEST(Incompatibility, PointsApartAndAPairAnalysedAnew) {
 }
 
 }  // namespace
+
+namespace {
+// A straight inner curve leaving a sphere along its tangent plane contradicts the
+// sphere's curvature 1/R; its influence length from its end is 2/(3√3) d ≈ 0.385 d with
+// d = √(1/R) / F, rounded to four decimals.
+TEST(Incompatibility, StraightInnerCurveAgainstACurvedSupport) {
+  const double R = 10.0;
+  auto sphere = std::make_unique<qortest::Sphere>(R);
+  QORGeoFactory f;
+  QORSurface* plane =
+      f.CreatePlane({R, 0, 0}, {0, 1, 0}, {0, 0, 1}, QORSurLimits({-5, -5}, {5, 5}));
+  Curve s(f, sphere.get(), {-0.5, 0}, {0.5, 0}, 2), line(f, plane, {0, 0}, {1, 0}, 0);
+  line.constraint->_IsBound = 0;
+  auto records = Analyse(s, 0.5, line, 0.0, 2);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]->GetType(), G2G0);
+  const double d = std::sqrt(1.0 / R) / (M_PI / 0.18);
+  EXPECT_NEAR(records[0]->GetValue(), std::round(2.0 / (3.0 * std::sqrt(3.0)) * d * 1e4) / 1e4,
+              1e-12);
+  Free(records);
+}
+}  // namespace
