@@ -120,10 +120,8 @@ int NextChordalPoint(const Chords& iC, double iCur, QORMathPoint& oPoint, double
   const QORMathPoint p0 = At(iC.curve, iCur);
   const double rest = iC.end - iCur;
   double t = iCur + TrialStep(iC, iCur);
-  if (t >= iC.end)
-    t = iC.end;
-  else if (rest >= iC.c && (t - iCur) / rest > kSnapToEnd)
-    t = iC.end;
+  // A trial at or beyond the end, or close to it, goes to the end.
+  if (t >= iC.end || (rest >= iC.c && (t - iCur) / rest > kSnapToEnd)) t = iC.end;
 
   for (int pass = 0; pass < 2; ++pass) {
     const int code = ChordPass(iC, iCur, p0, t);
