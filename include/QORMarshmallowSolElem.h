@@ -69,6 +69,7 @@ class QOR_MORVANE_API QORMarshmallowSolElem {
  private:
   bool BuildKnots(int iNbKnots, double iRatio, double iMinStep);
   bool BuildBasis();
+  bool BuildKnotVector();
   int AddEnergy0(double w);
   int AddEnergy1(double w);
   int AddEnergy2(double w);

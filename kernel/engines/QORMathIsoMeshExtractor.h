@@ -121,6 +121,13 @@ class QOR_KERNEL_API QORMathIsoMeshExtractor {
   /// F at each point (oValues[i] for iPoints[i], 1-based). 1 before a successful Run.
   virtual int EvalValues(const QORListValQORMathPoint& iPoints, QORRawColldouble& oValues) const;
 
+  /// T(y) = M y + (I - M) Z with M = R diag(iA, iB, 1), R the rotation of the angles in
+  /// degrees (Rz Ry Rx): the anisotropy that scales about Z = iCentre. GetTransformation
+  /// gives it about the centre of the points.
+  static QORMathTransformation AnisotropyTransformation(double iA, double iB,
+                                                        const std::array<double, 3>& iAnglesDeg,
+                                                        const QORMathPoint& iCentre);
+
   /// The record's version.
   static constexpr short kRecordVersion = 1;
 

@@ -70,6 +70,9 @@ class QORGeoRockMeshExtractorImp : public QORGeoRockMeshExtractor {
   double GetRatioForSpacingDistance() const noexcept { return _RatioForSpacingDistance; }
 
  private:
+  int FitFirst();
+  void AddWrongPoints();
+  int Refine(int iWrong);
   int AssembleAndCreate(const char* iPrefix);
   int SetUpKernel();
   int SetMixedKernelUp();
