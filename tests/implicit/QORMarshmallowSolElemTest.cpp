@@ -75,6 +75,11 @@ TEST(MarshmallowSolElem, KnotsOfBothModes) {
   const QORMarshmallowSolElem badRatio(3, -1, 10.0, 0.99, 0.01, nullptr);
   EXPECT_EQ(trace.Text(), "QORMarshmallowSolElem :ratio invalide !!\n");
   EXPECT_EQ(badRatio.DegreeSol(), -999);
+  // A ratio too small to move a knot in floating point, then a last step that would
+  // need 1e20 knots: the grading ends, and nothing is built.
+  const QORMarshmallowSolElem tiny(3, -1, 1.0, 1e-17, 1e-20, nullptr);
+  EXPECT_EQ(tiny.DegreeSol(), -999);
+  EXPECT_TRUE(tiny.GetKnots().empty());
   for (int degree : {1, 16}) {
     QORMarshmallowSolElem none(degree, -1, 10.0, 0.125, 0.01, nullptr);
     EXPECT_EQ(none.AddEnergy(1, 1.0), 1);
