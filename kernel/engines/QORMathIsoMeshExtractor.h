@@ -24,9 +24,9 @@ struct QORMathIsoMesh;
 /// coordinates y (see GetTransformation), with λ orthogonal to the polynomial terms and
 /// F = v_i at the data. Coincident points are one centre; polynomial terms that the data
 /// cannot determine (collinear or coplanar points) are dropped. The fit is dense: it is
-/// good for a few thousand centres (2,000 take about 0.3 s and 70 MB), its time grows as
-/// the cube of their number and its memory as the square, and Run refuses more than
-/// kMaxDenseCentres (8,000, QORMathIsoField.h) distinct centres.
+/// good for a few thousand centres (2,000 are fitted and meshed in well under a second
+/// and 70 MB), its time grows as the cube of their number and its memory as the square,
+/// and Run refuses more than kMaxDenseCentres (8,000, QORMathIsoField.h) distinct centres.
 ///
 /// The radial function is -r (order 2, the default) or r^3 (order 3); a kernel installed
 /// with SetKernel wins over the order. φ is divided by |φ(1)|.
