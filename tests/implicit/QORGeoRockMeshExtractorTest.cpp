@@ -85,7 +85,8 @@ void ExpectSignsAlong(QORGeoRockMeshExtractorImp& x, const std::vector<Borehole>
       if (b.rocks[s] == "granite" && s > 0) {
         EXPECT_NEAR(f->Eval(p), 0.0, 1e-4);
       }
-      for (double t = margin; t < length - margin; t += 1.0) {
+      for (int step = 0; margin + step < length - margin; ++step) {
+        const double t = margin + step;
         const QORMathPoint at = p + (t / length) * (q - p);
         const double v = f->Eval(at);
         if (b.rocks[s] == "granite")

@@ -28,7 +28,8 @@ TEST(MarshmallowMixedEnergy, Type16IsTheAsymptoticKernelUpToAFactor) {
   EXPECT_EQ(e->GetNbArcs() + 1, 92);
   EXPECT_EQ(e->GetRefCount(), 1);
   const double k = std::sqrt(50.0);
-  for (double r = 0.01; r <= 1000.0; r *= 1.7) {
+  for (int i = 0; 0.01 * std::pow(1.7, i) <= 1000.0; ++i) {
+    const double r = 0.01 * std::pow(1.7, i);
     const double closed = -std::expm1(-k * r) / (k * r) - 1.0;
     EXPECT_NEAR(2000.0 * e->Eval(r) / closed, 1.017, 0.001) << "r = " << r;
   }

@@ -393,7 +393,7 @@ int QORGeoRockMeshExtractorImp::Refine(int iWrong) {
     const std::string prefix = " raffinement n." + std::to_string(k);
     if (const int code = AssembleAndCreate((prefix + " --").c_str()); code != 0) return code;
     if (const int code = SetUpKernel(); code != 0) return code;
-    if (_Extractor->Run() > 0) {
+    if (const int run = _Extractor ? _Extractor->Run() : kNotAvailable; run > 0) {
       _Extractor = std::move(setAside);
       out << "  Refinement FAILED, Keep the last result." << QORendl;
       stop = true;
