@@ -246,8 +246,10 @@ int QORMathIsoMeshExtractor::ExtractIsoThickness(const double iValues[2]) {
                    std::max(iValues[0], iValues[1]), true);
 }
 
-int QORMathIsoMeshExtractor::MeshLevel(int iClosure, double iLow, double iHigh, bool iShell) {
-  if (!_Field) return 1;
+// The box (the points' box grown by a margin unless one is set) and its cells: option A
+// when positive, at most kMaxCellsPerSide a side; otherwise the characteristic length or
+// a part of the diagonal, brought to 16 to 96 cells on the longest side.
+QORMathIsoGrid QORMathIsoMeshExtractor::Grid() const {
   QORMathIsoGrid grid;
   QORMathBox box = _Options->box;
   const double size = _Field->frame.size;
@@ -274,6 +276,12 @@ int QORMathIsoMeshExtractor::MeshLevel(int iClosure, double iLow, double iHigh, 
   for (int a = 0; a < 3; ++a)
     grid.cells[a] = std::max(
         1, static_cast<int>(std::ceil((grid.high[a] - grid.low[a]) / cell - kCellRounding)));
+  return grid;
+}
+
+int QORMathIsoMeshExtractor::MeshLevel(int iClosure, double iLow, double iHigh, bool iShell) {
+  if (!_Field) return 1;
+  const QORMathIsoGrid grid = Grid();
   try {
     auto mesh = std::make_shared<QORMathIsoMesh>();
     const QORMathIsoField& field = *_Field;

@@ -16,6 +16,7 @@ class QORMathMarshExternSolElem;
 class QORMathStream;
 class QORMathTransformation;
 struct QORMathIsoFrame;
+struct QORMathIsoGrid;
 struct QORMathIsoMesh;
 
 /// Fits an implicit field to scattered values and meshes its levels.
@@ -140,6 +141,7 @@ class QOR_KERNEL_API QORMathIsoMeshExtractor {
 
   int StoreOnly(double iValue, double& oSlot);
   bool Frame(QORMathIsoFrame& oFrame) const;
+  QORMathIsoGrid Grid() const;
   int MeshLevel(int iClosure, double iLow, double iHigh, bool iShell);
   bool ReadRecord(QORMathStream& ioStream);
 
