@@ -268,6 +268,7 @@ TEST(GeoRockMeshExtractor, ARockToTheEndIsClosedByTheLastPoint) {
   x->SetRocksToExtract(&granite, 1);
   ASSERT_EQ(x->SelectPoints(0.0), 0);
   QORListValQORMathPoint closed;
+  closed.Append(QORMathPoint(9, 9, 9));  // replaced, as every getter's list
   qortest::TraceCapture trace;
   x->GetEndPoints(closed);
   EXPECT_EQ(trace.Text(), " Nb open extremites  = 1\n");  // the open last point

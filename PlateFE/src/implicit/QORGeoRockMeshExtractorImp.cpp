@@ -174,6 +174,7 @@ QORMathImplicit3DFunc* QORGeoRockMeshExtractorImp::GetImplicitFunction() {
 }
 
 int QORGeoRockMeshExtractorImp::GetEndPoints(QORListValQORMathPoint& oPoints) {
+  oPoints.RemoveAll();
   int open = 0;
   for (int i = 1; i <= _EndPoints.Size(); ++i) {
     if (_EndClosed[i])
