@@ -27,7 +27,8 @@ class QOR_MORVANE_API QORMarshmallowSolElem {
  public:
   /// Degree 2 to 15 (others build nothing). iNbKnots < 1 grades the knots from
   /// iMaxRadius down to 0, each gap iRatio (at most 0.98) times its knot while both stay
-  /// above iMinStep; iNbKnots >= 1 makes them grow by iRatio (above 1.001) from 0.
+  /// above iMinStep; iNbKnots >= 1 makes them grow by iRatio (above 1.001) from 0. A
+  /// last step that would need more than 1e7 knots builds nothing.
   QORMarshmallowSolElem(int iDegree, int iNbKnots, double iMaxRadius, double iRatio,
                         double iMinStep, const QORTolerance* iTol);
   ~QORMarshmallowSolElem();
@@ -69,6 +70,7 @@ class QOR_MORVANE_API QORMarshmallowSolElem {
  private:
   bool BuildKnots(int iNbKnots, double iRatio, double iMinStep);
   bool BuildBasis();
+  bool BuildKnotVector();
   int AddEnergy0(double w);
   int AddEnergy1(double w);
   int AddEnergy2(double w);

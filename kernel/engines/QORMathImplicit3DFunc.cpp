@@ -15,11 +15,5 @@ double QORMathImplicit3DFunc::Eval(const QORMathPoint& iPoint) const {
 
 int QORMathImplicit3DFunc::GetMesh(QORListValQORMathPoint& oVertices,
                                    QORRawCollint& oTriangles) const {
-  oVertices.RemoveAll();
-  oTriangles.RemoveAll();
-  if (!_Mesh) return 1;
-  for (const QORMathPoint& p : _Mesh->vertices) oVertices.Append(p);
-  for (const auto& t : _Mesh->triangles)
-    for (int v : t) oTriangles.Append(v + 1);
-  return 0;
+  return QORMathIsoMeshOutput(_Mesh.get(), oVertices, oTriangles);
 }

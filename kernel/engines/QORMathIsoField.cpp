@@ -305,6 +305,54 @@ double Term(const std::array<double, 3>& y, int term) {
   return term == 0 ? 1.0 : y[term - 1];
 }
 
+// [A P; P^T 0], row-major: A_ij = φ(|y_i - y_j|), P the kept polynomial terms.
+std::vector<double> SaddleMatrix(const Centres& c, const std::vector<int>& terms,
+                                 const QORMathIsoRadial& radial) {
+  const int n = static_cast<int>(c.y.size()), m = n + static_cast<int>(terms.size());
+  std::vector<double> a(static_cast<std::size_t>(m) * m, 0.0);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j <= i; ++j) {
+      const double dx = c.y[i][0] - c.y[j][0], dy = c.y[i][1] - c.y[j][1],
+                   dz = c.y[i][2] - c.y[j][2];
+      a[i * m + j] = a[j * m + i] = radial.Eval(std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    for (int t = 0; t < static_cast<int>(terms.size()); ++t)
+      a[i * m + n + t] = a[(n + t) * m + i] = Term(c.y[i], terms[t]);
+  }
+  return a;
+}
+
+// The centres, their weights λ and the polynomial of the solution x = [λ; c].
+void StoreSolution(const Centres& c, const std::vector<int>& terms, const std::vector<double>& x,
+                   QORMathIsoField& field) {
+  const int n = static_cast<int>(c.y.size());
+  field.cx.resize(n), field.cy.resize(n), field.cz.resize(n), field.lambda.resize(n);
+  for (int i = 0; i < n; ++i) {
+    field.cx[i] = c.y[i][0], field.cy[i] = c.y[i][1], field.cz[i] = c.y[i][2];
+    field.lambda[i] = x[i];
+  }
+  field.poly = {};
+  for (int t = 0; t < static_cast<int>(terms.size()); ++t) field.poly[terms[t]] = x[n + t];
+}
+
+// r = [v - F(y_i); -P^T λ], the residual of the system. @return the largest |v - F(y_i)|,
+// HUGE_VAL when it is not finite.
+double Residual(const Centres& c, const std::vector<int>& terms, const std::vector<double>& x,
+                const QORMathIsoField& field, std::vector<double>& r) {
+  const int n = static_cast<int>(c.y.size());
+  double largest = 0.0;
+  for (int i = 0; i < n; ++i) {
+    r[i] = c.value[i] - field.EvalNormalised(c.y[i].data());
+    largest = std::max(largest, std::abs(r[i]));
+  }
+  for (int t = 0; t < static_cast<int>(terms.size()); ++t) {
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) s += Term(c.y[i], terms[t]) * x[i];
+    r[n + t] = -s;
+  }
+  return std::isfinite(largest) ? largest : HUGE_VAL;
+}
+
 }  // namespace
 
 int QORMathIsoFit(const QORMathIsoFitInput& iInput, QORMathIsoField& oField) {
@@ -317,59 +365,23 @@ int QORMathIsoFit(const QORMathIsoFitInput& iInput, QORMathIsoField& oField) {
     const std::vector<int> terms = IndependentTerms(centres);
     const int m = n + static_cast<int>(terms.size());
 
-    std::vector<double> a(static_cast<std::size_t>(m) * m, 0.0);
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j <= i; ++j) {
-        const double dx = centres.y[i][0] - centres.y[j][0], dy = centres.y[i][1] - centres.y[j][1],
-                     dz = centres.y[i][2] - centres.y[j][2];
-        const double phi = iInput.radial.Eval(std::sqrt(dx * dx + dy * dy + dz * dz));
-        a[i * m + j] = a[j * m + i] = phi;
-      }
-      for (int t = 0; t < static_cast<int>(terms.size()); ++t)
-        a[i * m + n + t] = a[(n + t) * m + i] = Term(centres.y[i], terms[t]);
-    }
+    QORMathDenseLU lu;  // holds its own copy: the matrix goes at once
+    if (lu.Factorize(m, SaddleMatrix(centres, terms, iInput.radial).data()) != 0) return 1;
     std::vector<double> x(m, 0.0);
-    for (int i = 0; i < n; ++i) x[i] = centres.value[i];
-    const std::vector<double> rhs = x;
-
-    QORMathDenseLU lu;
-    if (lu.Factorize(m, a.data()) != 0) return 1;
-    a = {};
+    std::copy(centres.value.begin(), centres.value.end(), x.begin());
     if (lu.Solve(x.data()) != 0) return 1;
 
     QORMathIsoField field;
     field.frame = iInput.frame;
     field.radial = iInput.radial;
-    const auto store = [&] {
-      field.cx.resize(n), field.cy.resize(n), field.cz.resize(n), field.lambda.resize(n);
-      for (int i = 0; i < n; ++i) {
-        field.cx[i] = centres.y[i][0], field.cy[i] = centres.y[i][1], field.cz[i] = centres.y[i][2];
-        field.lambda[i] = x[i];
-      }
-      field.poly = {};
-      for (int t = 0; t < static_cast<int>(terms.size()); ++t) field.poly[terms[t]] = x[n + t];
-    };
-    // The residual at the data, and one step of refinement when it is too large.
-    const auto residual = [&](std::vector<double>& r) {
-      double largest = 0.0;
-      for (int i = 0; i < n; ++i) {
-        r[i] = rhs[i] - field.EvalNormalised(centres.y[i].data());
-        largest = std::max(largest, std::abs(r[i]));
-      }
-      for (int t = 0; t < static_cast<int>(terms.size()); ++t) {
-        double s = 0.0;
-        for (int i = 0; i < n; ++i) s += Term(centres.y[i], terms[t]) * x[i];
-        r[n + t] = -s;
-      }
-      return std::isfinite(largest) ? largest : HUGE_VAL;
-    };
-    store();
+    StoreSolution(centres, terms, x, field);
+    // One step of iterative refinement when the residual at the data is too large.
     std::vector<double> r(m);
-    if (residual(r) > iInput.valueTolerance) {
+    if (Residual(centres, terms, x, field, r) > iInput.valueTolerance) {
       if (lu.Solve(r.data()) != 0) return 1;
       for (int i = 0; i < m; ++i) x[i] += r[i];
-      store();
-      if (!(residual(r) <= iInput.valueTolerance)) return 1;
+      StoreSolution(centres, terms, x, field);
+      if (!(Residual(centres, terms, x, field, r) <= iInput.valueTolerance)) return 1;
     }
     oField = std::move(field);
     return 0;

@@ -173,16 +173,22 @@ bool QORMathIsoMeshExtractor::Frame(QORMathIsoFrame& oFrame) const {
   return QORMathIsoInvert(oFrame.matrix, oFrame.inverse);
 }
 
+QORMathTransformation QORMathIsoMeshExtractor::AnisotropyTransformation(
+    double iA, double iB, const std::array<double, 3>& iAnglesDeg, const QORMathPoint& iCentre) {
+  const std::array<double, 9> m = QORMathIsoAnisotropyMatrix(iA, iB, iAnglesDeg);
+  double t[3];  // (I - M) Z
+  for (int i = 0; i < 3; ++i)
+    t[i] = iCentre[i] -
+           (m[3 * i] * iCentre[0] + m[3 * i + 1] * iCentre[1] + m[3 * i + 2] * iCentre[2]);
+  return {m.data(), QORMathVector(t[0], t[1], t[2])};
+}
+
 int QORMathIsoMeshExtractor::GetTransformation(QORMathTransformation& oTransformation) const {
   QORMathIsoFrame frame;
   if (!Frame(frame)) return 1;
-  // (I - M) Z
-  double t[3];
-  for (int i = 0; i < 3; ++i) {
-    t[i] = frame.centre[i];
-    for (int j = 0; j < 3; ++j) t[i] -= frame.matrix[3 * i + j] * frame.centre[j];
-  }
-  oTransformation = QORMathTransformation(frame.matrix.data(), QORMathVector(t[0], t[1], t[2]));
+  const QORMathPoint centre(frame.centre[0], frame.centre[1], frame.centre[2]);
+  oTransformation = AnisotropyTransformation(_Options->anisotropyA, _Options->anisotropyB,
+                                             _Options->anglesDeg, centre);
   return 0;
 }
 
@@ -240,8 +246,10 @@ int QORMathIsoMeshExtractor::ExtractIsoThickness(const double iValues[2]) {
                    std::max(iValues[0], iValues[1]), true);
 }
 
-int QORMathIsoMeshExtractor::MeshLevel(int iClosure, double iLow, double iHigh, bool iShell) {
-  if (!_Field) return 1;
+// The box (the points' box grown by a margin unless one is set) and its cells: option A
+// when positive, at most kMaxCellsPerSide a side; otherwise the characteristic length or
+// a part of the diagonal, brought to 16 to 96 cells on the longest side.
+QORMathIsoGrid QORMathIsoMeshExtractor::Grid() const {
   QORMathIsoGrid grid;
   QORMathBox box = _Options->box;
   const double size = _Field->frame.size;
@@ -268,6 +276,12 @@ int QORMathIsoMeshExtractor::MeshLevel(int iClosure, double iLow, double iHigh, 
   for (int a = 0; a < 3; ++a)
     grid.cells[a] = std::max(
         1, static_cast<int>(std::ceil((grid.high[a] - grid.low[a]) / cell - kCellRounding)));
+  return grid;
+}
+
+int QORMathIsoMeshExtractor::MeshLevel(int iClosure, double iLow, double iHigh, bool iShell) {
+  if (!_Field) return 1;
+  const QORMathIsoGrid grid = Grid();
   try {
     auto mesh = std::make_shared<QORMathIsoMesh>();
     const QORMathIsoField& field = *_Field;
@@ -292,13 +306,7 @@ int QORMathIsoMeshExtractor::MeshLevel(int iClosure, double iLow, double iHigh, 
 
 int QORMathIsoMeshExtractor::GetOutput(QORListValQORMathPoint& oVertices, QORRawCollint& oTriangles,
                                        int) const {
-  oVertices.RemoveAll();
-  oTriangles.RemoveAll();
-  if (!_Mesh) return 1;
-  for (const QORMathPoint& p : _Mesh->vertices) oVertices.Append(p);
-  for (const auto& t : _Mesh->triangles)
-    for (int v : t) oTriangles.Append(v + 1);
-  return 0;
+  return QORMathIsoMeshOutput(_Mesh.get(), oVertices, oTriangles);
 }
 
 void QORMathIsoMeshExtractor::Dump(QORHYXOutput& ioOutput, bool iFull) const {

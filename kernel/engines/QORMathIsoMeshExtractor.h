@@ -16,6 +16,7 @@ class QORMathMarshExternSolElem;
 class QORMathStream;
 class QORMathTransformation;
 struct QORMathIsoFrame;
+struct QORMathIsoGrid;
 struct QORMathIsoMesh;
 
 /// Fits an implicit field to scattered values and meshes its levels.
@@ -24,9 +25,9 @@ struct QORMathIsoMesh;
 /// coordinates y (see GetTransformation), with λ orthogonal to the polynomial terms and
 /// F = v_i at the data. Coincident points are one centre; polynomial terms that the data
 /// cannot determine (collinear or coplanar points) are dropped. The fit is dense: it is
-/// good for a few thousand centres (2,000 take about 0.3 s and 70 MB), its time grows as
-/// the cube of their number and its memory as the square, and Run refuses more than
-/// kMaxDenseCentres (8,000, QORMathIsoField.h) distinct centres.
+/// good for a few thousand centres (2,000 are fitted and meshed in well under a second
+/// and 70 MB), its time grows as the cube of their number and its memory as the square,
+/// and Run refuses more than kMaxDenseCentres (8,000, QORMathIsoField.h) distinct centres.
 ///
 /// The radial function is -r (order 2, the default) or r^3 (order 3); a kernel installed
 /// with SetKernel wins over the order. φ is divided by |φ(1)|.
@@ -121,6 +122,13 @@ class QOR_KERNEL_API QORMathIsoMeshExtractor {
   /// F at each point (oValues[i] for iPoints[i], 1-based). 1 before a successful Run.
   virtual int EvalValues(const QORListValQORMathPoint& iPoints, QORRawColldouble& oValues) const;
 
+  /// T(y) = M y + (I - M) Z with M = R diag(iA, iB, 1), R the rotation of the angles in
+  /// degrees (Rz Ry Rx): the anisotropy that scales about Z = iCentre. GetTransformation
+  /// gives it about the centre of the points.
+  static QORMathTransformation AnisotropyTransformation(double iA, double iB,
+                                                        const std::array<double, 3>& iAnglesDeg,
+                                                        const QORMathPoint& iCentre);
+
   /// The record's version.
   static constexpr short kRecordVersion = 1;
 
@@ -133,6 +141,7 @@ class QOR_KERNEL_API QORMathIsoMeshExtractor {
 
   int StoreOnly(double iValue, double& oSlot);
   bool Frame(QORMathIsoFrame& oFrame) const;
+  QORMathIsoGrid Grid() const;
   int MeshLevel(int iClosure, double iLow, double iHigh, bool iShell);
   bool ReadRecord(QORMathStream& ioStream);
 

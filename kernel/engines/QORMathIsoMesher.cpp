@@ -262,3 +262,14 @@ void QORMathIsoMeshZeroLevel(const QORMathIsoGrid& iGrid, int iClosure,
                              QORMathIsoMesh& oMesh) {
   Marcher(iGrid, iClosure, iG, oMesh).Run();
 }
+
+int QORMathIsoMeshOutput(const QORMathIsoMesh* iMesh, QORListValQORMathPoint& oVertices,
+                         QORRawCollint& oTriangles) {
+  oVertices.RemoveAll();
+  oTriangles.RemoveAll();
+  if (!iMesh) return 1;
+  for (const QORMathPoint& p : iMesh->vertices) oVertices.Append(p);
+  for (const auto& t : iMesh->triangles)
+    for (int v : t) oTriangles.Append(v + 1);
+  return 0;
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "math/QORMathPoint.h"
+#include "system/QORList.h"
 
 /// A triangle mesh: vertices and triangles of 0-based vertex indices.
 struct QORMathIsoMesh {
@@ -32,3 +33,8 @@ struct QORMathIsoGrid {
 void QORMathIsoMeshZeroLevel(const QORMathIsoGrid& iGrid, int iClosure,
                              const std::function<double(const QORMathPoint&)>& iG,
                              QORMathIsoMesh& oMesh);
+
+/// The lists of a mesh: its vertices and three 1-based vertex indices per triangle. 0; 1
+/// (and empty lists) without a mesh.
+int QORMathIsoMeshOutput(const QORMathIsoMesh* iMesh, QORListValQORMathPoint& oVertices,
+                         QORRawCollint& oTriangles);

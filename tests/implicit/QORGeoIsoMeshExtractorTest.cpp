@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "QORGeoIsoMeshExtractor.h"
 #include "QORImplicitMeshChecks.h"
@@ -119,10 +121,40 @@ TEST(GeoIsoMeshExtractor, RecordReadBackMeshesAlike) {
   EXPECT_EQ(t1, t2);
 }
 
+// Cut inside the tag, the record is no record: null. Cut after it, the extractor exists
+// but its kernel extractor could not be read, and it answers 666.
+TEST(GeoIsoMeshExtractor, ACutRecordGivesNullOrAnEmptyExtractor) {
+  auto x = MakeSphere(8.0, 60);
+  ASSERT_EQ(x->SetMixedKernel(3.0), 0);
+  ASSERT_EQ(x->Run(), 0);
+  QORMathStream whole;
+  ASSERT_EQ(x->Stream(whole, 0), 0);
+  const std::vector<std::uint8_t>& bytes = whole.GetBytes();
+  const std::size_t tagBytes = 4 + std::string("QORGeoIsoMeshExtractorImp").size();
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    QORMathStream part(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + cut));
+    std::unique_ptr<QORGeoIsoMeshExtractor> y(
+        QORGeoIsoMeshExtractor::CreateGeoIsoMeshExtractor(part));
+    if (cut < tagBytes) {
+      EXPECT_EQ(y, nullptr) << "cut at " << cut;
+    } else {
+      ASSERT_NE(y, nullptr) << "cut at " << cut;
+      EXPECT_EQ(y->Run(), 666) << "cut at " << cut;
+    }
+  }
+  QORMathStream entire(bytes);
+  std::unique_ptr<QORGeoIsoMeshExtractor> y(
+      QORGeoIsoMeshExtractor::CreateGeoIsoMeshExtractor(entire));
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->Run(), 0);
+}
+
 TEST(GeoIsoMeshExtractor, ForeignOrLaterRecords) {
   QORMathStream foreign;
   foreign.WriteString("QORSomething", "");
+  foreign.WriteShort(0, "");
   EXPECT_EQ(QORGeoIsoMeshExtractor::CreateGeoIsoMeshExtractor(foreign), nullptr);
+  EXPECT_EQ(foreign.Tell(), 4 + std::string("QORSomething").size());  // just after the tag
   QORMathStream empty;
   EXPECT_EQ(QORGeoIsoMeshExtractor::CreateGeoIsoMeshExtractor(empty), nullptr);
   QORMathStream later;
@@ -177,6 +209,8 @@ TEST(GeoIsoMeshExtractor, DebugFilesWhenTheRecorderAsks) {
     qortest::TraceCapture trace;
     ASSERT_EQ(x->Run(), 0);
     ASSERT_EQ(x->Extract(0.5), 0);
+    const double levels[2] = {-0.5, 0.5};
+    ASSERT_EQ(x->ExtractIsoThickness(levels), 0);
     const std::string text = trace.Text();
     EXPECT_NE(text.find("Stream of debug hyxm at " + dir.string() + "/QORGeoIsoMeshExtractor_"),
               std::string::npos);
@@ -190,7 +224,8 @@ TEST(GeoIsoMeshExtractor, DebugFilesWhenTheRecorderAsks) {
     content << in.rdbuf();
     if (entry.path().filename().string().find("Generate_") != std::string::npos) {
       ++second;
-      EXPECT_EQ(content.str(), "Extract isovalue : 0.5\nMode closure : 0\n");
+      EXPECT_EQ(content.str(),
+                "Extract isovalue : 0.5\nMode closure : 0\nExtract IsoThickness : -0.5  0.5\n");
     } else {
       ++first;
       EXPECT_EQ(content.str().rfind(" Bi Harmonic Kernel \n", 0), 0u);

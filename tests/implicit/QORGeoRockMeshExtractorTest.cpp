@@ -85,7 +85,8 @@ void ExpectSignsAlong(QORGeoRockMeshExtractorImp& x, const std::vector<Borehole>
       if (b.rocks[s] == "granite" && s > 0) {
         EXPECT_NEAR(f->Eval(p), 0.0, 1e-4);
       }
-      for (double t = margin; t < length - margin; t += 1.0) {
+      for (int step = 0; margin + step < length - margin; ++step) {
+        const double t = margin + step;
         const QORMathPoint at = p + (t / length) * (q - p);
         const double v = f->Eval(at);
         if (b.rocks[s] == "granite")
@@ -267,6 +268,7 @@ TEST(GeoRockMeshExtractor, ARockToTheEndIsClosedByTheLastPoint) {
   x->SetRocksToExtract(&granite, 1);
   ASSERT_EQ(x->SelectPoints(0.0), 0);
   QORListValQORMathPoint closed;
+  closed.Append(QORMathPoint(9, 9, 9));  // replaced, as every getter's list
   qortest::TraceCapture trace;
   x->GetEndPoints(closed);
   EXPECT_EQ(trace.Text(), " Nb open extremites  = 1\n");  // the open last point
@@ -297,6 +299,36 @@ TEST(GeoRockMeshExtractor, EnvironmentSetsTheIterations) {
   setenv("QORImplicit_RatioForSpacingDistance", "0.25", 1);
   EXPECT_EQ(QORGeoRockMeshExtractorImp(nullptr).GetRatioForSpacingDistance(), 0.25);
   unsetenv("QORImplicit_RatioForSpacingDistance");
+  setenv("QORImplicit_DistanceWithAnisotropy", "1", 1);
+  {
+    qortest::TraceCapture trace;
+    QORGeoRockMeshExtractorImp x(nullptr);
+    EXPECT_EQ(trace.Text(), "QORImplicit_DistanceWithAnisotropy\n");
+  }
+  unsetenv("QORImplicit_DistanceWithAnisotropy");
+}
+
+// The mixed kernel is the kernel's asymptotic one; QORImplicit_MixedKernel builds the
+// computed element instead. Both give a sound field.
+TEST(GeoRockMeshExtractor, MixedKernelIsTheAsymptoticOneUnlessForced) {
+  const Layer slab = [](double, double, double& top, double& bottom) { top = 4.0, bottom = -4.0; };
+  for (const bool forced : {false, true}) {
+    SCOPED_TRACE(forced ? "forced" : "asymptotic");
+    if (forced) setenv("QORImplicit_MixedKernel", "1", 1);
+    std::vector<Borehole> holes;
+    auto x = Survey(slab, 3, 20.0, holes);
+    ASSERT_EQ(x->SetMixedKernel(30.0), 0);
+    qortest::TraceCapture trace;
+    ASSERT_EQ(x->Run(), 0);
+    const std::string text = trace.Text();
+    EXPECT_EQ(text.find("Force MixedKernel\n") != std::string::npos, forced);
+    EXPECT_EQ(text.find("QORMarshmallowSolElem : MaxRadius = 2000,  Degree = 3, NbKnots = 92\n") !=
+                  std::string::npos,
+              forced);
+    EXPECT_NE(text.find(" Creation of mixed Kernel with Cf Normalisation = "), std::string::npos);
+    ExpectSignsAlong(*x, holes, 2.0);
+    unsetenv("QORImplicit_MixedKernel");
+  }
 }
 
 }  // namespace

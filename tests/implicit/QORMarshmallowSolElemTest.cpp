@@ -28,7 +28,8 @@ TEST(MarshmallowMixedEnergy, Type16IsTheAsymptoticKernelUpToAFactor) {
   EXPECT_EQ(e->GetNbArcs() + 1, 92);
   EXPECT_EQ(e->GetRefCount(), 1);
   const double k = std::sqrt(50.0);
-  for (double r = 0.01; r <= 1000.0; r *= 1.7) {
+  for (int i = 0; 0.01 * std::pow(1.7, i) <= 1000.0; ++i) {
+    const double r = 0.01 * std::pow(1.7, i);
     const double closed = -std::expm1(-k * r) / (k * r) - 1.0;
     EXPECT_NEAR(2000.0 * e->Eval(r) / closed, 1.017, 0.001) << "r = " << r;
   }
@@ -75,6 +76,11 @@ TEST(MarshmallowSolElem, KnotsOfBothModes) {
   const QORMarshmallowSolElem badRatio(3, -1, 10.0, 0.99, 0.01, nullptr);
   EXPECT_EQ(trace.Text(), "QORMarshmallowSolElem :ratio invalide !!\n");
   EXPECT_EQ(badRatio.DegreeSol(), -999);
+  // A ratio too small to move a knot in floating point, then a last step that would
+  // need 1e20 knots: the grading ends, and nothing is built.
+  const QORMarshmallowSolElem tiny(3, -1, 1.0, 1e-17, 1e-20, nullptr);
+  EXPECT_EQ(tiny.DegreeSol(), -999);
+  EXPECT_TRUE(tiny.GetKnots().empty());
   for (int degree : {1, 16}) {
     QORMarshmallowSolElem none(degree, -1, 10.0, 0.125, 0.01, nullptr);
     EXPECT_EQ(none.AddEnergy(1, 1.0), 1);

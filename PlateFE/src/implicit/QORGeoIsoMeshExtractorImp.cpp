@@ -5,22 +5,18 @@
 #include <new>
 #include <string>
 
-#include "QORMarshmallowSolElem.h"
+#include "PlateFE/src/implicit/QORImplicitKernel.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "engines/QORMathIsoMeshExtractor.h"
+#include "engines/QORMathMarshExternSolElem.h"
 #include "system/QORCX_NHYX.h"
 #include "system/QORDebug.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORMathStream.h"
-#include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
 
 namespace {
 
-constexpr double kMinCf = 0.001;              // the smallest normalisation of distances
-constexpr double kMixedNormalization = 50.0;  // of the type-16 element's energies
-constexpr int kMixedDegree = 3;
-constexpr double kMixedMaxRadius = 2000.0;
 constexpr int kDebugPrecision = 12;
 
 int gDebugFileCount = 0;  // the debug files of the process are numbered from 1
@@ -115,24 +111,17 @@ int QORGeoIsoMeshExtractorImp::CreateKernel() {
   double size = 0.0;
   QORMathPoint centre;
   if (const int code = _Extractor->GetSizeAndCenter(size, centre); code != 0) return code;
-  double cf = kMinCf;
-  if (_KernelRange > 0.0) cf = std::max(kMinCf, size / _KernelRange);
+  const double cf = QORImplicitKernelCf(size, _KernelRange);
   if (!mixed) {
     out << " Load of asymptotic Kernel with Cf Normalisation = " << cf << " CParameter"
         << _KernelParameter << QORendl;
     return _Extractor->SetKernel(nullptr, cf, _KernelParameter);
   }
   out << " Creation of mixed Kernel with Cf Normalisation = " << cf << QORendl;
-  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-  QORMathMarshExternSolElem* element = QORMarshmallowMixedEnergy::GetExternSolElem(
-      config, QORMathMarshExternSolElem::TypeEnergyMixed12, kMixedNormalization, nullptr,
-      _Tolerance, kMixedDegree, kMixedMaxRadius);
-  int result = kNotAvailable;
-  if (element) {
-    result = _Extractor->SetKernel(element, cf, 0.0);
-    element->Release();
-  }
-  QORSoftwareConfigurationRelease(config);
+  QORMathMarshExternSolElem* element = QORImplicitMixedElement(_Tolerance);
+  if (!element) return kNotAvailable;
+  const int result = _Extractor->SetKernel(element, cf, 0.0);
+  element->Release();
   return result;
 }
 
@@ -140,8 +129,7 @@ int QORGeoIsoMeshExtractorImp::DebugDump() {
   if (!_Extractor) return kNotAvailable;
   if (!QORCX_NHYX::GetDebug("Bid", "", 0)) return 0;
   const std::string number = std::to_string(++gDebugFileCount);
-  const std::string base = QORCX_NHYX::GetRecordDirectory() + "/" + QORCX_NHYX::GetPrefixeName() +
-                           QORCX_NHYX::GetExtraName() + "QORGeoIsoMeshExtractor_";
+  const std::string base = QORImplicitDebugBase("QORGeoIsoMeshExtractor");
   const std::string first = base + number + ".txt", second = base + "Generate_" + number + ".txt";
   QORHYXOutput& out = QORHYXOutput::GetOut();
   out << "Stream of debug hyxm at " << first << QORendl;

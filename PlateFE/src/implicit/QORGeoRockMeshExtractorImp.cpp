@@ -7,23 +7,21 @@
 #include <string>
 
 #include "PlateFE/src/implicit/QORGeoBorehole.h"
-#include "QORMarshmallowSolElem.h"
+#include "PlateFE/src/implicit/QORImplicitKernel.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "engines/QORMathImplicit3DFunc.h"
 #include "engines/QORMathIsoMeshExtractor.h"
-#include "math/QORMathConstants.h"
+#include "engines/QORMathMarshExternSolElem.h"
 #include "math/QORMathTransformation.h"
 #include "math/QORTolerance.h"
 #include "system/QORCX_NHYX.h"
 #include "system/QORDebug.h"
 #include "system/QORHYXOutput.h"
-#include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
 
 namespace {
 
 constexpr int kMaxIterations = 11;         // refinements at most, whatever the environment
-constexpr double kMinCf = 0.001;           // the smallest normalisation of distances
 constexpr double kTinyAnisotropy = 1e-15;  // below it a divisor of the ratios is none
 constexpr int kDebugPrecision = 12;
 constexpr int kInvalidBorehole = 111;
@@ -145,23 +143,11 @@ int QORGeoRockMeshExtractorImp::GetSizeAndCenter(double& oSize, QORMathPoint& oC
 int QORGeoRockMeshExtractorImp::GetTransformation(QORMathTransformation& oTransformation) {
   if (_Extractor) return _Extractor->GetTransformation(oTransformation);
   if (!HasAnisotropy()) return kNotAvailable;
-  // M = R diag(ratio, b, 1) scaling about the centre Z of the contacts: t = (I - M) Z.
-  const double toRadians = QORPI / 180.0;
-  double rotation[9];
-  QORMathTransformation::FromEulerAngles(_AnisotropyAngles[0] * toRadians,
-                                         _AnisotropyAngles[1] * toRadians,
-                                         _AnisotropyAngles[2] * toRadians)
-      .GetMatrix(rotation);
-  const double scale[3] = {_AnisotropyRatio, _AnisotropyB, 1.0};
-  double m[9];
-  for (int i = 0; i < 9; ++i) m[i] = rotation[i] * scale[i % 3];
+  // The kernel's own anisotropy, scaling about the centre of the contacts.
   QORMathBox box;
   for (const QORMathPoint& p : _EndPoints) box.Add(p);
-  const QORMathPoint z = box.GetCenter();
-  double t[3];
-  for (int i = 0; i < 3; ++i)
-    t[i] = z[i] - (m[3 * i] * z[0] + m[3 * i + 1] * z[1] + m[3 * i + 2] * z[2]);
-  oTransformation = QORMathTransformation(m, QORMathVector(t[0], t[1], t[2]));
+  oTransformation = QORMathIsoMeshExtractor::AnisotropyTransformation(
+      _AnisotropyRatio, _AnisotropyB, _AnisotropyAngles, box.GetCenter());
   return kNotAvailable;
 }
 
@@ -188,6 +174,7 @@ QORMathImplicit3DFunc* QORGeoRockMeshExtractorImp::GetImplicitFunction() {
 }
 
 int QORGeoRockMeshExtractorImp::GetEndPoints(QORListValQORMathPoint& oPoints) {
+  oPoints.RemoveAll();
   int open = 0;
   for (int i = 1; i <= _EndPoints.Size(); ++i) {
     if (_EndClosed[i])
@@ -283,19 +270,12 @@ int QORGeoRockMeshExtractorImp::SetMixedKernelUp() {
   double size = 0.0;
   QORMathPoint centre;
   if (_Extractor->GetSizeAndCenter(size, centre) != 0) return kNotAvailable;
-  const double cf = _MixedRange > 0.0 ? std::max(kMinCf, size / _MixedRange) : kMinCf;
+  const double cf = QORImplicitKernelCf(size, _MixedRange);
   out << " Creation of mixed Kernel with Cf Normalisation = " << cf << QORendl;
   // Unless forced, the mixed kernel is the kernel's asymptotic one.
-  QORSoftwareConfiguration* config = nullptr;
-  QORMathMarshExternSolElem* element = nullptr;
-  if (forced) {
-    config = QORCreateSoftwareConfiguration();
-    element = QORMarshmallowMixedEnergy::GetExternSolElem(
-        config, QORMathMarshExternSolElem::TypeEnergyMixed12, 50.0, nullptr, _Tolerance, 3, 2000.0);
-  }
+  QORMathMarshExternSolElem* element = forced ? QORImplicitMixedElement(_Tolerance) : nullptr;
   const int result = _Extractor->SetKernel(element, cf, 0.0);
   if (element) element->Release();
-  if (config) QORSoftwareConfigurationRelease(config);
   return result;
 }
 
@@ -331,9 +311,8 @@ int QORGeoRockMeshExtractorImp::SetUpKernel() {
 int QORGeoRockMeshExtractorImp::DebugDump() {
   if (!_Extractor) return kNotAvailable;
   if (!QORCX_NHYX::GetDebug("Bid", "", 0)) return 0;
-  const std::string name = QORCX_NHYX::GetRecordDirectory() + "/" + QORCX_NHYX::GetPrefixeName() +
-                           QORCX_NHYX::GetExtraName() + "QORGeoRockMeshExtractor_" +
-                           std::to_string(++gDebugFileCount) + ".txt";
+  const std::string name =
+      QORImplicitDebugBase("QORGeoRockMeshExtractor") + std::to_string(++gDebugFileCount) + ".txt";
   QORHYXOutput& out = QORHYXOutput::GetOut();
   out << "Stream of debug hyxm at " << name << QORendl;
   QORHYXOutput file(2, name.c_str(), 0);
@@ -371,36 +350,54 @@ int QORGeoRockMeshExtractorImp::Run() {
   if (!_PointsSelected)
     if (const int code = SelectPoints(_MaxAnisotropy); code != 0) return code;
   if (const int code = GeneratePoints(); code != 0) return code;
+  if (const int code = FitFirst(); code != 0) return code;
+  _WrongPoints.RemoveAll(), _WrongCandidates.RemoveAll();
+  const int wrong = CheckInterpolation();
+  if (_NbMaxIter == 0) return 0;
+  if (wrong == 0) {
+    QORHYXOutput::GetOut() << " pas de raffinement necessaire" << QORendl;
+    return 0;
+  }
+  return Refine(wrong);
+}
+
+int QORGeoRockMeshExtractorImp::FitFirst() {
   if (const int code = AssembleAndCreate(" ---"); code != 0) return code;
   if (const int code = SetUpKernel(); code != 0) return code;
   DebugDump();
   _Extractor->SetOptionK(1);
-  if (const int code = _Extractor->Run(); code != 0) return code;
-  _WrongPoints.RemoveAll(), _WrongCandidates.RemoveAll();
-  int wrong = CheckInterpolation();
+  return _Extractor->Run();
+}
+
+// Wrong samples become outside points at minus their distance to the rock, wrong
+// candidates inside points with their own values.
+void QORGeoRockMeshExtractorImp::AddWrongPoints() {
+  QORHYXOutput::GetOut() << "  Nb Wrong Points Added = "
+                         << _WrongPoints.Size() + _WrongCandidates.Size() << QORendl;
+  for (const QORMathPoint& p : _WrongPoints)
+    _OutPoints.Append(p), _OutValues.Append(-DistanceToInSegments(p));
+  for (int c : _WrongCandidates)
+    _InPoints.Append(_CandidateInPoints[c]), _InValues.Append(_CandidateInValues[c]);
+}
+
+// Each pass adds the points found wrong and fits again. The passes end after
+// _NbMaxIter, when nothing is wrong, when a fit gains no centre over the one before, or
+// after a pass whose fit failed: that one keeps the previous fit.
+int QORGeoRockMeshExtractorImp::Refine(int iWrong) {
   QORHYXOutput& out = QORHYXOutput::GetOut();
-  if (_NbMaxIter == 0) return 0;
-  if (wrong == 0) {
-    out << " pas de raffinement necessaire" << QORendl;
-    return 0;
-  }
-  int previousCount = 0;
+  int wrong = iWrong, previousCount = 0;
   bool stop = false;
   for (int k = 1; k <= _NbMaxIter && wrong > 0 && !stop; ++k) {
     out << " raffinement n." << k << QORendl;
     std::unique_ptr<QORMathIsoMeshExtractor> setAside = std::move(_Extractor);
-    out << "  Nb Wrong Points Added = " << _WrongPoints.Size() + _WrongCandidates.Size() << QORendl;
-    for (const QORMathPoint& p : _WrongPoints)
-      _OutPoints.Append(p), _OutValues.Append(-DistanceToInSegments(p));
-    for (int c : _WrongCandidates)
-      _InPoints.Append(_CandidateInPoints[c]), _InValues.Append(_CandidateInValues[c]);
+    AddWrongPoints();
     const std::string prefix = " raffinement n." + std::to_string(k);
     if (const int code = AssembleAndCreate((prefix + " --").c_str()); code != 0) return code;
     if (const int code = SetUpKernel(); code != 0) return code;
     if (const int run = _Extractor ? _Extractor->Run() : kNotAvailable; run > 0) {
       _Extractor = std::move(setAside);
       out << "  Refinement FAILED, Keep the last result." << QORendl;
-      break;
+      stop = true;
     }
     const int count = _Extractor->GetResultCount();
     if (count <= previousCount) {

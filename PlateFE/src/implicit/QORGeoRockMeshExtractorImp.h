@@ -9,6 +9,7 @@
 #include "system/QORBaseUnknown.h"
 
 class QORHYXOutput;
+class QORMath3x3Matrix;
 class QORMathIsoMeshExtractor;
 
 /// The rock-mesh extractor: point generation from the boreholes, the kernel extractor's
@@ -70,6 +71,13 @@ class QORGeoRockMeshExtractorImp : public QORGeoRockMeshExtractor {
   double GetRatioForSpacingDistance() const noexcept { return _RatioForSpacingDistance; }
 
  private:
+  void AddInsidePoints(int iNbP);
+  void AddOutsideCandidates(int& ioSkipped, int& ioLowered);
+  void AddSpreadSamples();
+  int ContactInertia(QORMath3x3Matrix& oInertia) const;
+  int FitFirst();
+  void AddWrongPoints();
+  int Refine(int iWrong);
   int AssembleAndCreate(const char* iPrefix);
   int SetUpKernel();
   int SetMixedKernelUp();

@@ -20,16 +20,19 @@
 namespace {
 
 constexpr double kNoMinimalSegment = 1e160;  // the shortest segment when there is none
-constexpr double kOutsideReach = 0.61;  // outside points lie this part of a pair beyond its ends
-constexpr double kSkipBelow =
-    0.01;  // a candidate nearer the rock than this part of its value is dropped
-constexpr double kLowerBelow = 0.99;  // ... and below this part it gets its true distance
+// An outside candidate lies this part of half its pair beyond each closed end.
+constexpr double kOutsideReach = 0.61;
+// A candidate nearer the rock than this part of its value is dropped; below the second
+// part it takes its true distance (or is dropped when distances ignore the anisotropy).
+constexpr double kSkipBelow = 0.01;
+constexpr double kLowerBelow = 0.99;
 constexpr int kFewOutsidePoints = 9;  // below this many, spread samples are added
 constexpr int kSpreadSamples = 6;
-constexpr double kThresholdSpacing =
-    1.5;  // spread samples nearer than this many spacings are not taken
-constexpr double kNullEigenvalue = 0.001;
-constexpr double kEigenCheck = 0.001;
+// Spread samples nearer the rock than this many mean spacings are not taken.
+constexpr double kThresholdSpacing = 1.5;
+constexpr double kNullEigenvalue = 0.001;  // a smaller inertia is a missing direction
+constexpr double kEigenCheck = 0.001;      // relative residual of an eigenvector
+constexpr double kTinyRatio = 1e-15;       // a middle ratio below it gives no quotient
 constexpr double kUpperBoundWithoutTolerance = 10000.0;
 
 // Compensated summation.
@@ -197,26 +200,43 @@ void QORGeoRockMeshExtractorImp::SelectSpreadPoints(const QORListValQORMathPoint
   }
 }
 
+// Inside points on each pair with a closed end, outside points beyond the closed ends,
+// and spread samples of the other rocks when these are too few.
 int QORGeoRockMeshExtractorImp::GeneratePoints() {
-  QORHYXOutput& out = QORHYXOutput::GetOut();
   const int nbP = NbPointsPerSegment();
   _SpacingStep = 0.0;
-  const QORMathTransformation* t = _InverseAnisotropy.get();
+  AddInsidePoints(nbP);
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  int skipped = 0, lowered = 0;
+  AddOutsideCandidates(skipped, lowered);
+  if (_OutPoints.Size() < kFewOutsidePoints) AddSpreadSamples();
+  if (skipped) out << skipped << " point(s) are skipped  " << QORendl;
+  if (lowered) out << lowered << " point(s) are kept with a lower value " << QORendl;
+  return 0;
+}
+
+// nbP inside points per pair, nbP + 2 candidates; the spacing is the mean pair length.
+void QORGeoRockMeshExtractorImp::AddInsidePoints(int iNbP) {
   const int pairs = _EndPoints.Size() / 2;
   double total = 0.0;
   for (int k = 1; k + 1 <= _EndPoints.Size(); k += 2) {
     const QORMathPoint &a = _EndPoints[k], &b = _EndPoints[k + 1];
     const bool fa = _EndClosed[k] != 0, fb = _EndClosed[k + 1] != 0;
     if (fa || fb) {
-      AddInPointsOnSegment(nbP, a, b, fa, fb, _InPoints, _InValues);
-      AddInPointsOnSegment(nbP + 2, a, b, fa, fb, _CandidateInPoints, _CandidateInValues);
+      AddInPointsOnSegment(iNbP, a, b, fa, fb, _InPoints, _InValues);
+      AddInPointsOnSegment(iNbP + 2, a, b, fa, fb, _CandidateInPoints, _CandidateInValues);
     }
     total += a.DistanceTo(b);
   }
   if (pairs > 0) _SpacingStep = total / pairs;
-  out << "Average IN = " << _SpacingStep << QORendl;
+  QORHYXOutput::GetOut() << "Average IN = " << _SpacingStep << QORendl;
+}
 
-  int skipped = 0, lowered = 0;
+// Beyond each closed end, h = 0.305 |B - A| along the pair, a point of value -h (the
+// anisotropic length when distances follow it); one that comes near another pair of the
+// rock is dropped or takes its true distance.
+void QORGeoRockMeshExtractorImp::AddOutsideCandidates(int& ioSkipped, int& ioLowered) {
+  const QORMathTransformation* t = _InverseAnisotropy.get();
   for (int k = 1; k + 1 <= _EndPoints.Size(); k += 2) {
     const QORMathPoint &a = _EndPoints[k], &b = _EndPoints[k + 1];
     const double h = kOutsideReach * a.DistanceTo(b) * 0.5;
@@ -226,10 +246,10 @@ int QORGeoRockMeshExtractorImp::GeneratePoints() {
     u.Normalize();
     const auto tryCandidate = [&](const QORMathPoint& q) {
       const double d = DistanceToInSegments(q);
-      if (d < kSkipBelow * std::abs(v)) return static_cast<void>(++skipped);
+      if (d < kSkipBelow * std::abs(v)) return static_cast<void>(++ioSkipped);
       if (d < kLowerBelow * std::abs(v)) {
-        if (!_DistanceWithAnisotropy) return static_cast<void>(++skipped);
-        ++lowered;
+        if (!_DistanceWithAnisotropy) return static_cast<void>(++ioSkipped);
+        ++ioLowered;
         _OutPoints.Append(q), _OutValues.Append(-d);
         return;
       }
@@ -238,22 +258,23 @@ int QORGeoRockMeshExtractorImp::GeneratePoints() {
     if (_EndClosed[k]) tryCandidate(a - h * u);
     if (_EndClosed[k + 1]) tryCandidate(b + h * u);
   }
-  if (_OutPoints.Size() < kFewOutsidePoints) {
-    const double threshold = std::max(_ThresholdLength, kThresholdSpacing * _SpacingStep);
-    out << "thresholdLength = " << threshold << QORendl;
-    QORRawCollint spread;
-    SelectSpreadPoints(_SamplePoints, spread, kSpreadSamples);
-    for (int i : spread) {
-      const QORMathPoint& p = _SamplePoints[i];
-      const double d = DistanceToInSegments(p);
-      if (d <= threshold) continue;
-      _OutPoints.Append(p), _OutValues.Append(-d);
-      out << p.GetX() << " " << p.GetY() << " " << p.GetZ() << " -> " << -d << QORendl;
-    }
+}
+
+// Six well-spread samples of the other rocks, those farther than the threshold, at minus
+// their distance.
+void QORGeoRockMeshExtractorImp::AddSpreadSamples() {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  const double threshold = std::max(_ThresholdLength, kThresholdSpacing * _SpacingStep);
+  out << "thresholdLength = " << threshold << QORendl;
+  QORRawCollint spread;
+  SelectSpreadPoints(_SamplePoints, spread, kSpreadSamples);
+  for (int i : spread) {
+    const QORMathPoint& p = _SamplePoints[i];
+    const double d = DistanceToInSegments(p);
+    if (d <= threshold) continue;
+    _OutPoints.Append(p), _OutValues.Append(-d);
+    out << p.GetX() << " " << p.GetY() << " " << p.GetZ() << " -> " << -d << QORendl;
   }
-  if (skipped) out << skipped << " point(s) are skipped  " << QORendl;
-  if (lowered) out << lowered << " point(s) are kept with a lower value " << QORendl;
-  return 0;
 }
 
 int QORGeoRockMeshExtractorImp::CheckInterpolation() {
@@ -333,8 +354,47 @@ int QORGeoRockMeshExtractorImp::CheckInterpolation() {
   return count;
 }
 
-int QORGeoRockMeshExtractorImp::EstimateAnisotropy(double iMaxAnisotropy) {
+namespace {
+
+// Inertias below kNullEigenvalue are missing directions: a missing first or second
+// takes the third (the largest), and with all three missing the body is isotropic.
+// Otherwise each eigenvector is verified.
+void RepairEigenvalues(const QORMath3x3Matrix& iInertia, double ioLambda[3],
+                       const QORMathVector iVectors[3]) {
   QORHYXOutput& out = QORHYXOutput::GetOut();
+  int nulls = 0;
+  for (int i = 0; i < 3; ++i) nulls += ioLambda[i] < kNullEigenvalue ? 1 : 0;
+  if (nulls == 3) {
+    out << " ATTENTION : toutes les valeurs propres sont nulles !!" << QORendl;
+    ioLambda[0] = ioLambda[1] = ioLambda[2] = 1.0;
+  } else if (nulls > 0) {
+    out << " ATTENTION : " << nulls << " valeur(s) propre(s) nulle(s) !!" << QORendl;
+    for (int i = 0; i < 2; ++i)
+      if (ioLambda[i] < kNullEigenvalue) ioLambda[i] = ioLambda[2];
+  } else {
+    static const char* const kErrors[3] = {" Erreur sur le premier vecteur propre ",
+                                           " Erreur sur le deuxieme vecteur propre ",
+                                           " Erreur sur le troisieme vecteur propre "};
+    for (int i = 0; i < 3; ++i) {
+      const double error = (iInertia * iVectors[i] - ioLambda[i] * iVectors[i]).Norm();
+      if (error > (ioLambda[i] + kEigenCheck) * kEigenCheck) out << kErrors[i] << error << QORendl;
+    }
+  }
+}
+
+// The direction with its largest component positive, unless its most negative one is
+// larger in magnitude.
+QORMathVector Oriented(const QORMathVector& iDirection) {
+  const double low = std::min({iDirection[0], iDirection[1], iDirection[2]}),
+               high = std::max({iDirection[0], iDirection[1], iDirection[2]});
+  return -low > std::abs(high) ? -iDirection : iDirection;
+}
+
+}  // namespace
+
+// The weighted inertia of the contacts, each weighing half its pair's length, about their
+// weighted centroid; 100 when the pairs have no length.
+int QORGeoRockMeshExtractorImp::ContactInertia(QORMath3x3Matrix& oInertia) const {
   const int n = _EndPoints.Size();
   std::vector<double> weight(n + 1, 0.0);
   for (int k = 1; k + 1 <= n; k += 2)
@@ -353,9 +413,18 @@ int QORGeoRockMeshExtractorImp::EstimateAnisotropy(double iMaxAnisotropy) {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) products[r][c].Add(d[r] * d[c]);
   }
-  QORMath3x3Matrix inertia;
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) inertia.SetValue(r, c, products[r][c].sum / n);
+    for (int c = 0; c < 3; ++c) oInertia.SetValue(r, c, products[r][c].sum / n);
+  return 0;
+}
+
+// The body's axes are the eigenvectors of the contacts' inertia: its ratios are the roots
+// of the eigenvalues over the smallest root, capped at iMaxAnisotropy. The rotation has
+// the middle, the largest and the smallest axis as its columns, right-handed.
+int QORGeoRockMeshExtractorImp::EstimateAnisotropy(double iMaxAnisotropy) {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  QORMath3x3Matrix inertia;
+  if (const int code = ContactInertia(inertia); code != 0) return code;
   double lambda[3];
   QORMathVector vectors[3];
   const int found = inertia.EigenVectors(lambda, vectors);
@@ -364,24 +433,7 @@ int QORGeoRockMeshExtractorImp::EstimateAnisotropy(double iMaxAnisotropy) {
     inertia.Dump(out);
     return SurfGeoErrorMessg(" Invalid Matrix of Inertia ", 100, QOR_HERE);
   }
-  int nulls = 0;
-  for (double l : lambda) nulls += l < kNullEigenvalue ? 1 : 0;
-  if (nulls == 3) {
-    out << " ATTENTION : toutes les valeurs propres sont nulles !!" << QORendl;
-    lambda[0] = lambda[1] = lambda[2] = 1.0;
-  } else if (nulls > 0) {
-    out << " ATTENTION : " << nulls << " valeur(s) propre(s) nulle(s) !!" << QORendl;
-    for (int i = 0; i < 2; ++i)
-      if (lambda[i] < kNullEigenvalue) lambda[i] = lambda[2];
-  } else {
-    static const char* const kErrors[3] = {" Erreur sur le premier vecteur propre ",
-                                           " Erreur sur le deuxieme vecteur propre ",
-                                           " Erreur sur le troisieme vecteur propre "};
-    for (int i = 0; i < 3; ++i) {
-      const double error = (inertia * vectors[i] - lambda[i] * vectors[i]).Norm();
-      if (error > (lambda[i] + kEigenCheck) * kEigenCheck) out << kErrors[i] << error << QORendl;
-    }
-  }
+  RepairEigenvalues(inertia, lambda, vectors);
   // Smallest, middle, largest.
   std::array<int, 3> order{0, 1, 2};
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lambda[a] < lambda[b]; });
@@ -392,13 +444,7 @@ int QORGeoRockMeshExtractorImp::EstimateAnisotropy(double iMaxAnisotropy) {
   for (int i = 0; i < 3; ++i) ratio[i] = std::min(root[i] / root[0], iMaxAnisotropy);
   out << " Estimate Ratii " << ratio[0] << ", " << ratio[1] << ", " << ratio[2] << QORendl;
   QORMathVector dir[3];
-  for (int i = 0; i < 3; ++i) {
-    dir[i] = vectors[order[i]];
-    const double low = std::min({dir[i][0], dir[i][1], dir[i][2]}),
-                 high = std::max({dir[i][0], dir[i][1], dir[i][2]});
-    if (-low > std::abs(high)) dir[i] = -dir[i];
-  }
-  // Columns: middle, largest, smallest, right-handed.
+  for (int i = 0; i < 3; ++i) dir[i] = Oriented(vectors[order[i]]);
   QORMathVector third = dir[0];
   if (dir[1].Cross(dir[2]).Dot(third) < 0.0) third = -third, third.Normalize();
   const double m[9] = {dir[1][0], dir[2][0], third[0],  dir[1][1], dir[2][1],
@@ -409,6 +455,6 @@ int QORGeoRockMeshExtractorImp::EstimateAnisotropy(double iMaxAnisotropy) {
   _AnisotropyAngles = {a1 * 180.0 / QORPI, a2 * 180.0 / QORPI, a3 * 180.0 / QORPI};
   _AnisotropyRatio = ratio[1];
   _AnisotropyB = ratio[2];
-  if (ratio[1] > 1e-15) _AnisotropyA = ratio[2] / ratio[1];
+  if (ratio[1] > kTinyRatio) _AnisotropyA = ratio[2] / ratio[1];
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <new>
 
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "QORSurfGeoErrorMessg.h"
@@ -24,6 +25,9 @@ constexpr int kMaxEnergyOrder = 4;
 constexpr double kMaxGradingRatio = 0.98;  // above it the grading never ends
 constexpr double kMinGrowthRatio = 1.001;  // at or below it the growth is no growth
 constexpr double kFewKnotsDegree = 6;      // below this degree the last step is cut finer
+// A last step cut finer than this many times is refused as a failed allocation: the
+// basis keeps some twenty doubles per arc, so 1e7 arcs already take over a gigabyte.
+constexpr double kMaxUniformSteps = 1e7;
 
 // The extractors' kernel.
 constexpr double kGraphScale = 1000.0;  // the graph of a kernel runs over x = 1000 r
@@ -84,7 +88,13 @@ QORMarshmallowSolElem::QORMarshmallowSolElem(int iDegree, int iNbKnots, double i
                                              const QORTolerance* iTol)
     : _Tolerance(iTol), _Degree(iDegree), _MaxRadius(iMaxRadius) {
   if (iDegree < kMinDegree || iDegree > kMaxDegree) return;
-  if (!BuildKnots(iNbKnots, iRatio, iMinStep)) return;
+  try {
+    if (!BuildKnots(iNbKnots, iRatio, iMinStep)) return;
+  } catch (const std::bad_alloc&) {
+    _Knots.clear();
+    staticWarningPtrNULL(QOR_HERE);
+    return;
+  }
   QORHYXOutput::GetOut() << "QORMarshmallowSolElem : MaxRadius = " << iMaxRadius
                          << ",  Degree = " << iDegree
                          << ", NbKnots = " << static_cast<int>(_Knots.size()) << QORendl;
@@ -106,20 +116,27 @@ bool QORMarshmallowSolElem::BuildKnots(int iNbKnots, double q, double s) {
     std::deque<double> knots{r};
     double x = r;
     while (x > s) {
+      // Each gap is q times its knot while both the gap and the next knot exceed s; a
+      // ratio too small to move x in floating point stops that growth too.
       const double y = (1.0 - q) * x;
-      if (y > s && q * x > s) {
+      if (y > s && q * x > s && y < x) {
         x = y;
         knots.push_front(y);
         continue;
       }
-      int m = static_cast<int>(std::floor(x / s + 0.5));
+      // The rest [0, x] in m + 1 equal steps, finer below degree 6.
+      const double steps = std::floor(x / s + 0.5);
+      if (!(steps < kMaxUniformSteps)) {  // more knots than a knot vector can count
+        staticWarningPtrNULL(QOR_HERE);
+        return false;
+      }
+      int m = static_cast<int>(steps);
       if (_Degree < kFewKnotsDegree) m += 2 * (6 - _Degree);
       const double h = x / (m + 1);
       for (int i = 0; i < m; ++i) {
         x -= h;
         knots.push_front(x);
       }
-      if (m == 0) break;  // x / s below one half: nothing more to cut
     }
     knots.push_front(0.0);
     _Knots.assign(knots.begin(), knots.end());
@@ -133,7 +150,31 @@ bool QORMarshmallowSolElem::BuildKnots(int iNbKnots, double q, double s) {
   return true;
 }
 
+// The knot vector (its own error reported as a null pointer), the basis and the matrix;
+// every creation that fails leaves the element unusable.
 bool QORMarshmallowSolElem::BuildBasis() {
+  try {
+    if (!BuildKnotVector()) return false;
+    _BasisBB =
+        std::make_unique<QORSingleVarBB>(_KnotVector.get(), std::min(_Degree, kMaxEnergyOrder));
+  } catch (const std::bad_alloc&) {
+    staticWarningPtrNULL(QOR_HERE);
+    _KnotVector.reset();
+    return false;
+  }
+  try {
+    const int count = _BasisBB->GetNumberOfVertices();
+    _EnergyMatrix = std::make_unique<QORMathNxNBandSymMatrix>(count, _Degree + 1, 0.0);
+  } catch (const std::bad_alloc&) {
+    QORHYXOutput::GetOut() << " QORMarshmallowSolElem : Echec initialisation !!!!" << QORendl;
+    return false;
+  }
+  _RMaxConstraintValue[0] = 1.0;
+  return true;
+}
+
+// Clamped: multiplicity degree + 1 at both ends, 1 inside.
+bool QORMarshmallowSolElem::BuildKnotVector() {
   const int n = static_cast<int>(_Knots.size());
   std::vector<int> multiplicities(n, 1);
   multiplicities.front() = multiplicities.back() = _Degree + 1;
@@ -158,11 +199,6 @@ bool QORMarshmallowSolElem::BuildBasis() {
     _KnotVector.reset();
     return false;
   }
-  _BasisBB =
-      std::make_unique<QORSingleVarBB>(_KnotVector.get(), std::min(_Degree, kMaxEnergyOrder));
-  const int count = _BasisBB->GetNumberOfVertices();
-  _EnergyMatrix = std::make_unique<QORMathNxNBandSymMatrix>(count, _Degree + 1, 0.0);
-  _RMaxConstraintValue[0] = 1.0;
   return true;
 }
 
