@@ -1,0 +1,184 @@
+#include "PlateFE/src/numerics/QORFESparsePPMatrix.h"
+
+#include <algorithm>
+
+#include "PlateFE/src/numerics/QORFEAssert.h"
+#include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
+#include "PlateFE/src/numerics/QORSingleVarBB.h"
+#include "QORSurfGeoErrorMessg.h"
+#include "system/QORHYXOutput.h"
+#include "system/QORSourcePath.h"
+#include "system/QORStatus.h"
+
+namespace {
+
+// first(i) = first coupled vertex − 1, pos(i) = running number of pairs before row i.
+int BuildPattern(const QORSingleVarBB* iBasis, std::vector<int>& oFirst, std::vector<int>& oPos) {
+  const int n = iBasis ? iBasis->GetNumberOfVertices() : 1;
+  oFirst.assign(n, 0);
+  oPos.assign(n, 0);
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    int first = i + 1, last = i + 1;
+    if (iBasis) iBasis->GetIMinMax(i + 1, first, last);
+    oFirst[i] = first - 1;
+    oPos[i] = count;
+    count += i + 1 - first + 1;
+  }
+  return count;
+}
+
+}  // namespace
+
+QORFESparsePPMatrix::QORFESparsePPMatrix(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB, int iBand,
+                                         int iCodeLevel)
+    : _UBB(iUBB), _VBB(iVBB), _Band(iBand), _CodeLevel(iCodeLevel) {
+  QOR_REQUIRE_AS(nullptr != _UBB, "NULL != _UBB");
+  _NU = _UBB->GetNumberOfVertices();
+  _NV = _VBB ? _VBB->GetNumberOfVertices() : 1;
+  _SizeU = BuildPattern(_UBB, _FirstU, _PosU);
+  _SizeV = BuildPattern(_VBB, _FirstV, _PosV);
+  _TabOfCoeff.assign(static_cast<size_t>(_SizeU) * _SizeV, 0.0);
+  // below(j): the last row i that covers column j wins, giving lastU(j) − j.
+  _NbOfElmUnderJcolU.assign(_NU, 0);
+  for (int i = 0; i < _NU; ++i)
+    for (int j = _FirstU[i]; j < i; ++j) _NbOfElmUnderJcolU[j] = i - j;
+  _SymStart.assign(_NU, 0);
+  for (int j = 0; j < _NU; ++j) {
+    _SymStart[j] = static_cast<int>(_SymIndexU.size());
+    for (int r = 1; r <= _NbOfElmUnderJcolU[j]; ++r)
+      _SymIndexU.push_back(_PosU[j + r] + j - _FirstU[j + r]);
+  }
+  _Valid = true;
+  _LowerCount = _SizeU * _SizeV + (_SizeU - _NU) * (_SizeV - _NV);
+}
+
+QORFESparsePPMatrix::QORFESparsePPMatrix(const QORFESparsePPMatrix& iCopy) = default;
+QORFESparsePPMatrix::~QORFESparsePPMatrix() = default;
+
+QORFEMatrix* QORFESparsePPMatrix::Clone() {
+  return new QORFESparsePPMatrix(*this);
+}
+
+int QORFESparsePPMatrix::Multiply(QORFEMatrix* oM, double t) {
+  if (!oM) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  if (oM->GetMatrixType() != 0) return kFailure;
+  auto& out = static_cast<QORFESparsePPMatrix&>(*oM);
+  if (out._TabOfCoeff.size() != _TabOfCoeff.size()) {
+    QORHYXOutput::GetOut() << "*** BUG QORFESparsePPMatrix:: iM =  this * t : different size"
+                           << QORendl;
+    return kFailure;
+  }
+  if (IsUnitShortcut(t)) {
+    out._TabOfCoeff = _TabOfCoeff;
+    return kSuccess;
+  }
+  for (size_t k = 0; k < _TabOfCoeff.size(); ++k) out._TabOfCoeff[k] = t * _TabOfCoeff[k];
+  return kSuccess;
+}
+
+int QORFESparsePPMatrix::Scale(double t) {
+  if (IsUnitShortcut(t)) return kSuccess;
+  for (double& c : _TabOfCoeff) c *= t;
+  return kSuccess;
+}
+
+int QORFESparsePPMatrix::Add(QORFEMatrix* iM, double t) {
+  if (!iM || iM->GetMatrixType() != 0) return kFailure;
+  if (IsUnitShortcut(t)) return Add(iM);
+  const auto& other = static_cast<const QORFESparsePPMatrix&>(*iM);
+  if (other._TabOfCoeff.size() != _TabOfCoeff.size()) {
+    QORHYXOutput::GetOut() << "*** BUG QORFESparsePPMatrix::Add: different size" << QORendl;
+    return kFailure;
+  }
+  for (size_t k = 0; k < _TabOfCoeff.size(); ++k) _TabOfCoeff[k] += t * other._TabOfCoeff[k];
+  return kSuccess;
+}
+
+int QORFESparsePPMatrix::Add(QORFEMatrix* iM) {
+  if (!iM || iM->GetMatrixType() != 0) return kFailure;
+  const auto& other = static_cast<const QORFESparsePPMatrix&>(*iM);
+  if (other._TabOfCoeff.size() != _TabOfCoeff.size()) {
+    QORHYXOutput::GetOut() << "*** BUG QORFESparsePPMatrix::Add: different size" << QORendl;
+    return kFailure;
+  }
+  for (size_t k = 0; k < _TabOfCoeff.size(); ++k) _TabOfCoeff[k] += other._TabOfCoeff[k];
+  return kSuccess;
+}
+
+int QORFESparsePPMatrix::Reset() {
+  std::fill(_TabOfCoeff.begin(), _TabOfCoeff.end(), 0.0);
+  return kSuccess;
+}
+
+// The coefficients are read in storage order; each off-diagonal one updates the four
+// entries it stands for.
+int QORFESparsePPMatrix::MultiplyVector(const double* x, double* y) {
+  if (!x || !y) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+  const int nu = _NU;
+  std::fill(y, y + static_cast<size_t>(nu) * _NV, 0.0);
+  const double* a = _TabOfCoeff.data();
+  for (int k = 0; k < _NV; ++k) {
+    const double* xk = x + static_cast<size_t>(k) * nu;
+    double* yk = y + static_cast<size_t>(k) * nu;
+    for (int l = _FirstV[k]; l < k; ++l) {
+      const double* xl = x + static_cast<size_t>(l) * nu;
+      double* yl = y + static_cast<size_t>(l) * nu;
+      for (int i = 0; i < nu; ++i) {
+        for (int j = _FirstU[i]; j < i; ++j, ++a) {
+          yk[i] += *a * xl[j];
+          yl[j] += *a * xk[i];
+          yl[i] += *a * xk[j];
+          yk[j] += *a * xl[i];
+        }
+        yk[i] += *a * xl[i];
+        yl[i] += *a * xk[i];
+        ++a;
+      }
+    }
+    for (int i = 0; i < nu; ++i) {
+      for (int j = _FirstU[i]; j < i; ++j, ++a) {
+        yk[i] += *a * xk[j];
+        yk[j] += *a * xk[i];
+      }
+      yk[i] += *a * xk[i];
+      ++a;
+    }
+  }
+  return kSuccess;
+}
+
+// Band row r = k·NU + i receives, for each V column l ≤ k, the U columns j ≤ i of its own
+// coefficients and, when l < k, the columns i + r' stored under the mirrored U pair.
+int QORFESparsePPMatrix::FillMatrix(QORMathNxNBandSymMatrix* ioM) {
+  if (!_Valid) return 0;
+  if (!ioM) return staticErrorPtrNULL(QOR_HERE, 0);
+  if (ioM->GetBandOfMatrix() != _Band) {
+    QORHYXOutput::GetOut()
+        << " ******BUG : QORFESparsePPMatrix::FillMatrix : _B != iM->GetBandOfMatrix() " << QORendl;
+    return 0;
+  }
+  ioM->Reset();
+  double* band = ioM->GetBandSymCoef();
+  if (!band) return staticErrorPtrNULL(QOR_HERE, 0);
+  for (int k = 0; k < _NV; ++k)
+    for (int i = 0; i < _NU; ++i) {
+      const int row = k * _NU + i;
+      for (int l = _FirstV[k]; l <= k; ++l) {
+        const double* block =
+            _TabOfCoeff.data() + static_cast<size_t>(_PosV[k] + l - _FirstV[k]) * _SizeU;
+        for (int j = _FirstU[i]; j <= i; ++j)
+          band[ioM->IndexOf(row, l * _NU + j)] = block[_PosU[i] + j - _FirstU[i]];
+        if (l == k) continue;
+        for (int r = 1; r <= _NbOfElmUnderJcolU[i]; ++r)
+          band[ioM->IndexOf(row, l * _NU + i + r)] = block[GetSymIndexU(i, r)];
+      }
+    }
+  return 1;
+}
+
+int QORFESparsePPMatrix::FillMatrix(QORFEBandSymMatrix* ioM) {
+  if (!_Valid) return 0;
+  if (!ioM) return staticErrorPtrNULL(QOR_HERE, 0);
+  return FillMatrix(ioM->GetBandSymMatrix());
+}

@@ -1,0 +1,3 @@
+#include "PlateFE/src/numerics/QORPlateFECutting.h"
+
+QORPlateFECutting::~QORPlateFECutting() = default;
