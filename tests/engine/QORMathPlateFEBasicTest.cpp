@@ -10,6 +10,7 @@
 #include "PlateFE/src/engine/QORRoundToGrid.h"
 #include "PlateFE/src/numerics/QOREnergy.h"
 #include "PlateFE/src/numerics/QORFEMatrix.h"
+#include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "QOREngineFitFunction.h"
 #include "system/QORHYXProgressBar.h"
 #include "system/QORStatus.h"
@@ -352,4 +353,74 @@ TEST(SolveEngineRun, FixedBordersKeepTheirPoles) {
     }
   }
   EXPECT_GT(moved, 0.1);  // the free poles carry the deformation
+}
+
+TEST(SolveEngine, BasisCacheServesOnlySameKnotsOfHighEnoughOrder) {
+  QOREngineFitFunction f(3, 2, 2, kU0, kU1, kV0, kV1, GridPoints(3, 0.01, Affine));
+  QORMathPlateFEBasic& e = f.Engine();
+  const QORKnotVector a(3, 0, 2, 0.0, 1.0), b(3, 0, 3, 0.0, 1.0);
+  const double knots[] = {0.0, 0.5, 1.0};
+  const int simple[] = {4, 1, 4}, double2[] = {4, 2, 4};
+  const QORKnotVector c(3, 0, 3, knots, simple), d(3, 0, 3, knots, double2);
+  EXPECT_TRUE(QORMathPlateFEBasic::SameKnotVector(&a, &c));
+  EXPECT_FALSE(QORMathPlateFEBasic::SameKnotVector(&c, &d));  // other multiplicities
+  QORSingleVarBB* low = e.GetBasis(&a, 1);
+  EXPECT_EQ(e.GetBasis(&c, 1), low);
+  QORSingleVarBB* high = e.GetBasis(&a, 2);  // a basis is never asked above its order
+  EXPECT_NE(high, low);
+  EXPECT_GE(high->GetDerivativeOrder(), 2);
+  EXPECT_EQ(e.GetBasis(&a, 0), low);  // the oldest that serves, now the newest
+  // Three more knot vectors fill the cache of four and drop the least recently used (high).
+  const QORKnotVector k3(3, 0, 4, 0.0, 1.0), k4(3, 0, 5, 0.0, 1.0);
+  e.GetBasis(&b, 1);
+  e.GetBasis(&k3, 1);
+  e.GetBasis(&k4, 1);
+  EXPECT_EQ(e.GetBasis(&a, 1), low);
+  QORSingleVarBB* rebuilt = e.GetBasis(&a, 2);
+  EXPECT_NE(rebuilt, low);
+  EXPECT_GE(rebuilt->GetDerivativeOrder(), 2);
+  EXPECT_EQ(e.GetBasis(&k4, 1)->GetKnotVector()->GetNumberOfKnots(), 6);
+}
+
+TEST(SolveEngine, SmallStepsOnTheirOwn) {
+  QOREngineFitFunction f(3, 3, 3, kU0, kU1, kV0, kV1, GridPoints(4, 0.01, Smooth));
+  QORMathPlateFEBasic& e = f.Engine();
+  e.ReInitFunction();
+  ASSERT_EQ(e.InitMember(1), kSuccess);
+  EXPECT_EQ(e.CombineSystems(1.0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), kFailure);
+  for (int q = 0; q < 3 * f.NumberOfVertices(); ++q) EXPECT_EQ(e.GetSecondMember()[q], 0.0);
+  // A budget of 0 iterations: nothing solved, the kept state put back, the statuses' 2.
+  e.SetIterationsOfSteps(5, 4, 0, 0);
+  int order = 0;
+  double ratio = 3.0, level = 0.0;
+  EXPECT_EQ(e.RelaxationIterations(&order, &ratio, -1, &level, 0), 2);
+  EXPECT_EQ(f.SolutionCalls(), 0);
+
+  QOREngineFitFunction empty(3, 2, 2, kU0, kU1, kV0, kV1, {});
+  EXPECT_EQ(empty.Engine().Perform2(), kFailure);  // no constraint loaded
+}
+
+TEST(SolveEngineRun, PerArcEnergiesSumToTheEnergyInBothDirections) {
+  QOREngineFitFunction f(3, 3, 4, kU0, kU1, kV0, kV1, GridPoints(6, 0.01, Smooth));
+  QORMathPlateFEBasic& e = f.Engine();
+  e.SetCodeLevel(3);  // the energy too, so that its norm is halved
+  e.DeleteLocalRelax();
+  ASSERT_NE(e.Run(), kInterrupted);
+  const double ee = e.GetEnergyValue(nullptr);
+  ASSERT_GT(ee, 0.0);
+  for (int dir : {1, 2}) {
+    double* errors = nullptr;
+    double* energies = nullptr;
+    double* ratios = nullptr;
+    double worst = 0.0;
+    ASSERT_EQ(e.VerifMesure(ee, 1.0, dir, &errors, &energies, &ratios, nullptr, &worst), kSuccess);
+    int n = 0;
+    f.GetDeltaKnots(dir, n);
+    double sum = 0.0;
+    for (int k = 0; k < n - 1; ++k) sum += energies[k];
+    EXPECT_NEAR(sum, 2.0 * ee * ee, 1e-9 * ee * ee) << dir;
+    delete[] errors;
+    delete[] energies;
+    delete[] ratios;
+  }
 }

@@ -202,7 +202,6 @@ void QORMathPlateFEBasic::DumpFE(int iLevel) {
   out << "    - Coefficient    : " << _NormalizationCoefficient << QORendl;
   out << "    - Anisotropie    : " << _Anisotropy << QORendl;
   _Func->DumpBounds();
-  const int precision = out.GetPrecision();
   out.SetPrecision(4);
   QOR_REQUIRE_AS(nullptr != _Energy, "NULL != _Energy");
   out << "    - Energy Definition :" << QORendl << "    ";
@@ -210,7 +209,7 @@ void QORMathPlateFEBasic::DumpFE(int iLevel) {
     out << "  E[" << k << "]=" << _Energy->GetOrderWeight(k);
   }
   out << QORendl;
-  out.SetPrecision(precision);
+  out.SetPrecision(6);
   _Func->DumpDetails(iLevel);
   _Func->DumpResults(iLevel);
   if (iLevel >= 3) _Func->DumpWeights();

@@ -130,7 +130,6 @@ int QORMathPlateFEBasic::Phase1(double& ioEQ, double& ioEE, double& ioW, double&
                      &cuts.knots[1], &ratio);
       Insert(1, _KnotMultiplicity[0], cuts.cut[0], c, 2.0);
       Insert(0, _KnotMultiplicity[1], cuts.cut[1], c, 2.0);
-      ioW = ioW == 0.0 ? _Phase1Weight : ioW;
       r = search(_IterationsStep1 - 1, 0, false);
     }
     if (r == kInterrupted) break;

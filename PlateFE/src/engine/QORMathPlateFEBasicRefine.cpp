@@ -285,9 +285,9 @@ int QORMathPlateFEBasic::RefineLoop(double iEQ, double iEE, double iW, double iR
           // The direction that gains far less sits out the next cycle.
           v.skip = (0.5 * rv > ru) || (1 - ru > 10 * (1 - rv));
           u.skip = (0.5 * ru > rv) || (1 - rv > 10 * (1 - ru));
-          if (u.skip && v.skip) u.skip = v.skip = false;  // one of them must go on
         }
       }
+      // A cycle without a trial would be repeated unchanged.
       if (pass.count > cycles || !tried) break;
     }
 
