@@ -424,3 +424,40 @@ TEST(SolveEngineRun, PerArcEnergiesSumToTheEnergyInBothDirections) {
     delete[] ratios;
   }
 }
+
+struct LevelCase {
+  int level;
+  bool weightOnEnergy;
+  bool percent;
+};
+
+class SolveEngineLevels : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(SolveEngineLevels, FitsASmoothFunctionAndReportsHonestly) {
+  const LevelCase c = GetParam();
+  QOREngineFitFunction f(3, 4, 4, kU0, kU1, kV0, kV1, GridPoints(6, 0.02, Smooth));
+  QORMathPlateFEBasic& e = f.Engine();
+  e.SetCodeLevel(c.level);
+  e.SetWeightOnEnergy(c.weightOnEnergy);
+  if (c.percent) e.SetPercentMode();
+  e.DeleteLocalRelax();
+  // Each level reaches the tolerance of this fit, measured on the result.
+  ASSERT_EQ(e.Run(), kSuccess);
+  for (double x : f.Poles()) ASSERT_TRUE(std::isfinite(x));
+  EXPECT_LE(MaxResidualRatio(f), 1.0);
+  // Fitting pays: the residuals are well below those of no deformation at all.
+  double before = 0.0;
+  for (const FitPinpoint& p : f.Points()) {
+    before = std::max(before, std::hypot(p.target[0], p.target[1], p.target[2]) / p.tolerance);
+  }
+  EXPECT_LT(MaxResidualRatio(f), 0.5 * before);
+  EXPECT_EQ(f.ResultCalls(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SolveEngineLevels,
+                         ::testing::Values(LevelCase{0, false, false}, LevelCase{2, false, false},
+                                           LevelCase{3, false, false}, LevelCase{5, false, false},
+                                           LevelCase{8, false, false}, LevelCase{3, true, false},
+                                           LevelCase{8, true, false}, LevelCase{11, true, false},
+                                           LevelCase{13, true, false}, LevelCase{16, true, false},
+                                           LevelCase{3, false, true}, LevelCase{12, true, true}));

@@ -240,6 +240,7 @@ class QORMathPlateFEBasic {
   int SolveCoupled();
   int SolveWithFixedBorders();
   int AddEnergyToSystem();
+  int AddBandEnergy(QORFEMatrix* ioBand);
   double LeastSquaresFromErrors();
   double BalanceRatio(double iEQ, double iEE, double iFactor, bool iLeastSquaresOnly) const;
   double StartWeight(double iTolMean, double iTolMin, bool iAlwaysWarn) const;

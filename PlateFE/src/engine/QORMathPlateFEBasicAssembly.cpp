@@ -155,41 +155,47 @@ int QORMathPlateFEBasic::AddEnergyToSystem() {
   if (IsBand()) {
     // A band system takes the energy as it is (no energy weight).
     if (!_CoupledXYZ && _AccumulateInMatrix) return kSuccess;
-    QORMathNxNBandSymMatrix* E = _Energy->GetBandMatrix();
-    QORMathNxNBandSymMatrix* M =
-        static_cast<QORFEBandSymMatrix*>(_Matrix.get())->GetBandSymMatrix();
-    if (!E || !M) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    const int be = E->GetBandOfMatrix(), n = E->GetSize();
-    if (_CoupledXYZ) {
-      for (int i = 0; i < n; ++i) {
-        for (int j = std::max(0, i + 1 - be); j <= i; ++j) {
-          const double e = E->GetCoef(i, j);
-          if (e == 0.0) continue;
-          for (int c = 0; c < 3; ++c)
-            M->SetCoef(3 * i + c, 3 * j + c, M->GetCoef(3 * i + c, 3 * j + c) + e);
-        }
-      }
-      return kSuccess;
-    }
-    const int bm = M->GetBandOfMatrix();
-    _BandBook[0] = be;
-    _BandBook[1] = (3 - be) * be / 2 - 1;
-    _BandBook[2] = bm;
-    _BandBook[3] = (3 - bm) * bm / 2 - 1;
-    double* ec = E->GetBandSymCoef();
-    double* mc = M->GetBandSymCoef();
-    if (!ec || !mc) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    const int b = std::min(be, bm);
-    for (int i = 0; i < std::min(n, M->GetSize()); ++i) {
-      for (int j = std::max(0, i + 1 - b); j <= i; ++j)
-        mc[M->IndexOf(i, j)] += ec[E->IndexOf(i, j)];
-    }
-    return kSuccess;
+    return AddBandEnergy(_Matrix.get());
   }
   if (_AccumulateInMatrix) return kSuccess;
   QORFEMatrix* e = _Energy->_EnergySparsePP.get();
   if (!e) return staticErrorPtrNULL(QOR_HERE, kFailure);
   return _WeightOnEnergy ? _Matrix->Add(e, EnergyWeight()) : _Matrix->Add(e);
+}
+
+int QORMathPlateFEBasic::AddBandEnergy(QORFEMatrix* ioBand) {
+  QORMathNxNBandSymMatrix* E = _Energy->GetBandMatrix();
+  QORMathNxNBandSymMatrix* M = static_cast<QORFEBandSymMatrix*>(ioBand)->GetBandSymMatrix();
+  if (!E || !M) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  const int be = E->GetBandOfMatrix(), n = E->GetSize();
+  if (_CoupledXYZ) {
+    // Each component of the coupled system receives the scalar energy.
+    for (int i = 0; i < n; ++i) {
+      for (int j = std::max(0, i + 1 - be); j <= i; ++j) {
+        const double e = E->GetCoef(i, j);
+        if (e == 0.0) continue;
+        for (int c = 0; c < 3; ++c) {
+          M->SetCoef(3 * i + c, 3 * j + c, M->GetCoef(3 * i + c, 3 * j + c) + e);
+        }
+      }
+    }
+    return kSuccess;
+  }
+  const int bm = M->GetBandOfMatrix();
+  _BandBook[0] = be;
+  _BandBook[1] = (3 - be) * be / 2 - 1;
+  _BandBook[2] = bm;
+  _BandBook[3] = (3 - bm) * bm / 2 - 1;
+  double* ec = E->GetBandSymCoef();
+  double* mc = M->GetBandSymCoef();
+  if (!ec || !mc) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  // Packed row i starts at i(i+1)/2 while i < B, at (B-1)i + offset after; only the
+  // diagonals both bands hold are copied.
+  const int b = std::min(be, bm);
+  for (int i = 0; i < std::min(n, M->GetSize()); ++i) {
+    for (int j = std::max(0, i + 1 - b); j <= i; ++j) mc[M->IndexOf(i, j)] += ec[E->IndexOf(i, j)];
+  }
+  return kSuccess;
 }
 
 int QORMathPlateFEBasic::CombineSystems(double iWeight, QORFEMatrix* iM1, const double* iB1,

@@ -183,8 +183,15 @@ int QORMathPlateFEBasic::SearchEnergyWeight(double& oEE, double& oEQ, int iMaxTr
     return r;
 
   // The constraint terms alone and the energy alone, to weigh the energy trial by trial.
-  QORFEMatrix* energy = _Energy->_EnergySparsePP.get();
-  std::unique_ptr<QORFEMatrix> eCopy(energy ? energy->Clone() : nullptr);
+  // A band system holds the energy in its own band storage.
+  std::unique_ptr<QORFEMatrix> eCopy;
+  if (IsBand()) {
+    eCopy.reset(_Matrix->Clone());
+    if (eCopy && (eCopy->Reset() != kSuccess || AddBandEnergy(eCopy.get()) != kSuccess))
+      eCopy.reset();
+  } else if (QORFEMatrix* energy = _Energy->_EnergySparsePP.get()) {
+    eCopy.reset(energy->Clone());
+  }
   std::unique_ptr<QORFEMatrix> kCopy(_Matrix->Clone());
   if (!eCopy || !kCopy) return staticErrorPtrNULL(QOR_HERE, kFailure);
 
