@@ -12,6 +12,7 @@
 #include "PlateFE/src/numerics/QORFEMatrix.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "QOREngineFitFunction.h"
+#include "support/QORTestSupport.h"
 #include "system/QORHYXProgressBar.h"
 #include "system/QORStatus.h"
 
@@ -135,10 +136,16 @@ TEST(SolveEngine, RefusedSettingsKeepTheirValues) {
   };
   for (const Case c :
        {Case{-1, kFailure}, Case{10, kFailure}, Case{9, kSuccess}, Case{0, kSuccess}}) {
+    qortest::TraceCapture trace;
     EXPECT_EQ(e.SetEnergyCoefficient(c.order, 1.0), c.expected) << c.order;
+    EXPECT_EQ(trace.Text() == "Wrong energy order !!\n", c.expected == kFailure) << trace.Text();
   }
   EXPECT_DOUBLE_EQ(e.GetEnergy()->GetOrderWeight(2), 1.0);
-  EXPECT_EQ(e.SetScale(1e-7), kFailure);
+  {
+    qortest::TraceCapture trace;
+    EXPECT_EQ(e.SetScale(1e-7), kFailure);
+    EXPECT_NE(trace.Text().find(" Invalid scale "), std::string::npos);
+  }
   EXPECT_EQ(e.SetScale(1e-6), kSuccess);
   const bool fixed[2] = {true, true};
   const double values[6] = {};
@@ -310,7 +317,12 @@ TEST(SolveEngineRun, InterruptionAtAnyReportGivesInterrupted) {
     f.Engine().DeleteLocalRelax();
     QORHolder<QORHYXProgressBar> bar = QORHolder<QORHYXProgressBar>::Adopt(RefusingBar(k, reports));
     f.Engine().SetProgressBar(bar.get());
+    qortest::TraceCapture trace;
     EXPECT_EQ(f.Engine().Run(), kInterrupted) << "refused at report " << k << " of " << total;
+    // Every level on the way up names its place.
+    EXPECT_NE(trace.Text().find("*** WARNING : Interrupt in PlateFE/src/QORMathPlateFEBasic"),
+              std::string::npos)
+        << trace.Text();
   }
 }
 

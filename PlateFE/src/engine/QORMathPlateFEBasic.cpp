@@ -12,6 +12,7 @@
 #include "PlateFE/src/numerics/QORPlateFELocalRelax.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "nurbs/QORKnotVector.h"
 #include "system/QORDebug.h"
 
 using namespace QORPlateFEEngine;
@@ -214,4 +215,14 @@ void QORMathPlateFEBasic::DumpFE(int iLevel) {
   _Func->DumpResults(iLevel);
   if (iLevel >= 3) _Func->DumpWeights();
   out << "====fe==fe==fe==fe==fe==fe====" << QORendl;
+}
+
+void DumpKnots(const QORKnotVector* iKnots) {
+  if (!iKnots || iKnots->GetNumberOfKnots() < 1 || !iKnots->GetKnots()) return;
+  QORHYXOutput& out = Trace();
+  for (int k = 0; k < iKnots->GetNumberOfKnots(); ++k) {
+    if (k > 0) out << " ; ";
+    out << iKnots->GetKnots()[k];
+  }
+  out << QORendl;
 }

@@ -353,3 +353,7 @@ class QORMathPlateFEBasic {
   bool _PreferValuesInWeightCutting = false;
   bool _BeginWithOne = false;
 };
+
+/// Prints the knot values of iKnots separated by " ; " and a line end on the trace channel;
+/// nothing for a null vector or one without values.
+void DumpKnots(const QORKnotVector* iKnots);
