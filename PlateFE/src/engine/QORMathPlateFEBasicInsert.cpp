@@ -76,7 +76,8 @@ int QORMathPlateFEBasic::Insert(int iDirection, int iMultiplicity, QORPlateFECut
 
   // Caps per span: at most c knots, one in a short span.
   double cap = 2.01;
-  if (2.0 * p > 6.03 * m) cap = (2 * p) / (3 * m) + 0.1;
+  const int wholeKnots = (2 * p) / (3 * m);
+  if (2.0 * p > 6.03 * m) cap = wholeKnots + 0.1;
   const double length = t[nbKnots - 1] - t[0];
   double shortSpan = length / (1.5 * (nbKnots - 1));
   if (_WeightOnEnergy) {

@@ -245,7 +245,7 @@ double QORMathPlateFEBasic::EvalLeastSquares(QORFEMatrix* iM1, const double* iB1
       for (size_t q = 0; q < size; ++q) rhs[q] += iB2[q];
     }
     if (r == 0 && iM3 && iB3) {
-      r = sum->Add(iM3);
+      sum->Add(iM3);
       for (size_t q = 0; q < size; ++q) rhs[q] += iB3[q];
     }
     m = sum.get();

@@ -452,8 +452,9 @@ int QORMathPlateFEBasic::RefineLoopWeightedEnergy(double iEQ, double iEE, double
     if (r != kInterrupted && u.inserted && v.inserted && u.spans != 0 && v.spans != 0) {
       const int np = std::max(1, pass.patches);
       ChooseCutDirections(1 - u.eq / std::max(kEpsG, eq), u.ee / std::max(kEpsG, ee),
-                          1 - v.eq / std::max(kEpsG, eq), v.ee / std::max(kEpsG, ee), u.spans / np,
-                          v.spans / np, keepU, keepV);
+                          1 - v.eq / std::max(kEpsG, eq), v.ee / std::max(kEpsG, ee),
+                          static_cast<double>(u.spans / np), static_cast<double>(v.spans / np),
+                          keepU, keepV);
     }
     if (r == kInterrupted) return InterruptWarning(QOR_HERE);
     if (keepU || keepV) everInserted = true;

@@ -318,7 +318,7 @@ int QORMathPlateFEBasic::SearchWeight(int iMaxTrials, double& ioEQ, double& ioEE
   }
 
   // The accepted trial (wa, ra), the other one (wo, ro), and the best weight.
-  double wa = w0, ra = ratio, wo = w0, ro = ratio, wBest = w0, lastW = w0;
+  double wa = w0, ra = ratio, wo = 0.0, ro = 0.0, wBest = w0, lastW = w0;
   ioEQ = eq;
   ioEE = ee;
   double d = Distance(ratio);
