@@ -180,7 +180,6 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
   int Assemble(const Sink& iSink, const QORFERhs& iRhs, bool iActiveOnly, bool iAbsoluteChange,
                QORSingleVarBB* iUBB, QORSingleVarBB* iVBB, QORChangementVariables* iCV);
   bool HasBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB) const noexcept;
-  double ToleranceFloor() const noexcept;
 
   std::vector<Array> _PPCArrays;
   QORList<int> _Levels;

@@ -50,10 +50,6 @@ void AddToArcs(const QORKnotVector& iKnots, double iT, double iH, double iValue,
 
 }  // namespace
 
-double QORAllPinpointConstraints::ToleranceFloor() const noexcept {
-  return kToleranceFloor;
-}
-
 int QORAllPinpointConstraints::ComputeLeastSquares(double& oValue, QORChangementVariables* iCV,
                                                    const QORMathFunctionXY* iFx,
                                                    const QORMathFunctionXY* iFy,
