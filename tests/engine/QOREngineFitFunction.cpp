@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PlateFE/src/containers/QORFEOuterProduct.h"
 #include "PlateFE/src/numerics/QOREnergy.h"
 #include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
+#include "PlateFE/src/numerics/QORFESparseLSCMatrix.h"
+#include "PlateFE/src/numerics/QORFESparsePPMatrix.h"
 #include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "math/QORMathNxNBandSymMatrix.h"
@@ -18,8 +21,9 @@ double Square(double x) {
 
 QOREngineFitFunction::QOREngineFitFunction(int iDegree, int iArcsU, int iArcsV, double iU0,
                                            double iU1, double iV0, double iV1,
-                                           std::vector<FitPinpoint> iPoints)
+                                           std::vector<FitPinpoint> iPoints, int iStorage)
     : _Degree(iDegree),
+      _Storage(iStorage),
       _ArcsU(iArcsU),
       _ArcsV(iArcsV),
       _U0(iU0),
@@ -87,24 +91,31 @@ double QOREngineFitFunction::LeastSquares(const std::vector<double>& iPoles) con
 
 void QOREngineFitFunction::Assemble(QORFEMatrix* ioM, double* ioRhs,
                                     const std::vector<double>& iWeights) const {
-  QORMathNxNBandSymMatrix* m = static_cast<QORFEBandSymMatrix*>(ioM)->GetBandSymMatrix();
   const int nu = _Delta.knotsU.GetNumberOfVertices(), n = NumberOfVertices();
+  const QORFERhs rhs(ioRhs, nu, n, false);
+  QORFESparseVector psi;
   for (size_t k = 0; k < _Points.size(); ++k) {
     if (iWeights[k] == 0.0) continue;
     const Row row = BasisRow(_Points[k].u, _Points[k].v);
-    std::vector<std::pair<int, double>> nz;
-    for (size_t b = 0; b < row.bv.size(); ++b) {
-      for (size_t a = 0; a < row.bu.size(); ++a) {
-        nz.emplace_back((row.firstV + static_cast<int>(b)) * nu + row.firstU + static_cast<int>(a),
-                        row.bu[a] * row.bv[b]);
+    psi.SetTensorProduct(row.firstU, static_cast<int>(row.bu.size()), row.bu.data(), row.firstV,
+                         static_cast<int>(row.bv.size()), row.bv.data());
+    switch (ioM->GetMatrixType()) {
+      case 0:
+        QORFEAddOuterProduct(QORFEPPSink(*static_cast<QORFESparsePPMatrix*>(ioM)), psi,
+                             iWeights[k]);
+        break;
+      case 1:
+        QORFEAddOuterProduct(QORFELSCSink(*static_cast<QORFESparseLSCMatrix*>(ioM)), psi,
+                             iWeights[k]);
+        break;
+      default: {
+        QORMathNxNBandSymMatrix* m = static_cast<QORFEBandSymMatrix*>(ioM)->GetBandSymMatrix();
+        const int b = m->GetBandOfMatrix();
+        QORFEAddOuterProduct(QORFEBandSink(m->GetBandSymCoef(), b, (3 - b) * b / 2 - 1, nu), psi,
+                             iWeights[k]);
       }
     }
-    for (const auto& [i, ni] : nz) {
-      for (const auto& [j, nj] : nz) {
-        if (j <= i) m->SetCoef(i, j, m->GetCoef(i, j) + iWeights[k] * ni * nj);
-      }
-      for (int c = 0; c < 3; ++c) ioRhs[c * n + i] += iWeights[k] * ni * _Points[k].target[c];
-    }
+    rhs.Add(psi, iWeights[k], _Points[k].target.data());
   }
 }
 
@@ -241,7 +252,7 @@ int QOREngineFitFunction::GetDeltaKnotVectors(bool&, const QORKnotVector*& oU,
 
 int QOREngineFitFunction::ComputeWhichMatrix(int& oWhich, int& oBand, bool& oCoupled,
                                              int& oBandCoupled, QORSingleVarBB*, QORSingleVarBB*) {
-  oWhich = 2;
+  oWhich = _Storage;
   oBand = (_Delta.knotsV.GetDegree() + 1) * _Delta.knotsU.GetNumberOfVertices();
   oCoupled = false;
   oBandCoupled = 3 * oBand;

@@ -23,7 +23,7 @@ struct FitPinpoint {
 class QOREngineFitFunction final : public QORPlateFEBasicFunction {
  public:
   QOREngineFitFunction(int iDegree, int iArcsU, int iArcsV, double iU0, double iU1, double iV0,
-                       double iV1, std::vector<FitPinpoint> iPoints);
+                       double iV1, std::vector<FitPinpoint> iPoints, int iStorage = 2);
   ~QOREngineFitFunction() override;
 
   QORMathPlateFEBasic& Engine() { return *_Engine; }
@@ -141,6 +141,7 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
   std::vector<double> Residual(int k) const;
 
   int _Degree;
+  int _Storage;  // 0 tensor-product, 1 linear-constraint, 2 band
   int _ArcsU, _ArcsV;
   double _U0, _U1, _V0, _V1;
   std::vector<FitPinpoint> _Points;

@@ -441,22 +441,30 @@ struct LevelCase {
   int level;
   bool weightOnEnergy;
   bool percent;
+  int storage = 2;
 };
 
 class SolveEngineLevels : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(SolveEngineLevels, FitsASmoothFunctionAndReportsHonestly) {
   const LevelCase c = GetParam();
-  QOREngineFitFunction f(3, 4, 4, kU0, kU1, kV0, kV1, GridPoints(6, 0.02, Smooth));
+  QOREngineFitFunction f(3, 4, 4, kU0, kU1, kV0, kV1, GridPoints(6, 0.02, Smooth), c.storage);
   QORMathPlateFEBasic& e = f.Engine();
   e.SetCodeLevel(c.level);
   e.SetWeightOnEnergy(c.weightOnEnergy);
   if (c.percent) e.SetPercentMode();
   e.DeleteLocalRelax();
-  // Each level reaches the tolerance of this fit, measured on the result.
-  ASSERT_EQ(e.Run(), kSuccess);
+  // The code tells the truth about the result, measured on it: 0 within the tolerances,
+  // kToleranceMissed outside them (the weighted energy of a sparse system smooths more).
+  const int r = e.Run();
+  ASSERT_TRUE(r == kSuccess || r == kToleranceMissed) << r;
   for (double x : f.Poles()) ASSERT_TRUE(std::isfinite(x));
-  EXPECT_LE(MaxResidualRatio(f), 1.0);
+  if (r == kSuccess) {
+    EXPECT_LE(MaxResidualRatio(f), 1.0);
+  } else {
+    EXPECT_GT(MaxResidualRatio(f), 1.0);
+  }
+  if (c.storage == 2) EXPECT_EQ(r, kSuccess);  // this fit is within reach
   // Fitting pays: the residuals are well below those of no deformation at all.
   double before = 0.0;
   for (const FitPinpoint& p : f.Points()) {
@@ -472,4 +480,30 @@ INSTANTIATE_TEST_SUITE_P(Table, SolveEngineLevels,
                                            LevelCase{8, false, false}, LevelCase{3, true, false},
                                            LevelCase{8, true, false}, LevelCase{11, true, false},
                                            LevelCase{13, true, false}, LevelCase{16, true, false},
-                                           LevelCase{3, false, true}, LevelCase{12, true, true}));
+                                           LevelCase{3, false, true}, LevelCase{12, true, true},
+                                           LevelCase{3, false, false, 0},
+                                           LevelCase{8, true, false, 0},
+                                           LevelCase{13, true, false, 0},
+                                           LevelCase{16, true, false, 1}));
+
+class SolveEngineStorages : public ::testing::TestWithParam<int> {};
+
+TEST_P(SolveEngineStorages, EveryStorageSolvesTheSameSystem) {
+  const int storage = GetParam();
+  QOREngineFitFunction band(3, 3, 4, kU0, kU1, kV0, kV1, GridPoints(5, 0.01, Smooth), 2);
+  QOREngineFitFunction other(3, 3, 4, kU0, kU1, kV0, kV1, GridPoints(5, 0.01, Smooth), storage);
+  for (QOREngineFitFunction* f : {&band, &other}) {
+    f->Engine().SetIterationsOfSteps(5, 0, 0, 0);
+    ASSERT_NE(f->Engine().Run(), kInterrupted);
+  }
+  // Phase 1 alone: the solution is the dense solve at the weights it left.
+  const std::vector<double> dense = other.DenseSolve(other.Weights(), other.Engine());
+  double scale = 0.0;
+  for (double x : dense) scale = std::max(scale, std::fabs(x));
+  for (size_t q = 0; q < dense.size(); ++q) {
+    EXPECT_NEAR(other.Poles()[q], dense[q], 1e-8 * (1 + scale));
+    EXPECT_NEAR(other.Poles()[q], band.Poles()[q], 1e-8 * (1 + scale));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, SolveEngineStorages, ::testing::Values(0, 1));
