@@ -464,7 +464,9 @@ TEST_P(SolveEngineLevels, FitsASmoothFunctionAndReportsHonestly) {
   } else {
     EXPECT_GT(MaxResidualRatio(f), 1.0);
   }
-  if (c.storage == 2) EXPECT_EQ(r, kSuccess);  // this fit is within reach
+  if (c.storage == 2) {
+    EXPECT_EQ(r, kSuccess);  // this fit is within reach
+  }
   // Fitting pays: the residuals are well below those of no deformation at all.
   double before = 0.0;
   for (const FitPinpoint& p : f.Points()) {
