@@ -10,8 +10,10 @@
 #include "PlateFE/src/engine/QORRoundToGrid.h"
 #include "PlateFE/src/numerics/QOREnergy.h"
 #include "PlateFE/src/numerics/QORFEMatrix.h"
+#include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "QOREngineFitFunction.h"
+#include "engines/QORMathApproxCutting.h"
 #include "support/QORTestSupport.h"
 #include "system/QORHYXProgressBar.h"
 #include "system/QORStatus.h"
@@ -509,3 +511,49 @@ TEST_P(SolveEngineStorages, EveryStorageSolvesTheSameSystem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, SolveEngineStorages, ::testing::Values(0, 1));
+
+TEST(SolveEngine, CuttingsOfAPassFollowTheInitialAndCallerKnots) {
+  struct Case {
+    int arcs;
+    bool preferred;
+    bool wantPref, wantKnots;
+  };
+  const Case cases[] = {{1, false, false, false},
+                        {3, false, true, false},
+                        {1, true, false, true},
+                        {3, true, true, true}};
+  for (const Case& c : cases) {
+    QOREngineFitFunction f(3, c.arcs, c.arcs, kU0, kU1, kV0, kV1, GridPoints(3, 0.01, Smooth));
+    QORMathPlateFEBasic& e = f.Engine();
+    const double values[] = {0.7, 1.3};
+    if (c.preferred) {
+      e.SetPreferredKnotsU(2, values, 1);
+      e.SetPreferredKnotsV(2, values, 1);
+    }
+    e.ReInitFunction();
+    ASSERT_EQ(e.InitMember(1), kSuccess);
+    QORPlateFECutting* cut[2] = {nullptr, nullptr};
+    QORMathApproxCutting* pref[2] = {nullptr, nullptr};
+    QORMathApproxCutting* knots[2] = {nullptr, nullptr};
+    double ratio = 0.0;
+    EXPECT_EQ(e.ComputeCutting(&cut[0], &cut[1], &pref[0], &pref[1], &knots[0], &knots[1], &ratio),
+              kSuccess);
+    for (int d = 0; d < 2; ++d) {
+      EXPECT_EQ(pref[d] != nullptr, c.wantPref) << c.arcs << " " << d;
+      EXPECT_EQ(knots[d] != nullptr, c.wantKnots) << c.arcs << " " << d;
+      delete cut[d];
+      delete pref[d];
+      delete knots[d];
+    }
+  }
+}
+
+TEST(SolveEngine, ImposedCuttingWithoutImposedValuesRefusesToCut) {
+  QOREngineFitFunction f(3, 1, 1, kU0, kU1, kV0, kV1, GridPoints(4, 0.01, Smooth));
+  QORMathPlateFEBasic& e = f.Engine();
+  e.SetImposedCutting(true);
+  e.ReInitFunction();
+  ASSERT_EQ(e.InitMember(1), kSuccess);
+  ASSERT_EQ(e.RebuildAndSolve(), kSuccess);
+  EXPECT_EQ(e.RefineLoop(1.0, 1.0, 1.0, 2.0, 2, 2.0, true, 10), kToleranceMissed);
+}
