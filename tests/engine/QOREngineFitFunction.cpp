@@ -40,20 +40,47 @@ QOREngineFitFunction::QOREngineFitFunction(int iDegree, int iArcsU, int iArcsV, 
   _Engine = std::make_unique<QORMathPlateFEBasic>(iDegree, iDegree, 2, this);
 }
 
+QOREngineFitFunction::QOREngineFitFunction(int iDegree, int iArcs, double iU0, double iU1,
+                                           std::vector<FitPinpoint> iPoints)
+    : _Degree(iDegree),
+      _Storage(2),
+      _Curve(true),
+      _ArcsU(iArcs),
+      _ArcsV(1),
+      _U0(iU0),
+      _U1(iU1),
+      _V0(0.0),
+      _V1(1.0),
+      _Points(std::move(iPoints)),
+      _InitialU(iDegree, 0, iArcs, iU0, iU1 - iU0),
+      _InitialV(iDegree, 0, 1, 0.0, 1.0),
+      _Weights(_Points.size(), 0.0),
+      _Assembled(_Points.size(), 0.0) {
+  _Delta.knotsU = _InitialU;
+  _Delta.knotsV = _InitialV;
+  _Engine = std::make_unique<QORMathPlateFEBasic>(iDegree, 0, 2, this);
+}
+
 QOREngineFitFunction::~QOREngineFitFunction() = default;
 
 int QOREngineFitFunction::NumberOfVertices() const {
-  return _Delta.knotsU.GetNumberOfVertices() * _Delta.knotsV.GetNumberOfVertices();
+  const int nu = _Delta.knotsU.GetNumberOfVertices();
+  return _Curve ? nu : nu * _Delta.knotsV.GetNumberOfVertices();
 }
 
 QOREngineFitFunction::Row QOREngineFitFunction::BasisRow(double u, double v) const {
   Row row;
   const QORSingleVarBB bu(&_Delta.knotsU, 0), bv(&_Delta.knotsV, 0);
   row.bu.resize(static_cast<size_t>(_Delta.knotsU.GetDegree() + 1));
-  row.bv.resize(static_cast<size_t>(_Delta.knotsV.GetDegree() + 1));
   bu.EvalBasisDeriv(0, u, row.firstU, row.bu.data());
-  bv.EvalBasisDeriv(0, v, row.firstV, row.bv.data());
   --row.firstU;
+  if (_Curve) {
+    row.bv = {1.0};
+    row.firstV = 0;
+    return row;
+  }
+  row.bv.resize(static_cast<size_t>(_Delta.knotsV.GetDegree() + 1));
+  bv.EvalBasisDeriv(0, v, row.firstV, row.bv.data());
   --row.firstV;
   return row;
 }
@@ -238,22 +265,27 @@ int QOREngineFitFunction::GetKnotVectorsAndBounds(const QORKnotVector*& oU,
                                                   const QORKnotVector*& oV, double& oUMin,
                                                   double& oUMax, double& oVMin, double& oVMax) {
   oU = &_InitialU;
-  oV = &_InitialV;
+  oV = _Curve ? nullptr : &_InitialV;
   oUMin = _U0, oUMax = _U1, oVMin = _V0, oVMax = _V1;
   return 0;
 }
 
-int QOREngineFitFunction::GetDeltaKnotVectors(bool&, const QORKnotVector*& oU,
+int QOREngineFitFunction::GetDeltaKnotVectors(bool& ioNeedsV, const QORKnotVector*& oU,
                                               const QORKnotVector*& oV, int, short) {
   oU = &_Delta.knotsU;
   oV = &_Delta.knotsV;
+  if (_Curve) {
+    ioNeedsV = false;
+    oV = nullptr;
+  }
   return 0;
 }
 
 int QOREngineFitFunction::ComputeWhichMatrix(int& oWhich, int& oBand, bool& oCoupled,
                                              int& oBandCoupled, QORSingleVarBB*, QORSingleVarBB*) {
   oWhich = _Storage;
-  oBand = (_Delta.knotsV.GetDegree() + 1) * _Delta.knotsU.GetNumberOfVertices();
+  oBand = _Curve ? _Delta.knotsU.GetDegree() + 1
+                 : (_Delta.knotsV.GetDegree() + 1) * _Delta.knotsU.GetNumberOfVertices();
   oCoupled = false;
   oBandCoupled = 3 * oBand;
   return 0;
@@ -359,7 +391,7 @@ int QOREngineFitFunction::ComputeLeastSquares(double& oValue) {
 }
 
 int QOREngineFitFunction::GetNumberOfPatches(int& oNb) {
-  oNb = _Delta.knotsU.GetNumberOfArcs() * _Delta.knotsV.GetNumberOfArcs();
+  oNb = _Delta.knotsU.GetNumberOfArcs() * (_Curve ? 1 : _Delta.knotsV.GetNumberOfArcs());
   return oNb > 0 ? 0 : 1;
 }
 

@@ -24,6 +24,9 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
  public:
   QOREngineFitFunction(int iDegree, int iArcsU, int iArcsV, double iU0, double iU1, double iV0,
                        double iV1, std::vector<FitPinpoint> iPoints, int iStorage = 2);
+  /// A curve: one direction, the engine without V basis; v is ignored.
+  QOREngineFitFunction(int iDegree, int iArcs, double iU0, double iU1,
+                       std::vector<FitPinpoint> iPoints);
   ~QOREngineFitFunction() override;
 
   QORMathPlateFEBasic& Engine() { return *_Engine; }
@@ -142,6 +145,7 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
 
   int _Degree;
   int _Storage;  // 0 tensor-product, 1 linear-constraint, 2 band
+  bool _Curve = false;
   int _ArcsU, _ArcsV;
   double _U0, _U1, _V0, _V1;
   std::vector<FitPinpoint> _Points;

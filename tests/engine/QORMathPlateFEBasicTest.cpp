@@ -557,3 +557,66 @@ TEST(SolveEngine, ImposedCuttingWithoutImposedValuesRefusesToCut) {
   ASSERT_EQ(e.RebuildAndSolve(), kSuccess);
   EXPECT_EQ(e.RefineLoop(1.0, 1.0, 1.0, 2.0, 2, 2.0, true, 10), kToleranceMissed);
 }
+
+namespace {
+std::vector<FitPinpoint> CurvePoints(int iN, double iTol,
+                                     std::array<double, 3> (*iTarget)(double)) {
+  std::vector<FitPinpoint> points;
+  for (int i = 0; i < iN; ++i) {
+    FitPinpoint p;
+    p.u = kU0 + (kU1 - kU0) * (i + 0.5) / iN;
+    p.target = iTarget(p.u);
+    p.tolerance = iTol;
+    points.push_back(p);
+  }
+  return points;
+}
+std::array<double, 3> Line(double u) {
+  return {0.5 + 0.3 * u, -0.2 * u, 1.0 - 0.1 * u};
+}
+std::array<double, 3> Wave(double u) {
+  return {0.2 * std::sin(2 * u), 0.1 * u * u, 0.05 * u};
+}
+}  // namespace
+
+TEST(SolveEngineCurve, FixedExtremitiesHoldTheirPointsAndALineStaysALine) {
+  QOREngineFitFunction f(3, 4, kU0, kU1, CurvePoints(8, 0.001, Line));
+  QORMathPlateFEBasic& e = f.Engine();
+  const bool fixed[2] = {true, true};
+  const auto a = Line(kU0), b = Line(kU1);
+  const double values[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
+  ASSERT_EQ(e.SetFixedExtremities(1, true, fixed, values), kSuccess);
+  EXPECT_EQ(e.Run(), kSuccess);
+  const int n = f.NumberOfVertices();
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(f.Poles()[c * n], values[c]);
+    EXPECT_EQ(f.Poles()[c * n + n - 1], values[3 + c]);
+  }
+  for (int k = 0; k <= 20; ++k) {
+    const double u = kU0 + (kU1 - kU0) * k / 20.0;
+    const auto got = f.Evaluate(u, 0.0), want = Line(u);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 1e-6) << u;
+  }
+}
+
+TEST(SolveEngineCurve, PerArcEnergiesSumToTheEnergyAndTheFitHolds) {
+  QOREngineFitFunction f(3, 5, kU0, kU1, CurvePoints(12, 0.01, Wave));
+  QORMathPlateFEBasic& e = f.Engine();
+  e.SetCodeLevel(4);  // the curve's reference energy comes from a uniform solve
+  e.DeleteLocalRelax();
+  const int r = e.Run();
+  ASSERT_TRUE(r == kSuccess || r == kToleranceMissed) << r;
+  EXPECT_EQ(r == kSuccess, MaxResidualRatio(f) <= 1.0);
+  const double ee = e.GetEnergyValue(nullptr);
+  double* errors = nullptr;
+  double* energies = nullptr;
+  double* ratios = nullptr;
+  double worst = 0.0;
+  ASSERT_EQ(e.VerifMesure(ee, 1.0, 1, &errors, &energies, &ratios, nullptr, &worst), kSuccess);
+  double sum = 0.0;
+  for (int k = 0; k < 5; ++k) sum += energies[k];
+  EXPECT_NEAR(sum, 2.0 * ee * ee, 1e-9 * ee * ee);
+  delete[] errors;
+  delete[] energies;
+  delete[] ratios;
+}
