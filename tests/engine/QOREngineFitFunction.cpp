@@ -119,7 +119,8 @@ double QOREngineFitFunction::LeastSquares(const std::vector<double>& iPoles) con
 void QOREngineFitFunction::Assemble(QORFEMatrix* ioM, double* ioRhs,
                                     const std::vector<double>& iWeights) const {
   const int nu = _Delta.knotsU.GetNumberOfVertices(), n = NumberOfVertices();
-  const QORFERhs rhs(ioRhs, nu, n, false);
+  const bool coupled = ioM->GetMatrixType() == 2 && ioM->GetSizeOfMatrix() == 3 * n;
+  const QORFERhs rhs(ioRhs, nu, n, coupled);
   QORFESparseVector psi;
   for (size_t k = 0; k < _Points.size(); ++k) {
     if (iWeights[k] == 0.0) continue;
@@ -137,6 +138,20 @@ void QOREngineFitFunction::Assemble(QORFEMatrix* ioM, double* ioRhs,
         break;
       default: {
         QORMathNxNBandSymMatrix* m = static_cast<QORFEBandSymMatrix*>(ioM)->GetBandSymMatrix();
+        if (coupled) {
+          // The three components of a point side by side, the same term on each.
+          for (size_t i = 0; i < psi.entries.size(); ++i) {
+            const QORFEEntry& p = psi.entries[i];
+            for (size_t j = 0; j <= i; ++j) {
+              const QORFEEntry& q = psi.entries[j];
+              const int P = p.b * nu + p.a, Q = q.b * nu + q.a;
+              const double v = iWeights[k] * p.value * q.value;
+              for (int c = 0; c < 3; ++c)
+                m->SetCoef(3 * P + c, 3 * Q + c, m->GetCoef(3 * P + c, 3 * Q + c) + v);
+            }
+          }
+          break;
+        }
         const int b = m->GetBandOfMatrix();
         QORFEAddOuterProduct(QORFEBandSink(m->GetBandSymCoef(), b, (3 - b) * b / 2 - 1, nu), psi,
                              iWeights[k]);
@@ -283,10 +298,10 @@ int QOREngineFitFunction::GetDeltaKnotVectors(bool& ioNeedsV, const QORKnotVecto
 
 int QOREngineFitFunction::ComputeWhichMatrix(int& oWhich, int& oBand, bool& oCoupled,
                                              int& oBandCoupled, QORSingleVarBB*, QORSingleVarBB*) {
-  oWhich = _Storage;
+  oWhich = _Storage == 3 ? 2 : _Storage;
   oBand = _Curve ? _Delta.knotsU.GetDegree() + 1
                  : (_Delta.knotsV.GetDegree() + 1) * _Delta.knotsU.GetNumberOfVertices();
-  oCoupled = false;
+  oCoupled = _Storage == 3;
   oBandCoupled = 3 * oBand;
   return 0;
 }

@@ -144,7 +144,7 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
   std::vector<double> Residual(int k) const;
 
   int _Degree;
-  int _Storage;  // 0 tensor-product, 1 linear-constraint, 2 band
+  int _Storage;  // 0 tensor-product, 1 linear-constraint, 2 band, 3 band coupling x, y, z
   bool _Curve = false;
   int _ArcsU, _ArcsV;
   double _U0, _U1, _V0, _V1;

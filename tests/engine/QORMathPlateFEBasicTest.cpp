@@ -478,17 +478,17 @@ TEST_P(SolveEngineLevels, FitsASmoothFunctionAndReportsHonestly) {
   EXPECT_EQ(f.ResultCalls(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SolveEngineLevels,
-                         ::testing::Values(LevelCase{0, false, false}, LevelCase{2, false, false},
-                                           LevelCase{3, false, false}, LevelCase{5, false, false},
-                                           LevelCase{8, false, false}, LevelCase{3, true, false},
-                                           LevelCase{8, true, false}, LevelCase{11, true, false},
-                                           LevelCase{13, true, false}, LevelCase{16, true, false},
-                                           LevelCase{3, false, true}, LevelCase{12, true, true},
-                                           LevelCase{3, false, false, 0},
-                                           LevelCase{8, true, false, 0},
-                                           LevelCase{13, true, false, 0},
-                                           LevelCase{16, true, false, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SolveEngineLevels,
+    ::testing::Values(LevelCase{0, false, false}, LevelCase{2, false, false},
+                      LevelCase{3, false, false}, LevelCase{5, false, false},
+                      LevelCase{8, false, false}, LevelCase{3, true, false},
+                      LevelCase{8, true, false}, LevelCase{11, true, false},
+                      LevelCase{13, true, false}, LevelCase{16, true, false},
+                      LevelCase{3, false, true}, LevelCase{12, true, true},
+                      LevelCase{3, false, false, 0}, LevelCase{8, true, false, 0},
+                      LevelCase{13, true, false, 0}, LevelCase{16, true, false, 1},
+                      LevelCase{3, false, false, 3}, LevelCase{13, true, false, 3}));
 
 class SolveEngineStorages : public ::testing::TestWithParam<int> {};
 
@@ -510,7 +510,7 @@ TEST_P(SolveEngineStorages, EveryStorageSolvesTheSameSystem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Storages, SolveEngineStorages, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Storages, SolveEngineStorages, ::testing::Values(0, 1, 3));
 
 TEST(SolveEngine, CuttingsOfAPassFollowTheInitialAndCallerKnots) {
   struct Case {
