@@ -71,7 +71,7 @@ int QOREngineFitFunction::NumberOfVertices() const {
 QOREngineFitFunction::Row QOREngineFitFunction::BasisRow(double u, double v) const {
   Row row;
   const QORSingleVarBB bu(&_Delta.knotsU, 0), bv(&_Delta.knotsV, 0);
-  row.bu.resize(static_cast<size_t>(_Delta.knotsU.GetDegree() + 1));
+  row.bu.resize(static_cast<size_t>(_Delta.knotsU.GetDegree()) + 1);
   bu.EvalBasisDeriv(0, u, row.firstU, row.bu.data());
   --row.firstU;
   if (_Curve) {
@@ -79,7 +79,7 @@ QOREngineFitFunction::Row QOREngineFitFunction::BasisRow(double u, double v) con
     row.firstV = 0;
     return row;
   }
-  row.bv.resize(static_cast<size_t>(_Delta.knotsV.GetDegree() + 1));
+  row.bv.resize(static_cast<size_t>(_Delta.knotsV.GetDegree()) + 1);
   bv.EvalBasisDeriv(0, v, row.firstV, row.bv.data());
   --row.firstV;
   return row;

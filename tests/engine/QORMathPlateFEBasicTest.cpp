@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -297,9 +298,11 @@ TEST(SolveEngineRun, TwoRunsGiveTheSameBits) {
   const int r2 = f.Engine().Run();
   EXPECT_EQ(r1, r2);
   ASSERT_EQ(first.size(), f.Poles().size());
-  EXPECT_EQ(std::memcmp(first.data(), f.Poles().data(), first.size() * sizeof(double)), 0);
+  for (size_t q = 0; q < first.size(); ++q) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(first[q]), std::bit_cast<std::uint64_t>(f.Poles()[q]));
+  }
   const double e2 = f.Engine().GetLastEnergy();
-  EXPECT_EQ(std::memcmp(&e1, &e2, sizeof e1), 0);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(e1), std::bit_cast<std::uint64_t>(e2));
 }
 
 TEST(SolveEngineRun, InterruptionAtAnyReportGivesInterrupted) {

@@ -451,10 +451,10 @@ int QORMathPlateFEBasic::RefineLoopWeightedEnergy(double iEQ, double iEE, double
     bool keepU = u.inserted, keepV = v.inserted;
     if (r != kInterrupted && u.inserted && v.inserted && u.spans != 0 && v.spans != 0) {
       const int np = std::max(1, pass.patches);
+      const int spansPerPatchU = u.spans / np, spansPerPatchV = v.spans / np;
       ChooseCutDirections(1 - u.eq / std::max(kEpsG, eq), u.ee / std::max(kEpsG, ee),
                           1 - v.eq / std::max(kEpsG, eq), v.ee / std::max(kEpsG, ee),
-                          static_cast<double>(u.spans / np), static_cast<double>(v.spans / np),
-                          keepU, keepV);
+                          spansPerPatchU, spansPerPatchV, keepU, keepV);
     }
     if (r == kInterrupted) return InterruptWarning(QOR_HERE);
     if (keepU || keepV) everInserted = true;
