@@ -623,3 +623,21 @@ TEST(SolveEngineCurve, PerArcEnergiesSumToTheEnergyAndTheFitHolds) {
   delete[] energies;
   delete[] ratios;
 }
+
+TEST(SolveEngineRun, RefinementWithoutPhaseTwoEndsAndMissedUpdatesBuildTheirResult) {
+  std::vector<FitPinpoint> points = GridPoints(4, 0.01, Affine);
+  FitPinpoint twin = points[5];
+  twin.target[2] += 1.0;
+  points.push_back(twin);
+  QOREngineFitFunction f(3, 3, 3, kU0, kU1, kV0, kV1, points);
+  QORMathPlateFEBasic& e = f.Engine();
+  e.DeleteLocalRelax();
+  e.SetIterationsOfSteps(5, 4, 0, 0);  // refinement passes, no phase 2
+  const int r = e.Run();
+  EXPECT_TRUE(r == kSuccess || r == kToleranceMissed) << r;
+  EXPECT_EQ(f.ResultCalls(), 1);
+  // An update that misses its tolerance still builds its result.
+  e.SetIterationsOfSteps(5, 4, 9, 0);
+  EXPECT_EQ(e.RunUpdate(false), kToleranceMissed);
+  EXPECT_EQ(f.ResultCalls(), 2);
+}
