@@ -1,0 +1,42 @@
+#pragma once
+
+#include <algorithm>
+
+#include "system/QORHYXOutput.h"
+#include "system/QORStatus.h"
+
+// Shared by the sources of the solve engine.
+namespace QORPlateFEEngine {
+
+/// Never computed: the out-values of a step that did not get that far.
+inline constexpr double kUnset = 1e25;
+/// The energy value of an engine without energy; failed least squares.
+inline constexpr double kNoValue = -1e25;
+inline constexpr double kLeastSquaresFailed = -1e15;
+/// Ratio written by a weight search that stalled under progressive loading.
+inline constexpr double kStalledRatio = 1e123;
+/// Grid of the rounded ratios, targets, weights and step factors.
+inline constexpr double kGridSteps = 100000.0;
+
+/// Small values of the kernel's default tolerance: general, products, squares.
+inline constexpr double kEpsG = 1e-12;
+inline constexpr double kEpsP = 1e-24;
+inline constexpr double kEpsS = 1e-24;
+
+/// Distance of a ratio from balance.
+inline double Distance(double x) {
+  return std::max(x, 1.0 / x);
+}
+
+/// The process-wide weight of the energy in the weight-on-energy variant.
+double& EnergyWeight();
+
+/// Writes the interrupt warning of a level and gives kInterrupted.
+int InterruptWarning(const char* iFile, int iLine);
+
+/// The trace channel.
+inline QORHYXOutput& Trace() {
+  return QORHYXOutput::GetOut();
+}
+
+}  // namespace QORPlateFEEngine

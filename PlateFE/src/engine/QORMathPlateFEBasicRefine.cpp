@@ -1,0 +1,515 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "PlateFE/src/engine/QORMathPlateFEBasic.h"
+#include "PlateFE/src/engine/QORMathPlateFEBasicInternal.h"
+#include "PlateFE/src/engine/QORRoundToGrid.h"
+#include "PlateFE/src/numerics/QORFEImposedCutting.h"
+#include "PlateFE/src/numerics/QORPlateFECutting.h"
+#include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathApproxCutting.h"
+
+using namespace QORPlateFEEngine;
+
+namespace {
+constexpr double kRatioAfterTrial = 25.0;
+constexpr double kNoRatio = 1e25;
+constexpr double kStillImproving = 0.997;
+}  // namespace
+
+// One parameter direction of a refinement pass: whether it may still be cut, how the last
+// accepted state measured, and its arc-by-arc measures.
+struct QORMathPlateFEBasic::Direction {
+  bool allowed = true;
+  bool skip = false;
+  bool inserted = false;
+  double ec = 0.0, eq = 0.0, ee = 0.0;
+  double* errors = nullptr;
+  double* energies = nullptr;
+  double* ratios = nullptr;
+  int spans = 0;
+  int cuts = 0;
+  Direction() = default;
+  Direction(const Direction&) = delete;
+  Direction& operator=(const Direction&) = delete;
+  ~Direction() {
+    delete[] errors;
+    delete[] energies;
+    delete[] ratios;
+  }
+};
+
+// The cuttings of one pass and its two directions.
+struct QORMathPlateFEBasic::Pass {
+  QORPlateFECutting* cut[2] = {nullptr, nullptr};
+  QORMathApproxCutting* pref[2] = {nullptr, nullptr};
+  QORMathApproxCutting* knots[2] = {nullptr, nullptr};
+  Direction dir[2];
+  int patches = 0;
+  int count = 1;
+  Pass() = default;
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+  ~Pass() {
+    for (int d = 0; d < 2; ++d) {
+      delete cut[d];
+      delete pref[d];
+      delete knots[d];
+    }
+  }
+};
+
+int QORMathPlateFEBasic::BeginPass(Pass& ioPass) {
+  if (const int r = _Func->SelectDeltaSurface(1)) return r;
+  if (const int r = _Func->SaveDeltaSurfaceForCutU()) return r;
+  if (_BasisV) {
+    if (const int r = _Func->SaveDeltaSurfaceForCutV()) return r;
+  }
+  return _Func->GetNumberOfPatches(ioPass.patches);
+}
+
+void QORMathPlateFEBasic::MeasurePerArc(Pass& ioPass, double iEQ, double iEE) {
+  for (int d = 0; d < (_BasisV ? 2 : 1); ++d) {
+    Direction& dir = ioPass.dir[d];
+    VerifMesure(iEE, iEQ, d + 1, &dir.errors, &dir.energies, &dir.ratios, nullptr,
+                &_WorstErrorRatio[d]);
+  }
+}
+
+void QORMathPlateFEBasic::ComputePassCuttings(Pass& ioPass) {
+  _WorstErrorRatio[0] = _WorstErrorRatio[1] = 2.0;
+  ComputeCutting(&ioPass.cut[0], &ioPass.cut[1], &ioPass.pref[0], &ioPass.pref[1], &ioPass.knots[0],
+                 &ioPass.knots[1], &_WorstErrorRatio[1]);
+  _WorstErrorRatio[0] = _WorstErrorRatio[1];
+}
+
+void QORMathPlateFEBasic::StartDirections(Pass& ioPass, double iEQ, double iEE) {
+  for (Direction& d : ioPass.dir) {
+    d.ec = std::sqrt(iEQ * iEQ + iEE * iEE);
+    d.eq = iEQ;
+    d.ee = iEE;
+  }
+  if (!_BasisV) {
+    ioPass.dir[1].allowed = false;
+    ioPass.dir[1].skip = true;
+    _ImprovementRatio[1] = kNoRatio;
+  }
+  ioPass.count = 1;
+}
+
+int QORMathPlateFEBasic::TryDirection(Pass& ioPass, int iDir, bool iPrune, double iGrowth) {
+  Direction& d = ioPass.dir[iDir];
+  const int r =
+      InsertAndSolve(iDir + 1, iPrune, iGrowth, d.cuts, ioPass.cut[iDir], &d.allowed,
+                     &_ImprovementRatio[iDir], &d.ec, &d.eq, &d.ee, &ioPass.count, &d.inserted,
+                     &d.errors, &d.energies, &d.ratios, &_WorstErrorRatio[iDir]);
+  if (r == kSuccess && d.allowed) {
+    int n = 0;
+    _Func->GetDeltaKnots(iDir + 1, n);
+    d.spans = n - 1;
+  }
+  return r;
+}
+
+int QORMathPlateFEBasic::RebuildKeptDirections(bool iKeepU, bool iKeepV, bool iPrune,
+                                               int& oStatus) {
+  oStatus = (iKeepU || iKeepV) ? 0 : -1;
+  if (iKeepU && iKeepV) {
+    _Func->SelectDeltaSurface(4);  // the mean of the two copies
+    int r = InitMember(2);
+    if (r == kSuccess && iPrune) r = RebuildAndSolve();
+    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (r > 0) oStatus = 1;
+    return kSuccess;
+  }
+  _Func->SelectDeltaSurface((iKeepU || !_BasisV) ? 2 : 3);
+  int r = InitMember(2);
+  if (r != kSuccess) {
+    oStatus = 1;
+    return kSuccess;
+  }
+  BuildSystem(1);
+  if (_CodeLevel > 3) {
+    r = RebuildAndSolve();
+    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (r != kSuccess) oStatus = 1;
+  }
+  return kSuccess;
+}
+
+double QORMathPlateFEBasic::MeasureAfterPass(double& oEQ, double& oEE, double& ioS,
+                                             bool& oHasStats) {
+  double ratioMax = 100000.0;
+  _Func->AddErrorsToCuttings(nullptr, nullptr, oEQ, false, &ratioMax);
+  oEQ = std::sqrt(_Phase1Weight * 0.5 * oEQ);
+  oEE = _EE;
+  const double* stats = _Func->GetRatioStatistics(false);
+  oHasStats = stats != nullptr;
+  if (stats) ioS = stats[3];
+  return ratioMax;
+}
+
+int QORMathPlateFEBasic::RefineLoop(double iEQ, double iEE, double iW, double iR, int iNbCycles,
+                                    double iGrowth, bool iPrune, int iMaxCuts) {
+  if (_WeightOnEnergy && _CodeLevel >= 13) {
+    return RefineLoopWeightedEnergy(iEQ, iEE, iW, iR, iNbCycles, iGrowth, iPrune, iMaxCuts);
+  }
+  const bool surface = _BasisV != nullptr;
+  _TC = 0.961;
+  _TQ = 0.6;
+  _FQ = _CodeLevel == 0 ? 0.1 * std::sqrt(iW) : std::sqrt(iW);
+  if (!iPrune) _TQ = 0.8, _TC = 0.9801;
+  _TE = 0.695;
+  if (_CodeLevel > 3) _TQ = 0.8;
+  int maxCuts = _ProgressiveLoad ? 10 : iMaxCuts;
+  if (!surface && maxCuts > 10) maxCuts = 11;
+  const int extraSteps = _CodeLevel >= 7 ? 2 : 0;
+  int extraDone = 0;
+  double growth = iGrowth, sPrev = 1.0;
+  int cycles = iNbCycles, passFactor = 1;
+  if (_WeightOnEnergy) {
+    growth = 2.0;
+    cycles = 2;
+    passFactor = iPrune ? 5 : 1;
+    if (!iPrune) {
+      maxCuts = iMaxCuts;
+    } else if (_CodeLevel > 6) {
+      maxCuts = 10;
+    }
+    _TC = _TQ = 0.99;
+    if (const double* stats = _Func->GetRatioStatistics(false)) sPrev = stats[3];
+    if (_CodeLevel > 6) {
+      _TC = _TQ = 0.999;
+      _Func->SetRatio(0.9);
+    } else if (sPrev > 0.5) {
+      growth = 10.0;
+    }
+  }
+
+  double eq = iEQ, ee = iEE;
+  int status = 0, r = kSuccess, total = 1;
+  bool more = true;
+  while (more) {
+    more = false;
+    if (kEpsG > eq) break;
+    ee = std::max(ee, kEpsG);
+    if (_CodeLevel > 10 && _WeightOnEnergy) _Func->SaveInitSurface();
+    Pass pass;
+    if (const int b = BeginPass(pass)) return b;
+    if (_WeightOnEnergy || (pass.patches > 1 && IsAccepted(iPrune))) MeasurePerArc(pass, eq, ee);
+    ComputePassCuttings(pass);
+    if (_WeightOnEnergy) {
+      if (_CodeLevel < 11)
+        _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
+      else if (_CodeLevel <= 12)
+        _TE = 0.8;
+    }
+    Direction& u = pass.dir[0];
+    Direction& v = pass.dir[1];
+    if (_ImposedCutting) {
+      u.allowed = _ImposedCuttingU != nullptr;
+      v.allowed = _ImposedCuttingV != nullptr;
+      if (!u.allowed && !v.allowed) {
+        if (_Verbose) Trace() << "  : noDecoupe " << QORendl;
+        return kToleranceMissed;
+      }
+    }
+    StartDirections(pass, eq, ee);
+
+    for (int cycle = 0; cycles >= 1; ++cycle) {
+      if (!u.allowed && !v.allowed) break;
+      const bool high = _CodeLevel > 2;
+      int nU = 0, nV = 0;
+      r = _Func->ComputeAllowedCuts(high ? u.allowed && !u.skip : u.allowed,
+                                    high ? v.allowed && !v.skip : v.allowed, nU, nV, maxCuts);
+      if (surface && nU == 0 && nV == 0) {
+        if (_ImprovementRatio[1] > _ImprovementRatio[0]) {
+          v.allowed = false;
+        } else {
+          u.allowed = false;
+        }
+        if (std::fabs(_ImprovementRatio[0] - _ImprovementRatio[1]) > 0.01) {
+          r = _Func->ComputeAllowedCuts(u.allowed, v.allowed, nU, nV, maxCuts);
+        }
+      }
+      if (r != kSuccess) u.allowed = v.allowed = false;
+      if (nU == 0 && (!high || !u.skip)) u.allowed = false;
+      if (nV == 0 && (!high || !v.skip)) v.allowed = false;
+      u.cuts = nU;
+      v.cuts = nV;
+
+      bool tried = false, stop = false;
+      for (int d = 0; d < 2 && !stop; ++d) {
+        Direction& dir = pass.dir[d];
+        if (!dir.allowed || dir.skip) continue;
+        tried = true;
+        r = TryDirection(pass, d, iPrune, growth);
+        if (r == kInterrupted) {
+          stop = true;
+        } else if (r != kSuccess) {
+          if (!_WeightOnEnergy) stop = true;
+          dir.allowed = false;
+        }
+      }
+      if (stop) break;
+
+      if (_WeightOnEnergy) {
+        u.allowed = v.allowed = false;
+      } else if (!iPrune && cycles <= 2 && surface) {
+        if (u.allowed || v.allowed) {
+          u.allowed = v.allowed = false;
+        } else {
+          if (_Verbose) {
+            Trace() << "Blocage decoupe Ratios = " << _ImprovementRatio[0] << " "
+                    << _ImprovementRatio[1] << QORendl;
+          }
+          if (_ImprovementRatio[0] < kStillImproving || _ImprovementRatio[1] < kStillImproving) {
+            if (_ImprovementRatio[1] > _ImprovementRatio[0]) {
+              u.allowed = nU != 0;
+            } else {
+              v.allowed = nV != 0;
+            }
+            _TC = _TQ = 1.0;
+            if (_CodeLevel > 7) {
+              u.allowed = u.allowed && _WorstErrorRatio[0] > 1.0;
+              v.allowed = v.allowed && _WorstErrorRatio[1] > 1.0;
+            }
+          }
+        }
+      }
+      if (_CodeLevel > 0 && surface && !_PercentPinpoints) {
+        u.skip = v.skip = false;
+        if (u.allowed && v.allowed) {
+          const double ru = _ImprovementRatio[0], rv = _ImprovementRatio[1];
+          // The direction that gains far less sits out the next cycle.
+          v.skip = (0.5 * rv > ru) || (1 - ru > 10 * (1 - rv));
+          u.skip = (0.5 * ru > rv) || (1 - rv > 10 * (1 - ru));
+        }
+      }
+      // A cycle without a trial would be repeated unchanged.
+      if (pass.count > cycles || !tried) break;
+    }
+
+    bool keepU = u.inserted, keepV = v.inserted;
+    if (_WeightOnEnergy && r != kInterrupted && u.inserted && v.inserted && u.ratios && v.ratios &&
+        u.spans != 0 && v.spans != 0) {
+      const double qU = u.eq / eq, qV = v.eq / eq, eU = u.ee / ee, eV = v.ee / ee;
+      keepU = keepV = false;
+      const bool first = _CodeLevel > 10 || growth < 3.0;
+      if (first && 0.65 * qV > qU) {
+        keepU = true;
+        keepV = (eU > 1.0 && eV < 1.0) || 8e-18 * eU > eV;
+        if (_CodeLevel > 10 && keepV && 1.2001 * eV > eU) keepV = false;
+      } else if (first && 0.65 * qU > qV) {
+        keepV = true;
+        keepU = (eV > 1.0 && eU < 1.0) || 8e-18 * eV > eU;
+        if (_CodeLevel > 10 && keepU && 1.2001 * eU > eV) keepU = false;
+      } else if (qV > qU && eV > eU) {
+        keepU = true;
+      } else if (qU > qV && eU > eV) {
+        keepV = true;
+      } else {
+        keepU = keepV = true;
+      }
+    }
+    const int passCount = pass.count;
+    const double spansProduct = static_cast<double>(u.spans) * v.spans;
+    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (RebuildKeptDirections(keepU, keepV, iPrune, status) == kInterrupted) return kInterrupted;
+    if (!_WeightOnEnergy) break;
+
+    // The weight-on-energy variant goes on while too many constraints are out of tolerance.
+    _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
+    double s = 1.0;
+    bool hasStats = false;
+    if (status == kSuccess && _PercentPinpoints) {
+      const double p = _Func->GetPercent();
+      double ratioMax = MeasureAfterPass(eq, ee, s, hasStats);
+      const double lim = (1 - p) * 0.01;
+      bool faster = growth > 2.0;
+      if (_CodeLevel > 6) faster = !hasStats || sPrev > 0.7 || s > 0.8 * sPrev;
+      more = (!hasStats || s > lim) && ratioMax > 0.9;
+      if (_CodeLevel > 11) more = (hasStats ? s : 1.0) > 1 - p;
+      auto extraStep = [&] {
+        if (_CodeLevel > 6 && !more && extraDone < extraSteps) {
+          _Func->SetRatio(0.3);
+          ++extraDone;
+          if (_Verbose) Trace() << " wqf_cut4EE = TRUE" << QORendl;
+          _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
+          more = true;
+          return true;
+        }
+        return false;
+      };
+      extraStep();
+      if (faster && more && spansProduct < 2956 && _CodeLevel <= 10) {
+        double w = _Phase1Weight, rr = 1e25;
+        r = Phase1(eq, ee, w, rr, _CodeLevel > 6 ? 1 : 0);
+        if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+        if (r == kSuccess) {
+          ratioMax = MeasureAfterPass(eq, ee, s, hasStats);
+          more = (!hasStats || s > lim) && ratioMax > 0.9;
+        }
+        if (_CodeLevel < 7) growth = (hasStats && s > 0.5) ? 5.0 : 2.0;
+      } else if (_CodeLevel < 7 && spansProduct > 400) {
+        growth = 1.5;
+      }
+      if (_CodeLevel > 6) {
+        if (extraStep() && extraDone > 1) _Func->SetRatio(0.3);
+        growth = s > 0.6 ? 10.0 : (s < 0.2 ? 1.5 : 2.0);
+        sPrev = s;
+        if (_CodeLevel > 10 && s > 0.6) growth = 4.0;
+      }
+    }
+    total += passCount;
+    more = more && total <= passFactor * cycles && r == kSuccess && status == kSuccess;
+  }
+
+  if (_CodeLevel > 10 && _WeightOnEnergy) {
+    if (status == kFailure) {
+      _Func->RestoreInitSurface(true);
+      int rr = _Func->SelectDeltaSurface(1);
+      if (rr == kSuccess) rr = InitMember(2);
+      status = rr != kSuccess ? kFailure : kSuccess;
+    } else {
+      _Func->RestoreInitSurface(false);
+    }
+  }
+  if (iPrune && _WeightOnEnergy) {
+    double oEE = 0.0, oEQ = 0.0;
+    if (SearchEnergyWeight(oEE, oEQ, 5) == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (_CodeLevel > 6) _Func->SetRatio(0.1);
+  }
+  return status;
+}
+
+int QORMathPlateFEBasic::RefineLoopWeightedEnergy(double iEQ, double iEE, double iW, double,
+                                                  int iNbCycles, double, bool iPrune,
+                                                  int iMaxCuts) {
+  _FQ = std::sqrt(std::max(kEpsG, iW));
+  int extraSteps = _CoupledXYZ ? 1 : 2;
+  double growth = 2.0;
+  int maxCuts = 10, passFactor = 5, extraDone = 0;
+  if (!iPrune) {
+    maxCuts = iMaxCuts;
+    passFactor = 1;
+    _Func->SetRatio(0.9);
+    if (_CodeLevel > 14) {
+      extraSteps = 0;
+      if (_Verbose) Trace() << " impact wqf_Max_cutsup = 0 " << QORendl;
+    }
+  } else {
+    _Func->SetRatio(0.25);
+    growth = 1.5;
+  }
+  const double rest = 1.0 - _Func->GetPercent();
+  const double* stats0 = _Func->GetRatioStatistics(false);
+  double s = stats0 ? stats0[3] : 1.0;
+  _TE = 0.695;
+  _TC = _TQ = 0.999;
+  if (_CodeLevel > 14 && stats0 && rest * 1e-9 > s) {
+    ++extraSteps;
+    extraDone = 1;
+  }
+
+  double eq = iEQ, ee = iEE;
+  int status = 0, r = kSuccess, total = 1;
+  bool everInserted = false, lastWeightStep = false, more = true;
+  while (more) {
+    more = false;
+    if (kEpsG > eq) break;
+    ee = std::max(ee, kEpsG);
+    Pass pass;
+    if (const int b = BeginPass(pass)) return b;
+    MeasurePerArc(pass, eq, ee);
+    ComputePassCuttings(pass);
+    if (extraDone != 0) {
+      _TE = (_CodeLevel > 14 && rest * 1e-9 > s) ? 0.9 : 1.1;
+      _TQ = 0.99;
+      _Func->SetRatio(0.0);
+    }
+    StartDirections(pass, eq, ee);
+    Direction& u = pass.dir[0];
+    Direction& v = pass.dir[1];
+    int nU = 0, nV = 0;
+    if (_Func->ComputeAllowedCuts(true, true, nU, nV, maxCuts) != kSuccess) {
+      u.allowed = v.allowed = false;
+    } else {
+      u.allowed = nU != 0;
+      v.allowed = _BasisV && nV != 0;
+    }
+    u.cuts = nU;
+    v.cuts = nV;
+    r = kSuccess;
+    for (int d = 0; d < 2 && r != kInterrupted; ++d) {
+      Direction& dir = pass.dir[d];
+      if (!dir.allowed) continue;
+      r = TryDirection(pass, d, iPrune, growth);
+      if (r != kSuccess && r != kInterrupted) dir.inserted = false;
+    }
+    bool keepU = u.inserted, keepV = v.inserted;
+    if (r != kInterrupted && u.inserted && v.inserted && u.spans != 0 && v.spans != 0) {
+      const int np = std::max(1, pass.patches);
+      const int spansPerPatchU = u.spans / np, spansPerPatchV = v.spans / np;
+      ChooseCutDirections(1 - u.eq / std::max(kEpsG, eq), u.ee / std::max(kEpsG, ee),
+                          1 - v.eq / std::max(kEpsG, eq), v.ee / std::max(kEpsG, ee),
+                          spansPerPatchU, spansPerPatchV, keepU, keepV);
+    }
+    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (keepU || keepV) everInserted = true;
+    const int passCount = pass.count;
+    if (RebuildKeptDirections(keepU, keepV, iPrune, status) == kInterrupted) return kInterrupted;
+
+    _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
+    double sNow = 1.0;
+    bool extraNow = false;
+    if (status == kSuccess) {
+      bool hasStats = false;
+      MeasureAfterPass(eq, ee, sNow, hasStats);
+      more = sNow > rest;
+      if (!more && extraDone < extraSteps) {
+        ++extraDone;
+        if (_Verbose) Trace() << " wqf_cut4EE = TRUE" << QORendl;
+        _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
+        more = true;
+        extraNow = true;
+      }
+    }
+    bool weightStep = iPrune && extraDone == 0 && _CodeLevel > 13 && !extraNow &&
+                      (nU != 0 || nV != 0) && status == kToleranceMissed && !lastWeightStep;
+    if (weightStep && _CodeLevel > 14) weightStep = s > 0.99 * rest;
+    if (weightStep) {
+      // The insertions stopped paying off: the constraints weigh more instead.
+      double factor = std::sqrt(2 * eq * eq / (_Phase1Weight * rest * _NbConstraints));
+      factor = RoundToGrid(std::min(factor, 2.0), 1.1, 10.0, kGridSteps);
+      const double old = _Phase1Weight;
+      _Phase1Weight *= factor;
+      eq *= factor;
+      InitWeights(_Phase1Weight, _UniformWeights);
+      ee *= 10.0;
+      if (_Verbose) Trace() << " WQF TheW (o/n ) : " << old << " / " << _Phase1Weight << QORendl;
+      more = true;
+      status = kSuccess;
+    } else if (extraDone != 0 && _CoupledXYZ && more && sNow <= 0.0) {
+      if (_Verbose) Trace() << " wqf  percent<=0. =>> no wqf_cutsup " << QORendl;
+      more = false;
+    }
+    lastWeightStep = weightStep;
+    s = sNow;
+    total += passCount;
+    more = more && total <= passFactor * iNbCycles && r == kSuccess && status == kSuccess;
+  }
+
+  if (status == kFailure) {
+    _Func->RestoreInitSurface(true);
+    if (_Func->SelectDeltaSurface(1) == kSuccess && InitMember(2) == kSuccess) status = kSuccess;
+  }
+  if (iPrune && !_CoupledXYZ) {
+    double oEE = 0.0, oEQ = 0.0;
+    if (SearchEnergyWeight(oEE, oEQ, 5) == kInterrupted) return InterruptWarning(QOR_HERE);
+  } else if (_CodeLevel > 14 && status == kToleranceMissed && everInserted) {
+    status = kSuccess;
+  }
+  return status;
+}

@@ -1,0 +1,486 @@
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "PlateFE/src/engine/QORMathPlateFEBasic.h"
+#include "PlateFE/src/engine/QORMathPlateFEBasicInternal.h"
+#include "PlateFE/src/engine/QORRoundToGrid.h"
+#include "PlateFE/src/numerics/QOREnergy.h"
+#include "PlateFE/src/numerics/QORFEMatrix.h"
+#include "PlateFE/src/numerics/QORSingleVarBB.h"
+#include "QORSurfGeoErrorMessg.h"
+
+using namespace QORPlateFEEngine;
+
+namespace {
+constexpr double kNoEQ = 1e-12;        // a least-squares value below is 0
+constexpr double kVanishedEQ = 1e-20;  // nothing left to fit
+constexpr double kNoEnergy = 1e-12;    // times the scale: no energy
+constexpr double kMaxStep = 200.0;     // largest weight factor and rounded ratio
+constexpr double kBalanced = 1.1;      // distance from balance that ends the search
+constexpr double kTolSpread = 100.0;   // TolMean / TolMin above which the smallest rules
+constexpr double kRelativeDecrease = 0.9999;
+constexpr double kRelativeDecreaseLow = 0.99;
+
+// Every exit of a search ends the combined-systems mode.
+struct CombinedMode {
+  bool& flag;
+  CombinedMode(bool& ioFlag, bool iOn) : flag(ioFlag) { flag = iOn; }
+  ~CombinedMode() { flag = false; }
+  CombinedMode(const CombinedMode&) = delete;
+  CombinedMode& operator=(const CombinedMode&) = delete;
+};
+}  // namespace
+
+int QORMathPlateFEBasic::BuildAndSolve(int iForce) {
+  if (!_Energy || !_Matrix) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+  // A half-assembled system is not solved.
+  if (const int r =
+          _Func->UpdateMatrix(_Matrix.get(), _SecondMember.data(), _BasisU, _BasisV, iForce)) {
+    return r;
+  }
+  if (const int r = BuildSystem(3)) return r;
+  return SolveStep();
+}
+
+int QORMathPlateFEBasic::RebuildAndSolve() {
+  if (!_Energy) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+  BuildSystem(1);
+  const int r = BuildAndSolve(1);
+  if (r == kSuccess) _EE = GetEnergyValue(nullptr);
+  return r;
+}
+
+int QORMathPlateFEBasic::ReweightConstraints(double iW, bool iUniform, QORFEMatrix* iM1,
+                                             double* iRhs1, QORFEMatrix* iM2, double* iRhs2,
+                                             QORFEMatrix* iM3, double* iRhs3) {
+  if (_CombinedSystems) return CombineSystems(iW, iM1, iRhs1, iM2, iRhs2, iM3, iRhs3);
+  _AccumulateInMatrix = false;
+  if (const int r = _Func->InitWeights(iW, iUniform)) return r;
+  if (!_Energy || !_Matrix) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+  return _Func->UpdateMatrix(_Matrix.get(), _SecondMember.data(), _BasisU, _BasisV, 1);
+}
+
+int QORMathPlateFEBasic::SolveWithWeight(double iW, double& oEQ, double& oEE, double iSum,
+                                         QORFEMatrix* iM1, double* iRhs1, QORFEMatrix* iM2,
+                                         double* iRhs2, QORFEMatrix* iM3, double* iRhs3) {
+  if (!_Energy) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  oEQ = oEE = kNoValue;
+  _AccumulateInMatrix = _Func->SetAccumulateInMatrix(false);
+  if (_UniformWeights) {
+    const int r = _Func->SolveNL(oEE, oEQ);
+    if (iW > 1e-24 * _Scale * _Scale) oEQ /= iW;
+    oEQ = std::sqrt(std::max(kEpsS, oEQ));
+    _EE = oEE;
+    return r;
+  }
+  if (iW > 0.0) {
+    if (const int r = ReweightConstraints(iW, false, iM1, iRhs1, iM2, iRhs2, iM3, iRhs3)) return r;
+  }
+  if (const int r = BuildSystem(3)) return r;
+  const int r = SolveStep();
+  if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+  if (r > 0) return r;
+  oEE = GetEnergyValue(nullptr);
+  oEQ = EvalLeastSquares(iM1, iRhs1, iSum / 2.0, iM2, iRhs2, iM3, iRhs3);
+  if (oEQ < 0.0) {
+    oEQ = 0.0;
+    return kFailure;
+  }
+  _EE = oEE;
+  return kSuccess;
+}
+
+double QORMathPlateFEBasic::OutFraction() {
+  const double* stats = _Func->GetRatioStatistics(false);
+  return stats ? stats[3] : 0.0;
+}
+
+int QORMathPlateFEBasic::SolveForWeightSearch(double iW, double& oErrorSum, double& oEE,
+                                              double& oRatioMax, double& oOutFraction,
+                                              bool& ioWithEnergy, QORFEMatrix* iM1, double* iRhs1,
+                                              QORFEMatrix* iM2, double* iRhs2, QORFEMatrix* iM3,
+                                              double* iRhs3) {
+  if (!_Energy) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  oEE = oErrorSum = kNoValue;
+  oRatioMax = oOutFraction = 0.0;
+  _AccumulateInMatrix = _Func->SetAccumulateInMatrix(false);
+  if (iW > 0.0) {
+    if (const int r =
+            ReweightConstraints(iW, _UniformWeights, iM1, iRhs1, iM2, iRhs2, iM3, iRhs3)) {
+      return r;
+    }
+  }
+  if (ioWithEnergy) {
+    if (const int r = BuildSystem(3)) return r;
+  }
+  int r = SolveStep();
+  if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+  if (r > 0 && !ioWithEnergy) {
+    BuildSystem(3);
+    ioWithEnergy = true;
+    r = SolveStep();
+    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+  }
+  if (r > 0) return r;
+  oEE = GetEnergyValue(nullptr);
+  if (_Func->AddErrorsToCuttings(nullptr, nullptr, oErrorSum, false, &oRatioMax)) return -666;
+  if (const double* stats = _Func->GetRatioStatistics(false)) oOutFraction = stats[3];
+  _EE = oEE;
+  return kSuccess;
+}
+
+bool QORMathPlateFEBasic::KeepSearching(double iEQRatio, double iWRatio, double iEERatio,
+                                        double iDeltaEQ, double iDeltaEE) const {
+  // A trade-off: the least squares fell by more than a tenth of the rise of the energy.
+  bool tradeOff = false;
+  if (_CodeLevel > 3 && iDeltaEQ * iDeltaEE < -kEpsP) {
+    tradeOff = iDeltaEQ < -0.1 * iDeltaEE / _Scale;
+  }
+  if (iWRatio > 10 && 1.5 * iEQRatio > 1 && !tradeOff) {
+    const double s = std::sqrt(iWRatio);
+    double limit = 1 - s / 1000;
+    if (iEERatio > s) limit /= std::sqrt(iEERatio / s);
+    return iEQRatio <= limit;
+  }
+  return !(iWRatio < 0.1 && iEERatio > 0.8);
+}
+
+double QORMathPlateFEBasic::StartWeight(double iTolMean, double iTolMin, bool iAlwaysWarn) const {
+  if (iTolMean <= kTolSpread * iTolMin) return iTolMean * iTolMean;
+  if (iAlwaysWarn || _Verbose) {
+    Trace() << " ### Warning TolMin/ TolMoy = " << iTolMean / iTolMin << QORendl;
+  }
+  return (_CodeLevel > 0 ? 10000.0 : 100.0) * iTolMin * iTolMin;
+}
+
+void QORMathPlateFEBasic::SetEQTargetForSearch(int iNOut, bool iLeastSquaresOnly) {
+  if (_EQTarget > 0.0) return;  // holds for the whole run
+  _EQTarget = 1.0;
+  if (_CodeLevel > 3 && _IterationsStep2 + _IterationsStep3 > 0) {
+    double cap = _ProgressiveLoad ? 5.0 : 10.0;
+    if (iLeastSquaresOnly) cap = 2.0;
+    double target =
+        std::min(cap, std::max(1.0, std::sqrt(static_cast<double>(_NbConstraints)) / 2.0));
+    if (_CodeLevel > 7) target = RoundToGrid(std::sqrt(iNOut / 2.0), 1.0, cap, kGridSteps);
+    _EQTarget = std::min(target, cap);
+  }
+}
+
+double QORMathPlateFEBasic::BalanceRatio(double iEQ, double iEE, double iFactor,
+                                         bool iLeastSquaresOnly) const {
+  double r = iLeastSquaresOnly ? iEQ / _EQTarget : iEQ / (iFactor * iEE);
+  if (_CodeLevel >= 2 && r < kMaxStep) r = RoundToGrid(r, 0.0, kMaxStep, kGridSteps);
+  return r;
+}
+
+int QORMathPlateFEBasic::WeightOnEnergyFirstTrials(double& ioW, double& oEQ, double& oEE,
+                                                   double iSum, QORFEMatrix* iM1, double* iRhs1,
+                                                   QORFEMatrix* iM2, double* iRhs2,
+                                                   QORFEMatrix* iM3, double* iRhs3) {
+  constexpr int kTrials = 6;
+  const double percent = _Func->GetPercent();
+  double qc = 0.01 * _NbConstraints * percent * (_CodeLevel > 6 ? 0.1 : 1.0);
+  if (qc < kEpsG) {
+    Trace() << "********BUG QC< 1e-12" << QORendl;
+    qc = kEpsG;
+  }
+  const double allowance = 0.01 * (1.0 - percent);
+  auto solve = [&](double w) {
+    return SolveWithWeight(w, oEQ, oEE, iSum, iM1, iRhs1, iM2, iRhs2, iM3, iRhs3);
+  };
+  double w = ioW, sPrev = -1.0, mPrev = -1.0, oPrev = 1.0, e1 = -1.0;
+  int code = kSuccess;
+  for (int trial = 1; trial <= kTrials; ++trial) {
+    int r = solve(w);
+    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+    bool ok = r == kSuccess;
+    double s = 0.0, m = 0.0;
+    code = _Func->AddErrorsToCuttings(nullptr, nullptr, s, false, &m);
+    const double q = _CodeLevel > 6 ? std::sqrt(s / qc) : s / qc;
+    const double* stats = _Func->GetRatioStatistics(false);
+    const double o = stats ? stats[3] : 0.0;
+    if (e1 < 0.0) e1 = _EE;
+    if (trial > 1 && sPrev > 0.0 && e1 > kEpsG) {
+      ok = s / sPrev < 0.989 && _EE / e1 < 100.0 && (stats ? o < oPrev : m < 0.99 * mPrev);
+    }
+    if (!ok) {
+      r = solve(ioW);
+      if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+      if (r != kSuccess) {
+        ioW /= 10.0;
+        r = solve(ioW);
+        if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+      }
+      return r;
+    }
+    ioW = w;
+    if (!((!stats || o > allowance) && m > 0.9 && q > kEpsG)) break;
+    w *= std::min(400.0, Distance(q));
+    sPrev = s;
+    mPrev = m;
+    if (stats) oPrev = o;
+  }
+  return code;
+}
+
+int QORMathPlateFEBasic::SearchWeight(int iMaxTrials, double& ioEQ, double& ioEE, double& ioW,
+                                      double& oRatio, QORFEMatrix*& oM1, double*& oRhs1,
+                                      QORFEMatrix*& oM2, double*& oRhs2, QORFEMatrix*& oM3,
+                                      double*& oRhs3, int iForceAccept, bool iLeastSquaresOnly) {
+  if (_CodeLevel > 10 && _WeightOnEnergy) {
+    return SearchWeightToTarget(iMaxTrials, ioEQ, ioEE, ioW, oRatio, oM1, oRhs1, oM2, oRhs2, oM3,
+                                oRhs3, iForceAccept, iLeastSquaresOnly);
+  }
+  ioEQ = ioEE = oRatio = kUnset;
+  if (_SecondMember.empty() || !_BasisU || !_Matrix) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  CombinedMode combined(_CombinedSystems, !(IsBand() && _CoupledXYZ));
+  const double scale = _Scale;
+
+  // A curve's reference energy: the solve with uniform unit weights.
+  if (!_BasisV && _CodeLevel > 3 && _EEReference == 0.0) {
+    _AccumulateInMatrix = false;
+    _Func->InitWeights(1.0, true);
+    const int r = RebuildAndSolve();
+    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (r == kSuccess) _EEReference = _EE;
+  }
+
+  // Tolerance statistics and the partial systems, assembled once for the whole search.
+  _NbConstraints = 0;
+  double sum = 1e15, tolMean = 0.0, tolMin = 0.0;
+  int nOut = 0;
+  _AccumulateInMatrix = false;
+  _Func->InitWeights(1.0, _UniformWeights);
+  if (_Func->GetToleranceStats(tolMean, tolMin, _NbConstraints, sum, _RelativeWeights[0],
+                               _RelativeWeights[1], _RelativeWeights[2], nOut)) {
+    return kFailure;
+  }
+  BuildSystem(1);
+  if (const int r = _Func->FillMatrix(_Matrix.get(), &oM1, &oRhs1, &oM2, &oRhs2, &oM3, &oRhs3,
+                                      _BasisU, _BasisV)) {
+    return r;
+  }
+  double eq = 0.0, ee = 0.0;
+  auto solve = [&](double w) {
+    return SolveWithWeight(w, eq, ee, sum, oM1, oRhs1, oM2, oRhs2, oM3, oRhs3);
+  };
+  auto stalled = [&] {
+    if (_ProgressiveLoad) oRatio = kStalledRatio;
+  };
+
+  // First trial.
+  double w0 = ioW == 0.0 ? StartWeight(tolMean, tolMin, true) : ioW;
+  int r = kSuccess;
+  if (_WeightOnEnergy) {
+    r = WeightOnEnergyFirstTrials(w0, eq, ee, sum, oM1, oRhs1, oM2, oRhs2, oM3, oRhs3);
+  } else {
+    r = solve(w0);
+  }
+  if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+  if (eq < kNoEQ) eq = 0.0;
+  if (r != kSuccess) {
+    Trace() << "Error in First Solve ! " << QORendl;
+    stalled();
+    return kFailure;
+  }
+  if (_EEReference == 0.0) _EEReference = ee;
+  SetEQTargetForSearch(nOut, iLeastSquaresOnly);
+
+  // The balance factor F, fixed for the whole search.
+  double factor = 0.0;
+  bool noEnergyRef = false;
+  if (!iLeastSquaresOnly) {
+    if (_EEReference > 1e-9 * scale && ee > kNoEnergy * scale) {
+      factor = _EQTarget / _EEReference;
+    } else {
+      noEnergyRef = true;
+      factor = 1e9 * _EQTarget;
+    }
+  }
+  auto ratioOf = [&](double iEQ, double iEE) {
+    if (noEnergyRef && !iLeastSquaresOnly) {
+      const double r0 = 1e9 * iEQ;
+      return (_CodeLevel >= 2 && r0 < kMaxStep) ? RoundToGrid(r0, 0.0, kMaxStep, kGridSteps) : r0;
+    }
+    return BalanceRatio(iEQ, iEE, factor, iLeastSquaresOnly);
+  };
+  double ratio = ratioOf(eq, ee);
+
+  if ((ee < kNoEnergy * scale && eq < kNoEQ) || eq < kVanishedEQ) {
+    ioW = w0;
+    oRatio = 0.0;
+    return kSuccess;
+  }
+  if (ee < kNoEnergy * scale) {
+    ee = kNoEnergy * scale;
+    if (_Verbose) Trace() << " wqf attention Energie nulle " << QORendl;
+  }
+
+  // The accepted trial (wa, ra), the other one (wo, ro), and the best weight.
+  double wa = w0, ra = ratio, wo = 0.0, ro = 0.0, wBest = w0, lastW = w0;
+  ioEQ = eq;
+  ioEE = ee;
+  double d = Distance(ratio);
+  bool keep = false, lastRejected = false;
+  int lastCode = kSuccess;
+
+  if (iMaxTrials > 0) {
+    // Second trial: the weight times the ratio.
+    const double w = w0 * std::min(ratio, kMaxStep);
+    r = solve(w);
+    lastW = w;
+    lastCode = r;
+    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (eq < kNoEQ) eq = 0.0;
+    if (r > 0) {
+      stalled();
+      return 2;
+    }
+    if (ee < kNoEnergy * scale || eq < kVanishedEQ) {
+      stalled();
+      return kToleranceMissed;
+    }
+    const double r2 = ratioOf(eq, ee);
+    keep = KeepSearching(eq / ioEQ, w / w0, ee / ioEE, eq - ioEQ, ee - ioEE);
+    const double decrease = _CodeLevel <= 2 ? kRelativeDecreaseLow : kRelativeDecrease;
+    const bool better = keep ||
+                        (_IterationsStep2 + _IterationsStep3 != 0 && eq / ioEQ < decrease) ||
+                        iForceAccept != 0;
+    if (Distance(r2) < d && better) {
+      wo = w0, ro = ratio, wa = w, ra = r2, wBest = w;
+      ioEQ = eq, ioEE = ee, d = Distance(r2);
+      lastRejected = false;
+    } else {
+      wo = w, ro = r2;
+      lastRejected = true;
+      if (std::fabs(r2 - ratio) < kEpsG) keep = false;
+    }
+
+    // Further trials: secant steps across balance, else extrapolation from the accepted one.
+    for (int trial = 1; trial < iMaxTrials && d > kBalanced && keep; ++trial) {
+      double w2 = 0.0;
+      if (lastRejected || (ra - 1.0) * (ro - 1.0) < 0.0) {
+        if (std::fabs(wa - wo) < std::max(kEpsG, kEpsG * std::max(wa, wo))) break;
+        const double slope = (ra - ro) / (wa - wo);
+        w2 = (1.0 - (ro - slope * wo)) / slope;
+        if (_CodeLevel >= 2) {
+          const double s2 = scale * scale;
+          w2 = s2 * RoundToGrid(w2 / s2, std::min(wa, wo) / s2, std::max(wa, wo) / s2, kGridSteps);
+        }
+        if (!(w2 > 0.0)) break;  // a secant beyond zero weight would drop the constraints
+      } else {
+        double f = ra;
+        if (ra > 0.8 && ra < 1.0) f = 0.8;
+        if (ra > 1.0 && ra < 1.5) f = 1.5;
+        if (iLeastSquaresOnly) f += 2.0;
+        w2 = ra >= kMaxStep ? kMaxStep * wa : f * wa;
+      }
+      r = solve(w2);
+      lastW = w2;
+      lastCode = r;
+      if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+      if (eq < kNoEQ) eq = 0.0;
+      if (r != kSuccess || ee < kNoEnergy * scale || eq < kVanishedEQ) break;
+      double rt = ratioOf(eq, ee);
+      if (iLeastSquaresOnly) {
+        double s = 0.0, ratioMax = 0.0;
+        _Func->AddErrorsToCuttings(nullptr, nullptr, s, false, &ratioMax);
+        if (_Verbose) Trace() << "OnlyQ_inPhase1 :: RatioMax =" << ratioMax << QORendl;
+        if (ratioMax < 1.0 && rt > 1.0) rt = 1.0;  // every constraint within its tolerance
+      }
+      keep = KeepSearching(eq / ioEQ, w2 / wa, ee / ioEE, eq - ioEQ, ee - ioEE);
+      if (Distance(rt) < d && (keep || _ProgressiveLoad || iForceAccept != 0)) {
+        wo = wa, ro = ra, wa = w2, ra = rt, wBest = w2;
+        ioEQ = eq, ioEE = ee, d = Distance(rt);
+        lastRejected = false;
+      } else {
+        wo = w2, ro = rt;
+        lastRejected = true;
+        if (std::fabs(rt - ra) < kEpsG) keep = false;
+      }
+    }
+  }
+
+  // Back to the best weight.
+  _AccumulateInMatrix = false;
+  _Func->InitWeights(wBest, _UniformWeights);
+  int reSolve = kSuccess;
+  if (wBest != lastW) {
+    reSolve = SolveWithWeight(wBest, ioEQ, ioEE, sum, oM1, oRhs1, oM2, oRhs2, oM3, oRhs3);
+    if (reSolve == kInterrupted) return InterruptWarning(QOR_HERE);
+    lastCode = reSolve;
+  }
+  oRatio = iLeastSquaresOnly ? ioEQ / _EQTarget : ioEQ / (factor * ioEE);
+
+  int result = lastCode;
+  int kinds = 0;
+  for (double rw : _RelativeWeights) kinds += rw > kEpsS ? 1 : 0;
+  if (_CodeLevel > 0 && kinds != 1) {
+    const int r1 = _CombinedSystems ? CombineSystems(wBest, oM1, oRhs1, oM2, oRhs2, oM3, oRhs3)
+                                    : _Func->UpdateMatrix(_Matrix.get(), _SecondMember.data(),
+                                                          _BasisU, _BasisV, 1);
+    const int r2 = _Func->ComputeLeastSquares(sum);
+    ioEQ = EvalLeastSquares(_Matrix.get(), _SecondMember.data(), sum / 2.0, nullptr, nullptr,
+                            nullptr, nullptr);
+    result = r1 + r2;
+    if (ioEQ < 0.0) {
+      ioEQ = 0.0;
+      result = kFailure;
+    }
+    if (reSolve > 0) result = reSolve;
+  } else {
+    ioEQ = std::sqrt(wBest) * ioEQ;
+  }
+  ioW = wBest;
+  if (_ProgressiveLoad && !keep) oRatio = kStalledRatio;
+  return result;
+}
+
+int QORMathPlateFEBasic::Oracle(double iEnergy, double& ioEQ, double& ioEE, double& ioW,
+                                double& oRatio, int iPass) {
+  if (!_BasisU || !_Matrix) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  oRatio = 1.0;
+  EnergyWeight() = 1.0;
+  double sum = 1e15, tolMean = 0.0, tolMin = 0.0;
+  int n = 1, nOut = 0;
+  _AccumulateInMatrix = false;
+  _Func->InitWeights(1.0, _UniformWeights);
+  if (_Func->GetToleranceStats(tolMean, tolMin, n, sum, _RelativeWeights[0], _RelativeWeights[1],
+                               _RelativeWeights[2], nOut)) {
+    return kFailure;
+  }
+  _Phase2Budget = _IterationsStep3;
+  CombinedMode combined(_CombinedSystems, true);
+  _Func->UpdateMatrix(_Matrix.get(), _SecondMember.data(), _BasisU, _BasisV, 1);
+
+  // One copy of the assembled constraints: the system is their weighted copy.
+  std::vector<double> rhs(_SecondMember);
+  std::unique_ptr<QORFEMatrix> copy(_Matrix->Clone());
+  if (!copy) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  if (copy->GetMatrixType() == 2 && _CoupledXYZ) _CombinedSystems = false;
+
+  double w = iEnergy * iEnergy;
+  if (!_ProgressiveLoad && _CodeLevel <= 2) {
+    if (n < 1) {
+      if (_Verbose) Trace() << " ** warning NbConstraint == 0 " << QORendl;
+      n = 1;
+    }
+    w /= std::sqrt(static_cast<double>(n));
+  }
+  if (iPass > 1 && _CodeLevel > 2) {
+    const double c = w > 1.0 ? std::min(100.0, 2.0 * _LastRatio) : 100.0;
+    w = std::min(c * ioW, w);
+  }
+  ioW = w;
+  _Phase1Weight = w;
+  int r = SolveWithWeight(w, ioEQ, ioEE, sum, copy.get(), rhs.data(), nullptr, nullptr, nullptr,
+                          nullptr);
+  if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+  if (ioEQ < kNoEQ) ioEQ = 0.0;
+  if (r <= 0) ioEQ = std::sqrt(w) * ioEQ;
+  _AccumulateInMatrix = false;
+  _CombinedSystems = false;
+  r += _Func->InitWeights(w, _UniformWeights);
+  return r;
+}
