@@ -26,8 +26,7 @@ int QORAllPinpointConstraints::AddPPCArray(QORIMathPlatePPCArray* iArray, const 
               std::vector<double>(iTolerances, iTolerances + n), 0, 0, n};
   // The basis tables are sized by the orders and the array sizes: the next assembly
   // rebuilds them.
-  _TabU.clear();
-  _TabV.clear();
+  _TabUV.Clear();
   _IsChange.clear();
   _MaxArraySize = std::max(_MaxArraySize, n);
   _WeightOffsets.push_back(_NbPPC);

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "PlateFE/src/containers/QORFEAllConstraints.h"
-#include "PlateFE/src/containers/QORFEOuterProduct.h"
+#include "PlateFE/src/containers/QORFETensorBasis.h"
 #include "engines/QORMathPlatePPCArray.h"
 #include "system/QORList.h"
 
@@ -204,11 +204,8 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
   double _SumSqCache = 0.0;
   unsigned char _SumSqCacheValid = 0;
   double _Ratio = 0.1;
-  // _TabU[d], _TabV[d]: the d-th derivatives of the non-zero basis functions.
-  std::vector<std::vector<double>> _TabU;
-  std::vector<std::vector<double>> _TabV;
-  std::vector<double*> _TabURows;
-  std::vector<double*> _TabVRows;
+  // The tables _TabU and _TabV: the derivatives of the non-zero basis functions.
+  QORFETensorBasis _TabUV;
   double _LowestWeight = 0.001;
   double _HighestWeight = 100000.0;
   unsigned char _WeightsAllocated = 0;

@@ -260,7 +260,6 @@ int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double
   const QORFEPPSink sink(matrix);
   double* rhs[3] = {ioRhsX, ioRhsY, ioRhsZ};
   const int nu = iUBasis->GetNumberOfVertices();
-  const int countU = iUBasis->GetDegree() + 1, countV = iVBasis->GetDegree() + 1;
   const double sign = iRemove ? -1.0 : 1.0;
   for (int k = 0; k < static_cast<int>(_ActivePoints.size()); ++k) {
     if (!_ActivePoints[k]) continue;
@@ -269,10 +268,7 @@ int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double
     // The point's highest orders are stored (user) ones: the bases need the solver's.
     int ou = 0, ov = 0;
     iCV->ExchangeOrders(_PointMaxOrders[2 * k], _PointMaxOrders[2 * k + 1], ou, ov);
-    int firstU = 0, firstV = 0;
-    if (iUBasis->EvalBasis(ou, us, firstU, _TabURows.data()) != 1 ||
-        iVBasis->EvalBasis(ov, vs, firstV, _TabVRows.data()) != 1)
-      return kFailure;
+    if (!_TabUV.Eval(*iUBasis, *iVBasis, ou, ov, us, vs)) return kFailure;
     for (const int s : PointPositions(k)) {
       int array = 0, index = 0;
       GetSlidePPC(s, array, index);
@@ -280,8 +276,7 @@ int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double
       GetPPC(_PPCArrays[array - 1].array.get(), iCV, index, ppc);
       const double w = sign * _CurrentWeights[WeightOffset(array) + index];
       const double f = iCV->DerivativeFactor(ppc.GetOrderU(), ppc.GetOrderV());
-      _ValUV.SetTensorProduct(firstU - 1, countU, _TabURows[ppc.GetOrderU()], firstV - 1, countV,
-                              _TabVRows[ppc.GetOrderV()]);
+      _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _ValUV);
       for (const QORFEEntry& e : _ValUV.entries)
         for (int c = 0; c < 3; ++c) rhs[c][e.b * nu + e.a] += w * e.value * f * ppc.GetTarget()[c];
       QORFEAddOuterProduct(sink, _ValUV, w);
