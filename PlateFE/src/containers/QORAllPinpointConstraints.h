@@ -180,6 +180,9 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
                     const QORMathFunctionXY* iFy, const QORMathFunctionXY* iFz, int iMaxOrder,
                     double& oRatio, int& oOrder) const;
   void RegisterUV(QORPlateFELocalRelax* iRelax, const QORMathPlatePinpointConstraint& iPPC) const;
+  /// The scalar (iCoupled false) or three-component linear-constraint assembly.
+  int FillLinearConstraintStorage(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
+                                  QORSingleVarBB* iVBB, QORChangementVariables* iCV, bool iCoupled);
   /// The outline of every assembly, with the storage's sink.
   template <class Sink>
   int Assemble(const Sink& iSink, const QORFERhs& iRhs, bool iActiveOnly, bool iAbsoluteChange,

@@ -87,27 +87,32 @@ int QORAllPinpointConstraints::FillSparsePPMatrix(QORFEMatrix* ioM, double* ioSe
 int QORAllPinpointConstraints::FillSparseLSCMatrix(QORFEMatrix* ioM, double* ioSecondMember,
                                                    QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
                                                    QORChangementVariables* iCV, int) {
-  if (!IsLoaded()) return kSuccess;
-  if (!ioM || !ioSecondMember || !iUBB || !iVBB || !iCV)
-    return PrintCode(kNotAvailable, "Pb Ptr NULL !");
-  auto& matrix = static_cast<QORFESparseLSCMatrix&>(*ioM);
-  if (!matrix.GetCoefficients()) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  const int nu = iUBB->GetNumberOfVertices();
-  const QORFERhs rhs(ioSecondMember, nu, matrix.GetSizeOfMatrix(), false);
-  return Assemble(QORFELSCSink(matrix), rhs, false, true, iUBB, iVBB, iCV);
+  return FillLinearConstraintStorage(ioM, ioSecondMember, iUBB, iVBB, iCV, false);
 }
 
 int QORAllPinpointConstraints::FillSparseLSCMatrixXYZ(QORFEMatrix* ioM, double* ioSecondMember,
                                                       QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
                                                       QORChangementVariables* iCV, int) {
+  return FillLinearConstraintStorage(ioM, ioSecondMember, iUBB, iVBB, iCV, true);
+}
+
+// The scalar storage has x, y, z second members one after the other and tests a weight
+// change against the kernel epsilon; the three-component one interleaves them and tests
+// the squared change, as the band does.
+int QORAllPinpointConstraints::FillLinearConstraintStorage(QORFEMatrix* ioM, double* ioSecondMember,
+                                                           QORSingleVarBB* iUBB,
+                                                           QORSingleVarBB* iVBB,
+                                                           QORChangementVariables* iCV,
+                                                           bool iCoupled) {
   if (!IsLoaded()) return kSuccess;
   if (!ioM || !ioSecondMember || !iUBB || !iVBB || !iCV)
     return PrintCode(kNotAvailable, "Pb Ptr NULL !");
   auto& matrix = static_cast<QORFESparseLSCMatrix&>(*ioM);
   if (!matrix.GetCoefficients()) return staticErrorPtrNULL(QOR_HERE, kFailure);
   const int nu = iUBB->GetNumberOfVertices();
-  const QORFERhs rhs(ioSecondMember, nu, matrix.GetSizeOfMatrix() / 3, true);
-  return Assemble(QORFELSCSink(matrix), rhs, false, false, iUBB, iVBB, iCV);
+  const int n = iCoupled ? matrix.GetSizeOfMatrix() / 3 : matrix.GetSizeOfMatrix();
+  const QORFERhs rhs(ioSecondMember, nu, n, iCoupled);
+  return Assemble(QORFELSCSink(matrix), rhs, false, !iCoupled, iUBB, iVBB, iCV);
 }
 
 // For each run of consecutive pinpoints of one converted parameter, the bases are
