@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "PlateFE/src/containers/QORFELinearConstraintSet.h"
 #include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "QORSurfGeoErrorMessg.h"
@@ -56,18 +57,8 @@ int QORAllPinpointConstraints::AddPPCArray(QORIMathPlatePPCArray* iArray, const 
   return kSuccess;
 }
 
-// The stored stamps are never refreshed: a changed array is reported at every later call.
 int QORAllPinpointConstraints::GetUpdateStatus() {
-  int result = 0;
-  for (const Array& a : _PPCArrays) {
-    int structure = 0, value = 0;
-    a.array->GetStructureStamp(structure);
-    if (structure != a.structureStamp) result = 1;
-    a.array->GetValueStamp(value);
-    if (value != a.valueStamp) result = 2;
-    if (result == 1) break;
-  }
-  return result;
+  return QORFEScanPinpointStamps(_PPCArrays);
 }
 
 int QORAllPinpointConstraints::GetLevels(QORRawCollint& oLevels) const {
