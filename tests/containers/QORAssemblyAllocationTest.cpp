@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "PlateFE/src/containers/QORAllLinearScalarConstraints.h"
 #include "PlateFE/src/containers/QORAllLinearXYZConstraints.h"
 #include "PlateFE/src/containers/QORAllPinpointConstraintsUV.h"
 #include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
 #include "QORContainerFixtures.h"
+#include "engines/QORMathPlateLScalarCArray.h"
 #include "engines/QORMathPlateLXYZCArray.h"
+#include "math/QORMathGrid.h"
 #include "support/QORTestSupport.h"
 
 // Counts the allocations of this program.
@@ -130,6 +133,30 @@ TEST_P(AssemblyAllocation, LinearXYZConstraints) {
   ASSERT_EQ(container.InitWeights(1.0, &plate.cv, false), 0);
   const int n = plate.N(), band = container.GetBandWidth(plate.U.get(), plate.V.get(), &plate.cv);
   QORFEBandSymMatrix bandMatrix(n, band);
+  Dense rhs(3 * static_cast<size_t>(n), 0.0);
+  EXPECT_EQ(AllocationsOfRepeat([&] {
+              return container.FillMatrix(&bandMatrix, rhs.data(), plate.U.get(), plate.V.get(),
+                                          &plate.cv);
+            }),
+            0);
+}
+
+TEST_P(AssemblyAllocation, LinearScalarConstraints) {
+  auto array = QORHolder<QORIMathPlateLScalarCArray>::Adopt(CreateLScalarCArray());
+  std::vector<double> unused, lscTolerances;
+  const std::vector<qortest::Pin> pins = {
+      {1.2, 0.6, 0, 0, 1e-2}, {1.7, -0.9, 0, 1, 1e-2}, {0.5, 0.1, 1, 1, 1e-2}};
+  auto ppcs = QORHolder<QORIMathPlatePPCArray>::Adopt(qortest::MakeArray(pins, 5, unused));
+  QORMathGridOfPoints grid(2, 3);
+  for (int r = 0; r < 2; ++r)
+    for (int a = 0; a < 3; ++a) grid.SetPoint(QORMathPoint(1.0 + r, 0.5 * a, r - a), r, a);
+  ASSERT_EQ(array->AddConstraint(ppcs.get(), grid), 0);
+  lscTolerances.push_back(1e-2);
+  QORAllLinearScalarConstraints container(5);
+  ASSERT_EQ(container.AddLSCArray(array.get(), lscTolerances.data()), 0);
+  ASSERT_EQ(container.InitWeights(1.0, &plate.cv, false), 0);
+  const int n = plate.N(), band = container.GetBandWidth(plate.U.get(), plate.V.get(), &plate.cv);
+  QORFEBandSymMatrix bandMatrix(3 * n, band);
   Dense rhs(3 * static_cast<size_t>(n), 0.0);
   EXPECT_EQ(AllocationsOfRepeat([&] {
               return container.FillMatrix(&bandMatrix, rhs.data(), plate.U.get(), plate.V.get(),
