@@ -43,20 +43,22 @@ TEST_P(PinpointStamps, SurfaceArraysReportWhatMoved) {
   EXPECT_EQ(container.GetUpdateStatus(), GetParam().expected);  // the stored stamps stay
 }
 
-TEST_P(PinpointStamps, CurveArraysReportAStructureChange) {
-  if (GetParam().values) GTEST_SKIP() << "a curve array changes only by its pinpoints";
-  QORAllPinpointConstraints1D container(3);
-  EXPECT_EQ(container.GetUpdateStatus(), 0);
-  auto array = QORHolder<QORIMathPlateCurvPPCArray>::Adopt(CreateCurvePPCArray(2, 3));
-  const double value[3] = {1.0, 0.5, -2.0};
-  for (int k = 0; k < 2; ++k)
-    ASSERT_EQ(array->SetPinpointConstraint(k, {3, 0.25 + 0.5 * k, 0, 1e-3, value}), 0);
-  ASSERT_EQ(container.AddCurvPPCArray(array.get(), 0), 0);
-  EXPECT_EQ(container.GetUpdateStatus(), 0);
-  if (GetParam().structure) {
-    ASSERT_EQ(array->SetPinpointConstraint(1, {3, 0.8, 1, 1e-3, value}), 0);
+// A curve array changes only by its pinpoints: its structure stamp alone moves.
+TEST(CurvePinpointStamps, ReportAStructureChange) {
+  for (const bool structure : {false, true}) {
+    QORAllPinpointConstraints1D container(3);
+    EXPECT_EQ(container.GetUpdateStatus(), 0);
+    auto array = QORHolder<QORIMathPlateCurvPPCArray>::Adopt(CreateCurvePPCArray(2, 3));
+    const double value[3] = {1.0, 0.5, -2.0};
+    for (int k = 0; k < 2; ++k)
+      ASSERT_EQ(array->SetPinpointConstraint(k, {3, 0.25 + 0.5 * k, 0, 1e-3, value}), 0);
+    ASSERT_EQ(container.AddCurvPPCArray(array.get(), 0), 0);
+    EXPECT_EQ(container.GetUpdateStatus(), 0);
+    if (structure) {
+      ASSERT_EQ(array->SetPinpointConstraint(1, {3, 0.8, 1, 1e-3, value}), 0);
+    }
+    EXPECT_EQ(container.GetUpdateStatus(), structure ? 1 : 0);
   }
-  EXPECT_EQ(container.GetUpdateStatus(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, PinpointStamps,
