@@ -3,7 +3,7 @@
 
 #include "PlateFE/src/containers/QORFEAllConstraints.h"
 #include "PlateFE/src/containers/QORFELinearConstraintSet.h"
-#include "PlateFE/src/containers/QORFEOuterProduct.h"
+#include "PlateFE/src/containers/QORFETensorBasis.h"
 #include "engines/QORMathPlateLScalarCArray.h"
 
 class QORSingleVarBB;
@@ -136,8 +136,7 @@ class QORAllLinearScalarConstraints : public QORFEAllConstraints {
   // Work space, kept between calls so that the loops allocate nothing.
   Term _Term;
   std::vector<double> _RowValues;
-  std::vector<std::vector<double>> _TabU, _TabV;
-  std::vector<double*> _TabURows, _TabVRows;
+  QORFETensorBasis _TabUV;  // the tables _TabU and _TabV
   std::vector<QORFESparseVector> _Psi;
   QORFESparseVector _Row;
   QORFESparseCombination _Combination;

@@ -86,16 +86,7 @@ int QORAllLinearScalarConstraints::FillSparseLSCMatrix(QORFEMatrix* ioM, double*
 void QORAllLinearScalarConstraints::ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB) {
   QOR_REQUIRE_AS(nullptr != iUBB, "NULL!=iUBB");
   QOR_REQUIRE_AS(nullptr != iVBB, "NULL!=iVBB");
-  const int rows = std::max(_MaxOrderU, _MaxOrderV) + 1;
-  const int width = std::max(iUBB->GetDegree(), iVBB->GetDegree()) + 1;
-  _TabU.assign(rows, std::vector<double>(width, 0.0));
-  _TabV.assign(rows, std::vector<double>(width, 0.0));
-  _TabURows.resize(rows);
-  _TabVRows.resize(rows);
-  for (int d = 0; d < rows; ++d) {
-    _TabURows[d] = _TabU[d].data();
-    _TabVRows[d] = _TabV[d].data();
-  }
+  _TabUV.Build(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB);
   _Psi.resize(std::max(_MaxPPCPerLSC, 1));
   for (QORFESparseVector& psi : _Psi)
     psi.entries.reserve(static_cast<size_t>(iUBB->GetDegree() + 1) * (iVBB->GetDegree() + 1));
@@ -109,13 +100,10 @@ template <class Sink>
 int QORAllLinearScalarConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs,
                                             bool iFirstOnly, QORSingleVarBB* iUBB,
                                             QORSingleVarBB* iVBB, QORChangementVariables* iCV) {
-  const size_t rows = std::max(_MaxOrderU, _MaxOrderV) + 1;
-  const size_t width = std::max(iUBB->GetDegree(), iVBB->GetDegree()) + 1;
-  if (_TabU.size() < rows || _TabU[0].size() < width ||
+  if (!_TabUV.Covers(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB) ||
       _Psi.size() < static_cast<size_t>(_MaxPPCPerLSC))
     ComputeBasisTables(iUBB, iVBB);
   const int nu = iUBB->GetNumberOfVertices(), nv = iVBB->GetNumberOfVertices();
-  const int countU = iUBB->GetDegree() + 1, countV = iVBB->GetDegree() + 1;
   _Combination.Reset(nu, nu * nv, 3);
   for (const Loaded& a : _LSCArrays) {
     for (int k = 0; k < a.count; ++k) {
@@ -128,11 +116,9 @@ int QORAllLinearScalarConstraints::Assemble(const Sink& iSink, const QORFERhs& i
       const int m = iFirstOnly ? 1 : t.m, rowCount = iFirstOnly ? 1 : t.rows;
       for (int p = 0; p < m; ++p) {
         const QORMathPlatePinpointConstraint& ppc = t.ppcs[p];
-        int firstU = 0, firstV = 0;
-        iUBB->EvalBasis(ppc.GetOrderU(), ppc.GetUV().GetX(), firstU, _TabURows.data());
-        iVBB->EvalBasis(ppc.GetOrderV(), ppc.GetUV().GetY(), firstV, _TabVRows.data());
-        _Psi[p].SetTensorProduct(firstU - 1, countU, _TabURows[ppc.GetOrderU()], firstV - 1, countV,
-                                 _TabVRows[ppc.GetOrderV()]);
+        _TabUV.Eval(*iUBB, *iVBB, ppc.GetOrderU(), ppc.GetOrderV(), ppc.GetUV().GetX(),
+                    ppc.GetUV().GetY());
+        _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _Psi[p]);
       }
       for (int r = 0; r < rowCount; ++r) {
         double tau = 0.0;

@@ -3,7 +3,7 @@
 
 #include "PlateFE/src/containers/QORFEAllConstraints.h"
 #include "PlateFE/src/containers/QORFELinearConstraintSet.h"
-#include "PlateFE/src/containers/QORFEOuterProduct.h"
+#include "PlateFE/src/containers/QORFETensorBasis.h"
 #include "engines/QORMathPlateLXYZCArray.h"
 
 class QORSingleVarBB;
@@ -161,8 +161,7 @@ class QORAllLinearXYZConstraints : public QORFEAllConstraints {
   std::vector<double> _Kappa;
   std::vector<QORMathVector> _Residuals;
   std::vector<double> _RowErrors;
-  std::vector<std::vector<double>> _TabU, _TabV;
-  std::vector<double*> _TabURows, _TabVRows;
+  QORFETensorBasis _TabUV;  // the tables _TabU and _TabV
   std::vector<QORFESparseVector> _Psi;
   QORFESparseVector _Row;
   QORFESparseCombination _Combination;

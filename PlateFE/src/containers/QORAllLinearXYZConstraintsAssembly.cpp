@@ -81,16 +81,7 @@ int QORAllLinearXYZConstraints::FillSparseLSCMatrix(QORFEMatrix* ioM, double* io
 
 int QORAllLinearXYZConstraints::ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB) {
   if (!iUBB || !iVBB) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  const int rows = std::max(_MaxOrderU, _MaxOrderV) + 1;
-  const int width = std::max(iUBB->GetDegree(), iVBB->GetDegree()) + 1;
-  _TabU.assign(rows, std::vector<double>(width, 0.0));
-  _TabV.assign(rows, std::vector<double>(width, 0.0));
-  _TabURows.resize(rows);
-  _TabVRows.resize(rows);
-  for (int d = 0; d < rows; ++d) {
-    _TabURows[d] = _TabU[d].data();
-    _TabVRows[d] = _TabV[d].data();
-  }
+  _TabUV.Build(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB);
   if (_MaxPPCPerLSC < 1) return staticErrorPtrNULL(QOR_HERE, kFailure);
   _Psi.resize(_MaxPPCPerLSC);
   for (QORFESparseVector& psi : _Psi)
@@ -102,9 +93,7 @@ int QORAllLinearXYZConstraints::ComputeBasisTables(QORSingleVarBB* iUBB, QORSing
 // asks for new ones.
 bool QORAllLinearXYZConstraints::HasBasisTables(QORSingleVarBB* iUBB,
                                                 QORSingleVarBB* iVBB) const noexcept {
-  const size_t rows = std::max(_MaxOrderU, _MaxOrderV) + 1;
-  const size_t width = std::max(iUBB->GetDegree(), iVBB->GetDegree()) + 1;
-  return _TabU.size() >= rows && _TabU[0].size() >= width &&
+  return _TabUV.Covers(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB) &&
          _Psi.size() >= static_cast<size_t>(_MaxPPCPerLSC);
 }
 
@@ -121,7 +110,6 @@ int QORAllLinearXYZConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs
     return staticErrorPtrNULL(QOR_HERE, kFailure);
   const double epsilon = Epsilon();
   const int nu = iUBB->GetNumberOfVertices(), nv = iVBB->GetNumberOfVertices();
-  const int countU = iUBB->GetDegree() + 1, countV = iVBB->GetDegree() + 1;
   _Combination.Reset(nu, nu * nv, 1);
   const Coefficients how = IsNormalised() ? Coefficients::kNormalised : Coefficients::kOverFactor;
   for (const Loaded& a : _LXYZArrays) {
@@ -135,11 +123,9 @@ int QORAllLinearXYZConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs
         return staticErrorPtrNULL(QOR_HERE, kFailure);
       for (int p = 0; p < t.m; ++p) {
         const QORMathPlatePinpointConstraint& ppc = t.ppcs[p];
-        int firstU = 0, firstV = 0;
-        iUBB->EvalBasis(ppc.GetOrderU(), ppc.GetUV().GetX(), firstU, _TabURows.data());
-        iVBB->EvalBasis(ppc.GetOrderV(), ppc.GetUV().GetY(), firstV, _TabVRows.data());
-        _Psi[p].SetTensorProduct(firstU - 1, countU, _TabURows[ppc.GetOrderU()], firstV - 1, countV,
-                                 _TabVRows[ppc.GetOrderV()]);
+        _TabUV.Eval(*iUBB, *iVBB, ppc.GetOrderU(), ppc.GetOrderV(), ppc.GetUV().GetX(),
+                    ppc.GetUV().GetY());
+        _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _Psi[p]);
       }
       for (int r = 0; r < t.rows; ++r) {
         double tau[3] = {0.0, 0.0, 0.0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "PlateFE/src/containers/QORFELinearConstraintSet.h"
 #include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "QORSurfGeoErrorMessg.h"
@@ -26,8 +27,7 @@ int QORAllPinpointConstraints::AddPPCArray(QORIMathPlatePPCArray* iArray, const 
               std::vector<double>(iTolerances, iTolerances + n), 0, 0, n};
   // The basis tables are sized by the orders and the array sizes: the next assembly
   // rebuilds them.
-  _TabU.clear();
-  _TabV.clear();
+  _TabUV.Clear();
   _IsChange.clear();
   _MaxArraySize = std::max(_MaxArraySize, n);
   _WeightOffsets.push_back(_NbPPC);
@@ -57,18 +57,8 @@ int QORAllPinpointConstraints::AddPPCArray(QORIMathPlatePPCArray* iArray, const 
   return kSuccess;
 }
 
-// The stored stamps are never refreshed: a changed array is reported at every later call.
 int QORAllPinpointConstraints::GetUpdateStatus() {
-  int result = 0;
-  for (const Array& a : _PPCArrays) {
-    int structure = 0, value = 0;
-    a.array->GetStructureStamp(structure);
-    if (structure != a.structureStamp) result = 1;
-    a.array->GetValueStamp(value);
-    if (value != a.valueStamp) result = 2;
-    if (result == 1) break;
-  }
-  return result;
+  return QORFEScanPinpointStamps(_PPCArrays);
 }
 
 int QORAllPinpointConstraints::GetLevels(QORRawCollint& oLevels) const {

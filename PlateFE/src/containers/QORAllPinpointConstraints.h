@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "PlateFE/src/containers/QORFEAllConstraints.h"
-#include "PlateFE/src/containers/QORFEOuterProduct.h"
+#include "PlateFE/src/containers/QORFETensorBasis.h"
 #include "engines/QORMathPlatePPCArray.h"
 #include "system/QORList.h"
 
@@ -180,6 +180,9 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
                     const QORMathFunctionXY* iFy, const QORMathFunctionXY* iFz, int iMaxOrder,
                     double& oRatio, int& oOrder) const;
   void RegisterUV(QORPlateFELocalRelax* iRelax, const QORMathPlatePinpointConstraint& iPPC) const;
+  /// The scalar (iCoupled false) or three-component linear-constraint assembly.
+  int FillLinearConstraintStorage(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
+                                  QORSingleVarBB* iVBB, QORChangementVariables* iCV, bool iCoupled);
   /// The outline of every assembly, with the storage's sink.
   template <class Sink>
   int Assemble(const Sink& iSink, const QORFERhs& iRhs, bool iActiveOnly, bool iAbsoluteChange,
@@ -204,11 +207,8 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
   double _SumSqCache = 0.0;
   unsigned char _SumSqCacheValid = 0;
   double _Ratio = 0.1;
-  // _TabU[d], _TabV[d]: the d-th derivatives of the non-zero basis functions.
-  std::vector<std::vector<double>> _TabU;
-  std::vector<std::vector<double>> _TabV;
-  std::vector<double*> _TabURows;
-  std::vector<double*> _TabVRows;
+  // The tables _TabU and _TabV: the derivatives of the non-zero basis functions.
+  QORFETensorBasis _TabUV;
   double _LowestWeight = 0.001;
   double _HighestWeight = 100000.0;
   unsigned char _WeightsAllocated = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "PlateFE/src/containers/QORFEArcSplit.h"
+#include "PlateFE/src/containers/QORFELinearConstraintSet.h"
 #include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
 #include "PlateFE/src/numerics/QORFESparseLSCMatrix.h"
@@ -81,16 +82,7 @@ int QORAllPinpointConstraints1D::AddCurvPPCArray(QORIMathPlateCurvPPCArray* iArr
 }
 
 int QORAllPinpointConstraints1D::GetUpdateStatus() {
-  int result = 0;
-  for (const Array& a : _PPCArrays) {
-    int structure = 0, value = 0;
-    a.array->GetStructureStamp(structure);
-    if (structure != a.structureStamp) result = 1;
-    a.array->GetValueStamp(value);
-    if (value != a.valueStamp) result = 2;
-    if (result == 1) break;
-  }
-  return result;
+  return QORFEScanPinpointStamps(_PPCArrays);
 }
 
 int QORAllPinpointConstraints1D::GetBandWidth(QORSingleVarBB* iBasis) const {

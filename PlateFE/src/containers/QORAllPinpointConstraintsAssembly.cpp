@@ -22,16 +22,7 @@ constexpr double kSquaredWeightChange = 1e-18;
 void QORAllPinpointConstraints::ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB) {
   QOR_REQUIRE_AS(nullptr != iUBB, "NULL!=iUBB");
   QOR_REQUIRE_AS(nullptr != iVBB, "NULL!=iVBB");
-  const int rows = std::max(_MaxOrderU, _MaxOrderV) + 1;
-  const int width = std::max(iUBB->GetDegree(), iVBB->GetDegree()) + 1;
-  _TabU.assign(rows, std::vector<double>(width, 0.0));
-  _TabV.assign(rows, std::vector<double>(width, 0.0));
-  _TabURows.resize(rows);
-  _TabVRows.resize(rows);
-  for (int d = 0; d < rows; ++d) {
-    _TabURows[d] = _TabU[d].data();
-    _TabVRows[d] = _TabV[d].data();
-  }
+  _TabUV.Build(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB);
   _IsChange.assign(_MaxArraySize, 0);
   _ValUV.entries.reserve(static_cast<size_t>(iUBB->GetDegree() + 1) * (iVBB->GetDegree() + 1));
 }
@@ -40,10 +31,8 @@ void QORAllPinpointConstraints::ComputeBasisTables(QORSingleVarBB* iUBB, QORSing
 // for new ones.
 bool QORAllPinpointConstraints::HasBasisTables(QORSingleVarBB* iUBB,
                                                QORSingleVarBB* iVBB) const noexcept {
-  const size_t rows = std::max(_MaxOrderU, _MaxOrderV) + 1;
-  const size_t width = std::max(iUBB->GetDegree(), iVBB->GetDegree()) + 1;
-  return _TabU.size() >= rows && _TabV.size() >= rows && _TabU[0].size() >= width &&
-         _TabV[0].size() >= width && _IsChange.size() >= static_cast<size_t>(_MaxArraySize);
+  return _TabUV.Covers(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB) &&
+         _IsChange.size() >= static_cast<size_t>(_MaxArraySize);
 }
 
 int QORAllPinpointConstraints::FillMatrix(QORFEMatrix* iM, double* ioSecondMember,
@@ -98,27 +87,32 @@ int QORAllPinpointConstraints::FillSparsePPMatrix(QORFEMatrix* ioM, double* ioSe
 int QORAllPinpointConstraints::FillSparseLSCMatrix(QORFEMatrix* ioM, double* ioSecondMember,
                                                    QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
                                                    QORChangementVariables* iCV, int) {
-  if (!IsLoaded()) return kSuccess;
-  if (!ioM || !ioSecondMember || !iUBB || !iVBB || !iCV)
-    return PrintCode(kNotAvailable, "Pb Ptr NULL !");
-  auto& matrix = static_cast<QORFESparseLSCMatrix&>(*ioM);
-  if (!matrix.GetCoefficients()) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  const int nu = iUBB->GetNumberOfVertices();
-  const QORFERhs rhs(ioSecondMember, nu, matrix.GetSizeOfMatrix(), false);
-  return Assemble(QORFELSCSink(matrix), rhs, false, true, iUBB, iVBB, iCV);
+  return FillLinearConstraintStorage(ioM, ioSecondMember, iUBB, iVBB, iCV, false);
 }
 
 int QORAllPinpointConstraints::FillSparseLSCMatrixXYZ(QORFEMatrix* ioM, double* ioSecondMember,
                                                       QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
                                                       QORChangementVariables* iCV, int) {
+  return FillLinearConstraintStorage(ioM, ioSecondMember, iUBB, iVBB, iCV, true);
+}
+
+// The scalar storage has x, y, z second members one after the other and tests a weight
+// change against the kernel epsilon; the three-component one interleaves them and tests
+// the squared change, as the band does.
+int QORAllPinpointConstraints::FillLinearConstraintStorage(QORFEMatrix* ioM, double* ioSecondMember,
+                                                           QORSingleVarBB* iUBB,
+                                                           QORSingleVarBB* iVBB,
+                                                           QORChangementVariables* iCV,
+                                                           bool iCoupled) {
   if (!IsLoaded()) return kSuccess;
   if (!ioM || !ioSecondMember || !iUBB || !iVBB || !iCV)
     return PrintCode(kNotAvailable, "Pb Ptr NULL !");
   auto& matrix = static_cast<QORFESparseLSCMatrix&>(*ioM);
   if (!matrix.GetCoefficients()) return staticErrorPtrNULL(QOR_HERE, kFailure);
   const int nu = iUBB->GetNumberOfVertices();
-  const QORFERhs rhs(ioSecondMember, nu, matrix.GetSizeOfMatrix() / 3, true);
-  return Assemble(QORFELSCSink(matrix), rhs, false, false, iUBB, iVBB, iCV);
+  const int n = iCoupled ? matrix.GetSizeOfMatrix() / 3 : matrix.GetSizeOfMatrix();
+  const QORFERhs rhs(ioSecondMember, nu, n, iCoupled);
+  return Assemble(QORFELSCSink(matrix), rhs, false, !iCoupled, iUBB, iVBB, iCV);
 }
 
 // For each run of consecutive pinpoints of one converted parameter, the bases are
@@ -132,7 +126,6 @@ int QORAllPinpointConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs,
   if (_CurrentWeights.empty()) return staticErrorPtrNULL(QOR_HERE, kFailure);
   if (!HasBasisTables(iUBB, iVBB)) ComputeBasisTables(iUBB, iVBB);
   const double epsilon = QORGetDefaultTolerance()->GetEpsilon();
-  const int countU = iUBB->GetDegree() + 1, countV = iVBB->GetDegree() + 1;
   auto changed = [&](double iNow, double iBefore) {
     if (!_AccumulateInMatrix) return true;
     const double delta = iBefore - iNow;
@@ -162,10 +155,7 @@ int QORAllPinpointConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs,
         ppc = next;
       }
       if (any) {
-        int firstU = 0, firstV = 0;
-        const QORMathPoint2D uv = first.GetUV();
-        iUBB->EvalBasis(ou, uv.GetX(), firstU, _TabURows.data());
-        iVBB->EvalBasis(ov, uv.GetY(), firstV, _TabVRows.data());
+        _TabUV.Eval(*iUBB, *iVBB, ou, ov, first.GetUV().GetX(), first.GetUV().GetY());
         for (int k = j; k < end; ++k) {
           if (!_IsChange[k]) continue;
           QORMathPlatePinpointConstraint term;
@@ -173,8 +163,7 @@ int QORAllPinpointConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs,
           const double f = iCV->DerivativeFactor(term.GetOrderU(), term.GetOrderV());
           const double s = _ScaledTolerances ? 1.0 : 1.0 / (f * f);
           const double omega = _AccumulateInMatrix ? w[k] - wb[k] : w[k];
-          _ValUV.SetTensorProduct(firstU - 1, countU, _TabURows[term.GetOrderU()], firstV - 1,
-                                  countV, _TabVRows[term.GetOrderV()]);
+          _TabUV.Derivative(term.GetOrderU(), term.GetOrderV(), _ValUV);
           QORFEAddOuterProduct(iSink, _ValUV, omega * s);
           double target[3];
           term.GetTarget().GetCoord(target);

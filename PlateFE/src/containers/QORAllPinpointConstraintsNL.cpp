@@ -99,7 +99,6 @@ double QORAllPinpointConstraintsNL::FillMatrixNonLinear(
   if (withMatrices)
     for (QORFEMatrix* m : matrices)
       if (!m->GetCoefficients()) return Failed();
-  const int countU = iUBasis->GetDegree() + 1, countV = iVBasis->GetDegree() + 1;
   const double p = iPower;
   double J = 0.0;
   for (int i = 1; i <= _NbArrays; ++i) {
@@ -117,17 +116,14 @@ double QORAllPinpointConstraintsNL::FillMatrixNonLinear(
         ou = std::max(ou, next.GetOrderU());
         ov = std::max(ov, next.GetOrderV());
       }
-      int firstU = 0, firstV = 0;
-      iUBasis->EvalBasis(ou, first.GetUV().GetX(), firstU, _TabURows.data());
-      iVBasis->EvalBasis(ov, first.GetUV().GetY(), firstV, _TabVRows.data());
+      _TabUV.Eval(*iUBasis, *iVBasis, ou, ov, first.GetUV().GetX(), first.GetUV().GetY());
       for (int k = j; k < end; ++k) {
         QORMathPlatePinpointConstraint ppc;
         double d[3], h = 0.0;
         Deviation(i, k, iCV, iFx, iFy, iFz, ppc, d, h);
         const double phi = 1.0 / iCV->DerivativeFactor(ppc.GetOrderU(), ppc.GetOrderV());
         const double s = std::sqrt(h) >= kLargeHalfTolerance ? kLargeShare / h : kSmallShare;
-        _ValUV.SetTensorProduct(firstU - 1, countU, _TabURows[ppc.GetOrderU()], firstV - 1, countV,
-                                _TabVRows[ppc.GetOrderV()]);
+        _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _ValUV);
         double sum = 0.0;
         for (int c = 0; c < 3; ++c) {
           const double e = d[c] * d[c] / h;

@@ -1,6 +1,8 @@
 #include "PlateFE/src/containers/QORAllPinpointConstraintsUV.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QORFESparsePPMatrix.h"
@@ -67,16 +69,26 @@ int QORAllPinpointConstraintsUV::BuildSlideIndex() {
   for (int i = 1; i <= _NbArrays; ++i)
     if (_SlideFlags[i - 1]) _NbSlidePPC += _PPCArrays[i - 1].count;
   _SlidePoint.assign(_NbSlidePPC, -1);
-  std::vector<QORMathPoint2D> uvs(_NbSlidePPC);
+  // The points met so far by their exact (u, v): the ordering treats −0.0 and 0.0 as one,
+  // as the comparison of parameters does.
+  std::map<std::pair<double, double>, int> pointOf;
   int points = 0;
   for (int s = 0; s < _NbSlidePPC; ++s) {
     int array = 0, index = 0;
     const QORMathPlatePinpointConstraint* ppc = StoredPPC(s, array, index);
     if (!ppc) return PrintCode(kNotAvailable, nullptr);
-    uvs[s] = ppc->GetUV();
-    const auto match = std::find(uvs.begin(), uvs.begin() + s, uvs[s]);
-    _SlidePoint[s] = match == uvs.begin() + s ? points++ : _SlidePoint[match - uvs.begin()];
+    const auto [at, isNew] =
+        pointOf.try_emplace({ppc->GetUV().GetX(), ppc->GetUV().GetY()}, points);
+    if (isNew) ++points;
+    _SlidePoint[s] = at->second;
   }
+  // Positions grouped by point (a counting sort keeps them increasing within a point).
+  _PointStart.assign(static_cast<size_t>(points) + 1, 0);
+  for (const int k : _SlidePoint) ++_PointStart[k + 1];
+  for (int k = 0; k < points; ++k) _PointStart[k + 1] += _PointStart[k];
+  _PointPositions.resize(_NbSlidePPC);
+  std::vector<int> next(_PointStart.begin(), _PointStart.end() - 1);
+  for (int s = 0; s < _NbSlidePPC; ++s) _PointPositions[next[_SlidePoint[s]]++] = s;
   _NbSlideUnknowns = 2 * points;
   _ActivePoints.assign(points, 1);
   _SlideIndexBuilt = true;
@@ -94,10 +106,15 @@ int QORAllPinpointConstraintsUV::BuildSlideIndex() {
 
 int QORAllPinpointConstraintsUV::GetPointPPCs(int iPoint, std::vector<int>& oPositions) {
   if (!_SlideIndexBuilt && BuildSlideIndex() != kSuccess) return kFailure;
-  oPositions.clear();
-  for (int s = 0; s < _NbSlidePPC; ++s)
-    if (_SlidePoint[s] == iPoint) oPositions.push_back(s);
+  const std::span<const int> positions = PointPositions(iPoint);
+  oPositions.assign(positions.begin(), positions.end());
   return kSuccess;
+}
+
+std::span<const int> QORAllPinpointConstraintsUV::PointPositions(int iPoint) const noexcept {
+  if (iPoint < 0 || iPoint + 1 >= static_cast<int>(_PointStart.size())) return {};
+  return {_PointPositions.data() + _PointStart[iPoint],
+          static_cast<size_t>(_PointStart[iPoint + 1] - _PointStart[iPoint])};
 }
 
 void QORAllPinpointConstraintsUV::GetArrayOffset(int iArray, int& oOffset) const {
@@ -121,8 +138,9 @@ int QORAllPinpointConstraintsUV::SetActiveSlideFlags(const unsigned char* iFlags
 
 int QORAllPinpointConstraintsUV::GetSlideParameters(int iPoint, double& oU, double& oV,
                                                     QORChangementVariables* iCV, bool iStored) {
-  std::vector<int> positions;
-  if (GetPointPPCs(iPoint, positions) != kSuccess || positions.empty()) return kFailure;
+  if (!_SlideIndexBuilt && BuildSlideIndex() != kSuccess) return kFailure;
+  const std::span<const int> positions = PointPositions(iPoint);
+  if (positions.empty()) return kFailure;
   int array = 0, index = 0;
   const QORMathPlatePinpointConstraint* ppc = StoredPPC(positions[0], array, index);
   if (!ppc) return kFailure;
@@ -165,9 +183,7 @@ int QORAllPinpointConstraintsUV::UpdateSlideUV(int iPoint, const QORMathPoint2D&
   if (GetSlideParameters(iPoint, u, v, iCV, true) != kSuccess) return kFailure;
   QORMathPoint2D moved = iNewUV;
   if (iCV->RetourPoint2D(moved) != kSuccess) return kFailure;
-  std::vector<int> positions;
-  GetPointPPCs(iPoint, positions);
-  for (const int s : positions) {
+  for (const int s : PointPositions(iPoint)) {
     int array = 0, index = 0;
     const QORMathPlatePinpointConstraint* ppc = StoredPPC(s, array, index);
     if (!ppc) return kFailure;
@@ -198,15 +214,13 @@ int QORAllPinpointConstraintsUV::ComputeGradientUV(
       !iCV || _CurrentWeights.empty())
     return kNotAvailable;
   const int points = GetNumberOfSlideUnknowns() / 2;
-  std::vector<int> positions;
   for (int k = 0; k < points; ++k) {
     double us = 0.0, vs = 0.0, u = 0.0, v = 0.0;
     if (GetSlideParameters(k, us, vs, iCV, false) != kSuccess ||
         GetSlideParameters(k, u, v, iCV, true) != kSuccess)
       return kFailure;
     oGradient[2 * k] = oGradient[2 * k + 1] = 0.0;
-    GetPointPPCs(k, positions);
-    for (const int s : positions) {
+    for (const int s : PointPositions(k)) {
       int array = 0, index = 0;
       if (GetSlidePPC(s, array, index) != kSuccess) return kFailure;
       QORMathPlatePinpointConstraint ppc;
@@ -246,9 +260,7 @@ int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double
   const QORFEPPSink sink(matrix);
   double* rhs[3] = {ioRhsX, ioRhsY, ioRhsZ};
   const int nu = iUBasis->GetNumberOfVertices();
-  const int countU = iUBasis->GetDegree() + 1, countV = iVBasis->GetDegree() + 1;
   const double sign = iRemove ? -1.0 : 1.0;
-  std::vector<int> positions;
   for (int k = 0; k < static_cast<int>(_ActivePoints.size()); ++k) {
     if (!_ActivePoints[k]) continue;
     double us = 0.0, vs = 0.0;
@@ -256,20 +268,15 @@ int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double
     // The point's highest orders are stored (user) ones: the bases need the solver's.
     int ou = 0, ov = 0;
     iCV->ExchangeOrders(_PointMaxOrders[2 * k], _PointMaxOrders[2 * k + 1], ou, ov);
-    int firstU = 0, firstV = 0;
-    if (iUBasis->EvalBasis(ou, us, firstU, _TabURows.data()) != 1 ||
-        iVBasis->EvalBasis(ov, vs, firstV, _TabVRows.data()) != 1)
-      return kFailure;
-    GetPointPPCs(k, positions);
-    for (const int s : positions) {
+    if (!_TabUV.Eval(*iUBasis, *iVBasis, ou, ov, us, vs)) return kFailure;
+    for (const int s : PointPositions(k)) {
       int array = 0, index = 0;
       GetSlidePPC(s, array, index);
       QORMathPlatePinpointConstraint ppc;
       GetPPC(_PPCArrays[array - 1].array.get(), iCV, index, ppc);
       const double w = sign * _CurrentWeights[WeightOffset(array) + index];
       const double f = iCV->DerivativeFactor(ppc.GetOrderU(), ppc.GetOrderV());
-      _ValUV.SetTensorProduct(firstU - 1, countU, _TabURows[ppc.GetOrderU()], firstV - 1, countV,
-                              _TabVRows[ppc.GetOrderV()]);
+      _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _ValUV);
       for (const QORFEEntry& e : _ValUV.entries)
         for (int c = 0; c < 3; ++c) rhs[c][e.b * nu + e.a] += w * e.value * f * ppc.GetTarget()[c];
       QORFEAddOuterProduct(sink, _ValUV, w);

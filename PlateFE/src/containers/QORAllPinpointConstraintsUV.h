@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "PlateFE/src/containers/QORAllPinpointConstraints.h"
@@ -71,11 +72,18 @@ class QORAllPinpointConstraintsUV : public QORAllPinpointConstraints {
  private:
   /// The stored pinpoint of sliding position iPosition, null when missing.
   const QORMathPlatePinpointConstraint* StoredPPC(int iPosition, int& oArray, int& oIndex);
+  /// The positions of point iPoint, increasing; empty for an unknown point. The index
+  /// must be built.
+  std::span<const int> PointPositions(int iPoint) const noexcept;
 
   std::vector<int> _SlideFlags;
   int _NbSlidePPC = 0;
   int _NbSlideUnknowns = 0;
   std::vector<int> _SlidePoint;
+  // The sliding positions of point k are _PointPositions[_PointStart[k] .. _PointStart[k+1]),
+  // increasing: a point's pinpoints are found in their own count, not in a scan of all.
+  std::vector<int> _PointStart;
+  std::vector<int> _PointPositions;
   std::vector<std::pair<int, int>> _SlidePPCs;
   std::vector<int> _PointMaxOrders;
   std::vector<unsigned char> _ActivePoints;

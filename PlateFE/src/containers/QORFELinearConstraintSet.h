@@ -5,6 +5,8 @@
 #include "nurbs/QORKnotVector.h"
 #include "system/QORBaseUnknown.h"
 
+// The stamp scans and band widths that the constraint containers share.
+
 /// The loaded arrays of a linear-constraint container (scalar or XYZ, surface or curve):
 /// each array with its tolerances, the stamps read when it was added, and the offset of
 /// its first constraint in the containers' flat weight arrays.
@@ -50,6 +52,24 @@ int QORFEScanStamps(const std::vector<QORFELinearArray<CArray>>& iArrays, int iS
     }
   }
   return s;
+}
+
+/// The one stamp scan of the pinpoint containers (surface or curve): a moved structure
+/// stamp gives 1, a moved value stamp 2, also over a 1 of the same array; the scan stops
+/// at the first array that ends with 1. The stored stamps are never refreshed, so a
+/// changed array is reported at every later call; 0 when nothing moved or nothing is held.
+template <class PinpointArrays>
+int QORFEScanPinpointStamps(const PinpointArrays& iArrays) {
+  int result = 0;
+  for (const auto& a : iArrays) {
+    int structure = 0, value = 0;
+    a.array->GetStructureStamp(structure);
+    if (structure != a.structureStamp) result = 1;
+    a.array->GetValueStamp(value);
+    if (value != a.valueStamp) result = 2;
+    if (result == 1) break;
+  }
+  return result;
 }
 
 /// The first vertex (from 1) of the arc of t, −1 without knot vector.

@@ -41,12 +41,19 @@ struct QORFESparseVector {
 /// for the system and only its touched entries are visited and cleared.
 class QORFESparseCombination {
  public:
-  /// iComponents is 1 for a scalar system, 3 for a coupled one (key 3P + c).
+  /// iComponents is 1 for a scalar system, 3 for a coupled one (key 3P + c). The scratch
+  /// is kept clear between combinations, so that a reset for the same system costs only
+  /// the entries left by an unfinished one.
   void Reset(int iNU, int iN, int iComponents) {
-    _NU = iNU;
-    _Components = iComponents;
-    _Dense.assign(static_cast<std::size_t>(iN) * iComponents, 0.0);
-    _Used.assign(_Dense.size(), 0);
+    const std::size_t size = static_cast<std::size_t>(iN) * iComponents;
+    if (iNU != _NU || iComponents != _Components || size != _Dense.size()) {
+      _NU = iNU;
+      _Components = iComponents;
+      _Dense.assign(size, 0.0);
+      _Used.assign(size, 0);
+    } else {
+      for (const std::size_t key : _Keys) _Dense[key] = 0.0, _Used[key] = 0;
+    }
     _Keys.clear();
   }
   /// Adds c·ψ into coordinate iComponent.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct CompressedRows {
   std::vector<int> columns;
   std::vector<double> values;
 
+  void Reserve(std::size_t iCount, int iN) {
+    rowStart.reserve(static_cast<std::size_t>(iN) + 1);
+    columns.reserve(iCount);
+    values.reserve(iCount);
+  }
   // Entries come row after row, columns (from 0) increasing within a row.
   void Add(int iRow, int iColumn, double iValue) {
     while (static_cast<int>(rowStart.size()) <= iRow)
@@ -141,18 +147,34 @@ void VisitLowerTriangle(QORFEMatrix& iM, Visit&& iVisit) {
 
 // Which stored entries enter the factorisation: zeros are dropped from the band and the
 // three-component storages, near-zeros from the scalar linear-constraint one, and the
-// tensor-product storage passes all.
-bool IsKept(QORFEMatrix& iM, double iValue) {
-  switch (iM.GetMatrixType()) {
-    case kBandType:
-      return iValue != 0.0;
-    case kLSCType:
-      return iM.IsCoupledXYZ() ? iValue != 0.0
-                               : std::abs(iValue) > QORGetDefaultTolerance()->GetEpsilon();
-    default:
-      return true;
+// tensor-product storage passes all. Read once per conversion, not per entry.
+class KeepRule {
+ public:
+  explicit KeepRule(QORFEMatrix& iM) {
+    const int type = iM.GetMatrixType();
+    if (type == kPPType) {
+      _Rule = Rule::kAll;
+    } else if (type == kLSCType && !iM.IsCoupledXYZ()) {
+      _Rule = Rule::kAboveEpsilon;
+      _Epsilon = QORGetDefaultTolerance()->GetEpsilon();
+    }
   }
-}
+  bool operator()(double iValue) const noexcept {
+    switch (_Rule) {
+      case Rule::kAll:
+        return true;
+      case Rule::kAboveEpsilon:
+        return std::abs(iValue) > _Epsilon;
+      default:
+        return iValue != 0.0;  // a value that is not a number enters, and fails there
+    }
+  }
+
+ private:
+  enum class Rule { kNonZero, kAboveEpsilon, kAll };
+  Rule _Rule = Rule::kNonZero;
+  double _Epsilon = 0.0;
+};
 
 bool HasStorage(QORFEMatrix& iM) {
   switch (iM.GetMatrixType()) {
@@ -229,9 +251,14 @@ int QORFESolver::Factorize() {
   int code = kFailure;
   try {
     _SkyLine = std::make_unique<QORRudSkyLine>();
+    // Two passes over one traversal: the count, then the entries.
+    const KeepRule kept(*_FeMatrix);
+    std::size_t count = 0;
+    VisitLowerTriangle(*_FeMatrix, [&](int, int, double v) { count += kept(v) ? 1 : 0; });
     CompressedRows rows;
+    rows.Reserve(count, _N);
     VisitLowerTriangle(*_FeMatrix, [&](int r, int c, double v) {
-      if (IsKept(*_FeMatrix, v)) rows.Add(r, c, v);
+      if (kept(v)) rows.Add(r, c, v);
     });
     rows.Finish(_N);
     code = rows.Factorize(*_SkyLine, _N);
