@@ -20,8 +20,7 @@ constexpr int kMaxDimension = 3;
 constexpr int kMaxContinuity = 2;
 // Samples of the deviation per coefficient of an arc, before the refinement of maxima.
 constexpr int kSamplesPerCoefficient = 4;
-// Local maxima of the sampled deviation refined by golden sections, and their steps.
-constexpr int kRefinedMaxima = 3;
+// Steps of the golden-section refinement of a local maximum of the sampled deviation.
 constexpr int kGoldenSteps = 14;
 // A cut closer to an end than this part of the arc is moved to the centre.
 constexpr double kSmallestCutPart = 1e-6;
@@ -138,7 +137,9 @@ bool QORMathApproxX::State::Measure(Arc& ioArc) const {
   for (int i = 1; i + 1 < n; ++i)
     if (err[i] >= err[i - 1] && err[i] >= err[i + 1]) peaks.push_back(i);
   std::sort(peaks.begin(), peaks.end(), [&](int x, int y) { return err[x] > err[y]; });
-  if (peaks.size() > kRefinedMaxima) peaks.resize(kRefinedMaxima);
+  // Only the maxima that may hide the largest one are refined.
+  const double worthRefining = peaks.empty() ? 0.0 : qorapprox::kRefinedPeakShare * err[peaks[0]];
+  std::erase_if(peaks, [&](int i) { return !(err[i] > 0.0 && err[i] >= worthRefining); });
   constexpr double kGolden = 0.6180339887498949;
   for (const int i : peaks) {
     double lo = local[i - 1];

@@ -17,7 +17,10 @@ namespace {
 using qorapprox::kDimXY;
 using qorapprox::kMaxDegreeXY;
 constexpr int kMaxCoefs = kMaxDegreeXY + 1;
-constexpr int kRefinedMaxima = 4;
+// The measuring grid takes this many samples per coefficient, direction and unit of the
+// measuring density: the error of a patch waves about once per coefficient in each
+// direction, and the density 2 of the operators then samples each wave four times.
+constexpr int kSamplesPerDensity = 2;
 constexpr int kRefineRounds = 3;
 constexpr int kGoldenSteps = 12;
 constexpr double kGolden = 0.6180339887498949;
@@ -266,12 +269,13 @@ bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
 }
 
 // The deviation of a patch: a dense grid, then alternating golden-section searches in u
-// and v from its largest maxima.
+// and v from every local maximum of the grid that may hide the largest one.
 bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
   const int p = dir[0].degree, q = dir[1].degree;
   const double u0 = dir[0].breaks[a], u1 = dir[0].breaks[a + 1];
   const double v0 = dir[1].breaks[b], v1 = dir[1].breaks[b + 1];
-  const int mu = density * (p + 1) + 1, mv = density * (q + 1) + 1;
+  const int mu = kSamplesPerDensity * density * (p + 1) + 1;
+  const int mv = kSamplesPerDensity * density * (q + 1) + 1;
   Values params(static_cast<std::size_t>(mu));
   for (int i = 0; i < mu; ++i) params[i] = u0 + (u1 - u0) * i / (mu - 1);
   Values line(static_cast<std::size_t>(mu * dim));
@@ -331,7 +335,9 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
     return e1 > e2 ? std::pair{x1, e1} : std::pair{x2, e2};
   };
   const double ds = 1.0 / (mu - 1), dt = 1.0 / (mv - 1);
-  for (int r = 0; r < kRefinedMaxima && r < static_cast<int>(order.size()); ++r) {
+  const double worthRefining = qorapprox::kRefinedPeakShare * err[order[0]];
+  for (std::size_t r = 0; r < order.size() && err[order[r]] > 0.0; ++r) {
+    if (err[order[r]] < worthRefining) break;
     const int row = order[r] / mv, column = order[r] % mv;
     double s = row * ds;
     double t = column * dt;
