@@ -292,31 +292,58 @@ TEST(ApproxSurfaceOperator, ACallersSurfaceAndATorusComeBackWithinTheTolerance) 
   Remove(t);
 }
 
-TEST(ApproxSurfaceOperator, ANurbsSurfaceIsCutAtItsKnotsAndComesBackExactly) {
-  QORGeoFactory factory;
-  const double ku[] = {0.0, 0.5, 1.0}, kv[] = {-1.0, 1.0};
+// A quadratic NURBS surface with a kink along u = 0.3 (a double knot), away from the
+// halves that a dichotomic cutting would choose.
+QORNurbsSurface* KinkedSheet(QORGeoFactory& iFactory) {
+  const double ku[] = {0.0, 0.3, 1.0}, kv[] = {-1.0, 1.0};
   const int mu[] = {3, 2, 3}, mv[] = {3, 3};
   QORMathGridOfPoints grid(5, 3);
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 3; ++j)
       grid.SetPoint(QORMathPoint(10.0 * i, 7.0 * j, (i == 2 ? 8.0 : 0.0) + (i * j) % 3), i, j);
-  QORNurbsSurface* nurbs =
-      QORGeoFactoryProtected::GetFactoryProtectedInterface(&factory)->CreateNurbsSurface(
-          QORKnotVector(2, 0, 3, ku, mu), QORKnotVector(2, 0, 2, kv, mv), 0, grid, nullptr);
-  qortest::TraceCapture trace;
-  QORApproxSurface* a = CreateApproxSurface(&factory, nurbs, QORSkillRunByCaller);
-  a->SetTolerance(1e-9);
-  a->SetContinuity(0, 0);
-  a->SetDegree(3, 3, 16, 1, 1);
-  EXPECT_EQ(a->Run(), 0);
-  ASSERT_NE(a->GetResult(), nullptr);
-  EXPECT_GT(a->GetResult()->GetKnotVectorU()->LocateKnot(0.5, 0.0), 0);
-  EXPECT_LE(SurfaceDeviation(*nurbs, *a->GetResult(), 0, 1, -1, 1), 1e-9);
-  EXPECT_EQ(trace.Text(),
-            "\nApproximation avec decoupes preferentielles suivant U\n"
-            "Approximation avec decoupes preferentielles suivant V \n"
-            "Approximation sans conversion C2\n");
-  Remove(a);
+  return QORGeoFactoryProtected::GetFactoryProtectedInterface(&iFactory)->CreateNurbsSurface(
+      QORKnotVector(2, 0, 3, ku, mu), QORKnotVector(2, 0, 2, kv, mv), 0, grid, nullptr);
+}
+
+// A surface that has no knots of its own and takes those of an inner surface.
+class InnerKnots final : public QORSurface {
+ public:
+  explicit InnerKnots(const QORSurface* iInner) : QORSurface(iInner->GetLimits()), _Inner(iInner) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    _Inner->EvalFrame(u, v, order, f);
+  }
+  const QORSurface* GetInnerSurface() const override { return _Inner; }
+
+ protected:
+  bool HasType(std::uint32_t iType) const override {
+    return iType == static_cast<std::uint32_t>(QORGeoType::kInnerKnotSurface) ||
+           QORSurface::HasType(iType);
+  }
+
+ private:
+  const QORSurface* _Inner;
+};
+
+TEST(ApproxSurfaceOperator, ASurfaceIsCutAtItsOwnOrItsInnerSurfacesKnotsAndComesBackExactly) {
+  QORGeoFactory factory;
+  QORNurbsSurface* nurbs = KinkedSheet(factory);
+  for (QORSurface* surface : {static_cast<QORSurface*>(nurbs),
+                              static_cast<QORSurface*>(factory.Create<InnerKnots>(nurbs))}) {
+    qortest::TraceCapture trace;
+    QORApproxSurface* a = CreateApproxSurface(&factory, surface, QORSkillRunByCaller);
+    a->SetTolerance(1e-9);
+    a->SetContinuity(0, 0);
+    a->SetDegree(3, 3, 16, 1, 1);
+    EXPECT_EQ(a->Run(), 0);
+    ASSERT_NE(a->GetResult(), nullptr);
+    EXPECT_GT(a->GetResult()->GetKnotVectorU()->LocateKnot(0.3, 0.0), 0);  // the knot itself
+    EXPECT_LE(SurfaceDeviation(*nurbs, *a->GetResult(), 0, 1, -1, 1), 1e-9);
+    EXPECT_EQ(trace.Text(),
+              "\nApproximation avec decoupes preferentielles suivant U\n"
+              "Approximation avec decoupes preferentielles suivant V \n"
+              "Approximation sans conversion C2\n");
+    Remove(a);
+  }
 }
 
 TEST(ApproxSurfaceOperator, SetDegreeFollowsItsRules) {
