@@ -55,9 +55,8 @@ std::unique_ptr<QORMathApproxCutting> CuttingOf(const QORKnotVector* iKnots, con
 // The surface whose knots say where the surface is least smooth: for a surface that takes
 // its knots from an inner one, that inner surface.
 const QORSurface& KnotSource(const QORSurface& iSurface) {
-  const QORSurface* inner = iSurface.IsATypeOf(QORGeoType::kInnerKnotSurface)
-                                ? iSurface.GetInnerSurface()
-                                : nullptr;
+  const QORSurface* inner =
+      iSurface.IsATypeOf(QORGeoType::kInnerKnotSurface) ? iSurface.GetInnerSurface() : nullptr;
   return inner != nullptr ? *inner : iSurface;
 }
 
@@ -156,9 +155,9 @@ int QORApproxSurfaceCx2::Run() {
   const QORSurface& knotSource = KnotSource(*_Surface);
   std::unique_ptr<QORMathApproxCutting> ownU, ownV;
   if (_CuttingU == nullptr)
-    ownU =
-        CuttingOf(knotSource.GetKnotVectorU(), "Approximation avec decoupes dichotomiques suivant U",
-                  "Approximation avec decoupes preferentielles suivant U", true);
+    ownU = CuttingOf(knotSource.GetKnotVectorU(),
+                     "Approximation avec decoupes dichotomiques suivant U",
+                     "Approximation avec decoupes preferentielles suivant U", true);
   if (_CuttingV == nullptr)
     ownV = CuttingOf(knotSource.GetKnotVectorV(),
                      "Approximation avec decoupes dichotomiques suivant V ",

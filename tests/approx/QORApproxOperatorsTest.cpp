@@ -14,6 +14,7 @@
 #include "engines/QORDiscrPoint.h"
 #include "engines/QORMathApproxCriterion.h"
 #include "engines/QORMathApproxCutting.h"
+#include "engines/QORMathApproxX.h"
 #include "geometry/QORCurve.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORGeoFactoryProtected.h"
@@ -216,6 +217,24 @@ TEST(ApproxCurveOperator, AFailedRunAfterASuccessLeavesNoResult) {
   Remove(approx);
 }
 
+TEST(ApproxCurveOperator, EveryRunReadsTheLimitsItIsGiven) {
+  QORGeoFactory factory;
+  Circle* circle = factory.Create<Circle>();
+  QORApproxCurve* approx = CreateApproxCurve(&factory, circle, QORSkillRunByCaller);
+  const auto limitsOfResult = [&] {
+    EXPECT_EQ(approx->Run(), 0);
+    const QORCrvLimits& l = approx->GetResult()->GetLimits();
+    return std::pair{l.GetLow().GetParam(), l.GetHigh().GetParam()};
+  };
+  QORCrvLimits half(0.0, kPi);
+  approx->SetLimits(&half);
+  EXPECT_EQ(limitsOfResult(), std::pair(0.0, kPi));
+  approx->SetLimits(nullptr);
+  circle->SetLimits(QORCrvLimits(1.0, 2.0));
+  EXPECT_EQ(limitsOfResult(), std::pair(1.0, 2.0));  // the curve's own, read again
+  Remove(approx);
+}
+
 TEST(ApproxCurveOperator, MissingInputGives33) {
   QORGeoFactory factory;
   QORApproxCurve* noCurve = CreateApproxCurve(&factory, nullptr, QORSkillRunByCaller);
@@ -349,12 +368,42 @@ TEST(ApproxSurfaceOperator, ASurfaceIsCutAtItsOwnOrItsInnerSurfacesKnotsAndComes
 TEST(ApproxSurfaceOperator, SetDegreeFollowsItsRules) {
   QORGeoFactory factory;
   QORApproxSurface* a = CreateApproxSurface(&factory, factory.Create<Wavy>(), QORSkillRunByCaller);
-  EXPECT_EQ(a->SetDegree(3, 4, 16, 0, 1), 1);  // continuity 2 counts as 1: 3 is refused
-  EXPECT_EQ(a->SetDegree(4, 11, 16, 3, 1), 0);
-  EXPECT_EQ(a->SetDegree(12, 8, 0, -1, 0), 4);
+  struct Case {
+    int continuityU, continuityV, degreeU, degreeV, arcs, mode, count, refused;
+  };
+  for (const Case& c : {Case{2, 2, 3, 4, 16, 0, 1, 1},   // continuity 2 counts as 1: 3 refused
+                        Case{2, 2, 4, 11, 16, 3, 1, 0},  //
+                        Case{1, 1, 4, 3, 16, 1, 1, 1},   //
+                        Case{0, 0, 2, 11, 1, 0, 1, 0},   //
+                        Case{0, 0, 1, 12, 1, 0, 1, 2},   //
+                        Case{2, 0, 8, 8, 16, -1, 1, 1},  // a negative mode is refused
+                        Case{2, 0, 8, 8, 16, 4, 1, 1},   //
+                        Case{2, 0, 8, 8, 16, 1, 0, 1},   // engine count 0 alone
+                        Case{2, 0, 12, 8, 0, -1, 0, 4}}) {
+    ASSERT_EQ(a->SetContinuity(c.continuityU, c.continuityV), 0);
+    EXPECT_EQ(a->SetDegree(c.degreeU, c.degreeV, c.arcs, c.mode, c.count), c.refused)
+        << c.degreeU << " " << c.degreeV << " " << c.mode << " " << c.count;
+  }
   EXPECT_EQ(a->SetContinuity(0, 3), 1);
-  EXPECT_EQ(a->SetContinuity(0, 0), 0);
-  EXPECT_EQ(a->SetDegree(2, 2, 1, 0, 1), 0);
+  EXPECT_EQ(a->SetContinuity(-1, 0), 1);
+  Remove(a);
+}
+
+// Out of reach of the patches, the run hands over its best surface with the engine's code,
+// the flag and the true deviation.
+TEST(ApproxSurfaceOperator, TooFewPatchesGiveTheEnginesCodeWithTheBestSurface) {
+  QORGeoFactory factory;
+  QuarterTorus* torus = factory.Create<QuarterTorus>();
+  QORApproxSurface* a = CreateApproxSurface(&factory, torus, QORSkillRunByCaller);
+  a->SetTolerance(1e-9);
+  a->SetDegree(5, 5, 4, 1, 1);
+  EXPECT_EQ(a->Run(), kApproxToleranceMissed);
+  ASSERT_NE(a->GetResult(), nullptr);
+  EXPECT_EQ(a->GetApproxFlag(), 1);
+  const double sampled = SurfaceDeviation(*torus, *a->GetResult(), 0, kPi / 2, 0, kPi / 2);
+  EXPECT_GT(sampled, 1e-9);
+  EXPECT_GE(a->GetApproxError(), 0.95 * sampled);
+  EXPECT_LE(a->GetApproxError(), 1.01 * sampled);
   Remove(a);
 }
 
@@ -368,10 +417,15 @@ TEST(ApproxSurfaceOperator, MissingInputAndDegenerateLimitsGiveTheirCodes) {
   EXPECT_EQ(noFactory->Run(), 33);
   Remove(noFactory);
   QORApproxSurface* flat = CreateApproxSurface(&factory, &wavy, QORSkillRunByCaller);
-  QORSurLimits thin(QORSurParam(0, 0), QORSurParam(1, 0));
-  flat->SetLimits(&thin);
-  EXPECT_EQ(flat->Run(), 1);
-  EXPECT_EQ(flat->GetResult(), nullptr);
+  for (const QORSurLimits& thin : {QORSurLimits(QORSurParam(0, 0), QORSurParam(1, 0)),
+                                   QORSurLimits(QORSurParam(0, 0), QORSurParam(0, 1))}) {
+    QORSurLimits limits = thin;
+    qortest::TraceCapture trace;
+    flat->SetLimits(&limits);
+    EXPECT_EQ(flat->Run(), 1);
+    EXPECT_EQ(flat->GetResult(), nullptr);
+    EXPECT_EQ(trace.Text(), "");  // before any cutting is made
+  }
   Remove(flat);
 }
 
