@@ -10,11 +10,6 @@ namespace qorapprox {
 inline constexpr int kMaxArcDegree = 14;
 /// The highest derivative order at the ends of an arc.
 inline constexpr int kMaxEndOrder = 2;
-/// The share of the largest sampled error above which a local maximum of the samples is
-/// refined. The error of a fitted arc waves about once per coefficient; sampled twice per
-/// half-wave, a maximum shows at least cos(π/4) of its height in each variable, so that
-/// every maximum above cos²(π/4) = 1/2 of the largest sample may hide the true maximum.
-inline constexpr double kRefinedPeakShare = 0.5;
 
 /// oValues[k (n + 1) + j] = the k-th derivative in t of the Bernstein polynomial B(j, n) at
 /// t in [0, 1], for k = 0 .. iOrder (derivatives above n are 0).

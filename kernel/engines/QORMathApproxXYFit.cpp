@@ -8,6 +8,7 @@
 #include "engines/QORMathApproxBezier.h"
 #include "engines/QORMathApproxCriterion.h"
 #include "engines/QORMathApproxFunction.h"
+#include "engines/QORMathApproxSteps.h"
 #include "engines/QORMathApproxXYState.h"
 #include "math/QORMathFunctionXY.h"
 #include "math/QORMathGaussRule.h"
@@ -23,7 +24,6 @@ constexpr int kMaxCoefs = kMaxDegreeXY + 1;
 constexpr int kSamplesPerDensity = 2;
 constexpr int kRefineRounds = 3;
 constexpr int kGoldenSteps = 12;
-constexpr double kGolden = 0.6180339887498949;
 // Samples of an iso line when the direction of a cut is chosen, per coefficient.
 constexpr int kIsoSamplesPerCoefficient = 3;
 
@@ -321,19 +321,6 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
     if (!Eval(2, v0 + (v1 - v0) * t, {&u, 1}, 0, 0, f.data())) ok = false;
     return distance(f.data(), s, t);
   };
-  // Golden search of the larger error on [lo, hi] of one local coordinate.
-  const auto golden = [&](double lo, double hi, auto&& e) {
-    double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
-    double e1 = e(x1), e2 = e(x2);
-    for (int s = 0; s < kGoldenSteps && ok; ++s) {
-      if (e1 > e2) {
-        hi = x2, x2 = x1, e2 = e1, x1 = hi - kGolden * (hi - lo), e1 = e(x1);
-      } else {
-        lo = x1, x1 = x2, e1 = e2, x2 = lo + kGolden * (hi - lo), e2 = e(x2);
-      }
-    }
-    return e1 > e2 ? std::pair{x1, e1} : std::pair{x2, e2};
-  };
   const double ds = 1.0 / (mu - 1), dt = 1.0 / (mv - 1);
   const double worthRefining = qorapprox::kRefinedPeakShare * err[order[0]];
   for (std::size_t r = 0; r < order.size() && err[order[r]] > 0.0; ++r) {
@@ -342,11 +329,13 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
     double s = row * ds;
     double t = column * dt;
     for (int round = 0; round < kRefineRounds && ok; ++round) {
-      const auto [ns, es] = golden(std::max(0.0, s - ds), std::min(1.0, s + ds),
+      const auto [ns, es] =
+          qorapprox::GoldenMaximum(std::max(0.0, s - ds), std::min(1.0, s + ds), kGoldenSteps,
                                    [&](double x) { return errorAt(x, t); });
       if (es > best) best = es, bestS = ns, bestT = t;
       s = ns;
-      const auto [nt, et] = golden(std::max(0.0, t - dt), std::min(1.0, t + dt),
+      const auto [nt, et] =
+          qorapprox::GoldenMaximum(std::max(0.0, t - dt), std::min(1.0, t + dt), kGoldenSteps,
                                    [&](double y) { return errorAt(s, y); });
       if (et > best) best = et, bestS = s, bestT = nt;
       t = nt;
