@@ -37,7 +37,7 @@ int QORApproxSurfFunc::EvalWithCopy(int iCopy, const double* iIntervalU, const d
                                     int iDirection, double iIso, int iNbParams,
                                     const double* iParams, int iOrderU, int iOrderV,
                                     double* oValues) {
-  if (iParams == nullptr || _Copies.empty() || iCopy < 0 ||
+  if (iParams == nullptr || oValues == nullptr || _Copies.empty() || iCopy < 0 ||
       iCopy >= static_cast<int>(_Copies.size()) || _Copies[iCopy] == nullptr)
     return staticErrorPtrNULL(QOR_HERE, 1);
   const QORSurface& surface = *_Copies[iCopy];
@@ -46,24 +46,13 @@ int QORApproxSurfFunc::EvalWithCopy(int iCopy, const double* iIntervalU, const d
   if (iIso < isoRange[0] || iIso > isoRange[1]) return 1;
   for (int i = 0; i < iNbParams; ++i)
     if (iParams[i] < range[0] || iParams[i] > range[1]) return 1;
-  const int total = iOrderU + iOrderV;
-  // Derivatives above 2 in one direction, and splits of 4 other than (2, 2), are not given.
-  if (iOrderU < 0 || iOrderV < 0 || iOrderU > 2 || iOrderV > 2 || total > 4) return 1;
+  // Derivatives above 2 in one direction, and so splits of 4 other than (2, 2), are not given.
+  if (iOrderU < 0 || iOrderV < 0 || iOrderU > 2 || iOrderV > 2) return 1;
   for (int i = 0; i < iNbParams; ++i) {
     const double u = iDirection == 1 ? iIso : iParams[i];
     const double v = iDirection == 1 ? iParams[i] : iIso;
     QORMathVector value;
-    if (total == 4) {
-      QORComputeDu2Dv2(_Configuration, &surface, QORSurParam(u, v), value, 0, 0);
-    } else {
-      QORSurfaceFrame f;
-      surface.EvalFrame(u, v, total, f);
-      const QORMathVector table[3][3] = {
-          {QORMathVector(f.S.GetX(), f.S.GetY(), f.S.GetZ()), f.Sv, f.Svv},
-          {f.Su, f.Suv, f.Suvv},
-          {f.Suu, f.Suuv, QORMathVector()}};
-      value = table[iOrderU][iOrderV];
-    }
+    QOREvalApproxDerivative(_Configuration, surface, u, v, iOrderU, iOrderV, value);
     oValues[3 * i] = value.GetX();
     oValues[3 * i + 1] = value.GetY();
     oValues[3 * i + 2] = value.GetZ();

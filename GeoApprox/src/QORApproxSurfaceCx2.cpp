@@ -40,13 +40,8 @@ std::unique_ptr<QORMathApproxCutting> CuttingOf(const QORKnotVector* iKnots, con
     return std::unique_ptr<QORMathApproxCutting>(CreateDichoCutting());
   }
   out << iPref << QORendl;
-  const int d = iKnots->GetDegree();
   std::vector<double> c1, c2;
-  for (int i = 1; i <= iKnots->GetNumberOfKnots(); ++i) {
-    const int m = iKnots->GetKnotMultiplicity(i);
-    if (d - m < 2) c1.push_back(iKnots->GetKnot(i));
-    if (d - m < 3) c2.push_back(iKnots->GetKnot(i));
-  }
+  SplitKnotsBySmoothness(*iKnots, c1, c2);
   return std::unique_ptr<QORMathApproxCutting>(
       CreatePrefAndRecCutting(nullptr, static_cast<int>(c2.size()), c2.data(),
                               static_cast<int>(c1.size()), c1.data(), 5.0, nullptr, 0.0));
