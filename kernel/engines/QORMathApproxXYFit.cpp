@@ -27,8 +27,6 @@ constexpr int kGoldenSteps = 12;
 // Samples of an iso line when the direction of a cut is chosen, per coefficient.
 constexpr int kIsoSamplesPerCoefficient = 3;
 
-using Values = std::vector<double>;
-
 // The point of a Bézier net at the local (s, t), derivative orders (iu, iv) in s and t.
 void EvalNet(const double* iNet, int p, int q, int iDim, double s, double t, int iu, int iv,
              double* oValue) {
@@ -123,6 +121,41 @@ bool QORMathApproxXY::State::Eval(int iDirection, double iIso, std::span<const d
                                 params, iOrderU, iOrderV, oValues) == 0;
 }
 
+// The side of a patch where the parameter of direction iAcross is iAt, running from iFrom
+// to iTo in the other direction: each derivative across it that the continuity asks
+// (orders 0 .. continuity across) fitted along it as an arc, whose ends match the corner
+// derivatives along the side, by least squares at the Gauss points iParams. oLines holds
+// the Bézier coefficients of order k across at k·(degree along + 1).
+bool QORMathApproxXY::State::FitSide(int iAcross, double iAt, double iFrom, double iTo,
+                                     const qormath::GaussRule& iRule,
+                                     std::span<const double> iParams, Values& oLines) {
+  const Direction& across = dir[iAcross];
+  const Direction& along = dir[1 - iAcross];
+  const int evalDirection = iAcross == 0 ? 1 : 2;  // u = iAt, or v = iAt
+  const int n = along.degree + 1;
+  oLines.assign(static_cast<std::size_t>(across.fitted + 1) * n * dim, 0.0);
+  const auto orders = [iAcross](int kAcross, int kAlong) {
+    return iAcross == 0 ? std::pair{kAcross, kAlong} : std::pair{kAlong, kAcross};
+  };
+  const double ends[2] = {iFrom, iTo};
+  Values values(iParams.size() * static_cast<std::size_t>(dim));
+  for (int k = 0; k <= across.fitted; ++k) {
+    std::array<double, 3 * kDimXY> start{}, end{};
+    for (int l = 0; l <= along.fitted; ++l) {
+      std::array<double, 2 * kDimXY> corners{};
+      const auto [ou, ov] = orders(k, l);
+      if (!Eval(evalDirection, iAt, ends, ou, ov, corners.data())) return false;
+      std::copy(corners.begin(), corners.begin() + dim, start.begin() + l * dim);
+      std::copy(corners.begin() + dim, corners.begin() + 2 * dim, end.begin() + l * dim);
+    }
+    const auto [ou, ov] = orders(k, 0);
+    if (!Eval(evalDirection, iAt, iParams, ou, ov, values.data())) return false;
+    FitLine(along.degree, along.fitted, dim, iTo - iFrom, start.data(), end.data(), iRule,
+            values.data(), oLines.data() + k * n * dim);
+  }
+  return true;
+}
+
 bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
   const int p = dir[0].degree, q = dir[1].degree;
   const int cu = dir[0].fitted, cv = dir[1].fitted;
@@ -140,24 +173,8 @@ bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
   // The sides u = u0 and u = u1: the derivatives across them, fitted along v, fix the
   // rows 0 .. cu and p − cu .. p.
   std::array<Values, 2> sideU;
-  for (int s = 0; s < 2; ++s) {
-    const double ue = s == 0 ? u0 : u1;
-    sideU[s].assign(static_cast<std::size_t>(cu + 1) * (q + 1) * dim, 0.0);
-    for (int k = 0; k <= cu; ++k) {
-      std::array<double, 3 * kDimXY> start{}, end{};
-      for (int l = 0; l <= cv; ++l) {
-        std::array<double, 2 * kDimXY> ends{};
-        const double vs[2] = {v0, v1};
-        if (!Eval(1, ue, vs, k, l, ends.data())) return false;
-        std::copy(ends.begin(), ends.begin() + dim, start.begin() + l * dim);
-        std::copy(ends.begin() + dim, ends.begin() + 2 * dim, end.begin() + l * dim);
-      }
-      Values values(paramsV.size() * static_cast<std::size_t>(dim));
-      if (!Eval(1, ue, paramsV, k, 0, values.data())) return false;
-      FitLine(q, cv, dim, hv, start.data(), end.data(), gv, values.data(),
-              sideU[s].data() + k * (q + 1) * dim);
-    }
-  }
+  for (int s = 0; s < 2; ++s)
+    if (!FitSide(0, s == 0 ? u0 : u1, v0, v1, gv, paramsV, sideU[s])) return false;
   for (int j = 0; j <= q; ++j) {
     std::array<double, 3 * kDimXY> start{}, end{};
     for (int k = 0; k <= cu; ++k)
@@ -174,24 +191,8 @@ bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
 
   // The sides v = v0 and v = v1 fix the columns 0 .. cv and q − cv .. q of the other rows.
   std::array<Values, 2> sideV;
-  for (int s = 0; s < 2; ++s) {
-    const double ve = s == 0 ? v0 : v1;
-    sideV[s].assign(static_cast<std::size_t>(cv + 1) * (p + 1) * dim, 0.0);
-    for (int l = 0; l <= cv; ++l) {
-      std::array<double, 3 * kDimXY> start{}, end{};
-      for (int k = 0; k <= cu; ++k) {
-        std::array<double, 2 * kDimXY> ends{};
-        const double us[2] = {u0, u1};
-        if (!Eval(2, ve, us, k, l, ends.data())) return false;
-        std::copy(ends.begin(), ends.begin() + dim, start.begin() + k * dim);
-        std::copy(ends.begin() + dim, ends.begin() + 2 * dim, end.begin() + k * dim);
-      }
-      Values values(paramsU.size() * static_cast<std::size_t>(dim));
-      if (!Eval(2, ve, paramsU, 0, l, values.data())) return false;
-      FitLine(p, cu, dim, hu, start.data(), end.data(), gu, values.data(),
-              sideV[s].data() + l * (p + 1) * dim);
-    }
-  }
+  for (int s = 0; s < 2; ++s)
+    if (!FitSide(1, s == 0 ? v0 : v1, u0, u1, gu, paramsU, sideV[s])) return false;
   for (int i = cu + 1; i < p - cu; ++i) {
     std::array<double, 3 * kDimXY> start{}, end{};
     for (int l = 0; l <= cv; ++l)
