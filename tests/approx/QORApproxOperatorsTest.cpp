@@ -509,9 +509,35 @@ TEST(ApproxSurfaceOperator, TheFunctionGivesOnlyTheOrdersItCan) {
   ASSERT_EQ(f.Eval(u, v, 2, 0.7, 1, at, 2, 1, out), 0);  // v = 0.7, u = 0.7
   EXPECT_NEAR(out[2], Wavy::Z(0.7, 0.7, 2, 1), 1e-12);
   EXPECT_EQ(f.SetNumberOfEvaluationCopies(-1), 1);
-  EXPECT_EQ(f.SetNumberOfEvaluationCopies(3), 0);
-  EXPECT_EQ(f.EvalWithCopy(2, u, v, 1, 1.2, 1, at, 1, 1, out), 0);
-  EXPECT_EQ(f.EvalWithCopy(3, u, v, 1, 1.2, 1, at, 1, 1, out), 1);
+  // A surface of no factory cannot be cloned: the one copy stays.
+  EXPECT_EQ(f.SetNumberOfEvaluationCopies(3), 1);
+  EXPECT_EQ(f.EvalWithCopy(0, u, v, 1, 1.2, 1, at, 1, 1, out), 0);
+  EXPECT_EQ(f.EvalWithCopy(1, u, v, 1, 1.2, 1, at, 1, 1, out), 1);
+}
+
+TEST(ApproxSurfaceOperator, EvaluationCopiesAreClonesInTheFactoryUntilTheFunctionGoes) {
+  QORGeoFactory factory;
+  QORNurbsSurface* sheet = KinkedSheet(factory);
+  const int objects = factory.GetNumberOfObjects();
+  const double u[2] = {0, 1}, v[2] = {-1, 1};
+  const double at[2] = {0.25, 0.6};
+  {
+    QORApproxSurfFunc f(nullptr, sheet);
+    EXPECT_TRUE(sheet->IsInUse());
+    EXPECT_EQ(f.SetNumberOfEvaluationCopies(3), 0);
+    EXPECT_EQ(factory.GetNumberOfObjects(), objects + 2);
+    EXPECT_EQ(f.SetNumberOfEvaluationCopies(2), 0);  // not above the current count
+    EXPECT_EQ(factory.GetNumberOfObjects(), objects + 2);
+    double first[6], copy[6];
+    ASSERT_EQ(f.EvalWithCopy(2, u, v, 2, 0.1, 2, at, 1, 0, first), 0);
+    for (const int k : {0, 1}) {
+      ASSERT_EQ(f.EvalWithCopy(k, u, v, 2, 0.1, 2, at, 1, 0, copy), 0);
+      for (int c = 0; c < 6; ++c) EXPECT_DOUBLE_EQ(copy[c], first[c]);
+    }
+    EXPECT_EQ(f.EvalWithCopy(3, u, v, 2, 0.1, 2, at, 1, 0, copy), 1);
+  }
+  EXPECT_EQ(factory.GetNumberOfObjects(), objects);
+  EXPECT_FALSE(sheet->IsInUse());
 }
 
 TEST(DmxApproxSurface, KeepsToItsSpansAndDegreesAndReportsTheTrueError) {
