@@ -20,6 +20,7 @@
 #include "geometry/QORGeoFactoryProtected.h"
 #include "geometry/QORNurbsCurve.h"
 #include "geometry/QORNurbsSurface.h"
+#include "geometry/QORPlane.h"
 #include "geometry/QORSurface.h"
 #include "math/QORMathFunctionXY.h"
 #include "math/QORMathGrid.h"
@@ -363,6 +364,26 @@ TEST(ApproxSurfaceOperator, ASurfaceIsCutAtItsOwnOrItsInnerSurfacesKnotsAndComes
               "Approximation sans conversion C2\n");
     Remove(a);
   }
+}
+
+// As the plate builder turns its initial plane into a NURBS: degree 2, one patch, mode 0.
+TEST(ApproxSurfaceOperator, APlaneComesBackOnOnePatchOfDegreeTwoWithItsParameters) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane(QORMathPoint(1, 2, 3), QORMathVector(2, 0, 1), QORMathVector(0, 3, -1),
+                          QORSurLimits(QORSurParam(-4, 10), QORSurParam(6, 25)));
+  QORApproxSurface* a = CreateApproxSurface(&factory, plane, QORSkillRunByCaller);
+  EXPECT_EQ(a->SetContinuity(0, 0), 0);
+  EXPECT_EQ(a->SetDegree(2, 2, 1, 0, 1), 0);
+  EXPECT_EQ(a->Run(), 0);
+  const QORNurbsSurface* nurbs = a->GetResult();
+  ASSERT_NE(nurbs, nullptr);
+  EXPECT_EQ(nurbs->GetKnotVectorU()->GetNumberOfArcs(), 1);
+  EXPECT_EQ(nurbs->GetKnotVectorV()->GetNumberOfArcs(), 1);
+  EXPECT_EQ(nurbs->GetKnotVectorU()->GetDegree(), 2);
+  // The same point at the same (u, v), not only the same plane.
+  EXPECT_LT(SurfaceDeviation(*plane, *nurbs, -4, 6, 10, 25), 1e-9);
+  Remove(a);
 }
 
 TEST(ApproxSurfaceOperator, SetDegreeFollowsItsRules) {
