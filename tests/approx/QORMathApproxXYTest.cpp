@@ -82,6 +82,7 @@ SurfaceResult Approximate(SurfaceFormula f, const SurfaceRun& r) {
   EXPECT_EQ(kvu.GetNumberOfVertices(), npu);
   EXPECT_EQ(kvv.GetNumberOfVertices(), npv);
   std::vector<QORMathPoint> points;
+  points.reserve(static_cast<std::size_t>(npu) * static_cast<std::size_t>(npv));
   for (int k = 0; k < npu * npv; ++k)
     points.emplace_back(poles[3 * k], poles[3 * k + 1], poles[3 * k + 2]);
   out.form = std::make_unique<QORDmxNurbsBipar>(kvu, kvv, points.data(), nullptr);
