@@ -251,7 +251,9 @@ TEST(ApproxXY, ConversionFromC1GivesAC2Surface) {
     run.convert = true;
     const SurfaceResult r = Approximate(torus.f, run);
     ASSERT_EQ(r.code, 0);
-    EXPECT_LE(SampledDeviation(torus.f, r, torus.box), 1e-4);
+    const double sampled = SampledDeviation(torus.f, r, torus.box);
+    EXPECT_LE(sampled, 1e-4);
+    EXPECT_GE(r.reported, 0.95 * sampled);  // the projection is what is measured
     EXPECT_GT(r.arcsU * r.arcsV, 1);
     EXPECT_LT(LargestJump(r, 1, 2), 1.0);
     EXPECT_LT(LargestJump(r, 2, 2), 1.0);
