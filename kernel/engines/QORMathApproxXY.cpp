@@ -69,8 +69,8 @@ int QORMathApproxXY::State::Approximate() {
 }
 
 // Chooses the cuts of this pass from the failing patches, worst first (a rejected patch
-// before one that only misses the tolerance), then rebuilds the grid, keeping the fits of
-// the patches that did not change.
+// before one that only misses the tolerance), in the direction whose iso-line misses
+// more, within the limits of arcs; then rebuilds the grid. False when nothing can be cut.
 bool QORMathApproxXY::State::CutWorst() {
   const std::vector<Patch>& grid = Result();
   const int nu = dir[0].Arcs(), nv = dir[1].Arcs();
@@ -137,14 +137,22 @@ bool QORMathApproxXY::State::CutWorst() {
     if ((take[0] || take[1]) && once) break;
   }
   if (added[0] + added[1] == 0) return false;
+  Regrid(parts);
+  return true;
+}
 
+// Cuts interval k of direction d into iParts[d][k] parts, and keeps the fits of the
+// patches whose two intervals stay as they were.
+void QORMathApproxXY::State::Regrid(const std::array<std::vector<int>, 2>& iParts) {
+  const int nv = dir[1].Arcs();
   std::array<std::vector<double>, 2> breaks;
   for (int d = 0; d < 2; ++d) {
     const std::vector<double>& old = dir[d].breaks;
     breaks[d].push_back(old.front());
     for (int k = 0; k + 1 < static_cast<int>(old.size()); ++k) {
-      if (parts[d][k] > 1)
-        for (const double c : qorapprox::CutValues(dir[d].cutting, old[k], old[k + 1], parts[d][k]))
+      if (iParts[d][k] > 1)
+        for (const double c :
+             qorapprox::CutValues(dir[d].cutting, old[k], old[k + 1], iParts[d][k]))
           breaks[d].push_back(c);
       breaks[d].push_back(old[k + 1]);
     }
@@ -168,7 +176,6 @@ bool QORMathApproxXY::State::CutWorst() {
   fits = std::move(next);
   dir[0].breaks = std::move(breaks[0]);
   dir[1].breaks = std::move(breaks[1]);
-  return true;
 }
 
 QORMathApproxXY::QORMathApproxXY(QORSoftwareConfiguration* /*iConfiguration*/,

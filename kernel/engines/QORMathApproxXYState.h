@@ -101,4 +101,5 @@ struct QORMathApproxXY::State {
   // The loop (QORMathApproxXY.cpp).
   int Approximate();
   bool CutWorst();
+  void Regrid(const std::array<std::vector<int>, 2>& iParts);
 };
