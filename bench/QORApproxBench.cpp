@@ -70,7 +70,7 @@ void ApproxCircle(benchmark::State& state) {
   std::unique_ptr<QORMathApproxCutting> halves(CreateDichoCutting());
   double deviation = 0.0;
   int arcs = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     QORMathApproxX* engine = CreateQORMathApproxX(QORMathInterval(0.0, 2 * kPi), &circle);
     engine->SetTolerance(3, 1, 1e-3);
     engine->SetContinuity(2);
@@ -92,7 +92,7 @@ void ApproxTorus(benchmark::State& state) {
   std::unique_ptr<QORMathApproxCutting> halvesV(CreateDichoCutting());
   double deviation = 0.0;
   int arcsU = 0, arcsV = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     const QORMathInterval quarter(0.0, kPi / 2);
     std::unique_ptr<QORMathApproxXY> engine(
         CreateQORMathApproxXY(nullptr, quarter, quarter, &torus));

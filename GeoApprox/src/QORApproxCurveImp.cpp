@@ -38,18 +38,12 @@ Cutting CuttingOf(const QORCurve& iCurve, int iMaxArcs) {
     out.arcs = iMaxArcs > 0 ? iMaxArcs : kDefaultArcsWithoutKnots;
     return out;
   }
-  const int d = knots->GetDegree();
-  const int n = knots->GetNumberOfKnots();
   std::vector<double> c1, c2;
-  for (int i = 1; i <= n; ++i) {
-    const int m = knots->GetKnotMultiplicity(i);
-    if (d - m < 2) c1.push_back(knots->GetKnot(i));
-    if (d - m < 3) c2.push_back(knots->GetKnot(i));
-  }
+  SplitKnotsBySmoothness(*knots, c1, c2);
   out.cutting.reset(CreatePrefAndRecCutting(nullptr, static_cast<int>(c1.size()), c1.data(),
                                             static_cast<int>(c2.size()), c2.data(), 5.0, nullptr,
                                             0.0));
-  out.arcs = iMaxArcs > 0 ? iMaxArcs : 2 * n - 2;
+  out.arcs = iMaxArcs > 0 ? iMaxArcs : 2 * knots->GetNumberOfKnots() - 2;
   return out;
 }
 

@@ -1,6 +1,8 @@
 #include "GeoApprox/src/QORApproxSurfFunc.h"
 
 #include "QORSurfGeoErrorMessg.h"
+#include "geometry/QORCloneManager.h"
+#include "geometry/QORGeoFactory.h"
 #include "geometry/QORGeoParams.h"
 #include "geometry/QORSurface.h"
 #include "operators/QORDmxApproxSurface.h"
@@ -12,17 +14,53 @@ QORApproxSurfFunc::QORApproxSurfFunc(QORSoftwareConfiguration* iConfiguration, Q
 }
 
 QORApproxSurfFunc::~QORApproxSurfFunc() {
-  for (QORSurface* copy : _Copies) copy->UnmarkInUse();
+  ReleaseClones();
   if (_Surface != nullptr) _Surface->UnmarkInUse();
 }
+
+// Every copy but the last is a clone: its use is given back and it leaves its factory.
+void QORApproxSurfFunc::ReleaseClones() noexcept {
+  for (std::size_t k = 0; k + 1 < _Copies.size(); ++k) {
+    _Copies[k]->UnmarkInUse();
+    if (QORGeoFactory* factory = _Copies[k]->GetFactory()) factory->Remove(_Copies[k]);
+  }
+  _Copies.clear();
+}
+
+namespace {
+
+// A copy of iSurface in its factory, evaluated independently of it; null when the kernel
+// cannot copy it (a surface of no factory, or of a kind it does not know).
+QORSurface* CloneOf(QORSurface& iSurface, QORSoftwareConfiguration* iConfiguration) {
+  constexpr int kCopyType = 100;
+  QORGeoFactory* factory = iSurface.GetFactory();
+  if (factory == nullptr) return nullptr;
+  QORCloneManager manager(factory, kCopyType, iConfiguration);
+  manager.Add(&iSurface);
+  if (manager.Run() != 0) return nullptr;
+  auto* clone = dynamic_cast<QORSurface*>(manager.ReadImage(&iSurface));
+  return clone != &iSurface ? clone : nullptr;
+}
+
+}  // namespace
 
 int QORApproxSurfFunc::SetNumberOfEvaluationCopies(int iNb) {
   if (iNb < 0) return SurfGeoErrorMessg("Invalid number of thread", 1, QOR_HERE);
   if (iNb <= static_cast<int>(_Copies.size())) return 0;
   if (_Surface == nullptr) return staticErrorPtrNULL(QOR_HERE, 1);
-  for (QORSurface* copy : _Copies) copy->UnmarkInUse();
-  _Copies.assign(static_cast<std::size_t>(iNb), _Surface);
-  for (QORSurface* copy : _Copies) copy->MarkInUse();
+  std::vector<QORSurface*> clones;
+  for (int k = 0; k + 1 < iNb; ++k) {
+    QORSurface* clone = CloneOf(*_Surface, _Configuration);
+    if (clone == nullptr) {
+      for (QORSurface* made : clones) made->GetFactory()->Remove(made);
+      return staticErrorPtrNULL(QOR_HERE, 1);
+    }
+    clone->MarkInUse();
+    clones.push_back(clone);
+  }
+  ReleaseClones();
+  _Copies = std::move(clones);
+  _Copies.push_back(_Surface);
   return 0;
 }
 
@@ -37,7 +75,7 @@ int QORApproxSurfFunc::EvalWithCopy(int iCopy, const double* iIntervalU, const d
                                     int iDirection, double iIso, int iNbParams,
                                     const double* iParams, int iOrderU, int iOrderV,
                                     double* oValues) {
-  if (iParams == nullptr || _Copies.empty() || iCopy < 0 ||
+  if (iParams == nullptr || oValues == nullptr || _Copies.empty() || iCopy < 0 ||
       iCopy >= static_cast<int>(_Copies.size()) || _Copies[iCopy] == nullptr)
     return staticErrorPtrNULL(QOR_HERE, 1);
   const QORSurface& surface = *_Copies[iCopy];
@@ -46,24 +84,13 @@ int QORApproxSurfFunc::EvalWithCopy(int iCopy, const double* iIntervalU, const d
   if (iIso < isoRange[0] || iIso > isoRange[1]) return 1;
   for (int i = 0; i < iNbParams; ++i)
     if (iParams[i] < range[0] || iParams[i] > range[1]) return 1;
-  const int total = iOrderU + iOrderV;
-  // Derivatives above 2 in one direction, and splits of 4 other than (2, 2), are not given.
-  if (iOrderU < 0 || iOrderV < 0 || iOrderU > 2 || iOrderV > 2 || total > 4) return 1;
+  // Derivatives above 2 in one direction, and so splits of 4 other than (2, 2), are not given.
+  if (iOrderU < 0 || iOrderV < 0 || iOrderU > 2 || iOrderV > 2) return 1;
   for (int i = 0; i < iNbParams; ++i) {
     const double u = iDirection == 1 ? iIso : iParams[i];
     const double v = iDirection == 1 ? iParams[i] : iIso;
     QORMathVector value;
-    if (total == 4) {
-      QORComputeDu2Dv2(_Configuration, &surface, QORSurParam(u, v), value, 0, 0);
-    } else {
-      QORSurfaceFrame f;
-      surface.EvalFrame(u, v, total, f);
-      const QORMathVector table[3][3] = {
-          {QORMathVector(f.S.GetX(), f.S.GetY(), f.S.GetZ()), f.Sv, f.Svv},
-          {f.Su, f.Suv, f.Suvv},
-          {f.Suu, f.Suuv, QORMathVector()}};
-      value = table[iOrderU][iOrderV];
-    }
+    QOREvalApproxDerivative(_Configuration, surface, u, v, iOrderU, iOrderV, value);
     oValues[3 * i] = value.GetX();
     oValues[3 * i + 1] = value.GetY();
     oValues[3 * i + 2] = value.GetZ();

@@ -30,13 +30,17 @@ class QORApproxSurfFunc final : public QORMathApproxFunctionXY {
   int GetDimension() override { return 3; }
   bool IsDimensionValid(int iDimension) override { return iDimension == 3; }
   bool HasEvaluationCopies() override { return true; }
-  /// @return 0; 1 for a negative count ("Invalid number of thread") or no surface.
+  /// Makes iNb evaluation copies: clones of the surface in its factory, each with a use,
+  /// and the surface itself last. A count not above the current one changes nothing.
+  /// @return 0; 1 for a negative count ("Invalid number of thread"), without surface, or
+  /// for a surface that cannot be cloned (the copies then stay as they were).
   int SetNumberOfEvaluationCopies(int iNb) override;
 
  private:
+  void ReleaseClones() noexcept;
+
   QORSoftwareConfiguration* _Configuration;
   QORSurface* _Surface;
-  // The evaluation copies; the last is the surface itself. The kernel evaluates a surface
-  // without state, so every copy is the surface, with a use of its own.
+  // The evaluation copies: clones, then the surface itself.
   std::vector<QORSurface*> _Copies;
 };

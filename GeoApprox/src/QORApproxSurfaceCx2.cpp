@@ -40,16 +40,19 @@ std::unique_ptr<QORMathApproxCutting> CuttingOf(const QORKnotVector* iKnots, con
     return std::unique_ptr<QORMathApproxCutting>(CreateDichoCutting());
   }
   out << iPref << QORendl;
-  const int d = iKnots->GetDegree();
   std::vector<double> c1, c2;
-  for (int i = 1; i <= iKnots->GetNumberOfKnots(); ++i) {
-    const int m = iKnots->GetKnotMultiplicity(i);
-    if (d - m < 2) c1.push_back(iKnots->GetKnot(i));
-    if (d - m < 3) c2.push_back(iKnots->GetKnot(i));
-  }
+  SplitKnotsBySmoothness(*iKnots, c1, c2);
   return std::unique_ptr<QORMathApproxCutting>(
       CreatePrefAndRecCutting(nullptr, static_cast<int>(c2.size()), c2.data(),
                               static_cast<int>(c1.size()), c1.data(), 5.0, nullptr, 0.0));
+}
+
+// The surface whose knots say where the surface is least smooth: for a surface that takes
+// its knots from an inner one, that inner surface.
+const QORSurface& KnotSource(const QORSurface& iSurface) {
+  const QORSurface* inner =
+      iSurface.IsATypeOf(QORGeoType::kInnerKnotSurface) ? iSurface.GetInnerSurface() : nullptr;
+  return inner != nullptr ? *inner : iSurface;
 }
 
 }  // namespace
@@ -144,13 +147,14 @@ int QORApproxSurfaceCx2::Run() {
       !(std::abs(v1 - v0) > tolerance.GetParametricEpsilon()))
     return kDegenerateLimits;
 
+  const QORSurface& knotSource = KnotSource(*_Surface);
   std::unique_ptr<QORMathApproxCutting> ownU, ownV;
   if (_CuttingU == nullptr)
-    ownU =
-        CuttingOf(_Surface->GetKnotVectorU(), "Approximation avec decoupes dichotomiques suivant U",
-                  "Approximation avec decoupes preferentielles suivant U", true);
+    ownU = CuttingOf(knotSource.GetKnotVectorU(),
+                     "Approximation avec decoupes dichotomiques suivant U",
+                     "Approximation avec decoupes preferentielles suivant U", true);
   if (_CuttingV == nullptr)
-    ownV = CuttingOf(_Surface->GetKnotVectorV(),
+    ownV = CuttingOf(knotSource.GetKnotVectorV(),
                      "Approximation avec decoupes dichotomiques suivant V ",
                      "Approximation avec decoupes preferentielles suivant V ", false);
   QORMathApproxCutting* cutU = _CuttingU != nullptr ? _CuttingU : ownU.get();

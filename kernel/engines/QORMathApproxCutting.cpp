@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "math/QORMathInterval.h"
+#include "nurbs/QORKnotVector.h"
 
 QORMathApproxCutting::~QORMathApproxCutting() = default;
 QORMathApproxCuttingByWeightDistribution::~QORMathApproxCuttingByWeightDistribution() = default;
@@ -192,5 +193,17 @@ QORMathApproxCutting* CreatePrefAndRecCutting(QORSoftwareConfiguration* /*iConfi
                                  SortedCopy(iNbSecond, iSecond, iInterval), iRatio, iTolerance);
   } catch (const std::bad_alloc&) {
     return nullptr;
+  }
+}
+
+void SplitKnotsBySmoothness(const QORKnotVector& iKnots, std::vector<double>& oAtMostC1,
+                            std::vector<double>& oAtMostC2) {
+  oAtMostC1.clear();
+  oAtMostC2.clear();
+  const int d = iKnots.GetDegree();
+  for (int i = 1; i <= iKnots.GetNumberOfKnots(); ++i) {
+    const int m = iKnots.GetKnotMultiplicity(i);
+    if (d - m < 2) oAtMostC1.push_back(iKnots.GetKnot(i));
+    if (d - m < 3) oAtMostC2.push_back(iKnots.GetKnot(i));
   }
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include <vector>
+
 #include "system/QORExport.h"
 
+class QORKnotVector;
 class QORSoftwareConfiguration;
 class QORMathInterval;
 
@@ -62,3 +65,11 @@ QOR_KERNEL_API QORMathApproxCutting* CreatePrefCutting(QORSoftwareConfiguration*
 QOR_KERNEL_API QORMathApproxCutting* CreatePrefAndRecCutting(
     QORSoftwareConfiguration* iConfiguration, int iNbFirst, const double* iFirst, int iNbSecond,
     const double* iSecond, double iRatio, const QORMathInterval* iInterval, double iTolerance);
+
+/// The knot values of iKnots where the curve or surface they carry is least smooth, in
+/// the order of the knots: where it is at most C1 (degree − multiplicity < 2) into
+/// oAtMostC1, and at most C2 (< 3) into oAtMostC2, which thus holds the first list. These
+/// are the values where an approximation prefers to cut.
+QOR_KERNEL_API void SplitKnotsBySmoothness(const QORKnotVector& iKnots,
+                                           std::vector<double>& oAtMostC1,
+                                           std::vector<double>& oAtMostC2);

@@ -9,6 +9,7 @@
 #include "engines/QORMathApproxBezier.h"
 #include "engines/QORMathApproxCutting.h"
 #include "engines/QORMathApproxFunction.h"
+#include "engines/QORMathApproxSteps.h"
 #include "math/QORMathGaussRule.h"
 #include "math/QORMathInterval.h"
 
@@ -20,13 +21,8 @@ constexpr int kMaxDimension = 3;
 constexpr int kMaxContinuity = 2;
 // Samples of the deviation per coefficient of an arc, before the refinement of maxima.
 constexpr int kSamplesPerCoefficient = 4;
-// Local maxima of the sampled deviation refined by golden sections, and their steps.
-constexpr int kRefinedMaxima = 3;
+// Steps of the golden-section refinement of a local maximum of the sampled deviation.
 constexpr int kGoldenSteps = 14;
-// A cut closer to an end than this part of the arc is moved to the centre.
-constexpr double kSmallestCutPart = 1e-6;
-// An arc shorter than this part of the interval is not cut again.
-constexpr double kShortestArc = 1e-12;
 
 struct Arc {
   double a = 0.0;
@@ -57,8 +53,7 @@ struct QORMathApproxX::State {
   bool EvalAt(std::span<const double> iParams, int iOrder, double* oValues) const;
   bool Fit(Arc& ioArc) const;
   bool Measure(Arc& ioArc) const;
-  double ErrorAt(const Arc& iArc, double iT, bool& oOk) const;
-  double CutValue(const Arc& iArc) const;
+  double ErrorAt(const Arc& iArc, double iT, bool& ioOk) const;
   int Cut(const std::vector<std::size_t>& iWhich);
   std::vector<std::size_t> ArcsToCut() const;
   int Approximate();
@@ -101,11 +96,11 @@ bool QORMathApproxX::State::Fit(Arc& ioArc) const {
   return true;
 }
 
-double QORMathApproxX::State::ErrorAt(const Arc& iArc, double iT, bool& oOk) const {
+double QORMathApproxX::State::ErrorAt(const Arc& iArc, double iT, bool& ioOk) const {
   const double t = Clamp(iArc.a + iT * (iArc.b - iArc.a));
   std::array<double, kMaxDimension> f{};
   std::array<double, kMaxDimension> p{};
-  oOk = EvalAt({&t, 1}, 0, f.data());
+  if (!EvalAt({&t, 1}, 0, f.data())) ioOk = false;
   qorapprox::EvalArc(degree, dim, iArc.coefs.data(), iT, p.data());
   double s = 0.0;
   for (int k = 0; k < dim; ++k) s += (f[k] - p[k]) * (f[k] - p[k]);
@@ -138,33 +133,15 @@ bool QORMathApproxX::State::Measure(Arc& ioArc) const {
   for (int i = 1; i + 1 < n; ++i)
     if (err[i] >= err[i - 1] && err[i] >= err[i + 1]) peaks.push_back(i);
   std::sort(peaks.begin(), peaks.end(), [&](int x, int y) { return err[x] > err[y]; });
-  if (peaks.size() > kRefinedMaxima) peaks.resize(kRefinedMaxima);
-  constexpr double kGolden = 0.6180339887498949;
+  // Only the maxima that may hide the largest one are refined.
+  const double worthRefining = peaks.empty() ? 0.0 : qorapprox::kRefinedPeakShare * err[peaks[0]];
+  std::erase_if(peaks, [&](int i) { return !(err[i] > 0.0 && err[i] >= worthRefining); });
+  bool ok = true;
   for (const int i : peaks) {
-    double lo = local[i - 1];
-    double hi = local[i + 1];
-    bool ok = true;
-    double x1 = hi - kGolden * (hi - lo);
-    double x2 = lo + kGolden * (hi - lo);
-    double e1 = ErrorAt(ioArc, x1, ok);
-    double e2 = ErrorAt(ioArc, x2, ok);
-    for (int s = 0; s < kGoldenSteps && ok; ++s) {
-      if (e1 > e2) {
-        hi = x2;
-        x2 = x1;
-        e2 = e1;
-        x1 = hi - kGolden * (hi - lo);
-        e1 = ErrorAt(ioArc, x1, ok);
-      } else {
-        lo = x1;
-        x1 = x2;
-        e1 = e2;
-        x2 = lo + kGolden * (hi - lo);
-        e2 = ErrorAt(ioArc, x2, ok);
-      }
-    }
+    const auto [at, error] = qorapprox::GoldenMaximum(
+        local[i - 1], local[i + 1], kGoldenSteps, [&](double x) { return ErrorAt(ioArc, x, ok); });
     if (!ok) return false;
-    best = std::max({best, e1, e2});
+    best = std::max(best, error);
   }
   // A function that gives values that are not numbers cannot be approximated.
   if (!std::isfinite(best)) return false;
@@ -172,21 +149,12 @@ bool QORMathApproxX::State::Measure(Arc& ioArc) const {
   return true;
 }
 
-double QORMathApproxX::State::CutValue(const Arc& iArc) const {
-  const double centre = 0.5 * (iArc.a + iArc.b);
-  double v = centre;
-  if (cutting != nullptr) cutting->ValuesAll(iArc.a, iArc.b, &v);
-  const double margin = kSmallestCutPart * (iArc.b - iArc.a);
-  if (!(v > iArc.a + margin && v < iArc.b - margin)) v = centre;
-  return v;
-}
-
 std::vector<std::size_t> QORMathApproxX::State::ArcsToCut() const {
   std::vector<std::size_t> order(arcs.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t x, std::size_t y) { return arcs[x].error > arcs[y].error; });
-  const double shortest = kShortestArc * (high - low);
+  const double shortest = qorapprox::kShortestArc * (high - low);
   std::vector<std::size_t> which;
   for (const std::size_t i : order) {
     if (arcs[i].error <= tolerance) break;
@@ -204,25 +172,12 @@ int QORMathApproxX::State::Cut(const std::vector<std::size_t>& iWhich) {
   for (const std::size_t i : iWhich) {
     if (budget <= 0) break;
     const Arc& arc = arcs[i];
-    int parts = 2;
-    if (mode == QORApproxCutMode::kByErrorRatio) {
-      // The error of an arc of degree d falls as its length to the power d + 1.
-      const double ratio = arc.error / tolerance;
-      parts = static_cast<int>(std::ceil(std::pow(ratio, 1.0 / (degree + 1)) * 1.05));
-      parts = std::clamp(parts, 2, budget + 1);
-    }
-    std::vector<double> cuts(static_cast<std::size_t>(parts - 1));
-    if (parts == 2) {
-      cuts[0] = CutValue(arc);
-    } else {
-      const bool ok = cutting != nullptr && cutting->Values(arc.a, arc.b, parts - 1, cuts.data()) &&
-                      std::is_sorted(cuts.begin(), cuts.end()) && cuts.front() > arc.a &&
-                      cuts.back() < arc.b;
-      if (!ok)
-        for (int k = 0; k < parts - 1; ++k) cuts[k] = arc.a + (k + 1) * (arc.b - arc.a) / parts;
-    }
+    const int parts =
+        mode == QORApproxCutMode::kByErrorRatio
+            ? std::min(qorapprox::PartsForErrorRatio(arc.error, tolerance, degree), budget + 1)
+            : 2;
     budget -= parts - 1;
-    cutsOf[i] = std::move(cuts);
+    cutsOf[i] = qorapprox::CutValues(cutting, arc.a, arc.b, parts);
   }
   std::vector<Arc> next;
   int made = 0;

@@ -9,6 +9,7 @@
 #include "engines/QORMathApproxCriterion.h"
 #include "engines/QORMathApproxCutting.h"
 #include "engines/QORMathApproxFunction.h"
+#include "engines/QORMathApproxSteps.h"
 #include "engines/QORMathApproxXYState.h"
 #include "math/QORMathInterval.h"
 
@@ -19,30 +20,9 @@ constexpr int kMaxContinuity = 2;
 constexpr int kMaxDensity = 8;
 // Below this degree continuity 2 cannot be matched at both ends of an arc.
 constexpr int kLowestHermiteC2Degree = 5;
-constexpr double kSmallestCutPart = 1e-6;
-constexpr double kShortestArc = 1e-12;
 
 bool Fails(const Patch& p, double iTolerance) {
   return !p.accepted || p.error > iTolerance;
-}
-
-// Cutting values of [a, b] in iParts parts, from the cutting when it gives usable ones.
-std::vector<double> CutValues(QORMathApproxCutting* iCutting, double a, double b, int iParts) {
-  std::vector<double> cuts(static_cast<std::size_t>(iParts - 1));
-  const double margin = kSmallestCutPart * (b - a);
-  if (iParts == 2) {
-    double v = 0.5 * (a + b);
-    if (iCutting != nullptr) iCutting->ValuesAll(a, b, &v);
-    if (!(v > a + margin && v < b - margin)) v = 0.5 * (a + b);
-    cuts[0] = v;
-    return cuts;
-  }
-  const bool ok = iCutting != nullptr && iCutting->Values(a, b, iParts - 1, cuts.data()) &&
-                  std::is_sorted(cuts.begin(), cuts.end()) && cuts.front() > a + margin &&
-                  cuts.back() < b - margin;
-  if (!ok)
-    for (int k = 0; k < iParts - 1; ++k) cuts[k] = a + (k + 1) * (b - a) / iParts;
-  return cuts;
 }
 
 }  // namespace
@@ -89,8 +69,8 @@ int QORMathApproxXY::State::Approximate() {
 }
 
 // Chooses the cuts of this pass from the failing patches, worst first (a rejected patch
-// before one that only misses the tolerance), then rebuilds the grid, keeping the fits of
-// the patches that did not change.
+// before one that only misses the tolerance), in the direction whose iso-line misses
+// more, within the limits of arcs; then rebuilds the grid. False when nothing can be cut.
 bool QORMathApproxXY::State::CutWorst() {
   const std::vector<Patch>& grid = Result();
   const int nu = dir[0].Arcs(), nv = dir[1].Arcs();
@@ -116,16 +96,13 @@ bool QORMathApproxXY::State::CutWorst() {
     const double v0 = dir[1].breaks[b], v1 = dir[1].breaks[b + 1];
     std::array<int, 2> index{a, b};
     std::array<bool, 2> can{};
-    can[0] = u1 - u0 > kShortestArc * (dir[0].high - dir[0].low) && parts[0][a] == 1;
-    can[1] = v1 - v0 > kShortestArc * (dir[1].high - dir[1].low) && parts[1][b] == 1;
+    can[0] = u1 - u0 > qorapprox::kShortestArc * (dir[0].high - dir[0].low) && parts[0][a] == 1;
+    can[1] = v1 - v0 > qorapprox::kShortestArc * (dir[1].high - dir[1].low) && parts[1][b] == 1;
     // The number of parts: two, or as many as the error ratio asks (mode 3).
     std::array<int, 2> want{2, 2};
-    if (mode == QORApproxCutMode::kByErrorRatio && patch.accepted) {
-      const double ratio = patch.error / tolerance;
+    if (mode == QORApproxCutMode::kByErrorRatio && patch.accepted)
       for (int d = 0; d < 2; ++d)
-        want[d] = std::max(
-            2, static_cast<int>(std::ceil(std::pow(ratio, 1.0 / (dir[d].degree + 1)) * 1.05)));
-    }
+        want[d] = qorapprox::PartsForErrorRatio(patch.error, tolerance, dir[d].degree);
     std::array<bool, 2> take{false, false};
     if (mode == QORApproxCutMode::kWorstBoth && can[0] && can[1] && withinLimits(1, 1)) {
       take = {true, true};
@@ -160,14 +137,22 @@ bool QORMathApproxXY::State::CutWorst() {
     if ((take[0] || take[1]) && once) break;
   }
   if (added[0] + added[1] == 0) return false;
+  Regrid(parts);
+  return true;
+}
 
+// Cuts interval k of direction d into iParts[d][k] parts, and keeps the fits of the
+// patches whose two intervals stay as they were.
+void QORMathApproxXY::State::Regrid(const std::array<std::vector<int>, 2>& iParts) {
+  const int nv = dir[1].Arcs();
   std::array<std::vector<double>, 2> breaks;
   for (int d = 0; d < 2; ++d) {
     const std::vector<double>& old = dir[d].breaks;
     breaks[d].push_back(old.front());
     for (int k = 0; k + 1 < static_cast<int>(old.size()); ++k) {
-      if (parts[d][k] > 1)
-        for (const double c : CutValues(dir[d].cutting, old[k], old[k + 1], parts[d][k]))
+      if (iParts[d][k] > 1)
+        for (const double c :
+             qorapprox::CutValues(dir[d].cutting, old[k], old[k + 1], iParts[d][k]))
           breaks[d].push_back(c);
       breaks[d].push_back(old[k + 1]);
     }
@@ -191,7 +176,6 @@ bool QORMathApproxXY::State::CutWorst() {
   fits = std::move(next);
   dir[0].breaks = std::move(breaks[0]);
   dir[1].breaks = std::move(breaks[1]);
-  return true;
 }
 
 QORMathApproxXY::QORMathApproxXY(QORSoftwareConfiguration* /*iConfiguration*/,

@@ -46,9 +46,10 @@ class QOR_KERNEL_API QORMathApproxXY {
   /// directions, whatever the continuities set.
   void SetC2Conversion(bool iConvert);
   /// Degrees in U and V (1 to 11), the maximal number of patches (at least 1), the cut
-  /// mode (0 to 3, QORApproxCutMode), the measuring density (samples per coefficient and
-  /// direction, 1 to 8) and the number of evaluation copies asked of the function (at
-  /// least 1). Each value is taken on its own. @return the number of refused values.
+  /// mode (0 to 3, QORApproxCutMode), the measuring density (1 to 8: the measuring grid
+  /// of a patch takes twice as many samples per coefficient and direction) and the number of
+  /// evaluation copies asked of the function (at least 1). Each value is taken on its own. @return
+  /// the number of refused values.
   int SetDegree(int iDegreeU, int iDegreeV, int iMaxArcs, int iMode, int iDensity, int iCopies);
 
   /// Caps the number of arcs in each direction (at least 1 each; none at first), besides

@@ -8,6 +8,7 @@
 #include "engines/QORMathApproxBezier.h"
 #include "engines/QORMathApproxCriterion.h"
 #include "engines/QORMathApproxFunction.h"
+#include "engines/QORMathApproxSteps.h"
 #include "engines/QORMathApproxXYState.h"
 #include "math/QORMathFunctionXY.h"
 #include "math/QORMathGaussRule.h"
@@ -17,14 +18,14 @@ namespace {
 using qorapprox::kDimXY;
 using qorapprox::kMaxDegreeXY;
 constexpr int kMaxCoefs = kMaxDegreeXY + 1;
-constexpr int kRefinedMaxima = 4;
+// The measuring grid takes this many samples per coefficient, direction and unit of the
+// measuring density: the error of a patch waves about once per coefficient in each
+// direction, and the density 2 of the operators then samples each wave four times.
+constexpr int kSamplesPerDensity = 2;
 constexpr int kRefineRounds = 3;
 constexpr int kGoldenSteps = 12;
-constexpr double kGolden = 0.6180339887498949;
 // Samples of an iso line when the direction of a cut is chosen, per coefficient.
 constexpr int kIsoSamplesPerCoefficient = 3;
-
-using Values = std::vector<double>;
 
 // The point of a Bézier net at the local (s, t), derivative orders (iu, iv) in s and t.
 void EvalNet(const double* iNet, int p, int q, int iDim, double s, double t, int iu, int iv,
@@ -120,6 +121,41 @@ bool QORMathApproxXY::State::Eval(int iDirection, double iIso, std::span<const d
                                 params, iOrderU, iOrderV, oValues) == 0;
 }
 
+// The side of a patch where the parameter of direction iAcross is iAt, running from iFrom
+// to iTo in the other direction: each derivative across it that the continuity asks
+// (orders 0 .. continuity across) fitted along it as an arc, whose ends match the corner
+// derivatives along the side, by least squares at the Gauss points iParams. oLines holds
+// the Bézier coefficients of order k across at k·(degree along + 1).
+bool QORMathApproxXY::State::FitSide(int iAcross, double iAt, double iFrom, double iTo,
+                                     const qormath::GaussRule& iRule,
+                                     std::span<const double> iParams, Values& oLines) {
+  const Direction& across = dir[iAcross];
+  const Direction& along = dir[1 - iAcross];
+  const int evalDirection = iAcross == 0 ? 1 : 2;  // u = iAt, or v = iAt
+  const int n = along.degree + 1;
+  oLines.assign(static_cast<std::size_t>(across.fitted + 1) * n * dim, 0.0);
+  const auto orders = [iAcross](int kAcross, int kAlong) {
+    return iAcross == 0 ? std::pair{kAcross, kAlong} : std::pair{kAlong, kAcross};
+  };
+  const double ends[2] = {iFrom, iTo};
+  Values values(iParams.size() * static_cast<std::size_t>(dim));
+  for (int k = 0; k <= across.fitted; ++k) {
+    std::array<double, 3 * kDimXY> start{}, end{};
+    for (int l = 0; l <= along.fitted; ++l) {
+      std::array<double, 2 * kDimXY> corners{};
+      const auto [ou, ov] = orders(k, l);
+      if (!Eval(evalDirection, iAt, ends, ou, ov, corners.data())) return false;
+      std::copy(corners.begin(), corners.begin() + dim, start.begin() + l * dim);
+      std::copy(corners.begin() + dim, corners.begin() + 2 * dim, end.begin() + l * dim);
+    }
+    const auto [ou, ov] = orders(k, 0);
+    if (!Eval(evalDirection, iAt, iParams, ou, ov, values.data())) return false;
+    FitLine(along.degree, along.fitted, dim, iTo - iFrom, start.data(), end.data(), iRule,
+            values.data(), oLines.data() + k * n * dim);
+  }
+  return true;
+}
+
 bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
   const int p = dir[0].degree, q = dir[1].degree;
   const int cu = dir[0].fitted, cv = dir[1].fitted;
@@ -137,24 +173,8 @@ bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
   // The sides u = u0 and u = u1: the derivatives across them, fitted along v, fix the
   // rows 0 .. cu and p − cu .. p.
   std::array<Values, 2> sideU;
-  for (int s = 0; s < 2; ++s) {
-    const double ue = s == 0 ? u0 : u1;
-    sideU[s].assign(static_cast<std::size_t>(cu + 1) * (q + 1) * dim, 0.0);
-    for (int k = 0; k <= cu; ++k) {
-      std::array<double, 3 * kDimXY> start{}, end{};
-      for (int l = 0; l <= cv; ++l) {
-        std::array<double, 2 * kDimXY> ends{};
-        const double vs[2] = {v0, v1};
-        if (!Eval(1, ue, vs, k, l, ends.data())) return false;
-        std::copy(ends.begin(), ends.begin() + dim, start.begin() + l * dim);
-        std::copy(ends.begin() + dim, ends.begin() + 2 * dim, end.begin() + l * dim);
-      }
-      Values values(paramsV.size() * static_cast<std::size_t>(dim));
-      if (!Eval(1, ue, paramsV, k, 0, values.data())) return false;
-      FitLine(q, cv, dim, hv, start.data(), end.data(), gv, values.data(),
-              sideU[s].data() + k * (q + 1) * dim);
-    }
-  }
+  for (int s = 0; s < 2; ++s)
+    if (!FitSide(0, s == 0 ? u0 : u1, v0, v1, gv, paramsV, sideU[s])) return false;
   for (int j = 0; j <= q; ++j) {
     std::array<double, 3 * kDimXY> start{}, end{};
     for (int k = 0; k <= cu; ++k)
@@ -171,24 +191,8 @@ bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
 
   // The sides v = v0 and v = v1 fix the columns 0 .. cv and q − cv .. q of the other rows.
   std::array<Values, 2> sideV;
-  for (int s = 0; s < 2; ++s) {
-    const double ve = s == 0 ? v0 : v1;
-    sideV[s].assign(static_cast<std::size_t>(cv + 1) * (p + 1) * dim, 0.0);
-    for (int l = 0; l <= cv; ++l) {
-      std::array<double, 3 * kDimXY> start{}, end{};
-      for (int k = 0; k <= cu; ++k) {
-        std::array<double, 2 * kDimXY> ends{};
-        const double us[2] = {u0, u1};
-        if (!Eval(2, ve, us, k, l, ends.data())) return false;
-        std::copy(ends.begin(), ends.begin() + dim, start.begin() + k * dim);
-        std::copy(ends.begin() + dim, ends.begin() + 2 * dim, end.begin() + k * dim);
-      }
-      Values values(paramsU.size() * static_cast<std::size_t>(dim));
-      if (!Eval(2, ve, paramsU, 0, l, values.data())) return false;
-      FitLine(p, cu, dim, hu, start.data(), end.data(), gu, values.data(),
-              sideV[s].data() + l * (p + 1) * dim);
-    }
-  }
+  for (int s = 0; s < 2; ++s)
+    if (!FitSide(1, s == 0 ? v0 : v1, u0, u1, gu, paramsU, sideV[s])) return false;
   for (int i = cu + 1; i < p - cu; ++i) {
     std::array<double, 3 * kDimXY> start{}, end{};
     for (int l = 0; l <= cv; ++l)
@@ -266,12 +270,13 @@ bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
 }
 
 // The deviation of a patch: a dense grid, then alternating golden-section searches in u
-// and v from its largest maxima.
+// and v from every local maximum of the grid that may hide the largest one.
 bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
   const int p = dir[0].degree, q = dir[1].degree;
   const double u0 = dir[0].breaks[a], u1 = dir[0].breaks[a + 1];
   const double v0 = dir[1].breaks[b], v1 = dir[1].breaks[b + 1];
-  const int mu = density * (p + 1) + 1, mv = density * (q + 1) + 1;
+  const int mu = kSamplesPerDensity * density * (p + 1) + 1;
+  const int mv = kSamplesPerDensity * density * (q + 1) + 1;
   Values params(static_cast<std::size_t>(mu));
   for (int i = 0; i < mu; ++i) params[i] = u0 + (u1 - u0) * i / (mu - 1);
   Values line(static_cast<std::size_t>(mu * dim));
@@ -317,30 +322,21 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
     if (!Eval(2, v0 + (v1 - v0) * t, {&u, 1}, 0, 0, f.data())) ok = false;
     return distance(f.data(), s, t);
   };
-  // Golden search of the larger error on [lo, hi] of one local coordinate.
-  const auto golden = [&](double lo, double hi, auto&& e) {
-    double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
-    double e1 = e(x1), e2 = e(x2);
-    for (int s = 0; s < kGoldenSteps && ok; ++s) {
-      if (e1 > e2) {
-        hi = x2, x2 = x1, e2 = e1, x1 = hi - kGolden * (hi - lo), e1 = e(x1);
-      } else {
-        lo = x1, x1 = x2, e1 = e2, x2 = lo + kGolden * (hi - lo), e2 = e(x2);
-      }
-    }
-    return e1 > e2 ? std::pair{x1, e1} : std::pair{x2, e2};
-  };
   const double ds = 1.0 / (mu - 1), dt = 1.0 / (mv - 1);
-  for (int r = 0; r < kRefinedMaxima && r < static_cast<int>(order.size()); ++r) {
+  const double worthRefining = qorapprox::kRefinedPeakShare * err[order[0]];
+  for (std::size_t r = 0; r < order.size() && err[order[r]] > 0.0; ++r) {
+    if (err[order[r]] < worthRefining) break;
     const int row = order[r] / mv, column = order[r] % mv;
     double s = row * ds;
     double t = column * dt;
     for (int round = 0; round < kRefineRounds && ok; ++round) {
-      const auto [ns, es] = golden(std::max(0.0, s - ds), std::min(1.0, s + ds),
+      const auto [ns, es] =
+          qorapprox::GoldenMaximum(std::max(0.0, s - ds), std::min(1.0, s + ds), kGoldenSteps,
                                    [&](double x) { return errorAt(x, t); });
       if (es > best) best = es, bestS = ns, bestT = t;
       s = ns;
-      const auto [nt, et] = golden(std::max(0.0, t - dt), std::min(1.0, t + dt),
+      const auto [nt, et] =
+          qorapprox::GoldenMaximum(std::max(0.0, t - dt), std::min(1.0, t + dt), kGoldenSteps,
                                    [&](double y) { return errorAt(s, y); });
       if (et > best) best = et, bestS = s, bestT = nt;
       t = nt;

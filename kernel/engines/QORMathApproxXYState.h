@@ -11,6 +11,9 @@
 class QORMathApproxCriterion;
 class QORMathApproxCutting;
 class QORMathApproxFunctionXY;
+namespace qormath {
+struct GaussRule;
+}
 
 namespace qorapprox {
 
@@ -84,6 +87,9 @@ struct QORMathApproxXY::State {
   bool Eval(int iDirection, double iIso, std::span<const double> iParams, int iOrderU, int iOrderV,
             double* oValues);
   // Steps of a run (QORMathApproxXYFit.cpp).
+  using Values = std::vector<double>;
+  bool FitSide(int iAcross, double iAt, double iFrom, double iTo, const qormath::GaussRule& iRule,
+               std::span<const double> iParams, Values& oLines);
   bool FitPatch(int a, int b, Patch& oPatch);
   bool MeasurePatch(int a, int b, Patch& ioPatch);
   void TestCriterion(int a, int b, Patch& ioPatch);
@@ -95,4 +101,5 @@ struct QORMathApproxXY::State {
   // The loop (QORMathApproxXY.cpp).
   int Approximate();
   bool CutWorst();
+  void Regrid(const std::array<std::vector<int>, 2>& iParts);
 };

@@ -61,6 +61,22 @@ int QORComputeDu2Dv2(QORSoftwareConfiguration* /*iConfiguration*/, const QORSurf
   return 0;
 }
 
+bool QOREvalApproxDerivative(QORSoftwareConfiguration* iConfiguration, const QORSurface& iSurface,
+                             double iU, double iV, int iOrderU, int iOrderV,
+                             QORMathVector& oValue) {
+  if (iOrderU < 0 || iOrderV < 0 || iOrderU > 2 || iOrderV > 2) return false;
+  if (iOrderU == 2 && iOrderV == 2)
+    return QORComputeDu2Dv2(iConfiguration, &iSurface, QORSurParam(iU, iV), oValue, 0, 0) == 0;
+  QORSurfaceFrame f;
+  iSurface.EvalFrame(iU, iV, iOrderU + iOrderV, f);
+  const QORMathVector table[3][3] = {
+      {QORMathVector(f.S.GetX(), f.S.GetY(), f.S.GetZ()), f.Sv, f.Svv},
+      {f.Su, f.Suv, f.Suvv},
+      {f.Suu, f.Suuv, QORMathVector()}};
+  oValue = table[iOrderU][iOrderV];
+  return true;
+}
+
 namespace {
 
 constexpr int kMaxDegree = 11;
@@ -89,17 +105,7 @@ class SurfaceFunction final : public QORMathApproxFunctionXY {
       const double u = iDirection == 1 ? iIso : iParams[i];
       const double v = iDirection == 1 ? iParams[i] : iIso;
       QORMathVector d;
-      if (iOrderU == 2 && iOrderV == 2) {
-        QORComputeDu2Dv2(_Configuration, &_Surface, QORSurParam(u, v), d, 0, 0);
-      } else {
-        QORSurfaceFrame f;
-        _Surface.EvalFrame(u, v, iOrderU + iOrderV, f);
-        const QORMathVector table[3][3] = {
-            {QORMathVector(f.S.GetX(), f.S.GetY(), f.S.GetZ()), f.Sv, f.Svv},
-            {f.Su, f.Suv, f.Suvv},
-            {f.Suu, f.Suuv, QORMathVector()}};
-        d = table[iOrderU][iOrderV];
-      }
+      QOREvalApproxDerivative(_Configuration, _Surface, u, v, iOrderU, iOrderV, d);
       oValues[3 * i] = d.GetX();
       oValues[3 * i + 1] = d.GetY();
       oValues[3 * i + 2] = d.GetZ();
@@ -120,12 +126,7 @@ class SurfaceFunction final : public QORMathApproxFunctionXY {
 std::unique_ptr<QORMathApproxCutting> KnotCutting(const QORKnotVector* iKnots) {
   if (iKnots == nullptr) return std::unique_ptr<QORMathApproxCutting>(CreateDichoCutting());
   std::vector<double> c1, c2;
-  const int d = iKnots->GetDegree();
-  for (int i = 1; i <= iKnots->GetNumberOfKnots(); ++i) {
-    const int m = iKnots->GetKnotMultiplicity(i);
-    if (d - m < 2) c1.push_back(iKnots->GetKnot(i));
-    if (d - m < 3) c2.push_back(iKnots->GetKnot(i));
-  }
+  SplitKnotsBySmoothness(*iKnots, c1, c2);
   return std::unique_ptr<QORMathApproxCutting>(
       CreatePrefAndRecCutting(nullptr, static_cast<int>(c2.size()), c2.data(),
                               static_cast<int>(c1.size()), c1.data(), 5.0, nullptr, 0.0));

@@ -51,3 +51,10 @@ QOR_KERNEL_API QORDmxApproxSurface* QORCreateDmxApproxSurface(
 QOR_KERNEL_API int QORComputeDu2Dv2(QORSoftwareConfiguration* iConfiguration,
                                     const QORSurface* iSurface, const QORSurParam& iParam,
                                     QORMathVector& oResult, int iUnused1, int iUnused2);
+
+/// The partial derivative ∂^(i+j)S/∂u^i∂v^j of iSurface at (iU, iV), as the approximation
+/// engines ask for it: i and j from 0 to 2 (the point itself for (0, 0)), ∂⁴/∂u²∂v² by
+/// QORComputeDu2Dv2. @return false, writing nothing, for other orders.
+QOR_KERNEL_API bool QOREvalApproxDerivative(QORSoftwareConfiguration* iConfiguration,
+                                            const QORSurface& iSurface, double iU, double iV,
+                                            int iOrderU, int iOrderV, QORMathVector& oValue);

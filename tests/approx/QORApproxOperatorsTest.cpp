@@ -14,11 +14,13 @@
 #include "engines/QORDiscrPoint.h"
 #include "engines/QORMathApproxCriterion.h"
 #include "engines/QORMathApproxCutting.h"
+#include "engines/QORMathApproxX.h"
 #include "geometry/QORCurve.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORGeoFactoryProtected.h"
 #include "geometry/QORNurbsCurve.h"
 #include "geometry/QORNurbsSurface.h"
+#include "geometry/QORPlane.h"
 #include "geometry/QORSurface.h"
 #include "math/QORMathFunctionXY.h"
 #include "math/QORMathGrid.h"
@@ -216,6 +218,24 @@ TEST(ApproxCurveOperator, AFailedRunAfterASuccessLeavesNoResult) {
   Remove(approx);
 }
 
+TEST(ApproxCurveOperator, EveryRunReadsTheLimitsItIsGiven) {
+  QORGeoFactory factory;
+  Circle* circle = factory.Create<Circle>();
+  QORApproxCurve* approx = CreateApproxCurve(&factory, circle, QORSkillRunByCaller);
+  const auto limitsOfResult = [&] {
+    EXPECT_EQ(approx->Run(), 0);
+    const QORCrvLimits& l = approx->GetResult()->GetLimits();
+    return std::pair{l.GetLow().GetParam(), l.GetHigh().GetParam()};
+  };
+  QORCrvLimits half(0.0, kPi);
+  approx->SetLimits(&half);
+  EXPECT_EQ(limitsOfResult(), std::pair(0.0, kPi));
+  approx->SetLimits(nullptr);
+  circle->SetLimits(QORCrvLimits(1.0, 2.0));
+  EXPECT_EQ(limitsOfResult(), std::pair(1.0, 2.0));  // the curve's own, read again
+  Remove(approx);
+}
+
 TEST(ApproxCurveOperator, MissingInputGives33) {
   QORGeoFactory factory;
   QORApproxCurve* noCurve = CreateApproxCurve(&factory, nullptr, QORSkillRunByCaller);
@@ -292,42 +312,119 @@ TEST(ApproxSurfaceOperator, ACallersSurfaceAndATorusComeBackWithinTheTolerance) 
   Remove(t);
 }
 
-TEST(ApproxSurfaceOperator, ANurbsSurfaceIsCutAtItsKnotsAndComesBackExactly) {
-  QORGeoFactory factory;
-  const double ku[] = {0.0, 0.5, 1.0}, kv[] = {-1.0, 1.0};
+// A quadratic NURBS surface with a kink along u = 0.3 (a double knot), away from the
+// halves that a dichotomic cutting would choose.
+QORNurbsSurface* KinkedSheet(QORGeoFactory& iFactory) {
+  const double ku[] = {0.0, 0.3, 1.0}, kv[] = {-1.0, 1.0};
   const int mu[] = {3, 2, 3}, mv[] = {3, 3};
   QORMathGridOfPoints grid(5, 3);
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 3; ++j)
       grid.SetPoint(QORMathPoint(10.0 * i, 7.0 * j, (i == 2 ? 8.0 : 0.0) + (i * j) % 3), i, j);
-  QORNurbsSurface* nurbs =
-      QORGeoFactoryProtected::GetFactoryProtectedInterface(&factory)->CreateNurbsSurface(
-          QORKnotVector(2, 0, 3, ku, mu), QORKnotVector(2, 0, 2, kv, mv), 0, grid, nullptr);
-  qortest::TraceCapture trace;
-  QORApproxSurface* a = CreateApproxSurface(&factory, nurbs, QORSkillRunByCaller);
-  a->SetTolerance(1e-9);
-  a->SetContinuity(0, 0);
-  a->SetDegree(3, 3, 16, 1, 1);
+  return QORGeoFactoryProtected::GetFactoryProtectedInterface(&iFactory)->CreateNurbsSurface(
+      QORKnotVector(2, 0, 3, ku, mu), QORKnotVector(2, 0, 2, kv, mv), 0, grid, nullptr);
+}
+
+// A surface that has no knots of its own and takes those of an inner surface.
+class InnerKnots final : public QORSurface {
+ public:
+  explicit InnerKnots(const QORSurface* iInner) : QORSurface(iInner->GetLimits()), _Inner(iInner) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    _Inner->EvalFrame(u, v, order, f);
+  }
+  const QORSurface* GetInnerSurface() const override { return _Inner; }
+
+ protected:
+  bool HasType(std::uint32_t iType) const override {
+    return iType == static_cast<std::uint32_t>(QORGeoType::kInnerKnotSurface) ||
+           QORSurface::HasType(iType);
+  }
+
+ private:
+  const QORSurface* _Inner;
+};
+
+TEST(ApproxSurfaceOperator, ASurfaceIsCutAtItsOwnOrItsInnerSurfacesKnotsAndComesBackExactly) {
+  QORGeoFactory factory;
+  QORNurbsSurface* nurbs = KinkedSheet(factory);
+  for (QORSurface* surface : {static_cast<QORSurface*>(nurbs),
+                              static_cast<QORSurface*>(factory.Create<InnerKnots>(nurbs))}) {
+    qortest::TraceCapture trace;
+    QORApproxSurface* a = CreateApproxSurface(&factory, surface, QORSkillRunByCaller);
+    a->SetTolerance(1e-9);
+    a->SetContinuity(0, 0);
+    a->SetDegree(3, 3, 16, 1, 1);
+    EXPECT_EQ(a->Run(), 0);
+    ASSERT_NE(a->GetResult(), nullptr);
+    EXPECT_GT(a->GetResult()->GetKnotVectorU()->LocateKnot(0.3, 0.0), 0);  // the knot itself
+    EXPECT_LE(SurfaceDeviation(*nurbs, *a->GetResult(), 0, 1, -1, 1), 1e-9);
+    EXPECT_EQ(trace.Text(),
+              "\nApproximation avec decoupes preferentielles suivant U\n"
+              "Approximation avec decoupes preferentielles suivant V \n"
+              "Approximation sans conversion C2\n");
+    Remove(a);
+  }
+}
+
+// As the plate builder turns its initial plane into a NURBS: degree 2, one patch, mode 0.
+TEST(ApproxSurfaceOperator, APlaneComesBackOnOnePatchOfDegreeTwoWithItsParameters) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane(QORMathPoint(1, 2, 3), QORMathVector(2, 0, 1), QORMathVector(0, 3, -1),
+                          QORSurLimits(QORSurParam(-4, 10), QORSurParam(6, 25)));
+  QORApproxSurface* a = CreateApproxSurface(&factory, plane, QORSkillRunByCaller);
+  EXPECT_EQ(a->SetContinuity(0, 0), 0);
+  EXPECT_EQ(a->SetDegree(2, 2, 1, 0, 1), 0);
   EXPECT_EQ(a->Run(), 0);
-  ASSERT_NE(a->GetResult(), nullptr);
-  EXPECT_GT(a->GetResult()->GetKnotVectorU()->LocateKnot(0.5, 0.0), 0);
-  EXPECT_LE(SurfaceDeviation(*nurbs, *a->GetResult(), 0, 1, -1, 1), 1e-9);
-  EXPECT_EQ(trace.Text(),
-            "\nApproximation avec decoupes preferentielles suivant U\n"
-            "Approximation avec decoupes preferentielles suivant V \n"
-            "Approximation sans conversion C2\n");
+  const QORNurbsSurface* nurbs = a->GetResult();
+  ASSERT_NE(nurbs, nullptr);
+  EXPECT_EQ(nurbs->GetKnotVectorU()->GetNumberOfArcs(), 1);
+  EXPECT_EQ(nurbs->GetKnotVectorV()->GetNumberOfArcs(), 1);
+  EXPECT_EQ(nurbs->GetKnotVectorU()->GetDegree(), 2);
+  // The same point at the same (u, v), not only the same plane.
+  EXPECT_LT(SurfaceDeviation(*plane, *nurbs, -4, 6, 10, 25), 1e-9);
   Remove(a);
 }
 
 TEST(ApproxSurfaceOperator, SetDegreeFollowsItsRules) {
   QORGeoFactory factory;
   QORApproxSurface* a = CreateApproxSurface(&factory, factory.Create<Wavy>(), QORSkillRunByCaller);
-  EXPECT_EQ(a->SetDegree(3, 4, 16, 0, 1), 1);  // continuity 2 counts as 1: 3 is refused
-  EXPECT_EQ(a->SetDegree(4, 11, 16, 3, 1), 0);
-  EXPECT_EQ(a->SetDegree(12, 8, 0, -1, 0), 4);
+  struct Case {
+    int continuityU, continuityV, degreeU, degreeV, arcs, mode, count, refused;
+  };
+  for (const Case& c : {Case{2, 2, 3, 4, 16, 0, 1, 1},   // continuity 2 counts as 1: 3 refused
+                        Case{2, 2, 4, 11, 16, 3, 1, 0},  //
+                        Case{1, 1, 4, 3, 16, 1, 1, 1},   //
+                        Case{0, 0, 2, 11, 1, 0, 1, 0},   //
+                        Case{0, 0, 1, 12, 1, 0, 1, 2},   //
+                        Case{2, 0, 8, 8, 16, -1, 1, 1},  // a negative mode is refused
+                        Case{2, 0, 8, 8, 16, 4, 1, 1},   //
+                        Case{2, 0, 8, 8, 16, 1, 0, 1},   // engine count 0 alone
+                        Case{2, 0, 12, 8, 0, -1, 0, 4}}) {
+    ASSERT_EQ(a->SetContinuity(c.continuityU, c.continuityV), 0);
+    EXPECT_EQ(a->SetDegree(c.degreeU, c.degreeV, c.arcs, c.mode, c.count), c.refused)
+        << c.degreeU << " " << c.degreeV << " " << c.mode << " " << c.count;
+  }
   EXPECT_EQ(a->SetContinuity(0, 3), 1);
-  EXPECT_EQ(a->SetContinuity(0, 0), 0);
-  EXPECT_EQ(a->SetDegree(2, 2, 1, 0, 1), 0);
+  EXPECT_EQ(a->SetContinuity(-1, 0), 1);
+  Remove(a);
+}
+
+// Out of reach of the patches, the run hands over its best surface with the engine's code,
+// the flag and the true deviation.
+TEST(ApproxSurfaceOperator, TooFewPatchesGiveTheEnginesCodeWithTheBestSurface) {
+  QORGeoFactory factory;
+  QuarterTorus* torus = factory.Create<QuarterTorus>();
+  QORApproxSurface* a = CreateApproxSurface(&factory, torus, QORSkillRunByCaller);
+  a->SetTolerance(1e-9);
+  a->SetDegree(5, 5, 4, 1, 1);
+  EXPECT_EQ(a->Run(), kApproxToleranceMissed);
+  ASSERT_NE(a->GetResult(), nullptr);
+  EXPECT_EQ(a->GetApproxFlag(), 1);
+  const double sampled = SurfaceDeviation(*torus, *a->GetResult(), 0, kPi / 2, 0, kPi / 2);
+  EXPECT_GT(sampled, 1e-9);
+  EXPECT_GE(a->GetApproxError(), 0.95 * sampled);
+  EXPECT_LE(a->GetApproxError(), 1.01 * sampled);
   Remove(a);
 }
 
@@ -341,10 +438,15 @@ TEST(ApproxSurfaceOperator, MissingInputAndDegenerateLimitsGiveTheirCodes) {
   EXPECT_EQ(noFactory->Run(), 33);
   Remove(noFactory);
   QORApproxSurface* flat = CreateApproxSurface(&factory, &wavy, QORSkillRunByCaller);
-  QORSurLimits thin(QORSurParam(0, 0), QORSurParam(1, 0));
-  flat->SetLimits(&thin);
-  EXPECT_EQ(flat->Run(), 1);
-  EXPECT_EQ(flat->GetResult(), nullptr);
+  for (const QORSurLimits& thin : {QORSurLimits(QORSurParam(0, 0), QORSurParam(1, 0)),
+                                   QORSurLimits(QORSurParam(0, 0), QORSurParam(0, 1))}) {
+    QORSurLimits limits = thin;
+    qortest::TraceCapture trace;
+    flat->SetLimits(&limits);
+    EXPECT_EQ(flat->Run(), 1);
+    EXPECT_EQ(flat->GetResult(), nullptr);
+    EXPECT_EQ(trace.Text(), "");  // before any cutting is made
+  }
   Remove(flat);
 }
 
@@ -428,9 +530,35 @@ TEST(ApproxSurfaceOperator, TheFunctionGivesOnlyTheOrdersItCan) {
   ASSERT_EQ(f.Eval(u, v, 2, 0.7, 1, at, 2, 1, out), 0);  // v = 0.7, u = 0.7
   EXPECT_NEAR(out[2], Wavy::Z(0.7, 0.7, 2, 1), 1e-12);
   EXPECT_EQ(f.SetNumberOfEvaluationCopies(-1), 1);
-  EXPECT_EQ(f.SetNumberOfEvaluationCopies(3), 0);
-  EXPECT_EQ(f.EvalWithCopy(2, u, v, 1, 1.2, 1, at, 1, 1, out), 0);
-  EXPECT_EQ(f.EvalWithCopy(3, u, v, 1, 1.2, 1, at, 1, 1, out), 1);
+  // A surface of no factory cannot be cloned: the one copy stays.
+  EXPECT_EQ(f.SetNumberOfEvaluationCopies(3), 1);
+  EXPECT_EQ(f.EvalWithCopy(0, u, v, 1, 1.2, 1, at, 1, 1, out), 0);
+  EXPECT_EQ(f.EvalWithCopy(1, u, v, 1, 1.2, 1, at, 1, 1, out), 1);
+}
+
+TEST(ApproxSurfaceOperator, EvaluationCopiesAreClonesInTheFactoryUntilTheFunctionGoes) {
+  QORGeoFactory factory;
+  QORNurbsSurface* sheet = KinkedSheet(factory);
+  const int objects = factory.GetNumberOfObjects();
+  const double u[2] = {0, 1}, v[2] = {-1, 1};
+  const double at[2] = {0.25, 0.6};
+  {
+    QORApproxSurfFunc f(nullptr, sheet);
+    EXPECT_TRUE(sheet->IsInUse());
+    EXPECT_EQ(f.SetNumberOfEvaluationCopies(3), 0);
+    EXPECT_EQ(factory.GetNumberOfObjects(), objects + 2);
+    EXPECT_EQ(f.SetNumberOfEvaluationCopies(2), 0);  // not above the current count
+    EXPECT_EQ(factory.GetNumberOfObjects(), objects + 2);
+    double first[6], copy[6];
+    ASSERT_EQ(f.EvalWithCopy(2, u, v, 2, 0.1, 2, at, 1, 0, first), 0);
+    for (const int k : {0, 1}) {
+      ASSERT_EQ(f.EvalWithCopy(k, u, v, 2, 0.1, 2, at, 1, 0, copy), 0);
+      for (int c = 0; c < 6; ++c) EXPECT_DOUBLE_EQ(copy[c], first[c]);
+    }
+    EXPECT_EQ(f.EvalWithCopy(3, u, v, 2, 0.1, 2, at, 1, 0, copy), 1);
+  }
+  EXPECT_EQ(factory.GetNumberOfObjects(), objects);
+  EXPECT_FALSE(sheet->IsInUse());
 }
 
 TEST(DmxApproxSurface, KeepsToItsSpansAndDegreesAndReportsTheTrueError) {

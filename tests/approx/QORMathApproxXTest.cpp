@@ -154,6 +154,7 @@ struct Sweep {
   int caseIndex;
   double tolerance;
   int continuity;
+  int degree;
 };
 
 std::vector<CurveCase> Cases() {
@@ -167,7 +168,7 @@ class ApproxXSweep : public ::testing::TestWithParam<Sweep> {};
 TEST_P(ApproxXSweep, MeetsTheToleranceOnDenseSamplesAndReportsTheTrueDeviation) {
   const auto& p = GetParam();
   const CurveCase c = Cases()[p.caseIndex];
-  const CurveRun run{c.low, c.high, p.tolerance, p.continuity, 7, 400};
+  const CurveRun run{c.low, c.high, p.tolerance, p.continuity, p.degree, 400};
   const CurveResult r = Approximate(c.f, run);
   ASSERT_EQ(r.code, 0) << c.name;
   const double sampled = SampledDeviation(c.f, r, c.low, c.high);
@@ -175,14 +176,16 @@ TEST_P(ApproxXSweep, MeetsTheToleranceOnDenseSamplesAndReportsTheTrueDeviation) 
   EXPECT_GE(r.reported, 0.95 * sampled) << c.name;
   EXPECT_LE(r.reported, p.tolerance);
   EXPECT_LT(LargestJump(r, p.continuity), 1.0) << c.name;
-  for (std::size_t k = 1; k + 1 < r.mults.size(); ++k) EXPECT_EQ(r.mults[k], 7 - p.continuity);
+  for (std::size_t k = 1; k + 1 < r.mults.size(); ++k)
+    EXPECT_EQ(r.mults[k], p.degree - p.continuity);
 }
 
 std::vector<Sweep> AllSweeps() {
   std::vector<Sweep> all;
   for (int c = 0; c < 3; ++c)
     for (const double tol : {1e-2, 1e-4, 1e-6})
-      for (int k = 0; k <= 2; ++k) all.push_back({c, tol, k});
+      for (int k = 0; k <= 2; ++k)
+        for (const int degree : {7, 14}) all.push_back({c, tol, k, degree});
   return all;
 }
 
@@ -191,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Curves, ApproxXSweep, ::testing::ValuesIn(AllSweeps()),
                            const Sweep& s = info.param;
                            return Cases()[s.caseIndex].name + "_tol" +
                                   std::to_string(static_cast<int>(-std::log10(s.tolerance))) +
-                                  "_C" + std::to_string(s.continuity);
+                                  "_C" + std::to_string(s.continuity) + "_d" +
+                                  std::to_string(s.degree);
                          });
 
 TEST(ApproxX, TooFewArcsHandOverTheBestResultWithItsTrueDeviation) {

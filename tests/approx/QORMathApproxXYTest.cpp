@@ -82,6 +82,7 @@ SurfaceResult Approximate(SurfaceFormula f, const SurfaceRun& r) {
   EXPECT_EQ(kvu.GetNumberOfVertices(), npu);
   EXPECT_EQ(kvv.GetNumberOfVertices(), npv);
   std::vector<QORMathPoint> points;
+  points.reserve(static_cast<std::size_t>(npu) * static_cast<std::size_t>(npv));
   for (int k = 0; k < npu * npv; ++k)
     points.emplace_back(poles[3 * k], poles[3 * k + 1], poles[3 * k + 2]);
   out.form = std::make_unique<QORDmxNurbsBipar>(kvu, kvv, points.data(), nullptr);
@@ -92,16 +93,21 @@ SurfaceResult Approximate(SurfaceFormula f, const SurfaceRun& r) {
   return out;
 }
 
-// The largest distance on a 181 × 181 grid, against the formula.
-double SampledDeviation(const SurfaceFormula& f, const SurfaceResult& r, const Box& b) {
+// The largest distance against the formula on a grid of at least 41 × 41 points in every
+// patch of the result and 181 × 181 in all, several times denser than the engine's own
+// measure.
+double SampledDeviation(const SurfaceFormula& f, const SurfaceResult& r, const Box&) {
   double worst = 0.0, s[30];
-  const int n = 180;
-  for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j) {
-      const double u = b.u0 + (b.u1 - b.u0) * i / n, v = b.v0 + (b.v1 - b.v0) * j / n;
-      r.form->Eval(u, v, 0, s);
-      worst = std::max(worst, Distance(f(u, v, 0, 0), s));
-    }
+  const int nu = std::max(40, 180 / r.arcsU), nv = std::max(40, 180 / r.arcsV);
+  for (std::size_t a = 0; a + 1 < r.knotsU.size(); ++a)
+    for (std::size_t b = 0; b + 1 < r.knotsV.size(); ++b)
+      for (int i = 0; i <= nu; ++i)
+        for (int j = 0; j <= nv; ++j) {
+          const double u = r.knotsU[a] + (r.knotsU[a + 1] - r.knotsU[a]) * i / nu;
+          const double v = r.knotsV[b] + (r.knotsV[b + 1] - r.knotsV[b]) * j / nv;
+          r.form->Eval(u, v, 0, s);
+          worst = std::max(worst, Distance(f(u, v, 0, 0), s));
+        }
   return worst;
 }
 
@@ -178,15 +184,28 @@ struct Shape {
   Box box;
 };
 
+// A caller's own sheet, (u, v, A sin(ωu) cos(ωv)).
+SurfaceFormula WavyFormula() {
+  constexpr double kA = 2.0, kW = 1.3;
+  return [](double u, double v, int i, int j) {
+    const double lift = kA * SinDer(kW, u, i) * CosDer(kW, v, j);
+    const double pu = i == 0 && j == 0 ? u : (i == 1 && j == 0 ? 1.0 : 0.0);
+    const double pv = i == 0 && j == 0 ? v : (i == 0 && j == 1 ? 1.0 : 0.0);
+    return Point{pu, pv, lift};
+  };
+}
+
 std::vector<Shape> Shapes() {
   return {{"sphere", SphereFormula(50.0), {0.0, kPi / 2, -kPi / 4, kPi / 3}},
-          {"torus", TorusFormula(100.0, 30.0), {0.0, kPi / 2, 0.0, kPi / 2}}};
+          {"torus", TorusFormula(100.0, 30.0), {0.0, kPi / 2, 0.0, kPi / 2}},
+          {"wavy", WavyFormula(), {0.0, 3.0, -1.0, 2.0}}};
 }
 
 struct Sweep {
   int shape;
   double tolerance;
   int continuity;
+  int degree;
 };
 
 class ApproxXYSweep : public ::testing::TestWithParam<Sweep> {};
@@ -194,7 +213,7 @@ class ApproxXYSweep : public ::testing::TestWithParam<Sweep> {};
 TEST_P(ApproxXYSweep, MeetsTheToleranceOnADenseGridAndReportsTheTrueDeviation) {
   const auto& p = GetParam();
   const Shape s = Shapes()[p.shape];
-  const int degree = 5;
+  const int degree = p.degree;
   const SurfaceResult r =
       Approximate(s.f, {s.box, p.tolerance, p.continuity, p.continuity, degree, degree, 400});
   ASSERT_EQ(r.code, 0) << s.name;
@@ -209,9 +228,10 @@ TEST_P(ApproxXYSweep, MeetsTheToleranceOnADenseGridAndReportsTheTrueDeviation) {
 
 std::vector<Sweep> AllSweeps() {
   std::vector<Sweep> all;
-  for (int s = 0; s < 2; ++s)
+  for (int s = 0; s < 3; ++s)
     for (const double tol : {1e-2, 1e-4, 1e-6})
-      for (int c = 0; c <= 2; ++c) all.push_back({s, tol, c});
+      for (int c = 0; c <= 2; ++c)
+        for (const int degree : {5, 8}) all.push_back({s, tol, c, degree});
   return all;
 }
 
@@ -220,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, ApproxXYSweep, ::testing::ValuesIn(AllSweeps(
                            const Sweep& s = info.param;
                            return Shapes()[s.shape].name + "_tol" +
                                   std::to_string(static_cast<int>(-std::log10(s.tolerance))) +
-                                  "_C" + std::to_string(s.continuity);
+                                  "_C" + std::to_string(s.continuity) + "_d" +
+                                  std::to_string(s.degree);
                          });
 
 TEST(ApproxXY, ConversionFromC1GivesAC2Surface) {
@@ -230,7 +251,9 @@ TEST(ApproxXY, ConversionFromC1GivesAC2Surface) {
     run.convert = true;
     const SurfaceResult r = Approximate(torus.f, run);
     ASSERT_EQ(r.code, 0);
-    EXPECT_LE(SampledDeviation(torus.f, r, torus.box), 1e-4);
+    const double sampled = SampledDeviation(torus.f, r, torus.box);
+    EXPECT_LE(sampled, 1e-4);
+    EXPECT_GE(r.reported, 0.95 * sampled);  // the projection is what is measured
     EXPECT_GT(r.arcsU * r.arcsV, 1);
     EXPECT_LT(LargestJump(r, 1, 2), 1.0);
     EXPECT_LT(LargestJump(r, 2, 2), 1.0);
