@@ -34,7 +34,7 @@ QORCloneAndMovePCurve::QORCloneAndMovePCurve(QORGeoFactory* iFactory,
       iLimits.IsEmpty() ? _Curve.GetLimits() : QORCrvLimits(iLimits.GetLow(), iLimits.GetHigh());
   QORCheckCurveLimits(_Limits);
   if (!(_Tolerance > 0.0))
-    _Tolerance = iFactory ? iFactory->GetResolution() : QORGetDefaultTolerance()->GetResolution();
+    _Tolerance = QORResolutionOf(iFactory);
 }
 
 QORCloneAndMovePCurve::~QORCloneAndMovePCurve() = default;

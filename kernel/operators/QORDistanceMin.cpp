@@ -30,10 +30,6 @@ struct Candidate {
 };
 using MinHeap = std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>>;
 
-double ResolutionOf(const QORGeoFactory* iFactory) {
-  return iFactory ? iFactory->GetResolution(0) : QORGetDefaultTolerance()->GetResolution();
-}
-
 void CheckPoint(const QORMathPoint& iPoint) {
   if (!std::isfinite(iPoint.GetX()) || !std::isfinite(iPoint.GetY()) ||
       !std::isfinite(iPoint.GetZ()))
@@ -136,7 +132,7 @@ int QORDistanceMinPtCrv::RunOperator() {
   _Param = bestT;
   _Nearest = _Curve->EvalPoint(bestT);
   _Distance = _Nearest.DistanceTo(_Point);
-  return IsPointLike(*_Tree, ResolutionOf(_Factory)) ? kFailure : kSuccess;
+  return IsPointLike(*_Tree, QORResolutionOf(_Factory)) ? kFailure : kSuccess;
 }
 
 // ---------------------------------------------------------------- point and surface
@@ -214,18 +210,8 @@ int QORDistanceMinPtSur::RunOperator() {
       }
       continue;
     }
-    // Start from the best of a 3 × 3 sampling of the cell.
-    double startU = n.uv.uMin, startV = n.uv.vMin,
-           startD2 = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        const double u = n.uv.uMin + 0.5 * i * n.uv.Width(),
-                     v = n.uv.vMin + 0.5 * j * n.uv.Height();
-        const double d2 = surface.EvalPoint({u, v}).SquareDistanceTo(point);
-        if (d2 < startD2) startD2 = d2, startU = u, startV = v;
-      }
-    double u = startU, v = startV;
-    const double d2 = QORMinimizeOnBox(residual, n.uv, startU, startV, u, v);
+    double u = 0.0, v = 0.0;
+    const double d2 = QORMinimizeFromSamples(residual, n.uv, u, v);
     if (d2 < best) best = d2, bestU = u, bestV = v;
   }
   // A cell's minimum on its own border may not be the surface's: polish over the limits.
@@ -235,7 +221,7 @@ int QORDistanceMinPtSur::RunOperator() {
   _Nearest = surface.EvalPoint(_Param);
   _Distance = _Nearest.DistanceTo(point);
   _TangentialOffset = TangentialOffset();
-  _Valid = _TangentialOffset >= 0.0 && _TangentialOffset <= kFootFraction * ResolutionOf(_Factory);
+  _Valid = _TangentialOffset >= 0.0 && _TangentialOffset <= kFootFraction * QORResolutionOf(_Factory);
   return kSuccess;
 }
 
@@ -292,14 +278,7 @@ int QORDistanceMinCrvCrv::RunOperator() {
   }
   const QORCurve& first = *_Curves[0];
   const QORCurve& second = *_Curves[1];
-  const QORResidual2DFunction residual = [&first, &second](double s, double t, int order,
-                                                           QORResidual2D& e) {
-    QORMathPoint a, b;
-    QORMathVector b1, b2;
-    first.EvalAt(s, order, a, &e.rs, &e.rss);
-    second.EvalAt(t, order, b, &b1, &b2);
-    e.r = a - b, e.rt = -b1, e.rtt = -b2, e.rst = QORMathVector();
-  };
+  const QORResidual2DFunction residual = QORCurveCurveResidual(first, second);
   double best = std::numeric_limits<double>::infinity(), bestS = lo[0], bestT = lo[1];
   for (const double s : {lo[0], hi[0]})
     for (const double t : {lo[1], hi[1]}) {
@@ -321,16 +300,8 @@ int QORDistanceMinCrvCrv::RunOperator() {
         std::max(ArcLow(*_Trees[1], y), lo[1]), std::min(ArcHigh(*_Trees[1], y), hi[1])};
     if (rect.IsEmpty()) continue;
     if (x.left < 0 && y.left < 0) {
-      double s0 = rect.uMin, t0 = rect.vMin, d0 = std::numeric_limits<double>::infinity();
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-          const double s = rect.uMin + 0.5 * i * rect.Width(),
-                       t = rect.vMin + 0.5 * j * rect.Height();
-          const double d2 = first.EvalPoint(s).SquareDistanceTo(second.EvalPoint(t));
-          if (d2 < d0) d0 = d2, s0 = s, t0 = t;
-        }
-      double s = s0, t = t0;
-      const double d2 = QORMinimizeOnBox(residual, rect, s0, t0, s, t);
+      double s = 0.0, t = 0.0;
+      const double d2 = QORMinimizeFromSamples(residual, rect, s, t);
       if (d2 < best) best = d2, bestS = s, bestT = t;
       continue;
     }

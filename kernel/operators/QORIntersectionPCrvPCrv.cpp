@@ -20,10 +20,6 @@ constexpr double kEndGapFactor = 10.0;
 constexpr int kConfusionSamplesPerArc = 4;
 constexpr int kBisections = 60;
 
-double ResolutionOf(const QORGeoFactory* iFactory) {
-  return iFactory ? iFactory->GetResolution(0) : QORGetDefaultTolerance()->GetResolution();
-}
-
 }  // namespace
 
 // The shared state of one run.
@@ -102,7 +98,7 @@ QORIntersectionPCrvPCrv::~QORIntersectionPCrvPCrv() = default;
 int QORIntersectionPCrvPCrv::RunOperator() {
   _Points.clear();
   _Confusions.clear();
-  Search search(*_Curves[0], *_Curves[1], _Limits, ResolutionOf(_Factory));
+  Search search(*_Curves[0], *_Curves[1], _Limits, QORResolutionOf(_Factory));
   const QORCurve& a = search.a;
   const QORCurve& b = search.b;
   const double res = search.resolution;
@@ -163,29 +159,15 @@ int QORIntersectionPCrvPCrv::RunOperator() {
   };
 
   // 2. Points: the local minima of the distance over the pairs of arcs that come close.
-  const QORResidual2DFunction residual = [&a, &b](double s, double t, int order, QORResidual2D& e) {
-    QORMathPoint pa, pb;
-    QORMathVector b1, b2;
-    a.EvalAt(s, order, pa, &e.rs, &e.rss);
-    b.EvalAt(t, order, pb, &b1, &b2);
-    e.r = pa - pb, e.rt = -b1, e.rtt = -b2, e.rst = QORMathVector();
-  };
+  const QORResidual2DFunction residual = QORCurveCurveResidual(a, b);
   const auto& arcsA = search.treeA.GetArcs();
   const auto& arcsB = search.treeB.GetArcs();
   std::vector<Point> found;
   for (const auto& [i, j] : search.CandidatePairs()) {
     const QORUVBox rect{std::max(arcsA[i].t0, search.lo[0]), std::min(arcsA[i].t1, search.hi[0]),
                         std::max(arcsB[j].t0, search.lo[1]), std::min(arcsB[j].t1, search.hi[1])};
-    double s = 0.0, t = 0.0, best = std::numeric_limits<double>::infinity(), s0 = rect.uMin,
-           t0 = rect.vMin;
-    for (int p = 0; p < 3; ++p)
-      for (int q = 0; q < 3; ++q) {
-        const double sp = rect.uMin + 0.5 * p * rect.Width(),
-                     tq = rect.vMin + 0.5 * q * rect.Height();
-        const double d2 = a.EvalPoint(sp).SquareDistanceTo(b.EvalPoint(tq));
-        if (d2 < best) best = d2, s0 = sp, t0 = tq;
-      }
-    const double d = std::sqrt(QORMinimizeOnBox(residual, rect, s0, t0, s, t));
+    double s = 0.0, t = 0.0;
+    const double d = std::sqrt(QORMinimizeFromSamples(residual, rect, s, t));
     const bool atEnd =
         s == search.lo[0] || s == search.hi[0] || t == search.lo[1] || t == search.hi[1];
     if (d > res && !(atEnd && d <= kEndGapFactor * res)) continue;

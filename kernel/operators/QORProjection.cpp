@@ -160,8 +160,7 @@ void QORProjection::BuildPiece(double iT0, double iT1) {
   }
   // Hermite cubics between feet, halved until the middle of each span lies within the
   // accuracy of the true foot; breaks of the source are kept as knots.
-  const double accuracy = kFootAccuracy * (_Factory ? _Factory->GetResolution()
-                                                    : QORGetDefaultTolerance()->GetResolution());
+  const double accuracy = kFootAccuracy * QORResolutionOf(_Factory);
   std::vector<double> params;
   std::vector<Foot> feet;
   const std::vector<double> breaks = Breaks(iT0, iT1);
