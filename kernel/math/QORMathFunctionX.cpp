@@ -206,26 +206,22 @@ double QORMathFractionX::Eval(const double& iX) const {
   return h[0];
 }
 
+double QORMathFractionX::Derivative(double iX, int iOrder) const {
+  double f[4], g[4], h[4];
+  _F.EvalUpTo(iX, iOrder, f);
+  _G.EvalUpTo(iX, iOrder, g);
+  Quotient(f, g, iOrder, _Tolerance, h);
+  return h[iOrder];
+}
+
 double QORMathFractionX::EvalFirstDeriv(const double& iX) const {
-  double f[2], g[2], h[2];
-  _F.EvalUpTo(iX, 1, f);
-  _G.EvalUpTo(iX, 1, g);
-  Quotient(f, g, 1, _Tolerance, h);
-  return h[1];
+  return Derivative(iX, 1);
 }
 
 double QORMathFractionX::EvalSecondDeriv(const double& iX) const {
-  double f[3], g[3], h[3];
-  _F.EvalUpTo(iX, 2, f);
-  _G.EvalUpTo(iX, 2, g);
-  Quotient(f, g, 2, _Tolerance, h);
-  return h[2];
+  return Derivative(iX, 2);
 }
 
 double QORMathFractionX::EvalThirdDeriv(const double& iX) const {
-  double f[4], g[4], h[4];
-  _F.EvalUpTo(iX, 3, f);
-  _G.EvalUpTo(iX, 3, g);
-  Quotient(f, g, 3, _Tolerance, h);
-  return h[3];
+  return Derivative(iX, 3);
 }

@@ -62,6 +62,9 @@ class QOR_KERNEL_API QORMathFractionX final : public QORMathFunctionX {
   double EvalThirdDeriv(const double& iX) const override;
 
  private:
+  /// Derivative iOrder (1 to 3) of f/g, from Leibniz's rule applied to f = h·g.
+  double Derivative(double iX, int iOrder) const;
+
   const QORMathFunctionX& _F;
   const QORMathFunctionX& _G;
   double _Tolerance;

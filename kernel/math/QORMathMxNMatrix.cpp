@@ -87,12 +87,17 @@ bool OrthogonaliseColumns(int m, int n, std::vector<double>& w, std::vector<doub
 }
 
 // Completes the columns of U (m × k, row-major) whose singular value is zero with unit
-// vectors orthogonal to every other column, by Gram-Schmidt on the coordinate axes.
+// vectors orthogonal to every other column, by Gram-Schmidt on the coordinate axis that
+// keeps most of its length. The part of the axes outside the span S of the other columns
+// sums, in squares, to m − dim S ≥ 1, so the best axis keeps at least 1/√m: a fixed cut
+// would miss vectors spread evenly over more than four axes.
 void CompleteLeftVectors(int m, int k, const std::vector<bool>& isNull, double* u) {
+  std::vector<double> x(m), best(m);
   for (int j = 0; j < k; ++j) {
     if (!isNull[j]) continue;
+    double bestNorm = -1.0;
     for (int axis = 0; axis < m; ++axis) {
-      std::vector<double> x(m, 0.0);
+      std::fill(x.begin(), x.end(), 0.0);
       x[axis] = 1.0;
       for (int pass = 0; pass < 2; ++pass)  // twice is enough for orthogonality
         for (int other = 0; other < k; ++other) {
@@ -104,10 +109,9 @@ void CompleteLeftVectors(int m, int k, const std::vector<bool>& isNull, double* 
       double norm = 0.0;
       for (double xi : x) norm += xi * xi;
       norm = std::sqrt(norm);
-      if (norm < 0.5) continue;  // the axis lies mostly in the span already
-      for (int r = 0; r < m; ++r) u[r * k + j] = x[r] / norm;
-      break;
+      if (norm > bestNorm) bestNorm = norm, best = x;
     }
+    for (int r = 0; r < m; ++r) u[r * k + j] = best[r] / bestNorm;
   }
 }
 

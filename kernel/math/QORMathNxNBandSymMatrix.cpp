@@ -65,53 +65,82 @@ void QORMathNxNBandSymMatrix::Multiply(const double* iX, double* oY) const {
   }
 }
 
-void QORMathNxNBandSymMatrix::SolveCholesky(double** ioX, int iCount, const int* iFree) const {
-  QOR_REQUIRE(iCount >= 0 && (iCount == 0 || ioX) && (_N == 0 || iFree));
-  // Free unknowns numbered in increasing order; the free block keeps a band profile.
-  std::vector<int> local(_N, -1), global;
-  for (int i = 0; i < _N; ++i)
+namespace {
+
+// The free unknowns, numbered in increasing order: local[i] is the number of unknown i
+// (−1 when it is held), global[u] the unknown numbered u.
+struct FreeNumbering {
+  std::vector<int> local;
+  std::vector<int> global;
+  int Count() const noexcept { return static_cast<int>(global.size()); }
+};
+
+FreeNumbering NumberFreeUnknowns(int iN, const int* iFree) {
+  FreeNumbering free{std::vector<int>(iN, -1), {}};
+  for (int i = 0; i < iN; ++i)
     if (iFree[i] == 1) {
-      local[i] = static_cast<int>(global.size());
-      global.push_back(i);
+      free.local[i] = free.Count();
+      free.global.push_back(i);
     }
-  const int nFree = static_cast<int>(global.size());
-  if (nFree == 0) return;
-  std::vector<int> first(nFree);
-  for (int u = 0; u < nFree; ++u) {
-    const int i = global[u];
-    int f = u;
-    for (int j = std::max(0, i - _B + 1); j < i; ++j)
-      if (local[j] >= 0) {
-        f = local[j];
+  return free;
+}
+
+// Loads M_FF, which keeps a profile: row u starts at the first free column within the
+// band of its unknown. @return the row, in M's numbering, of a refused pivot; −1.
+int FactorFreeBlock(const QORMathNxNBandSymMatrix& iM, const FreeNumbering& iFree,
+                    QORMathDenseProfileCholesky& oFactor) {
+  const int b = iM.GetBandOfMatrix();
+  const double* coef = iM.GetBandSymCoef();
+  std::vector<int> firstColumn(iFree.Count());
+  for (int u = 0; u < iFree.Count(); ++u) {
+    const int i = iFree.global[u];
+    firstColumn[u] = u;
+    for (int j = std::max(0, i - b + 1); j < i; ++j)
+      if (iFree.local[j] >= 0) {
+        firstColumn[u] = iFree.local[j];
         break;
       }
-    first[u] = f;
   }
-  QORMathDenseProfileCholesky factor;
-  factor.Reset(nFree, first);
-  for (int u = 0; u < nFree; ++u) {
-    const int i = global[u];
-    for (int j = std::max(0, i - _B + 1); j <= i; ++j)
-      if (local[j] >= 0) factor.At(u, local[j]) = _Coef[IndexOf(i, j)];
+  oFactor.Reset(iFree.Count(), firstColumn);
+  for (int u = 0; u < iFree.Count(); ++u) {
+    const int i = iFree.global[u];
+    for (int j = std::max(0, i - b + 1); j <= i; ++j)
+      if (iFree.local[j] >= 0) oFactor.At(u, iFree.local[j]) = coef[iM.IndexOf(i, j)];
   }
-  if (!factor.Factorize()) ThrowNotPositive(global[factor.FailedRow()]);
+  return oFactor.Factorize() ? -1 : iFree.global[oFactor.FailedRow()];
+}
 
-  std::vector<double> rhs(nFree);
+// oRhs = −M_FX x_X: the held columns of each free row, below the diagonal and, by
+// symmetry, above it.
+void HeldColumnsTerm(const QORMathNxNBandSymMatrix& iM, const FreeNumbering& iFree,
+                     const double* iX, std::vector<double>& oRhs) {
+  const int b = iM.GetBandOfMatrix();
+  const double* coef = iM.GetBandSymCoef();
+  std::fill(oRhs.begin(), oRhs.end(), 0.0);
+  for (int i = 0; i < iM.GetSize(); ++i)
+    for (int j = std::max(0, i - b + 1); j < i; ++j) {
+      const double a = coef[iM.IndexOf(i, j)];
+      if (iFree.local[i] >= 0 && iFree.local[j] < 0) oRhs[iFree.local[i]] -= a * iX[j];
+      if (iFree.local[j] >= 0 && iFree.local[i] < 0) oRhs[iFree.local[j]] -= a * iX[i];
+    }
+}
+
+}  // namespace
+
+void QORMathNxNBandSymMatrix::SolveCholesky(double** ioX, int iCount, const int* iFree) const {
+  QOR_REQUIRE(iCount >= 0 && (iCount == 0 || ioX) && (_N == 0 || iFree));
+  const FreeNumbering free = NumberFreeUnknowns(_N, iFree);
+  if (free.Count() == 0) return;
+  QORMathDenseProfileCholesky factor;
+  if (const int refused = FactorFreeBlock(*this, free, factor); refused >= 0)
+    ThrowNotPositive(refused);
+  std::vector<double> rhs(free.Count());
   for (int v = 0; v < iCount; ++v) {
     double* x = ioX[v];
     QOR_REQUIRE(x != nullptr);
-    // b_F = −M_FX x_X, over the fixed columns of each free row, below and above it.
-    std::fill(rhs.begin(), rhs.end(), 0.0);
-    for (int i = 0; i < _N; ++i) {
-      const int first = std::max(0, i - _B + 1);
-      for (int j = first; j < i; ++j) {
-        const double a = _Coef[IndexOf(i, j)];
-        if (local[i] >= 0 && local[j] < 0) rhs[local[i]] -= a * x[j];
-        if (local[j] >= 0 && local[i] < 0) rhs[local[j]] -= a * x[i];
-      }
-    }
+    HeldColumnsTerm(*this, free, x, rhs);
     factor.Solve(rhs.data());
-    for (int u = 0; u < nFree; ++u) x[global[u]] = rhs[u];
+    for (int u = 0; u < free.Count(); ++u) x[free.global[u]] = rhs[u];
   }
 }
 

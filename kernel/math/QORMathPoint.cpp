@@ -1,5 +1,7 @@
 #include "math/QORMathPoint.h"
 
+#include <type_traits>
+
 #include "math/QORMathConstants.h"
 
 // atan2 of the cross and dot products keeps full accuracy near 0 and 180 degrees,
@@ -12,3 +14,10 @@ double QORMathVector::GetAngleTo(const QORMathVector& iOther) const noexcept {
 double QORMathVector::AngleTo(const QORMathVector& iOther) const noexcept {
   return GetAngleTo(iOther) * (180.0 / QORPI);
 }
+
+// Points and vectors travel as plain arrays of three doubles.
+static_assert(std::is_trivially_copyable_v<QORMathPoint> &&
+              sizeof(QORMathPoint) == 3 * sizeof(double));
+static_assert(std::is_trivially_copyable_v<QORMathVector> &&
+              sizeof(QORMathVector) == 3 * sizeof(double));
+static_assert(std::is_standard_layout_v<QORMathPoint> && std::is_standard_layout_v<QORMathVector>);

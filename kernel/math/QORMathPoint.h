@@ -6,12 +6,14 @@
 
 class QORMathVector;
 
-/// A point of space. Zero by default; usable in plain arrays.
-class QOR_KERNEL_API QORMathPoint {
+/// The three coordinates of a point or a vector of space and their accessors. The tag
+/// keeps points and vectors apart: neither converts to the other through this base.
+template <class Tag>
+class QORMathCoordinates3 {
  public:
-  constexpr QORMathPoint() noexcept = default;
-  constexpr QORMathPoint(double iX, double iY, double iZ) noexcept : _x(iX), _y(iY), _z(iZ) {}
-  inline explicit QORMathPoint(const QORMathVector& iVector) noexcept;
+  constexpr QORMathCoordinates3() noexcept = default;
+  constexpr QORMathCoordinates3(double iX, double iY, double iZ) noexcept
+      : _x(iX), _y(iY), _z(iZ) {}
 
   constexpr double GetX() const noexcept { return _x; }
   constexpr double GetY() const noexcept { return _y; }
@@ -33,6 +35,23 @@ class QOR_KERNEL_API QORMathPoint {
   constexpr double operator[](int i) const noexcept { return i == 0 ? _x : (i == 1 ? _y : _z); }
   constexpr double& operator[](int i) noexcept { return i == 0 ? _x : (i == 1 ? _y : _z); }
 
+  friend constexpr bool operator==(const QORMathCoordinates3&,
+                                   const QORMathCoordinates3&) = default;
+
+ protected:
+  double _x = 0.0;
+  double _y = 0.0;
+  double _z = 0.0;
+};
+
+/// A point of space. Zero by default; usable in plain arrays.
+class QOR_KERNEL_API QORMathPoint : public QORMathCoordinates3<QORMathPoint> {
+ public:
+  constexpr QORMathPoint() noexcept = default;
+  constexpr QORMathPoint(double iX, double iY, double iZ) noexcept
+      : QORMathCoordinates3(iX, iY, iZ) {}
+  inline explicit QORMathPoint(const QORMathVector& iVector) noexcept;
+
   constexpr double SquareDistanceTo(const QORMathPoint& iOther) const noexcept {
     const double dx = iOther._x - _x, dy = iOther._y - _y, dz = iOther._z - _z;
     return dx * dx + dy * dy + dz * dz;
@@ -44,39 +63,16 @@ class QOR_KERNEL_API QORMathPoint {
   inline QORMathPoint& operator+=(const QORMathVector& iVector) noexcept;
   inline QORMathPoint& operator-=(const QORMathVector& iVector) noexcept;
   friend constexpr bool operator==(const QORMathPoint&, const QORMathPoint&) = default;
-
- private:
-  double _x = 0.0;
-  double _y = 0.0;
-  double _z = 0.0;
 };
 
 /// A vector of space. Zero by default; usable in plain arrays.
-class QOR_KERNEL_API QORMathVector {
+class QOR_KERNEL_API QORMathVector : public QORMathCoordinates3<QORMathVector> {
  public:
   constexpr QORMathVector() noexcept = default;
-  constexpr QORMathVector(double iX, double iY, double iZ) noexcept : _x(iX), _y(iY), _z(iZ) {}
+  constexpr QORMathVector(double iX, double iY, double iZ) noexcept
+      : QORMathCoordinates3(iX, iY, iZ) {}
   constexpr explicit QORMathVector(const QORMathPoint& iPoint) noexcept
-      : _x(iPoint.GetX()), _y(iPoint.GetY()), _z(iPoint.GetZ()) {}
-
-  constexpr double GetX() const noexcept { return _x; }
-  constexpr double GetY() const noexcept { return _y; }
-  constexpr double GetZ() const noexcept { return _z; }
-  constexpr void SetX(double iX) noexcept { _x = iX; }
-  constexpr void SetY(double iY) noexcept { _y = iY; }
-  constexpr void SetZ(double iZ) noexcept { _z = iZ; }
-  constexpr void GetCoord(double& oX, double& oY, double& oZ) const noexcept {
-    oX = _x, oY = _y, oZ = _z;
-  }
-  constexpr void GetCoord(double oXYZ[3]) const noexcept {
-    oXYZ[0] = _x, oXYZ[1] = _y, oXYZ[2] = _z;
-  }
-  constexpr void SetCoord(double iX, double iY, double iZ) noexcept { _x = iX, _y = iY, _z = iZ; }
-  constexpr void SetCoord(const double iXYZ[3]) noexcept {
-    _x = iXYZ[0], _y = iXYZ[1], _z = iXYZ[2];
-  }
-  constexpr double operator[](int i) const noexcept { return i == 0 ? _x : (i == 1 ? _y : _z); }
-  constexpr double& operator[](int i) noexcept { return i == 0 ? _x : (i == 1 ? _y : _z); }
+      : QORMathCoordinates3(iPoint.GetX(), iPoint.GetY(), iPoint.GetZ()) {}
 
   constexpr double Dot(const QORMathVector& iOther) const noexcept {
     return _x * iOther._x + _y * iOther._y + _z * iOther._z;
@@ -118,15 +114,10 @@ class QOR_KERNEL_API QORMathVector {
     return *this;
   }
   friend constexpr bool operator==(const QORMathVector&, const QORMathVector&) = default;
-
- private:
-  double _x = 0.0;
-  double _y = 0.0;
-  double _z = 0.0;
 };
 
 inline QORMathPoint::QORMathPoint(const QORMathVector& v) noexcept
-    : _x(v.GetX()), _y(v.GetY()), _z(v.GetZ()) {}
+    : QORMathCoordinates3(v.GetX(), v.GetY(), v.GetZ()) {}
 inline QORMathPoint& QORMathPoint::operator+=(const QORMathVector& v) noexcept {
   _x += v.GetX(), _y += v.GetY(), _z += v.GetZ();
   return *this;
@@ -168,11 +159,13 @@ constexpr QORMathVector operator*(double s, const QORMathPoint& p) noexcept {
   return {s * p.GetX(), s * p.GetY(), s * p.GetZ()};
 }
 
-/// A point of a parameter plane, (u, v).
-class QOR_KERNEL_API QORMathPoint2D {
+/// The two coordinates (u, v) of a point or a vector of a parameter plane.
+template <class Tag>
+class QORMathCoordinates2 {
  public:
-  constexpr QORMathPoint2D() noexcept = default;
-  constexpr QORMathPoint2D(double iU, double iV) noexcept : _u(iU), _v(iV) {}
+  constexpr QORMathCoordinates2() noexcept = default;
+  constexpr QORMathCoordinates2(double iU, double iV) noexcept : _u(iU), _v(iV) {}
+
   constexpr double GetX() const noexcept { return _u; }
   constexpr double GetY() const noexcept { return _v; }
   constexpr void SetX(double iU) noexcept { _u = iU; }
@@ -181,6 +174,20 @@ class QOR_KERNEL_API QORMathPoint2D {
   constexpr void SetCoord(double iU, double iV) noexcept { _u = iU, _v = iV; }
   constexpr double operator[](int i) const noexcept { return i == 0 ? _u : _v; }
   constexpr double& operator[](int i) noexcept { return i == 0 ? _u : _v; }
+
+  friend constexpr bool operator==(const QORMathCoordinates2&,
+                                   const QORMathCoordinates2&) = default;
+
+ protected:
+  double _u = 0.0;
+  double _v = 0.0;
+};
+
+/// A point of a parameter plane, (u, v).
+class QOR_KERNEL_API QORMathPoint2D : public QORMathCoordinates2<QORMathPoint2D> {
+ public:
+  constexpr QORMathPoint2D() noexcept = default;
+  constexpr QORMathPoint2D(double iU, double iV) noexcept : QORMathCoordinates2(iU, iV) {}
   constexpr double SquareDistanceTo(const QORMathPoint2D& o) const noexcept {
     const double du = o._u - _u, dv = o._v - _v;
     return du * du + dv * dv;
@@ -189,25 +196,13 @@ class QOR_KERNEL_API QORMathPoint2D {
     return std::sqrt(SquareDistanceTo(o));
   }
   friend constexpr bool operator==(const QORMathPoint2D&, const QORMathPoint2D&) = default;
-
- private:
-  double _u = 0.0;
-  double _v = 0.0;
 };
 
 /// A vector of a parameter plane, (du, dv).
-class QOR_KERNEL_API QORMathVector2D {
+class QOR_KERNEL_API QORMathVector2D : public QORMathCoordinates2<QORMathVector2D> {
  public:
   constexpr QORMathVector2D() noexcept = default;
-  constexpr QORMathVector2D(double iU, double iV) noexcept : _u(iU), _v(iV) {}
-  constexpr double GetX() const noexcept { return _u; }
-  constexpr double GetY() const noexcept { return _v; }
-  constexpr void SetX(double iU) noexcept { _u = iU; }
-  constexpr void SetY(double iV) noexcept { _v = iV; }
-  constexpr void GetCoord(double& oU, double& oV) const noexcept { oU = _u, oV = _v; }
-  constexpr void SetCoord(double iU, double iV) noexcept { _u = iU, _v = iV; }
-  constexpr double operator[](int i) const noexcept { return i == 0 ? _u : _v; }
-  constexpr double& operator[](int i) noexcept { return i == 0 ? _u : _v; }
+  constexpr QORMathVector2D(double iU, double iV) noexcept : QORMathCoordinates2(iU, iV) {}
   constexpr double Dot(const QORMathVector2D& o) const noexcept { return _u * o._u + _v * o._v; }
   /// The scalar cross product u1 v2 - v1 u2.
   constexpr double Cross(const QORMathVector2D& o) const noexcept { return _u * o._v - _v * o._u; }
@@ -239,10 +234,6 @@ class QOR_KERNEL_API QORMathVector2D {
     return *this;
   }
   friend constexpr bool operator==(const QORMathVector2D&, const QORMathVector2D&) = default;
-
- private:
-  double _u = 0.0;
-  double _v = 0.0;
 };
 
 constexpr QORMathVector2D operator-(const QORMathPoint2D& a, const QORMathPoint2D& b) noexcept {

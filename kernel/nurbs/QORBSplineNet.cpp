@@ -381,3 +381,24 @@ std::pair<QORBSplineNet, QORBSplineNet> QORBSplineNet::Split(double iT) const {
                       whole.values.end());
   return {std::move(below), std::move(above)};
 }
+
+std::vector<QORBSplineNet> QORBSplineNet::Explode(const double* iValues, int iCount) const {
+  const double a = knots.GetKnot(1);
+  const double b = knots.GetKnot(knots.GetNumberOfKnots());
+  const double tol = QORKnotMergeTolerance(knots);
+  if (iCount < 0 || (iCount > 0 && !iValues)) return {};
+  for (int k = 0; k < iCount; ++k)
+    if (!(iValues[k] > a + tol && iValues[k] < b - tol) ||
+        (k > 0 && !(iValues[k] > iValues[k - 1] + tol)))
+      return {};
+  std::vector<QORBSplineNet> pieces;
+  pieces.reserve(static_cast<size_t>(iCount) + 1);
+  QORBSplineNet rest = *this;
+  for (int k = 0; k < iCount; ++k) {
+    auto [below, above] = rest.Split(iValues[k]);
+    pieces.push_back(std::move(below));
+    rest = std::move(above);
+  }
+  pieces.push_back(std::move(rest));
+  return pieces;
+}

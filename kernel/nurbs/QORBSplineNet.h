@@ -50,6 +50,10 @@ struct QORBSplineNet {
   void Reverse();
   /// The pieces below and above iT, which must lie strictly inside the range.
   std::pair<QORBSplineNet, QORBSplineNet> Split(double iT) const;
+  /// The iCount + 1 pieces cut at iValues, lowest first, with their parameters kept;
+  /// empty when a value is not strictly inside the range or the values do not increase
+  /// (within the knot-merge tolerance).
+  std::vector<QORBSplineNet> Explode(const double* iValues, int iCount) const;
 };
 
 /// The tolerance under which two knot values of one form are taken as one: rounding

@@ -204,30 +204,14 @@ void QORMathNurbsBipar::ExchangeUV() {
 std::vector<std::unique_ptr<QORMathNurbsBipar>> QORMathNurbsBipar::Explode(const double* iValues,
                                                                            int iCount,
                                                                            int iDirection) const {
-  std::vector<std::unique_ptr<QORMathNurbsBipar>> pieces;
   const int d = Index(iDirection);
-  const QORKnotVector& knots = _Knots[d];
-  const double a = knots.GetKnot(1);
-  const double b = knots.GetKnot(knots.GetNumberOfKnots());
-  const double tol = QORKnotMergeTolerance(knots);
-  if (iCount < 0 || (iCount > 0 && !iValues)) return pieces;
-  for (int k = 0; k < iCount; ++k)
-    if (!(iValues[k] > a + tol && iValues[k] < b - tol) ||
-        (k > 0 && !(iValues[k] > iValues[k - 1] + tol)))
-      return pieces;
-  QORBSplineNet rest = ToNet(iDirection);
-  const auto keep = [&](QORBSplineNet&& piece) {
+  std::vector<std::unique_ptr<QORMathNurbsBipar>> pieces;
+  for (QORBSplineNet& net : ToNet(iDirection).Explode(iValues, iCount)) {
     auto form = std::make_unique<QORDmxNurbsBipar>(*this);
     form->_Limited[d] = 0;
-    form->FromNet(iDirection, std::move(piece));
+    form->FromNet(iDirection, std::move(net));
     pieces.push_back(std::move(form));
-  };
-  for (int k = 0; k < iCount; ++k) {
-    auto [below, above] = rest.Split(iValues[k]);
-    keep(std::move(below));
-    rest = std::move(above);
   }
-  keep(std::move(rest));
   return pieces;
 }
 

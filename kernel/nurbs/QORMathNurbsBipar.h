@@ -72,7 +72,8 @@ class QOR_KERNEL_API QORMathNurbsBipar {
   void SetDegreeU(int iDegree) { SetDegree(1, iDegree); }
   void SetDegreeV(int iDegree) { SetDegree(2, iDegree); }
   /// Exact insertion; on an existing knot the multiplicity is added, capped at the
-  /// degree; iMult ≤ 0 does nothing; a value outside the open range throws.
+  /// degree; iMult ≤ 0 and a value on an end knot (already of full multiplicity) do
+  /// nothing; a value outside the range throws.
   void KnotInsertionU(double iValue, int iMult) { KnotInsertion(1, iValue, iMult); }
   void KnotInsertionV(double iValue, int iMult) { KnotInsertion(2, iValue, iMult); }
   /// Unconditional removal of iMult occurrences of the inner knot of value iValue:

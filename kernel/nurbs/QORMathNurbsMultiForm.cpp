@@ -213,27 +213,12 @@ void QORMathNurbsMultiForm::ChangeKnotVector(const QORKnotVector* iKnots, int, i
 std::vector<std::unique_ptr<QORMathNurbsMultiForm>> QORMathNurbsMultiForm::Explode(
     const double* iValues, int iCount) const {
   std::vector<std::unique_ptr<QORMathNurbsMultiForm>> pieces;
-  const double a = _Knots.GetKnot(1);
-  const double b = _Knots.GetKnot(_Knots.GetNumberOfKnots());
-  const double tol = QORKnotMergeTolerance(_Knots);
-  if (iCount < 0 || (iCount > 0 && !iValues)) return pieces;
-  for (int k = 0; k < iCount; ++k)
-    if (!(iValues[k] > a + tol && iValues[k] < b - tol) ||
-        (k > 0 && !(iValues[k] > iValues[k - 1] + tol)))
-      return pieces;
-  QORBSplineNet rest = ToNet();
-  const auto keep = [&](QORBSplineNet&& piece) {
+  for (QORBSplineNet& net : ToNet().Explode(iValues, iCount)) {
     auto form = std::make_unique<QORDmxNurbsMultiForm>(*this);
     form->_Limited = 0;
-    form->FromNet(std::move(piece));
+    form->FromNet(std::move(net));
     pieces.push_back(std::move(form));
-  };
-  for (int k = 0; k < iCount; ++k) {
-    auto [below, above] = rest.Split(iValues[k]);
-    keep(std::move(below));
-    rest = std::move(above);
   }
-  keep(std::move(rest));
   return pieces;
 }
 

@@ -43,37 +43,36 @@ void QORHYXOutput::SetPrecision(int iDigits) noexcept {
   _Precision = iDigits > 0 ? iDigits : 6;
 }
 
+template <class T>
+QORHYXOutput& QORHYXOutput::Write(const T& iValue) {
+  if (_Stream) *_Stream << iValue;
+  return *this;
+}
+
 QORHYXOutput& QORHYXOutput::operator<<(const char* iText) {
-  if (_Stream && iText) *_Stream << iText;
+  if (iText) Write(iText);
   return *this;
 }
 QORHYXOutput& QORHYXOutput::operator<<(const std::string& iText) {
-  if (_Stream) *_Stream << iText;
-  return *this;
+  return Write(iText);
 }
 QORHYXOutput& QORHYXOutput::operator<<(char iChar) {
-  if (_Stream) *_Stream << iChar;
-  return *this;
+  return Write(iChar);
 }
 QORHYXOutput& QORHYXOutput::operator<<(int iValue) {
-  if (_Stream) *_Stream << iValue;
-  return *this;
+  return Write(iValue);
 }
 QORHYXOutput& QORHYXOutput::operator<<(unsigned iValue) {
-  if (_Stream) *_Stream << iValue;
-  return *this;
+  return Write(iValue);
 }
 QORHYXOutput& QORHYXOutput::operator<<(long iValue) {
-  if (_Stream) *_Stream << iValue;
-  return *this;
+  return Write(iValue);
 }
 QORHYXOutput& QORHYXOutput::operator<<(unsigned long iValue) {
-  if (_Stream) *_Stream << iValue;
-  return *this;
+  return Write(iValue);
 }
 QORHYXOutput& QORHYXOutput::operator<<(long long iValue) {
-  if (_Stream) *_Stream << iValue;
-  return *this;
+  return Write(iValue);
 }
 QORHYXOutput& QORHYXOutput::operator<<(double iValue) {
   if (_Stream) {
@@ -84,8 +83,7 @@ QORHYXOutput& QORHYXOutput::operator<<(double iValue) {
   return *this;
 }
 QORHYXOutput& QORHYXOutput::operator<<(const void* iPointer) {
-  if (_Stream) *_Stream << iPointer;
-  return *this;
+  return Write(iPointer);
 }
 
 QORHYXOutput& QORHYXOutput::EndLine() {

@@ -51,6 +51,10 @@ class QOR_KERNEL_API QORHYXOutput {
   QORHYXOutput& EndLine();
 
  private:
+  // Every insertion but that of a double, which applies the precision.
+  template <class T>
+  QORHYXOutput& Write(const T& iValue);
+
   std::ostream* _Stream = nullptr;
   std::unique_ptr<std::ostream> _File;
   int _Precision = 6;

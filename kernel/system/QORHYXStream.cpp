@@ -28,6 +28,24 @@ bool QORHYXStream::ReadLong(std::int32_t* oValues, int iCount, const char* iLabe
   return true;
 }
 
+int QORHYXStream::WriteGeometryK9(const QORGeoObject* const* iObjects, int iCount) {
+  if (!gGeometryCodec || iCount < 0 || (iCount > 0 && !iObjects)) return 1;
+  for (int i = 0; i < iCount; ++i)
+    if (!iObjects[i] || !gGeometryCodec->Write(*this, *iObjects[i])) return 1;
+  return 0;
+}
+
+int QORHYXStream::ReadGeometryK9(QORGeoObject** oObjects, int iCount) {
+  if (!gGeometryCodec || !oObjects) return 0;
+  int read = 0;
+  while (read < iCount) {
+    QORGeoObject* object = gGeometryCodec->Read(*this);
+    if (!object) break;
+    oObjects[read++] = object;
+  }
+  return read;
+}
+
 void QORHYXStream::SetGeometryCodec(const QORHYXStreamGeometryCodec* iCodec) noexcept {
   gGeometryCodec = iCodec;
 }

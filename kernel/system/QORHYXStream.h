@@ -53,6 +53,17 @@ class QOR_KERNEL_API QORHYXStream : public QORMathStream {
   QORGeoFactory* GetFactory() const noexcept { return _Factory; }
   void SetFactory(QORGeoFactory* iFactory) noexcept { _Factory = iFactory; }
 
+  /// Writes the iCount objects one after the other as one block of geometry; the record
+  /// writes their count before them.
+  /// @return 0; 1 when there is no codec or an object cannot be written (the stream then
+  /// holds what was written before it).
+  int WriteGeometryK9(const QORGeoObject* const* iObjects, int iCount);
+  /// Reads iCount objects of a block written by WriteGeometryK9, creating them in the
+  /// stream's factory; oObjects[0..read-1] receive them, and the caller owns them.
+  /// @return the number of objects read: iCount, or fewer when the block ends early, is
+  /// not geometry or there is no codec.
+  int ReadGeometryK9(QORGeoObject** oObjects, int iCount);
+
   /// The process-wide codec of geometric objects; null until the geometry layer sets one.
   static void SetGeometryCodec(const QORHYXStreamGeometryCodec* iCodec) noexcept;
   static const QORHYXStreamGeometryCodec* GetGeometryCodec() noexcept;

@@ -221,6 +221,13 @@ TEST(MxNMatrix, SvdReconstructsWithDecreasingValuesAndOrthonormalVectors) {
       {"zero", 4, 4, Dense(16, 0.0)},
       {"orthogonal: all values 1", 3, 3, Dense{0, 1, 0, 0, 0, 1, 1, 0, 0}},
       {"one column", 5, 1, RandomDense(5, 1, 6)}};
+  // I − 11ᵀ/n: rank n − 1, its null vector spread evenly over every axis, so that no
+  // coordinate axis lies mostly outside the span of the other singular vectors.
+  for (int n : {5, 6}) {
+    Dense centering(n * n, -1.0 / n);
+    for (int i = 0; i < n; ++i) centering[i * n + i] += 1.0;
+    cases.push_back({n == 5 ? "centering 5x5" : "centering 6x6", n, n, centering});
+  }
   for (const Case& c : cases) {
     const QORMathMxNMatrix a(c.m, c.n, c.a.data());
     const int k = std::min(c.m, c.n);

@@ -58,6 +58,17 @@ TEST_F(FillingDebugSwitches, EachSwitchReadsItsOwnVariable) {
   EXPECT_STREQ(QORFillingDebugOptions::HYXReplay, "/tmp/replay");
 }
 
+// The read happens when the library is loaded: a fresh process started with the
+// variables set sees them before anyone calls ReadEnvironment.
+TEST_F(FillingDebugSwitches, ReadWhenTheLibraryIsLoaded) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-executes the program
+  SetAll();
+  setenv("QOR_DEBUG", "1", 1);
+  EXPECT_EXIT(
+      std::_Exit(QORFillingDebugOptions::PlateMode * 10 + QORFillingDebugOptions::CompareEnergy),
+      testing::ExitedWithCode(15), "");
+}
+
 TEST_F(FillingDebugSwitches, UnsetOrNonIntegerVariablesGiveZero) {
   setenv("QOR_DEBUG", "1", 1);
   setenv("QORFillingCombMode", "abc", 1);

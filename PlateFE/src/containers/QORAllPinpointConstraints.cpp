@@ -11,7 +11,9 @@
 
 QORAllPinpointConstraints::QORAllPinpointConstraints(int iCodeLevel) : _CodeLevel(iCodeLevel) {}
 
-QORAllPinpointConstraints::~QORAllPinpointConstraints() = default;
+QORAllPinpointConstraints::~QORAllPinpointConstraints() {
+  DumpConstraintsFile();
+}
 
 int QORAllPinpointConstraints::AddPPCArray(QORIMathPlatePPCArray* iArray, const double* iTolerances,
                                            int iLevel, double) {

@@ -24,7 +24,7 @@ class QORPlateFELocalRelax;
 class QORAllPinpointConstraints : public QORFEAllConstraints {
  public:
   explicit QORAllPinpointConstraints(int iCodeLevel);
-  /// Releases the arrays.
+  /// Writes the dump file when asked (DumpConstraintsFile), then releases the arrays.
   virtual ~QORAllPinpointConstraints();
   QORAllPinpointConstraints(const QORAllPinpointConstraints&) = delete;
   QORAllPinpointConstraints& operator=(const QORAllPinpointConstraints&) = delete;
@@ -137,6 +137,11 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
 
   /// Called after every successful AddPPCArray.
   virtual void OnArrayAdded() {}
+
+  /// With ZRW_FE_DumpCsts, writes every pinpoint as the arrays hold it (user parameters)
+  /// with its tolerance into e:/tmp/PPCArray_<k>.txt, k counting the dumps of the process
+  /// from 1; a file that cannot be created costs a trace line. Nothing without arrays.
+  void DumpConstraintsFile() const;
 
   // Fields read and written by the plate solvers and the derived containers.
   unsigned char _AccumulateInMatrix = 0;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "PlateFE/src/containers/QORAllPinpointConstraints.h"
+#include "PlateFE/src/containers/QORFEArcSplit.h"
 #include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "PlateFE/src/numerics/QORPlateFELocalRelax.h"
@@ -22,30 +23,6 @@ constexpr double kNoMinimum = 1.234e101;
 
 double Floored(double iTolerance) {
   return std::max(kToleranceFloor, iTolerance);
-}
-
-// Adds iValue to the arc of parameter iT (split in halves when iT lies on an inner knot)
-// and raises the arc maxima to iRatio. ioArc is the current arc (from 1), kept from one
-// pinpoint to the next so that sorted pinpoints seldom search.
-void AddToArcs(const QORKnotVector& iKnots, double iT, double iH, double iValue, double iRatio,
-               int& ioArc, double* ioErr, double* ioMax) {
-  const double* k = iKnots.GetKnots();
-  const int arcs = iKnots.GetNumberOfKnots() - 1;
-  if (iT < k[ioArc - 1] || iT > k[ioArc]) iKnots.ConvertGlobalToLocalParameter(iT, ioArc);
-  const int a = ioArc;
-  auto add = [&](int iArc, double iPart) {
-    ioErr[iArc - 1] += iPart;
-    if (ioMax) ioMax[iArc - 1] = std::max(ioMax[iArc - 1], iRatio);
-  };
-  if (a > 1 && std::fabs(iT - k[a - 1]) < iH) {
-    add(a, iValue / 2.0);
-    add(a - 1, iValue / 2.0);
-  } else if (a < arcs && std::fabs(iT - k[a]) < iH) {
-    add(a, iValue / 2.0);
-    add(a + 1, iValue / 2.0);
-  } else {
-    add(a, iValue);
-  }
 }
 
 }  // namespace
@@ -139,8 +116,8 @@ double QORAllPinpointConstraints::EvalErrorPerArc(
       const double term = r.squared * w[j] * s;
       oMaxRatio = std::max(oMaxRatio, q);
       const QORMathPoint2D uv = user->GetUV();
-      if (ioErrU) AddToArcs(*iKnotsU, uv.GetX(), h, term, q, arcU, ioErrU, ioMaxU);
-      if (ioErrV) AddToArcs(*iKnotsV, uv.GetY(), h, term, q, arcV, ioErrV, ioMaxV);
+      if (ioErrU) QORFEAddToArcs(*iKnotsU, uv.GetX(), h, term, q, arcU, ioErrU, ioMaxU);
+      if (ioErrV) QORFEAddToArcs(*iKnotsV, uv.GetY(), h, term, q, arcV, ioErrV, ioMaxV);
       if (ioCutU || ioCutV) {
         const double value = _CodeLevel >= 2 ? r.squared / (f * f * t * t) : q * q;
         if (ioCutU) ioCutU->AddWeight(uv.GetX(), value);

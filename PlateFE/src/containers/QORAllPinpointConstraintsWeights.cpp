@@ -152,10 +152,8 @@ int QORAllPinpointConstraints::UpdateWeights(const QORMathFunctionXY* iFx,
   oMaxRatio = 0.0;
   oMinViolatedOrder = 100;
   if (!IsLoaded() || _NbArrays == 0) return kSuccess;
-  // The decrease law of a well satisfied weight: w := (a q + b) w.
   const double R = _Ratio;
-  const double da = R <= 0.1 ? 5.0 : (R < 0.5 ? 5.0 - 10.0 * (R - 0.1) : 1.0);
-  const double db = R < 0.5 ? 0.1 : 1.0 - R;
+  const QORFEDecreaseLaw decrease(R);
   _HighestWeight = 1e-9;
   _LowestWeight = 1e9;
   _SumSqCacheValid = 0;
@@ -206,7 +204,7 @@ int QORAllPinpointConstraints::UpdateWeights(const QORMathFunctionXY* iFx,
           RegisterUV(iRelax, r.ppc);
         } else if (e < t * R && w > _MinWeight) {
           RegisterUV(iRelax, r.ppc);
-          w = std::max((da * q + db) * w, _MinWeight);
+          w = std::max(decrease.Factor(q) * w, _MinWeight);
           _Status = 1;
           if (status == 0) status = -1;
           lowered = true;

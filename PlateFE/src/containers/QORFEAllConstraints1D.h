@@ -31,3 +31,13 @@ class QORFEAllConstraints1D {
   int _BandOfMatrix = -3;
   int _BandIndexOffset = -3;
 };
+
+/// The decrease law of a well satisfied weight, from the container's ratio R: w := (a q + b) w
+/// with (a, b) = (5, 0.1) for R ≤ 0.1, (5 − 10 (R − 0.1), 0.1) below 0.5, else (1, 1 − R).
+struct QORFEDecreaseLaw {
+  double a = 5.0;
+  double b = 0.1;
+  explicit QORFEDecreaseLaw(double R) noexcept
+      : a(R <= 0.1 ? 5.0 : (R < 0.5 ? 5.0 - 10.0 * (R - 0.1) : 1.0)), b(R < 0.5 ? 0.1 : 1.0 - R) {}
+  double Factor(double q) const noexcept { return a * q + b; }
+};

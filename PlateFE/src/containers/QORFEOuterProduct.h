@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -10,11 +11,12 @@
 // "add at (P, Q)", and c·ψ·T to the second member. Control point (a, b), U vertex a and
 // V vertex b from 0, is unknown P = b·NU + a.
 
-/// One non-zero entry of ψ.
+/// One non-zero entry of ψ; c is the coordinate (x, y, z) in a coupled system, else 0.
 struct QORFEEntry {
   int a = 0;
   int b = 0;
   double value = 0.0;
+  int c = 0;
 };
 
 /// A sparse vector ψ, entries in increasing unknown order. The buffer is kept between
@@ -34,13 +36,60 @@ struct QORFESparseVector {
   }
 };
 
-/// The packed band layout: row r holds columns max(0, r − B + 1) .. r.
+/// Linear combinations Σ c_a ψ_a of sparse vectors, merged by unknown: the combination of
+/// the pinpoint terms of one row of a linear constraint. The dense scratch is sized once
+/// for the system and only its touched entries are visited and cleared.
+class QORFESparseCombination {
+ public:
+  /// iComponents is 1 for a scalar system, 3 for a coupled one (key 3P + c).
+  void Reset(int iNU, int iN, int iComponents) {
+    _NU = iNU;
+    _Components = iComponents;
+    _Dense.assign(static_cast<std::size_t>(iN) * iComponents, 0.0);
+    _Used.assign(_Dense.size(), 0);
+    _Keys.clear();
+  }
+  /// Adds c·ψ into coordinate iComponent.
+  void Add(const QORFESparseVector& iPsi, double c, int iComponent = 0) {
+    for (const QORFEEntry& e : iPsi.entries) {
+      const std::size_t key =
+          (static_cast<std::size_t>(e.b) * _NU + e.a) * _Components + iComponent;
+      if (!_Used[key]) _Used[key] = 1, _Keys.push_back(key);
+      _Dense[key] += c * e.value;
+    }
+  }
+  /// The sum, in increasing key order, into oPsi; the scratch is cleared for the next.
+  void Extract(QORFESparseVector& oPsi) {
+    std::sort(_Keys.begin(), _Keys.end());
+    oPsi.entries.resize(_Keys.size());
+    QORFEEntry* e = oPsi.entries.data();
+    for (const std::size_t key : _Keys) {
+      const int p = static_cast<int>(key / _Components);
+      *e++ = {p % _NU, p / _NU, _Dense[key], static_cast<int>(key % _Components)};
+      _Dense[key] = 0.0;
+      _Used[key] = 0;
+    }
+    _Keys.clear();
+  }
+
+ private:
+  int _NU = 1;
+  int _Components = 1;
+  std::vector<double> _Dense;
+  std::vector<unsigned char> _Used;
+  std::vector<std::size_t> _Keys;
+};
+
+/// The packed band layout: row r holds columns max(0, r − B + 1) .. r. In a coupled
+/// system (iComponents 3) coordinate c of unknown P is row 3P + c.
 class QORFEBandSink {
  public:
-  QORFEBandSink(double* iCoefficients, int iBand, int iOffset, int iNU) noexcept
-      : _Coef(iCoefficients), _B(iBand), _Offset(iOffset), _NU(iNU) {}
+  QORFEBandSink(double* iCoefficients, int iBand, int iOffset, int iNU,
+                int iComponents = 1) noexcept
+      : _Coef(iCoefficients), _B(iBand), _Offset(iOffset), _NU(iNU), _Components(iComponents) {}
   void AddAt(const QORFEEntry& p, const QORFEEntry& q, double v) const noexcept {
-    const long P = static_cast<long>(p.b) * _NU + p.a, Q = static_cast<long>(q.b) * _NU + q.a;
+    const long P = (static_cast<long>(p.b) * _NU + p.a) * _Components + p.c;
+    const long Q = (static_cast<long>(q.b) * _NU + q.a) * _Components + q.c;
     _Coef[P < _B ? P * (P + 1) / 2 + Q : (_B - 1) * P + Q + _Offset] += v;
   }
 
@@ -49,6 +98,7 @@ class QORFEBandSink {
   long _B;
   long _Offset;
   int _NU;
+  int _Components;
 };
 
 /// Scalar or three-component linear-constraint storage; the three-component form receives
@@ -58,6 +108,19 @@ class QORFELSCSink {
   explicit QORFELSCSink(QORFESparseLSCMatrix& iMatrix) noexcept : _M(iMatrix) {}
   void AddAt(const QORFEEntry& p, const QORFEEntry& q, double v) const noexcept {
     _M.AddAt(p.b, q.b, p.a, q.a, v);
+  }
+
+ private:
+  QORFESparseLSCMatrix& _M;
+};
+
+/// Three-component linear-constraint storage, entry by entry: component p.c of P with
+/// component q.c of Q (a term that couples the coordinates).
+class QORFELSCComponentSink {
+ public:
+  explicit QORFELSCComponentSink(QORFESparseLSCMatrix& iMatrix) noexcept : _M(iMatrix) {}
+  void AddAt(const QORFEEntry& p, const QORFEEntry& q, double v) const noexcept {
+    _M.AddAtComponents(p.b, q.b, p.a, q.a, p.c, q.c, v);
   }
 
  private:
@@ -101,6 +164,13 @@ class QORFERhs {
       const double ce = c * e.value;
       for (int k = 0; k < 3; ++k)
         _Rhs[_Interleaved ? 3 * P + k : k * static_cast<long>(_N) + P] += ce * iT[k];
+    }
+  }
+  /// Adds c·ψ_e to the coordinate e.c of the unknown of every entry e (a coupled ψ).
+  void AddComponents(const QORFESparseVector& iPsi, double c) const noexcept {
+    for (const QORFEEntry& e : iPsi.entries) {
+      const long P = static_cast<long>(e.b) * _NU + e.a;
+      _Rhs[_Interleaved ? 3 * P + e.c : e.c * static_cast<long>(_N) + P] += c * e.value;
     }
   }
 

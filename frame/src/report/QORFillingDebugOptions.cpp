@@ -65,3 +65,9 @@ void QORFillingDebugOptions::ReadEnvironment() {
   HigherExponent = IntegerSwitch("QORFillingHigherExponent");
   CompareEnergy = IntegerSwitch("QORFillingCompareEnergy");
 }
+
+namespace {
+// The switches take their environment values when the library is loaded. The members
+// above are constant-initialised, so they hold their defaults before this runs.
+[[maybe_unused]] const bool kReadAtLoad = (QORFillingDebugOptions::ReadEnvironment(), true);
+}  // namespace

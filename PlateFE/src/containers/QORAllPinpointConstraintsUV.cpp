@@ -1,0 +1,279 @@
+#include "PlateFE/src/containers/QORAllPinpointConstraintsUV.h"
+
+#include <algorithm>
+
+#include "PlateFE/src/numerics/QORChangementVariables.h"
+#include "PlateFE/src/numerics/QORFESparsePPMatrix.h"
+#include "PlateFE/src/numerics/QORSingleVarBB.h"
+#include "nurbs/QORDmxNurbsBipar.h"
+#include "system/QORHYXOutput.h"
+#include "system/QORStatus.h"
+
+namespace {
+
+// The highest total order that DeriveeMultipleSurf evaluates.
+constexpr int kMaxEvaluatedOrder = 3;
+
+}  // namespace
+
+QORAllPinpointConstraintsUV::QORAllPinpointConstraintsUV(int iCodeLevel)
+    : QORAllPinpointConstraints(iCodeLevel) {}
+
+QORAllPinpointConstraintsUV::~QORAllPinpointConstraintsUV() = default;
+
+int QORAllPinpointConstraintsUV::SetSlideUV(QORIMathPlatePPCArray* iArray, unsigned char iSlide) {
+  for (size_t i = 0; i < _PPCArrays.size(); ++i)
+    if (_PPCArrays[i].array.get() == iArray) {
+      _SlideFlags[i] = iSlide;
+      return kSuccess;
+    }
+  QORHYXOutput::GetOut() << " PPC pas trouve !" << QORendl;
+  return kFailure;
+}
+
+int QORAllPinpointConstraintsUV::SetSupportSurface(const QORMathNurbsBipar* iSurface) {
+  if (!iSurface) return kNotAvailable;
+  _SupportSurface = std::make_unique<QORDmxNurbsBipar>(*iSurface);
+  return kSuccess;
+}
+
+int QORAllPinpointConstraintsUV::GetSlidePPC(int iPosition, int& oArray, int& oIndex) {
+  if (!_SlidePairsBuilt) {
+    _SlidePPCs.clear();
+    for (int i = 1; i <= _NbArrays; ++i)
+      if (_SlideFlags[i - 1])
+        for (int j = 0; j < _PPCArrays[i - 1].count; ++j) _SlidePPCs.emplace_back(i, j);
+    _SlidePairsBuilt = true;
+  }
+  if (iPosition < 0 || iPosition >= static_cast<int>(_SlidePPCs.size())) return kFailure;
+  oArray = _SlidePPCs[iPosition].first;
+  oIndex = _SlidePPCs[iPosition].second;
+  return kSuccess;
+}
+
+const QORMathPlatePinpointConstraint* QORAllPinpointConstraintsUV::StoredPPC(int iPosition,
+                                                                             int& oArray,
+                                                                             int& oIndex) {
+  if (GetSlidePPC(iPosition, oArray, oIndex) != kSuccess) return nullptr;
+  const QORMathPlatePinpointConstraint* ppc = nullptr;
+  _PPCArrays[oArray - 1].array->GetPinpointConstraint(oIndex, ppc);
+  return ppc;
+}
+
+// A sliding pinpoint whose stored (u, v) repeats exactly that of an earlier one joins that
+// pinpoint's point; otherwise it starts a new point.
+int QORAllPinpointConstraintsUV::BuildSlideIndex() {
+  _NbSlidePPC = 0;
+  for (int i = 1; i <= _NbArrays; ++i)
+    if (_SlideFlags[i - 1]) _NbSlidePPC += _PPCArrays[i - 1].count;
+  _SlidePoint.assign(_NbSlidePPC, -1);
+  std::vector<QORMathPoint2D> uvs(_NbSlidePPC);
+  int points = 0;
+  for (int s = 0; s < _NbSlidePPC; ++s) {
+    int array = 0, index = 0;
+    const QORMathPlatePinpointConstraint* ppc = StoredPPC(s, array, index);
+    if (!ppc) return PrintCode(kNotAvailable, nullptr);
+    uvs[s] = ppc->GetUV();
+    const auto match = std::find(uvs.begin(), uvs.begin() + s, uvs[s]);
+    _SlidePoint[s] = match == uvs.begin() + s ? points++ : _SlidePoint[match - uvs.begin()];
+  }
+  _NbSlideUnknowns = 2 * points;
+  _ActivePoints.assign(points, 1);
+  _SlideIndexBuilt = true;
+  _PointMaxOrders.assign(2 * static_cast<size_t>(points), 0);
+  for (int s = 0; s < _NbSlidePPC; ++s) {
+    int array = 0, index = 0;
+    const QORMathPlatePinpointConstraint* ppc = StoredPPC(s, array, index);
+    int& ou = _PointMaxOrders[2 * _SlidePoint[s]];
+    int& ov = _PointMaxOrders[2 * _SlidePoint[s] + 1];
+    ou = std::max(ou, ppc->GetOrderU());
+    ov = std::max(ov, ppc->GetOrderV());
+  }
+  return kSuccess;
+}
+
+int QORAllPinpointConstraintsUV::GetPointPPCs(int iPoint, std::vector<int>& oPositions) {
+  if (!_SlideIndexBuilt && BuildSlideIndex() != kSuccess) return kFailure;
+  oPositions.clear();
+  for (int s = 0; s < _NbSlidePPC; ++s)
+    if (_SlidePoint[s] == iPoint) oPositions.push_back(s);
+  return kSuccess;
+}
+
+void QORAllPinpointConstraintsUV::GetArrayOffset(int iArray, int& oOffset) const {
+  oOffset = WeightOffset(iArray);
+}
+
+int QORAllPinpointConstraintsUV::GetNumberOfSlideUnknowns() {
+  if (!_SlideIndexBuilt && BuildSlideIndex() != kSuccess) _NbSlideUnknowns = -1;
+  return _NbSlideUnknowns;
+}
+
+int QORAllPinpointConstraintsUV::SetActiveSlideFlags(const unsigned char* iFlags) {
+  if (!iFlags) return kNotAvailable;
+  if (!_SlideIndexBuilt && BuildSlideIndex() != kSuccess) {
+    _NbSlideUnknowns = -1;
+    return kNotAvailable;
+  }
+  std::copy(iFlags, iFlags + _ActivePoints.size(), _ActivePoints.begin());
+  return kSuccess;
+}
+
+int QORAllPinpointConstraintsUV::GetSlideParameters(int iPoint, double& oU, double& oV,
+                                                    QORChangementVariables* iCV, bool iStored) {
+  std::vector<int> positions;
+  if (GetPointPPCs(iPoint, positions) != kSuccess || positions.empty()) return kFailure;
+  int array = 0, index = 0;
+  const QORMathPlatePinpointConstraint* ppc = StoredPPC(positions[0], array, index);
+  if (!ppc) return kFailure;
+  QORMathPlatePinpointConstraint uv = *ppc;
+  if (!iStored) {
+    if (!iCV) return kFailure;
+    GetPPC(_PPCArrays[array - 1].array.get(), iCV, index, uv);
+  }
+  oU = uv.GetUV().GetX();
+  oV = uv.GetUV().GetY();
+  return kSuccess;
+}
+
+int QORAllPinpointConstraintsUV::DeriveeMultipleSurf(const QORMathFunctionXY* iFx,
+                                                     const QORMathFunctionXY* iFy,
+                                                     const QORMathFunctionXY* iFz, int iOrderU,
+                                                     int iOrderV, double iU, double iV,
+                                                     double oD[3]) const {
+  if (!iFx || !iFy || !iFz || !oD) return PrintCode(kNotAvailable, nullptr);
+  if (iOrderU < 0 || iOrderV < 0 || iOrderU + iOrderV > kMaxEvaluatedOrder) {
+    QORHYXOutput::GetOut() << "QORAllPinpointConstraints/DeriveeMultipleSurf: on se limite a des "
+                              "contraintes au plus G2"
+                           << QORendl;
+    return kFailure;
+  }
+  // The residual of a zero target under unit scales is the derivative itself.
+  static const QORChangementVariables kIdentity(1.0, 1.0, 0);
+  const QORMathPlatePinpointConstraint probe({iU, iV}, {}, iOrderU, iOrderV);
+  EvalResidual(&kIdentity, iFx, iFy, iFz, &probe, oD, 0);
+  return kSuccess;
+}
+
+int QORAllPinpointConstraintsUV::UpdateSlideUV(int iPoint, const QORMathPoint2D& iNewUV,
+                                               const QORMathFunctionXY* iInitFx,
+                                               const QORMathFunctionXY* iInitFy,
+                                               const QORMathFunctionXY* iInitFz,
+                                               QORChangementVariables* iCV) {
+  if (!iInitFx || !iInitFy || !iInitFz || !iCV) return kNotAvailable;
+  double u = 0.0, v = 0.0;
+  if (GetSlideParameters(iPoint, u, v, iCV, true) != kSuccess) return kFailure;
+  QORMathPoint2D moved = iNewUV;
+  if (iCV->RetourPoint2D(moved) != kSuccess) return kFailure;
+  std::vector<int> positions;
+  GetPointPPCs(iPoint, positions);
+  for (const int s : positions) {
+    int array = 0, index = 0;
+    const QORMathPlatePinpointConstraint* ppc = StoredPPC(s, array, index);
+    if (!ppc) return kFailure;
+    const int ou = ppc->GetOrderU(), ov = ppc->GetOrderV();
+    double before[3], after[3];
+    if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, ou, ov, u, v, before) != kSuccess ||
+        DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, ou, ov, moved.GetX(), moved.GetY(), after) !=
+            kSuccess)
+      return kFailure;
+    QORMathVector target = ppc->GetTarget();
+    for (int c = 0; c < 3; ++c) target[c] += before[c] - after[c];
+    if (_PPCArrays[array - 1].array->SetPinpointConstraint(
+            index, QORMathPlatePinpointConstraint(moved, target, ou, ov)) != kSuccess)
+      return kFailure;
+  }
+  return kSuccess;
+}
+
+// r = ∂Delta(s) − f T', with T' = T + ∂Init(old) − ∂Init(user(s)), so that
+// ∂r/∂s_u = ∂_u ∂Delta + f ∂_u[∂Init(user(s))], the second term being the next user
+// derivative of Init times DerivativeFactor of the solver orders raised in u.
+int QORAllPinpointConstraintsUV::ComputeGradientUV(
+    double* oGradient, const QORMathFunctionXY* iInitFx, const QORMathFunctionXY* iInitFy,
+    const QORMathFunctionXY* iInitFz, const QORMathFunctionXY* iDeltaFx,
+    const QORMathFunctionXY* iDeltaFy, const QORMathFunctionXY* iDeltaFz,
+    QORChangementVariables* iCV) {
+  if (!oGradient || !iInitFx || !iInitFy || !iInitFz || !iDeltaFx || !iDeltaFy || !iDeltaFz ||
+      !iCV || _CurrentWeights.empty())
+    return kNotAvailable;
+  const int points = GetNumberOfSlideUnknowns() / 2;
+  std::vector<int> positions;
+  for (int k = 0; k < points; ++k) {
+    double us = 0.0, vs = 0.0, u = 0.0, v = 0.0;
+    if (GetSlideParameters(k, us, vs, iCV, false) != kSuccess ||
+        GetSlideParameters(k, u, v, iCV, true) != kSuccess)
+      return kFailure;
+    oGradient[2 * k] = oGradient[2 * k + 1] = 0.0;
+    GetPointPPCs(k, positions);
+    for (const int s : positions) {
+      int array = 0, index = 0;
+      if (GetSlidePPC(s, array, index) != kSuccess) return kFailure;
+      QORMathPlatePinpointConstraint ppc;
+      GetPPC(_PPCArrays[array - 1].array.get(), iCV, index, ppc);
+      const double w = _CurrentWeights[WeightOffset(array) + index];
+      const int ou = ppc.GetOrderU(), ov = ppc.GetOrderV();
+      if (ou + ov + 1 > kMaxEvaluatedOrder) return kFailure;
+      double r[3];
+      EvalResidual(iCV, iDeltaFx, iDeltaFy, iDeltaFz, &ppc, r, 0);
+      for (int dir = 0; dir < 2; ++dir) {
+        const int su = ou + (dir == 0), sv = ov + (dir == 1);
+        int userU = 0, userV = 0;
+        iCV->ExchangeOrders(su, sv, userU, userV);  // the exchange is its own inverse
+        double init[3], delta[3];
+        if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, userU, userV, u, v, init) != kSuccess ||
+            DeriveeMultipleSurf(iDeltaFx, iDeltaFy, iDeltaFz, su, sv, us, vs, delta) != kSuccess)
+          return kFailure;
+        const double f = iCV->DerivativeFactor(su, sv);
+        for (int c = 0; c < 3; ++c) oGradient[2 * k + dir] += w * r[c] * (init[c] * f + delta[c]);
+      }
+    }
+  }
+  return kSuccess;
+}
+
+int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double* ioRhsX,
+                                                   double* ioRhsY, double* ioRhsZ,
+                                                   QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
+                                                   QORChangementVariables* iCV, bool iRemove) {
+  if (!ioMatrix || !ioRhsX || !ioRhsY || !ioRhsZ || !iUBasis || !iVBasis || !iCV ||
+      _CurrentWeights.empty())
+    return kNotAvailable;
+  if (!_SlideIndexBuilt && BuildSlideIndex() != kSuccess) return kFailure;
+  if (_ActivePoints.empty() && _NbSlidePPC > 0) return PrintCode(kMissingTable, nullptr);
+  if (!HasBasisTables(iUBasis, iVBasis)) ComputeBasisTables(iUBasis, iVBasis);
+  auto& matrix = static_cast<QORFESparsePPMatrix&>(*ioMatrix);
+  const QORFEPPSink sink(matrix);
+  double* rhs[3] = {ioRhsX, ioRhsY, ioRhsZ};
+  const int nu = iUBasis->GetNumberOfVertices();
+  const int countU = iUBasis->GetDegree() + 1, countV = iVBasis->GetDegree() + 1;
+  const double sign = iRemove ? -1.0 : 1.0;
+  std::vector<int> positions;
+  for (int k = 0; k < static_cast<int>(_ActivePoints.size()); ++k) {
+    if (!_ActivePoints[k]) continue;
+    double us = 0.0, vs = 0.0;
+    if (GetSlideParameters(k, us, vs, iCV, false) != kSuccess) return kFailure;
+    // The point's highest orders are stored (user) ones: the bases need the solver's.
+    int ou = 0, ov = 0;
+    iCV->ExchangeOrders(_PointMaxOrders[2 * k], _PointMaxOrders[2 * k + 1], ou, ov);
+    int firstU = 0, firstV = 0;
+    if (iUBasis->EvalBasis(ou, us, firstU, _TabURows.data()) != 1 ||
+        iVBasis->EvalBasis(ov, vs, firstV, _TabVRows.data()) != 1)
+      return kFailure;
+    GetPointPPCs(k, positions);
+    for (const int s : positions) {
+      int array = 0, index = 0;
+      GetSlidePPC(s, array, index);
+      QORMathPlatePinpointConstraint ppc;
+      GetPPC(_PPCArrays[array - 1].array.get(), iCV, index, ppc);
+      const double w = sign * _CurrentWeights[WeightOffset(array) + index];
+      const double f = iCV->DerivativeFactor(ppc.GetOrderU(), ppc.GetOrderV());
+      _ValUV.SetTensorProduct(firstU - 1, countU, _TabURows[ppc.GetOrderU()], firstV - 1, countV,
+                              _TabVRows[ppc.GetOrderV()]);
+      for (const QORFEEntry& e : _ValUV.entries)
+        for (int c = 0; c < 3; ++c) rhs[c][e.b * nu + e.a] += w * e.value * f * ppc.GetTarget()[c];
+      QORFEAddOuterProduct(sink, _ValUV, w);
+    }
+  }
+  return kSuccess;
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "PlateFE/src/containers/QORAllPinpointConstraints.h"
+
+class QORMathNurbsBipar;
+
+/// The pinpoint container of the parameter-optimising plate: the pinpoints of flagged
+/// arrays may slide on the initial surface. Sliding pinpoints that share one stored (u, v)
+/// form one sliding point of two unknowns (u, v); moving a point keeps the absolute target
+/// Init + T of each of its pinpoints, and the gradient of ½ Σ w |r|² (r in solver units)
+/// with respect to the points' solver parameters drives the descent.
+///
+/// Points count from 0; the gradient holds ∂/∂u then ∂/∂v for each point. Init is the
+/// initial surface in user parameters, Delta the current deformation in solver parameters.
+class QORAllPinpointConstraintsUV : public QORAllPinpointConstraints {
+ public:
+  explicit QORAllPinpointConstraintsUV(int iCodeLevel);
+  ~QORAllPinpointConstraintsUV() override;
+
+  void OnArrayAdded() override { _SlideFlags.push_back(0); }
+  /// The slide flag of a held array (found by identity); a flag set after the index was
+  /// built has no effect. @return 0, or 1 after " PPC pas trouve !".
+  int SetSlideUV(QORIMathPlatePPCArray* iArray, unsigned char iSlide);
+  /// Keeps a copy of the support surface. @return 0, or 666 for a null surface.
+  int SetSupportSurface(const QORMathNurbsBipar* iSurface);
+  const QORMathNurbsBipar* GetSupportSurface() const noexcept { return _SupportSurface.get(); }
+  /// 2 × the number of sliding points (the index is built on first use); −1 when it cannot
+  /// be built.
+  int GetNumberOfSlideUnknowns();
+  /// One flag per point: the points that FillMatrixSlideUV assembles. @return 0; 666.
+  int SetActiveSlideFlags(const unsigned char* iFlags);
+  /// The (u, v) of the point's first pinpoint: stored (user) or converted (solver).
+  /// @return 0, or 1 when the point or its pinpoint is missing.
+  int GetSlideParameters(int iPoint, double& oU, double& oV, QORChangementVariables* iCV,
+                         bool iStored);
+  /// The derivative of orders (iOrderU, iOrderV), total up to 3, of the three functions.
+  /// @return 0; 1 above order 3; 666 for a null input.
+  int DeriveeMultipleSurf(const QORMathFunctionXY* iFx, const QORMathFunctionXY* iFy,
+                          const QORMathFunctionXY* iFz, int iOrderU, int iOrderV, double iU,
+                          double iV, double oD[3]) const;
+  /// Moves the point to iNewUV (solver parameters): each of its pinpoints gets the target
+  /// T + Init(old) − Init(new) at the new user (u, v), written into its kernel array.
+  /// @return 0; 1 on a failure; 666 for a null input.
+  int UpdateSlideUV(int iPoint, const QORMathPoint2D& iNewUV, const QORMathFunctionXY* iInitFx,
+                    const QORMathFunctionXY* iInitFy, const QORMathFunctionXY* iInitFz,
+                    QORChangementVariables* iCV);
+  /// The gradient of ½ Σ w |r|² over the points' solver (u, v), the targets following Init.
+  /// @return 0; 1 on a failure (a pinpoint of total order 3); 666 for a null input.
+  int ComputeGradientUV(double* oGradient, const QORMathFunctionXY* iInitFx,
+                        const QORMathFunctionXY* iInitFy, const QORMathFunctionXY* iInitFz,
+                        const QORMathFunctionXY* iDeltaFx, const QORMathFunctionXY* iDeltaFy,
+                        const QORMathFunctionXY* iDeltaFz, QORChangementVariables* iCV);
+  /// Adds (iRemove: subtracts) the terms w ψψᵀ and w f ψ T of the active points' pinpoints
+  /// to a sparse tensor-product matrix and its three second members.
+  /// @return 0; 1 on a failed evaluation; 666 for a null input; 999 without point flags.
+  int FillMatrixSlideUV(QORFEMatrix* ioMatrix, double* ioRhsX, double* ioRhsY, double* ioRhsZ,
+                        QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
+                        QORChangementVariables* iCV, bool iRemove);
+
+  /// Builds the points of the sliding pinpoints. @return 0; 1; 666.
+  int BuildSlideIndex();
+  /// The positions (sliding numbers) of the point's pinpoints, increasing. @return 0; 1.
+  int GetPointPPCs(int iPoint, std::vector<int>& oPositions);
+  /// The array (from 1) and index (from 0) of sliding pinpoint iPosition. @return 0; 1.
+  int GetSlidePPC(int iPosition, int& oArray, int& oIndex);
+  /// The offset of array iArray's (from 1) first weight.
+  void GetArrayOffset(int iArray, int& oOffset) const;
+
+ private:
+  /// The stored pinpoint of sliding position iPosition, null when missing.
+  const QORMathPlatePinpointConstraint* StoredPPC(int iPosition, int& oArray, int& oIndex);
+
+  std::vector<int> _SlideFlags;
+  int _NbSlidePPC = 0;
+  int _NbSlideUnknowns = 0;
+  std::vector<int> _SlidePoint;
+  std::vector<std::pair<int, int>> _SlidePPCs;
+  std::vector<int> _PointMaxOrders;
+  std::vector<unsigned char> _ActivePoints;
+  std::unique_ptr<QORMathNurbsBipar> _SupportSurface;
+  bool _SlideIndexBuilt = false;
+  bool _SlidePairsBuilt = false;
+};

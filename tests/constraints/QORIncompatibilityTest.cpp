@@ -1,0 +1,182 @@
+// Incompatibilities of pairs built to have them, with the values their geometry predicts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "GeoPlate/src/constraints/QORControlIncompatibility.h"
+#include "GeoPlate/src/constraints/QORCurveConstraint.h"
+#include "QORCContactLocation.h"
+#include "QORContactCreators.h"
+#include "QORICContact.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORPlane.h"
+#include "math/QORTolerance.h"
+#include "support/QORTestShapes.h"
+
+namespace {
+constexpr double kDeg = M_PI / 180.0;
+
+// A constraint on a curve of a surface: a parameter line from A to B over [0, 1].
+struct Curve {
+  QORHolder<QORCContactLocation> location;
+  QORHolder<QORICContact> contact;
+  std::unique_ptr<QORCurveConstraint> constraint;
+  Curve(QORGeoFactory& f, QORSurface* s, QORSurParam a, QORSurParam b, short order,
+        double tolG0 = 0.001, double tolG1 = 0.5, double tolG2 = 0.001) {
+    const QORCrvLimits limits(0.0, 1.0);
+    QORPCurve* pcurve = f.CreatePLine(s, a, b, limits);
+    location = QORHolder<QORCContactLocation>::Adopt(CreateCContactLocation());
+    location->SetPCurve(pcurve, &limits);
+    contact = QORHolder<QORICContact>::Adopt(
+        CreateContact(pcurve, &limits, order, 1, tolG0, tolG1, tolG2));
+    constraint = std::make_unique<QORCurveConstraint>(location.get(), contact.get(), nullptr,
+                                                      nullptr, nullptr);
+  }
+};
+
+std::vector<QORFillingIncompatibility*> Analyse(Curve& a, double ta, Curve& b, double tb, int level,
+                                                double refLength = 1.0) {
+  QORControlIncompatibility analysis(level, refLength, 2, QORGetDefaultTolerance());
+  analysis.SetConstraints(a.constraint.get(), 1, ta, ta, b.constraint.get(), 2, tb, tb);
+  EXPECT_EQ(analysis.Evaluate(), 0);
+  EXPECT_EQ(analysis.ComputeIncompatibilities(), 0);
+  QORList<QORFillingIncompatibility*> list;
+  analysis.GetIncompatibilities(list);
+  std::vector<QORFillingIncompatibility*> records;
+  for (int i = 1; i <= list.Size(); ++i) records.push_back(list[i]);
+  return records;
+}
+
+void Free(std::vector<QORFillingIncompatibility*>& records) {
+  for (auto* r : records) delete r;
+  records.clear();
+}
+
+TEST(Incompatibility, PlanesAtAnAngle) {
+  for (double a : {30.0, 150.0, 0.1}) {
+    SCOPED_TRACE(a);
+    QORGeoFactory f;
+    QORSurface* p1 = f.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-5, -5}, {5, 5}));
+    QORSurface* p2 =
+        f.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, std::cos(a * kDeg), std::sin(a * kDeg)},
+                      QORSurLimits({-5, -5}, {5, 5}));
+    Curve c1(f, p1, {-1, 0}, {1, 0}, 1), c2(f, p2, {-1, 0}, {1, 0}, 1);
+    auto records = Analyse(c1, 0.5, c2, 0.5, 2);
+    if (a < 1.0) {
+      EXPECT_TRUE(records.empty());  // below 0.8 × the G1 tolerance
+    } else {
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0]->GetType(), G1G1);
+      EXPECT_NEAR(records[0]->GetValue(), std::min(a, 180.0 - a), 1e-9);
+    }
+    Free(records);
+  }
+}
+
+TEST(Incompatibility, LineLeavingAPlane) {
+  const double a = 20.0;
+  QORGeoFactory f;
+  QORSurface* p1 = f.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-5, -5}, {5, 5}));
+  QORSurface* p2 = f.CreatePlane({0, 0, 0}, {std::cos(a * kDeg), 0, std::sin(a * kDeg)}, {0, 1, 0},
+                                 QORSurLimits({-5, -5}, {5, 5}));
+  Curve g1(f, p1, {-1, 0}, {1, 0}, 1), g0(f, p2, {0, 0}, {1, 0}, 0);
+  auto records = Analyse(g1, 0.5, g0, 0.0, 2);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]->GetType(), G0G1);
+  EXPECT_NEAR(records[0]->GetValue(), 1.01 * a, 1e-9);
+  EXPECT_GT(records[0]->GetParamRadius1(), 0.0);  // the G1 side only
+  EXPECT_EQ(records[0]->GetParamRadius2(), 0.0);
+  Free(records);
+
+  // The line as an inner curve: the value is its influence length, d/4 from its end
+  // for a straight arc-length curve, d = θ / F with F = π / (0.18 L).
+  g0.constraint->_IsBound = 0;
+  records = Analyse(g1, 0.5, g0, 0.0, 2);
+  ASSERT_EQ(records.size(), 1u);
+  const double d = a * kDeg / (M_PI / 0.18);
+  EXPECT_NEAR(records[0]->GetValue(), d / 4, 1e-12);
+  Free(records);
+}
+
+TEST(Incompatibility, SphereOnItsTangentPlane) {
+  const double R = 10.0;
+  for (int level : {0, 1}) {
+    SCOPED_TRACE(level);
+    auto sphere = std::make_unique<qortest::Sphere>(R);  // outlives the factory's curves
+    QORGeoFactory f;
+    QORSurface* plane =
+        f.CreatePlane({R, 0, 0}, {0, 1, 0}, {0, 0, 1}, QORSurLimits({-5, -5}, {5, 5}));
+    {
+      Curve s(f, sphere.get(), {-0.5, 0}, {0.5, 0}, 2), p(f, plane, {-5, 0}, {5, 0}, 2);
+      auto records = Analyse(s, 0.5, p, 0.5, level);
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0]->GetType(), G2G2);
+      EXPECT_NEAR(records[0]->GetValue(), level == 0 ? 1 / R + 1 / (R * R) : 1 / R, 1e-9);
+      Free(records);
+      // The same sphere on both sides: nothing.
+      Curve t(f, sphere.get(), {-0.5, 0}, {0.5, 0}, 2);
+      records = Analyse(s, 0.5, t, 0.5, level);
+      EXPECT_TRUE(records.empty());
+      Free(records);
+    }
+  }
+}
+
+TEST(Incompatibility, PointsApartAndAPairAnalysedAnew) {
+  QORGeoFactory f;
+  QORSurface* p1 = f.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-5, -5}, {5, 5}));
+  QORSurface* p2 = f.CreatePlane({0, 0, 0.3}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-5, -5}, {5, 5}));
+  Curve a(f, p1, {-1, 0}, {1, 0}, 0, 0.1), b(f, p2, {-1, 0}, {1, 0}, 0, 0.2);
+  for (int level : {2, 1}) {
+    auto records = Analyse(a, 0.5, b, 0.5, level);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->GetType(), G0G0);
+    EXPECT_NEAR(records[0]->GetValue(), level == 2 ? 0.5 : 0.3, 1e-12);
+    Free(records);
+  }
+  // One analysis object, pairs in any order: the same records.
+  QORControlIncompatibility analysis(2, 1.0, 2, QORGetDefaultTolerance());
+  double values[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    analysis.SetConstraints(a.constraint.get(), 1, 0.5, 0.5, b.constraint.get(), 2, 0.5, 0.5);
+    analysis.Evaluate();
+    analysis.ComputeIncompatibilities();
+    QORList<QORFillingIncompatibility*> list;
+    analysis.GetIncompatibilities(list);
+    ASSERT_EQ(list.Size(), 1);
+    values[pass] = list[1]->GetValue();
+    delete list[1];
+    analysis.SetConstraints(a.constraint.get(), 1, 0.5, 0.5, a.constraint.get(), 1, 0.5, 0.5);
+    analysis.Evaluate();
+    analysis.ComputeIncompatibilities();
+    analysis.GetIncompatibilities(list);
+    EXPECT_EQ(list.Size(), 0);
+  }
+  EXPECT_EQ(values[0], values[1]);
+}
+
+}  // namespace
+
+namespace {
+// A straight inner curve leaving a sphere along its tangent plane contradicts the
+// sphere's curvature 1/R; its influence length from its end is 2/(3√3) d ≈ 0.385 d with
+// d = √(1/R) / F, rounded to four decimals.
+TEST(Incompatibility, StraightInnerCurveAgainstACurvedSupport) {
+  const double R = 10.0;
+  auto sphere = std::make_unique<qortest::Sphere>(R);
+  QORGeoFactory f;
+  QORSurface* plane =
+      f.CreatePlane({R, 0, 0}, {0, 1, 0}, {0, 0, 1}, QORSurLimits({-5, -5}, {5, 5}));
+  Curve s(f, sphere.get(), {-0.5, 0}, {0.5, 0}, 2), line(f, plane, {0, 0}, {1, 0}, 0);
+  line.constraint->_IsBound = 0;
+  auto records = Analyse(s, 0.5, line, 0.0, 2);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]->GetType(), G2G0);
+  const double d = std::sqrt(1.0 / R) / (M_PI / 0.18);
+  EXPECT_NEAR(records[0]->GetValue(), std::round(2.0 / (3.0 * std::sqrt(3.0)) * d * 1e4) / 1e4,
+              1e-12);
+  Free(records);
+}
+}  // namespace
