@@ -9,6 +9,7 @@
 #include "operators/QORDistanceMin.h"
 #include "operators/QORIntersectionPCrvPCrv.h"
 #include "operators/QORMassProperties1D.h"
+#include "operators/QORMaxOffset.h"
 #include "operators/QORProjection.h"
 #include "support/QORTestShapes.h"
 #include "system/QORStatus.h"
@@ -53,6 +54,10 @@ TEST(DegenerateInput, OperatorsEndWithTestableFailuresAndFiniteNumbers) {
       QORCreateDistanceMin(&factory, nullptr, QORMathPoint(0, 0, 9), stuck, QORSkillRunByCaller));
   EXPECT_EQ(toStuck->Run(), kFailure);
   EXPECT_TRUE(std::isfinite(toStuck->GetDistance()));
+
+  QORMaxOffset offset(&factory, nullptr, collapsed, collapsed->GetLimits());
+  EXPECT_EQ(offset.Run(), kFailure);
+  EXPECT_EQ(offset.GetPositiveFlag() + offset.GetNegativeFlag(), 0);
 }
 
 }  // namespace
