@@ -88,6 +88,20 @@ TEST(Projection, OnCurvedSurfacesIsWithinATenthOfTheResolution) {
       EXPECT_LT(piece->EvalPoint(t).DistanceTo(foot), 1e-4) << c.surface->IsA() << " " << t;
     }
   }
+  // A tilted circle off the axis: its feet R c / |c| run on a curve in (u, v), which the
+  // cubic spans must follow.
+  QORCircle* tilted =
+      factory.CreateCircle({1, 11, 3}, {1, 1, 1}, {1, -1, 0}, 5.0, {0.0, 2 * kPi * 5.0});
+  std::unique_ptr<QORProjection> onSphere(QORCreateProjection(
+      &factory, nullptr, tilted, nullptr, sphere, nullptr, nullptr, QORSkillRunAtCreation));
+  ASSERT_EQ(onSphere->GetNumberOfPieces(), 1);
+  for (int k = 0; k <= 2000; ++k) {
+    const double t = 2 * kPi * 5.0 * k / 2000;
+    const QORMathPoint c = tilted->EvalPoint(t);
+    const QORMathVector toC = c - QORMathPoint(0, 0, 0);
+    const QORMathPoint foot = QORMathPoint(0, 0, 0) + (10.0 / toC.Norm()) * toC;
+    EXPECT_LT(onSphere->GetPiece(1)->EvalPoint(t).DistanceTo(foot), 1e-4) << t;
+  }
   // Limits in u of [0, π]: the circle over [0, 1.8 π] leaves at u = π.
   const QORSurLimits half({0.0, -kPi / 2}, {kPi, kPi / 2});
   QORCircle* circle =
