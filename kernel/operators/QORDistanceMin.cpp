@@ -1,9 +1,11 @@
 #include "operators/QORDistanceMin.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <span>
 #include <vector>
 
 #include "geometry/QORGeoBoxTree.h"
@@ -29,6 +31,35 @@ struct Candidate {
   friend bool operator>(const Candidate& a, const Candidate& b) { return a.bound > b.bound; }
 };
 using MinHeap = std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>>;
+
+std::array<int, 2> ChildrenOf(const QORCurveBoxTree::Node& iNode) noexcept {
+  return {iNode.left, iNode.right};
+}
+std::span<const int, 4> ChildrenOf(const QORSurfaceBoxTree::Node& iNode) noexcept {
+  return iNode.child;
+}
+
+// Best-first descent of a box tree: nodes come by increasing lower bound |P − box|² and
+// the descent stops when that bound reaches ioBest, the best squared distance so far,
+// which iVisit lowers at the leaves. iVisit(node) answers whether to go into the node's
+// children: no for a leaf, or for a node outside the limits.
+template <class Node, class Visit>
+void DescendBestFirst(const std::vector<Node>& iNodes, const QORMathPoint& iPoint,
+                      const double& ioBest, const Visit& iVisit) {
+  MinHeap heap;
+  heap.push({iNodes[0].box.SquareDistanceTo(iPoint), 0});
+  while (!heap.empty()) {
+    const Candidate c = heap.top();
+    heap.pop();
+    if (c.bound >= ioBest) break;
+    const Node& n = iNodes[c.node];
+    if (!iVisit(n)) continue;
+    for (const int child : ChildrenOf(n)) {
+      const double bound = iNodes[child].box.SquareDistanceTo(iPoint);
+      if (bound < ioBest) heap.push({bound, child});
+    }
+  }
+}
 
 void CheckPoint(const QORMathPoint& iPoint) {
   if (!std::isfinite(iPoint.GetX()) || !std::isfinite(iPoint.GetY()) ||
@@ -107,28 +138,16 @@ int QORDistanceMinPtCrv::RunOperator() {
     const double d2 = _Curve->EvalPoint(end).SquareDistanceTo(_Point);
     if (d2 < best) best = d2, bestT = end;
   }
-  const auto& nodes = _Tree->GetNodes();
-  MinHeap heap;
-  heap.push({nodes[0].box.SquareDistanceTo(_Point), 0});
-  while (!heap.empty()) {
-    const Candidate c = heap.top();
-    heap.pop();
-    if (c.bound >= best) break;
-    const QORCurveBoxTree::Node& n = nodes[c.node];
+  DescendBestFirst(_Tree->GetNodes(), _Point, best, [&](const QORCurveBoxTree::Node& n) {
     const double a = std::max(ArcLow(*_Tree, n), lo), b = std::min(ArcHigh(*_Tree, n), hi);
-    if (a > b) continue;
-    if (n.left < 0) {
-      double d2 = 0.0;
-      const double t = a < b ? QORMinimizeOnInterval(residual, a, b, kArcSamples, d2) : a;
-      if (a == b) d2 = _Curve->EvalPoint(a).SquareDistanceTo(_Point);
-      if (d2 < best) best = d2, bestT = t;
-      continue;
-    }
-    for (const int child : {n.left, n.right}) {
-      const double bound = nodes[child].box.SquareDistanceTo(_Point);
-      if (bound < best) heap.push({bound, child});
-    }
-  }
+    if (a > b) return false;
+    if (n.left >= 0) return true;
+    double d2 = 0.0;
+    const double t = a < b ? QORMinimizeOnInterval(residual, a, b, kArcSamples, d2) : a;
+    if (a == b) d2 = _Curve->EvalPoint(a).SquareDistanceTo(_Point);
+    if (d2 < best) best = d2, bestT = t;
+    return false;
+  });
   _Param = bestT;
   _Nearest = _Curve->EvalPoint(bestT);
   _Distance = _Nearest.DistanceTo(_Point);
@@ -195,25 +214,13 @@ int QORDistanceMinPtSur::RunOperator() {
   if (_HasStart)
     best = QORMinimizeOnBox(residual, limits, _Start.GetParamU(), _Start.GetParamV(), bestU, bestV);
 
-  const auto& nodes = _Tree->GetNodes();
-  MinHeap heap;
-  heap.push({nodes[0].box.SquareDistanceTo(point), 0});
-  while (!heap.empty()) {
-    const Candidate c = heap.top();
-    heap.pop();
-    if (c.bound >= best) break;
-    const QORSurfaceBoxTree::Node& n = nodes[c.node];
-    if (!n.IsLeaf()) {
-      for (const int child : n.child) {
-        const double bound = nodes[child].box.SquareDistanceTo(point);
-        if (bound < best) heap.push({bound, child});
-      }
-      continue;
-    }
+  DescendBestFirst(_Tree->GetNodes(), point, best, [&](const QORSurfaceBoxTree::Node& n) {
+    if (!n.IsLeaf()) return true;
     double u = 0.0, v = 0.0;
     const double d2 = QORMinimizeFromSamples(residual, n.uv, u, v);
     if (d2 < best) best = d2, bestU = u, bestV = v;
-  }
+    return false;
+  });
   // A cell's minimum on its own border may not be the surface's: polish over the limits.
   const double polished = QORMinimizeOnBox(residual, limits, bestU, bestV, bestU, bestV);
   (void)polished;
@@ -221,7 +228,8 @@ int QORDistanceMinPtSur::RunOperator() {
   _Nearest = surface.EvalPoint(_Param);
   _Distance = _Nearest.DistanceTo(point);
   _TangentialOffset = TangentialOffset();
-  _Valid = _TangentialOffset >= 0.0 && _TangentialOffset <= kFootFraction * QORResolutionOf(_Factory);
+  _Valid =
+      _TangentialOffset >= 0.0 && _TangentialOffset <= kFootFraction * QORResolutionOf(_Factory);
   return kSuccess;
 }
 
