@@ -95,6 +95,10 @@ QORGeoObject* QORCloneManager::Copy(const QORGeoObject& iObject) {
     copy->SetLimits(n->GetLimits());
     return copy;
   }
+  if (const auto* other = dynamic_cast<const QORPCurve*>(&iObject)) {
+    QORPCurve* copy = other->CopyOn(static_cast<QORSurface*>(ImageOrSelf(other->GetSupport())));
+    return copy && _Factory ? _Factory->Adopt(copy) : copy;
+  }
   if (const auto* c = dynamic_cast<const QORNurbsCurve*>(&iObject)) {
     QORNurbsCurve* copy = MakeIn<QORNurbsCurve>(_Factory, c->GetForm());
     copy->SetLimits(c->GetLimits());

@@ -25,23 +25,26 @@ constexpr double kFootAccuracy = 0.1;
 // An exit is where the foot stops being one to this relative precision.
 constexpr double kStrictFoot = 1e-12;
 
-// The projection on a plane, exact: (u, v)(t) = the plane's projection of C(t).
+// The projection on a plane, exact: (u, v)(t) = the plane's projection of C(t). It holds
+// the plane and the source, so that its (u, v) stay when it is moved to another support.
 class PlaneProjectedCurve final : public QORPCurve {
  public:
   PlaneProjectedCurve(QORPlane* iPlane, const QORCurve& iCurve, const QORCrvLimits& iLimits)
-      : QORPCurve(iPlane, iLimits),
-        _Plane(*iPlane),
-        _Curve(QORHolder<QORCurve>::Share(const_cast<QORCurve*>(&iCurve))) {}
+      : PlaneProjectedCurve(iPlane, QORHolder<QORPlane>::Share(iPlane),
+                            QORHolder<QORCurve>::Share(const_cast<QORCurve*>(&iCurve)), iLimits) {}
+  QORPCurve* CopyOn(QORSurface* iSupport) const override {
+    return new PlaneProjectedCurve(iSupport, _Plane, _Curve, GetLimits());
+  }
   void EvalUVAt(double iT, int iOrder, QORMathPoint2D& oUV, QORMathVector2D* oFirst,
                 QORMathVector2D* oSecond) const override {
     QORMathPoint p;
     QORMathVector d1, d2;
     _Curve->EvalAt(iT, iOrder, p, &d1, &d2);
-    const QORSurParam uv = _Plane.Projection(p);
+    const QORSurParam uv = _Plane->Projection(p);
     oUV = QORMathPoint2D(uv.GetParamU(), uv.GetParamV());
-    const QORMathPoint o = _Plane.GetOrigin();
+    const QORMathPoint o = _Plane->GetOrigin();
     auto linear = [&](const QORMathVector& d) {
-      const QORSurParam a = _Plane.Projection(o + d);
+      const QORSurParam a = _Plane->Projection(o + d);
       return QORMathVector2D(a.GetParamU(), a.GetParamV());
     };
     if (iOrder >= 1 && oFirst) *oFirst = linear(d1);
@@ -50,7 +53,10 @@ class PlaneProjectedCurve final : public QORPCurve {
   const char* IsA() const override { return "QORPlaneProjectedCurve"; }
 
  private:
-  const QORPlane& _Plane;
+  PlaneProjectedCurve(QORSurface* iSupport, QORHolder<QORPlane> iPlane, QORHolder<QORCurve> iCurve,
+                      const QORCrvLimits& iLimits)
+      : QORPCurve(iSupport, iLimits), _Plane(std::move(iPlane)), _Curve(std::move(iCurve)) {}
+  QORHolder<QORPlane> _Plane;
   QORHolder<QORCurve> _Curve;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <numbers>
 
+#include "geometry/QORCloneManager.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORGeoFactoryProtected.h"
 #include "geometry/QORLine.h"
@@ -138,6 +139,38 @@ TEST(Projection, KeepsTheBreaksOfItsSource) {
     const QORMathPoint c = polyline->EvalPoint(t);
     EXPECT_NEAR(projection->GetPiece(1)->EvalPoint(t).DistanceTo(c), *torus->ExactDistance(c),
                 0.1 * resolution);
+  }
+}
+
+// A piece on a plane is copied by the clone manager with its (u, v) and parameters, and
+// keeps them when it is moved to another support and its plane is removed.
+TEST(Projection, APieceOnAPlaneIsClonedAndKeepsItsUVWithoutItsPlane) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 1}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-5, -5}, {5, 5}));
+  QORCircle* circle = factory.CreateCircle({0, 0, 3}, {0, 0, 1}, {1, 0, 0}, 2.0, {0.0, 3.0});
+  std::unique_ptr<QORProjection> projection(QORCreateProjection(
+      &factory, nullptr, circle, nullptr, plane, nullptr, nullptr, QORSkillRunAtCreation));
+  ASSERT_EQ(projection->GetNumberOfPieces(), 1);
+  QORPCurve* piece = projection->GetPiece(1);
+  QORCloneManager clones(&factory, 1);
+  clones.Add(piece);
+  ASSERT_EQ(clones.Run(), 0);
+  auto* copy = dynamic_cast<QORPCurve*>(clones.ReadImage(piece));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, piece);
+  EXPECT_EQ(copy->GetLimits(), piece->GetLimits());
+  QORPlane* other =
+      factory.CreatePlane({0, 0, -4}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-5, -5}, {5, 5}));
+  copy->SetSupport(other);
+  factory.Remove(plane);
+  projection.reset();
+  factory.Remove(piece);
+  for (const double t : {0.0, 1.1, 3.0}) {
+    const QORSurParam uv = copy->GetSurParam(QORCrvParam(t));
+    EXPECT_NEAR(uv.GetParamU(), 2.0 * std::cos(t / 2.0), 1e-14);
+    EXPECT_NEAR(uv.GetParamV(), 2.0 * std::sin(t / 2.0), 1e-14);
+    EXPECT_NEAR(copy->EvalPoint(t).GetZ(), -4.0, 1e-14);
   }
 }
 
