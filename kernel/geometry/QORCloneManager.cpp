@@ -10,6 +10,7 @@
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
 #include "geometry/QORPoint.h"
+#include "geometry/QORSweepSurface.h"
 #include "system/QORError.h"
 #include "system/QORStatus.h"
 
@@ -62,6 +63,14 @@ QORGeoObject* QORCloneManager::ReadImage(const QORGeoObject* iObject) const {
 }
 
 QORGeoObject* QORCloneManager::Copy(const QORGeoObject& iObject) {
+  if (const auto* sweep = dynamic_cast<const QORSweepSurface*>(&iObject)) {
+    // Over the image of its NURBS surface, copied or moved as this manager does.
+    auto* form = static_cast<QORNurbsSurface*>(Copy(*sweep->GetNurbsSurface()));
+    QORSweepSurface* copy = MakeIn<QORSweepSurface>(_Factory, form);
+    if (!_Factory) form->Release();  // without a factory the sweep alone holds it
+    copy->SetLimits(sweep->GetLimits());
+    return copy;
+  }
   if (const auto* s = dynamic_cast<const QORNurbsSurface*>(&iObject)) {
     QORNurbsSurface* copy = MakeIn<QORNurbsSurface>(_Factory, s->GetForm());
     copy->SetLimits(s->GetLimits());
@@ -85,6 +94,10 @@ QORGeoObject* QORCloneManager::Copy(const QORGeoObject& iObject) {
     QORPNurbs* copy = MakeIn<QORPNurbs>(_Factory, support, n->GetForm());
     copy->SetLimits(n->GetLimits());
     return copy;
+  }
+  if (const auto* other = dynamic_cast<const QORPCurve*>(&iObject)) {
+    QORPCurve* copy = other->CopyOn(static_cast<QORSurface*>(ImageOrSelf(other->GetSupport())));
+    return copy && _Factory ? _Factory->Adopt(copy) : copy;
   }
   if (const auto* c = dynamic_cast<const QORNurbsCurve*>(&iObject)) {
     QORNurbsCurve* copy = MakeIn<QORNurbsCurve>(_Factory, c->GetForm());

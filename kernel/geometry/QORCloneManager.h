@@ -11,8 +11,10 @@ class QORSoftwareConfiguration;
 /// Deep copies of geometric objects in a factory. Add the objects, Run, then read the
 /// image of each. A curve on a surface is copied with its (u, v) and its parameters; it
 /// lies on the image of its support when the support was added too, else on the same one.
-/// Points, lines, NURBS curves and surfaces, planes, parameter lines, NURBS curves in
-/// (u, v) and foreign surfaces are copied; the type is 1 (100 is accepted as 1).
+/// Points, lines, NURBS curves and surfaces, sweeps, planes, parameter lines, NURBS curves
+/// in (u, v), other curves on surfaces that copy themselves (QORPCurve::CopyOn) and
+/// foreign surfaces are copied; circles and points on surfaces are not (null images).
+/// The type is 1 (100 is accepted as 1).
 class QOR_KERNEL_API QORCloneManager {
  public:
   QORCloneManager(QORGeoFactory* iFactory, int iType,

@@ -8,8 +8,17 @@
 #include "geometry/QORSurface.h"
 
 namespace {
+
 // The step of the third derivative's difference, relative to the parameter's size.
 constexpr double kThirdDerivativeStep = 1e-4;
+
+// The derivative of a second derivative by a central difference, exact to O(h^2).
+template <class SecondDerivative>
+double ThirdDerivative(const SecondDerivative& iF, double iX) {
+  const double h = kThirdDerivativeStep * std::max(1.0, std::abs(iX));
+  return (iF(iX + h) - iF(iX - h)) / (2.0 * h);
+}
+
 }  // namespace
 
 double QORCurveCoordinateFunction::Eval(const double& iX) const {
@@ -22,8 +31,7 @@ double QORCurveCoordinateFunction::EvalSecondDeriv(const double& iX) const {
   return _Curve.EvalSecondDeriv(iX)[_Coordinate];
 }
 double QORCurveCoordinateFunction::EvalThirdDeriv(const double& iX) const {
-  const double h = kThirdDerivativeStep * std::max(1.0, std::abs(iX));
-  return (EvalSecondDeriv(iX + h) - EvalSecondDeriv(iX - h)) / (2.0 * h);
+  return ThirdDerivative([this](double x) { return EvalSecondDeriv(x); }, iX);
 }
 void QORCurveCoordinateFunction::EvalUpTo(const double& iX, int iMaxOrder, double* oValues) const {
   QORMathPoint p;
@@ -102,6 +110,5 @@ double QORPCurveUVFunction::EvalSecondDeriv(const double& iX) const {
   return Get(iX, 2);
 }
 double QORPCurveUVFunction::EvalThirdDeriv(const double& iX) const {
-  const double h = kThirdDerivativeStep * std::max(1.0, std::abs(iX));
-  return (Get(iX + h, 2) - Get(iX - h, 2)) / (2.0 * h);
+  return ThirdDerivative([this](double x) { return Get(x, 2); }, iX);
 }

@@ -29,6 +29,10 @@ double QORGeoFactory::GetResolution(int) const noexcept {
   return _Tolerance.GetResolution();
 }
 
+double QORResolutionOf(const QORGeoFactory* iFactory) noexcept {
+  return iFactory ? iFactory->GetResolution(0) : QORGetDefaultTolerance()->GetResolution();
+}
+
 void QORGeoFactory::Register(QORGeoObject* iObject) {
   QOR_REQUIRE(iObject && !iObject->_Factory);
   iObject->_Factory = this;

@@ -100,3 +100,6 @@ class QOR_KERNEL_API QORGeoFactory {
   std::unordered_set<QORGeoObject*> _Live;
   QORGeoFactoryProtected _Protected{*this};
 };
+
+/// The length resolution of iFactory, or of the default tolerance when there is none.
+QOR_KERNEL_API double QORResolutionOf(const QORGeoFactory* iFactory) noexcept;

@@ -33,10 +33,10 @@ class QOR_KERNEL_API QORCrvParam {
   constexpr double operator-(const QORCrvParam& iOther) const noexcept {
     return _Value - iOther._Value;
   }
-  // A defaulted comparison draws a false alarm of the null-pointer check.
-  // NOLINTBEGIN(modernize-use-nullptr)
-  friend constexpr auto operator<=>(const QORCrvParam&, const QORCrvParam&) = default;
-  // NOLINTEND(modernize-use-nullptr)
+  // The defaulted <=> compares its result with a literal 0, which clang-tidy 14 takes for
+  // a null pointer: a false alarm.
+  friend constexpr auto operator<=>(const QORCrvParam&,
+                                    const QORCrvParam&) = default;  // NOLINT(modernize-use-nullptr)
 
  private:
   double _Value = 0.0;

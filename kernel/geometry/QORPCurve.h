@@ -32,6 +32,11 @@ class QOR_KERNEL_API QORPCurve : public QORCurve {
   /// owns them.
   void GetUVFunctions(const QORMathFunctionX*& oU, const QORMathFunctionX*& oV) const;
 
+  /// A new copy on iSupport with the same (u, v) and limits, in no factory (the caller's);
+  /// null for a kind of curve that cannot be copied. The clone managers use it for the
+  /// curves on surfaces they do not know.
+  virtual QORPCurve* CopyOn(QORSurface* /*iSupport*/) const { return nullptr; }
+
   const char* IsA() const override { return "QORPCurve"; }
   unsigned char IsAKindOf(const char* iClassName) const override;
 

@@ -33,8 +33,7 @@ QORCloneAndMovePCurve::QORCloneAndMovePCurve(QORGeoFactory* iFactory,
   _Limits =
       iLimits.IsEmpty() ? _Curve.GetLimits() : QORCrvLimits(iLimits.GetLow(), iLimits.GetHigh());
   QORCheckCurveLimits(_Limits);
-  if (!(_Tolerance > 0.0))
-    _Tolerance = iFactory ? iFactory->GetResolution() : QORGetDefaultTolerance()->GetResolution();
+  if (!(_Tolerance > 0.0)) _Tolerance = QORResolutionOf(iFactory);
 }
 
 QORCloneAndMovePCurve::~QORCloneAndMovePCurve() = default;

@@ -54,8 +54,7 @@ int QORCurveAffineSupport::RunOperator() {
   QORMathVector vectors[3];
   QORMath3x3Matrix(m).EigenVectors(values, vectors);
   // The largest distance along each principal axis, against the resolution.
-  const double resolution =
-      _Factory ? _Factory->GetResolution() : QORGetDefaultTolerance()->GetResolution();
+  const double resolution = QORResolutionOf(_Factory);
   _Dimension = 0;
   for (int a = 0; a < 3; ++a) {
     double spread = 0.0;

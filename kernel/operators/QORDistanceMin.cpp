@@ -1,9 +1,11 @@
 #include "operators/QORDistanceMin.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <span>
 #include <vector>
 
 #include "geometry/QORGeoBoxTree.h"
@@ -30,8 +32,33 @@ struct Candidate {
 };
 using MinHeap = std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>>;
 
-double ResolutionOf(const QORGeoFactory* iFactory) {
-  return iFactory ? iFactory->GetResolution(0) : QORGetDefaultTolerance()->GetResolution();
+std::array<int, 2> ChildrenOf(const QORCurveBoxTree::Node& iNode) noexcept {
+  return {iNode.left, iNode.right};
+}
+std::span<const int, 4> ChildrenOf(const QORSurfaceBoxTree::Node& iNode) noexcept {
+  return iNode.child;
+}
+
+// Best-first descent of a box tree: nodes come by increasing lower bound |P − box|² and
+// the descent stops when that bound reaches ioBest, the best squared distance so far,
+// which iVisit lowers at the leaves. iVisit(node) answers whether to go into the node's
+// children: no for a leaf, or for a node outside the limits.
+template <class Node, class Visit>
+void DescendBestFirst(const std::vector<Node>& iNodes, const QORMathPoint& iPoint,
+                      const double& ioBest, const Visit& iVisit) {
+  MinHeap heap;
+  heap.push({iNodes[0].box.SquareDistanceTo(iPoint), 0});
+  while (!heap.empty()) {
+    const Candidate c = heap.top();
+    heap.pop();
+    if (c.bound >= ioBest) break;
+    const Node& n = iNodes[c.node];
+    if (!iVisit(n)) continue;
+    for (const int child : ChildrenOf(n)) {
+      const double bound = iNodes[child].box.SquareDistanceTo(iPoint);
+      if (bound < ioBest) heap.push({bound, child});
+    }
+  }
 }
 
 void CheckPoint(const QORMathPoint& iPoint) {
@@ -111,32 +138,20 @@ int QORDistanceMinPtCrv::RunOperator() {
     const double d2 = _Curve->EvalPoint(end).SquareDistanceTo(_Point);
     if (d2 < best) best = d2, bestT = end;
   }
-  const auto& nodes = _Tree->GetNodes();
-  MinHeap heap;
-  heap.push({nodes[0].box.SquareDistanceTo(_Point), 0});
-  while (!heap.empty()) {
-    const Candidate c = heap.top();
-    heap.pop();
-    if (c.bound >= best) break;
-    const QORCurveBoxTree::Node& n = nodes[c.node];
+  DescendBestFirst(_Tree->GetNodes(), _Point, best, [&](const QORCurveBoxTree::Node& n) {
     const double a = std::max(ArcLow(*_Tree, n), lo), b = std::min(ArcHigh(*_Tree, n), hi);
-    if (a > b) continue;
-    if (n.left < 0) {
-      double d2 = 0.0;
-      const double t = a < b ? QORMinimizeOnInterval(residual, a, b, kArcSamples, d2) : a;
-      if (a == b) d2 = _Curve->EvalPoint(a).SquareDistanceTo(_Point);
-      if (d2 < best) best = d2, bestT = t;
-      continue;
-    }
-    for (const int child : {n.left, n.right}) {
-      const double bound = nodes[child].box.SquareDistanceTo(_Point);
-      if (bound < best) heap.push({bound, child});
-    }
-  }
+    if (a > b) return false;
+    if (n.left >= 0) return true;
+    double d2 = 0.0;
+    const double t = a < b ? QORMinimizeOnInterval(residual, a, b, kArcSamples, d2) : a;
+    if (a == b) d2 = _Curve->EvalPoint(a).SquareDistanceTo(_Point);
+    if (d2 < best) best = d2, bestT = t;
+    return false;
+  });
   _Param = bestT;
   _Nearest = _Curve->EvalPoint(bestT);
   _Distance = _Nearest.DistanceTo(_Point);
-  return IsPointLike(*_Tree, ResolutionOf(_Factory)) ? kFailure : kSuccess;
+  return IsPointLike(*_Tree, QORResolutionOf(_Factory)) ? kFailure : kSuccess;
 }
 
 // ---------------------------------------------------------------- point and surface
@@ -199,35 +214,13 @@ int QORDistanceMinPtSur::RunOperator() {
   if (_HasStart)
     best = QORMinimizeOnBox(residual, limits, _Start.GetParamU(), _Start.GetParamV(), bestU, bestV);
 
-  const auto& nodes = _Tree->GetNodes();
-  MinHeap heap;
-  heap.push({nodes[0].box.SquareDistanceTo(point), 0});
-  while (!heap.empty()) {
-    const Candidate c = heap.top();
-    heap.pop();
-    if (c.bound >= best) break;
-    const QORSurfaceBoxTree::Node& n = nodes[c.node];
-    if (!n.IsLeaf()) {
-      for (const int child : n.child) {
-        const double bound = nodes[child].box.SquareDistanceTo(point);
-        if (bound < best) heap.push({bound, child});
-      }
-      continue;
-    }
-    // Start from the best of a 3 × 3 sampling of the cell.
-    double startU = n.uv.uMin, startV = n.uv.vMin,
-           startD2 = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        const double u = n.uv.uMin + 0.5 * i * n.uv.Width(),
-                     v = n.uv.vMin + 0.5 * j * n.uv.Height();
-        const double d2 = surface.EvalPoint({u, v}).SquareDistanceTo(point);
-        if (d2 < startD2) startD2 = d2, startU = u, startV = v;
-      }
-    double u = startU, v = startV;
-    const double d2 = QORMinimizeOnBox(residual, n.uv, startU, startV, u, v);
+  DescendBestFirst(_Tree->GetNodes(), point, best, [&](const QORSurfaceBoxTree::Node& n) {
+    if (!n.IsLeaf()) return true;
+    double u = 0.0, v = 0.0;
+    const double d2 = QORMinimizeFromSamples(residual, n.uv, u, v);
     if (d2 < best) best = d2, bestU = u, bestV = v;
-  }
+    return false;
+  });
   // A cell's minimum on its own border may not be the surface's: polish over the limits.
   const double polished = QORMinimizeOnBox(residual, limits, bestU, bestV, bestU, bestV);
   (void)polished;
@@ -235,7 +228,8 @@ int QORDistanceMinPtSur::RunOperator() {
   _Nearest = surface.EvalPoint(_Param);
   _Distance = _Nearest.DistanceTo(point);
   _TangentialOffset = TangentialOffset();
-  _Valid = _TangentialOffset >= 0.0 && _TangentialOffset <= kFootFraction * ResolutionOf(_Factory);
+  _Valid =
+      _TangentialOffset >= 0.0 && _TangentialOffset <= kFootFraction * QORResolutionOf(_Factory);
   return kSuccess;
 }
 
@@ -292,14 +286,7 @@ int QORDistanceMinCrvCrv::RunOperator() {
   }
   const QORCurve& first = *_Curves[0];
   const QORCurve& second = *_Curves[1];
-  const QORResidual2DFunction residual = [&first, &second](double s, double t, int order,
-                                                           QORResidual2D& e) {
-    QORMathPoint a, b;
-    QORMathVector b1, b2;
-    first.EvalAt(s, order, a, &e.rs, &e.rss);
-    second.EvalAt(t, order, b, &b1, &b2);
-    e.r = a - b, e.rt = -b1, e.rtt = -b2, e.rst = QORMathVector();
-  };
+  const QORResidual2DFunction residual = QORCurveCurveResidual(first, second);
   double best = std::numeric_limits<double>::infinity(), bestS = lo[0], bestT = lo[1];
   for (const double s : {lo[0], hi[0]})
     for (const double t : {lo[1], hi[1]}) {
@@ -321,16 +308,8 @@ int QORDistanceMinCrvCrv::RunOperator() {
         std::max(ArcLow(*_Trees[1], y), lo[1]), std::min(ArcHigh(*_Trees[1], y), hi[1])};
     if (rect.IsEmpty()) continue;
     if (x.left < 0 && y.left < 0) {
-      double s0 = rect.uMin, t0 = rect.vMin, d0 = std::numeric_limits<double>::infinity();
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-          const double s = rect.uMin + 0.5 * i * rect.Width(),
-                       t = rect.vMin + 0.5 * j * rect.Height();
-          const double d2 = first.EvalPoint(s).SquareDistanceTo(second.EvalPoint(t));
-          if (d2 < d0) d0 = d2, s0 = s, t0 = t;
-        }
-      double s = s0, t = t0;
-      const double d2 = QORMinimizeOnBox(residual, rect, s0, t0, s, t);
+      double s = 0.0, t = 0.0;
+      const double d2 = QORMinimizeFromSamples(residual, rect, s, t);
       if (d2 < best) best = d2, bestS = s, bestT = t;
       continue;
     }

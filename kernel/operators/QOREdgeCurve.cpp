@@ -148,8 +148,7 @@ void QOREdgeCurveComputation::SetLimits(const QORCrvLimits& iFirst, const QORCrv
 int QOREdgeCurveComputation::RunOperator() {
   _Edge = nullptr;
   _Owned.reset();
-  const double resolution =
-      _Factory ? _Factory->GetResolution() : QORGetDefaultTolerance()->GetResolution();
+  const double resolution = QORResolutionOf(_Factory);
   QORDistanceMinPtCrv toSecond(nullptr, nullptr, QORMathPoint(), _Curves[1]);
   toSecond.SetLimits(_Limits[1]);
   const double lo = _Limits[0].GetLow().GetParam(), hi = _Limits[0].GetHigh().GetParam();

@@ -19,10 +19,8 @@ constexpr double kEndGapFactor = 10.0;
 // Samples per arc of the search for stretches where the curves run together.
 constexpr int kConfusionSamplesPerArc = 4;
 constexpr int kBisections = 60;
-
-double ResolutionOf(const QORGeoFactory* iFactory) {
-  return iFactory ? iFactory->GetResolution(0) : QORGetDefaultTolerance()->GetResolution();
-}
+// A point this close (relative) to a confusion in the first curve's parameter is in it.
+constexpr double kParameterSlack = 1e-12;
 
 }  // namespace
 
@@ -102,106 +100,109 @@ QORIntersectionPCrvPCrv::~QORIntersectionPCrvPCrv() = default;
 int QORIntersectionPCrvPCrv::RunOperator() {
   _Points.clear();
   _Confusions.clear();
-  Search search(*_Curves[0], *_Curves[1], _Limits, ResolutionOf(_Factory));
-  const QORCurve& a = search.a;
-  const QORCurve& b = search.b;
-  const double res = search.resolution;
+  Search search(*_Curves[0], *_Curves[1], _Limits, QORResolutionOf(_Factory));
+  if (!search.self) FindConfusions(search);
+  KeepPoints(search, FindPoints(search));
+  return kSuccess;
+}
 
-  // 1. Stretches of the first curve that lie on the second: confusions.
-  if (!search.self) {
-    const auto& arcs = search.treeA.GetArcs();
-    std::vector<double> ss;
-    for (const auto& arc : arcs)
-      for (int k = 0; k < kConfusionSamplesPerArc; ++k)
-        ss.push_back(arc.t0 + (arc.t1 - arc.t0) * k / kConfusionSamplesPerArc);
-    ss.push_back(search.hi[0]);
-    std::vector<char> close(ss.size());
-    for (std::size_t k = 0; k < ss.size(); ++k) close[k] = search.DistanceToB(ss[k]) <= res;
-    auto edge = [&](double in, double out) {
-      for (int it = 0; it < kBisections; ++it) {
-        const double m = 0.5 * (in + out);
-        (search.DistanceToB(m) <= res ? in : out) = m;
-      }
-      return in;
-    };
-    for (std::size_t k = 0; k < ss.size();) {
-      // Three samples in a row: a tangent contact stays within the resolution over a
-      // shorter stretch than that.
-      if (!close[k] || k + 2 >= ss.size() || !close[k + 1] || !close[k + 2]) {
-        ++k;
-        continue;
-      }
-      std::size_t e = k + 1;
-      while (e + 1 < ss.size() && close[e + 1]) ++e;
-      Confusion c;
-      c.s[0] = k == 0 ? search.lo[0] : edge(ss[k], ss[k - 1]);
-      c.s[1] = e + 1 == ss.size() ? search.hi[0] : edge(ss[e], ss[e + 1]);
-      const bool atLimitOfA[2] = {k == 0, e + 1 == ss.size()};
-      for (int end = 0; end < 2; ++end) {
-        search.DistanceToB(c.s[end], &c.t[end]);
-        // Where the confusion reaches a limit of the second curve, it is that limit, and
-        // on the first curve the foot of that limit's point.
-        for (const double limit : {search.lo[1], search.hi[1]}) {
-          if (b.EvalPoint(limit).DistanceTo(b.EvalPoint(c.t[end])) > res) continue;
-          c.t[end] = limit;
-          if (atLimitOfA[end]) continue;
-          QORDistanceMinPtCrv onA(nullptr, nullptr, b.EvalPoint(limit), &a);
-          onA.SetLimits(QORCrvLimits(search.lo[0], search.hi[0]));
-          onA.Run();
-          c.s[end] = onA.GetParam().GetParam();
-        }
-      }
-      _Confusions.push_back(c);
-      k = e + 1;
+// Stretches of the first curve that lie on the second, each one confusion. The first
+// curve is sampled along its arcs; the ends of a run of close samples are bisected.
+void QORIntersectionPCrvPCrv::FindConfusions(Search& ioSearch) {
+  const double res = ioSearch.resolution;
+  std::vector<double> ss;
+  for (const auto& arc : ioSearch.treeA.GetArcs())
+    for (int k = 0; k < kConfusionSamplesPerArc; ++k)
+      ss.push_back(arc.t0 + (arc.t1 - arc.t0) * k / kConfusionSamplesPerArc);
+  ss.push_back(ioSearch.hi[0]);
+  std::vector<char> close(ss.size());
+  for (std::size_t k = 0; k < ss.size(); ++k) close[k] = ioSearch.DistanceToB(ss[k]) <= res;
+  auto edge = [&](double in, double out) {
+    for (int it = 0; it < kBisections; ++it) {
+      const double m = 0.5 * (in + out);
+      (ioSearch.DistanceToB(m) <= res ? in : out) = m;
     }
+    return in;
+  };
+  for (std::size_t k = 0; k < ss.size();) {
+    // Three samples in a row: a tangent contact stays within the resolution over a
+    // shorter stretch than that.
+    if (!close[k] || k + 2 >= ss.size() || !close[k + 1] || !close[k + 2]) {
+      ++k;
+      continue;
+    }
+    std::size_t e = k + 1;
+    while (e + 1 < ss.size() && close[e + 1]) ++e;
+    Confusion c;
+    c.s[0] = k == 0 ? ioSearch.lo[0] : edge(ss[k], ss[k - 1]);
+    c.s[1] = e + 1 == ss.size() ? ioSearch.hi[0] : edge(ss[e], ss[e + 1]);
+    const bool atLimitOfA[2] = {k == 0, e + 1 == ss.size()};
+    for (int end = 0; end < 2; ++end)
+      SettleConfusionEnd(ioSearch, atLimitOfA[end], c.s[end], c.t[end]);
+    _Confusions.push_back(c);
+    k = e + 1;
   }
-  auto inConfusion = [&](double s) {
-    return std::any_of(_Confusions.begin(), _Confusions.end(), [&](const Confusion& c) {
-      return s >= c.s[0] - 1e-12 * std::max(1.0, std::abs(s)) &&
-             s <= c.s[1] + 1e-12 * std::max(1.0, std::abs(s));
-    });
-  };
+}
 
-  // 2. Points: the local minima of the distance over the pairs of arcs that come close.
-  const QORResidual2DFunction residual = [&a, &b](double s, double t, int order, QORResidual2D& e) {
-    QORMathPoint pa, pb;
-    QORMathVector b1, b2;
-    a.EvalAt(s, order, pa, &e.rs, &e.rss);
-    b.EvalAt(t, order, pb, &b1, &b2);
-    e.r = pa - pb, e.rt = -b1, e.rtt = -b2, e.rst = QORMathVector();
-  };
-  const auto& arcsA = search.treeA.GetArcs();
-  const auto& arcsB = search.treeB.GetArcs();
+// The end of a confusion at ioS on the first curve, and its foot oT on the second. Where
+// it reaches a limit of the second curve, it is that limit, and on the first curve the
+// foot of that limit's point (unless it is at a limit of the first curve already).
+void QORIntersectionPCrvPCrv::SettleConfusionEnd(Search& ioSearch, bool iAtLimitOfA, double& ioS,
+                                                 double& oT) const {
+  const QORCurve& a = ioSearch.a;
+  const QORCurve& b = ioSearch.b;
+  ioSearch.DistanceToB(ioS, &oT);
+  for (const double limit : {ioSearch.lo[1], ioSearch.hi[1]}) {
+    if (b.EvalPoint(limit).DistanceTo(b.EvalPoint(oT)) > ioSearch.resolution) continue;
+    oT = limit;
+    if (iAtLimitOfA) continue;
+    QORDistanceMinPtCrv onA(nullptr, nullptr, b.EvalPoint(limit), &a);
+    onA.SetLimits(QORCrvLimits(ioSearch.lo[0], ioSearch.hi[0]));
+    onA.Run();
+    ioS = onA.GetParam().GetParam();
+  }
+}
+
+// The local minima of the distance over the pairs of arcs that come close, polished, that
+// are contacts: closer than the resolution, or than the end gap at an end.
+std::vector<QORIntersectionPCrvPCrv::Point> QORIntersectionPCrvPCrv::FindPoints(
+    Search& ioSearch) const {
+  const QORCurve& a = ioSearch.a;
+  const double res = ioSearch.resolution;
+  const QORResidual2DFunction residual = QORCurveCurveResidual(a, ioSearch.b);
+  const auto& arcsA = ioSearch.treeA.GetArcs();
+  const auto& arcsB = ioSearch.treeB.GetArcs();
   std::vector<Point> found;
-  for (const auto& [i, j] : search.CandidatePairs()) {
-    const QORUVBox rect{std::max(arcsA[i].t0, search.lo[0]), std::min(arcsA[i].t1, search.hi[0]),
-                        std::max(arcsB[j].t0, search.lo[1]), std::min(arcsB[j].t1, search.hi[1])};
-    double s = 0.0, t = 0.0, best = std::numeric_limits<double>::infinity(), s0 = rect.uMin,
-           t0 = rect.vMin;
-    for (int p = 0; p < 3; ++p)
-      for (int q = 0; q < 3; ++q) {
-        const double sp = rect.uMin + 0.5 * p * rect.Width(),
-                     tq = rect.vMin + 0.5 * q * rect.Height();
-        const double d2 = a.EvalPoint(sp).SquareDistanceTo(b.EvalPoint(tq));
-        if (d2 < best) best = d2, s0 = sp, t0 = tq;
-      }
-    const double d = std::sqrt(QORMinimizeOnBox(residual, rect, s0, t0, s, t));
+  for (const auto& [i, j] : ioSearch.CandidatePairs()) {
+    const QORUVBox rect{
+        std::max(arcsA[i].t0, ioSearch.lo[0]), std::min(arcsA[i].t1, ioSearch.hi[0]),
+        std::max(arcsB[j].t0, ioSearch.lo[1]), std::min(arcsB[j].t1, ioSearch.hi[1])};
+    double s = 0.0, t = 0.0;
+    const double d = std::sqrt(QORMinimizeFromSamples(residual, rect, s, t));
     const bool atEnd =
-        s == search.lo[0] || s == search.hi[0] || t == search.lo[1] || t == search.hi[1];
+        s == ioSearch.lo[0] || s == ioSearch.hi[0] || t == ioSearch.lo[1] || t == ioSearch.hi[1];
     if (d > res && !(atEnd && d <= kEndGapFactor * res)) continue;
-    if (search.self) {
+    if (ioSearch.self) {
       // Neighbours along the curve are no crossing, nor the two ends of a closed curve.
       const double speed = std::max(a.EvalFirstDeriv(s).Norm(), a.EvalFirstDeriv(t).Norm());
       if (std::abs(t - s) * speed <= kEndGapFactor * res) continue;
-      if ((s == search.lo[0] && t == search.hi[1]) || (t == search.lo[0] && s == search.hi[1]))
+      if ((s == ioSearch.lo[0] && t == ioSearch.hi[1]) ||
+          (t == ioSearch.lo[0] && s == ioSearch.hi[1]))
         continue;
       if (s > t) std::swap(s, t);
     }
     found.push_back({s, t});
   }
+  return found;
+}
 
-  // 3. Snapped to the ends, merged where they are one point, dropped inside a confusion.
-  // The nearer limit in parameter wins, so that both ends of a closed curve stay apart.
+// The points snapped to the ends, merged where they are one point, dropped inside a
+// confusion, in the order of the first curve. The nearer limit in parameter wins the
+// snap, so that both ends of a closed curve stay apart.
+void QORIntersectionPCrvPCrv::KeepPoints(const Search& iSearch, std::vector<Point> ioFound) {
+  const QORCurve& a = iSearch.a;
+  const QORCurve& b = iSearch.b;
+  const double res = iSearch.resolution;
   auto snap = [res](const QORCurve& c, double& x, double lo, double hi) {
     const double first = std::abs(x - lo) <= std::abs(x - hi) ? lo : hi,
                  second = first == lo ? hi : lo;
@@ -211,20 +212,27 @@ int QORIntersectionPCrvPCrv::RunOperator() {
         return;
       }
   };
-  for (Point& p : found) {
-    snap(a, p.s, search.lo[0], search.hi[0]);
-    snap(b, p.t, search.lo[1], search.hi[1]);
+  for (Point& p : ioFound) {
+    snap(a, p.s, iSearch.lo[0], iSearch.hi[0]);
+    snap(b, p.t, iSearch.lo[1], iSearch.hi[1]);
   }
-  std::sort(found.begin(), found.end(), [](const Point& x, const Point& y) { return x.s < y.s; });
-  for (const Point& p : found) {
-    if (inConfusion(p.s)) continue;
+  std::sort(ioFound.begin(), ioFound.end(),
+            [](const Point& x, const Point& y) { return x.s < y.s; });
+  for (const Point& p : ioFound) {
+    if (InConfusion(p.s)) continue;
     const bool known = std::any_of(_Points.begin(), _Points.end(), [&](const Point& q) {
       return a.EvalPoint(q.s).DistanceTo(a.EvalPoint(p.s)) <= res &&
              b.EvalPoint(q.t).DistanceTo(b.EvalPoint(p.t)) <= res;
     });
     if (!known) _Points.push_back(p);
   }
-  return kSuccess;
+}
+
+bool QORIntersectionPCrvPCrv::InConfusion(double iS) const {
+  const double slack = kParameterSlack * std::max(1.0, std::abs(iS));
+  return std::any_of(_Confusions.begin(), _Confusions.end(), [&](const Confusion& c) {
+    return iS >= c.s[0] - slack && iS <= c.s[1] + slack;
+  });
 }
 
 bool QORIntersectionPCrvPCrv::BeginningPoint() noexcept {

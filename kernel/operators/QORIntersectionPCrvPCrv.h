@@ -51,6 +51,11 @@ class QOR_KERNEL_API QORIntersectionPCrvPCrv : public QORHYXOperator {
     double s[2], t[2];
   };
   struct Search;
+  void FindConfusions(Search& ioSearch);
+  void SettleConfusionEnd(Search& ioSearch, bool iAtLimitOfA, double& ioS, double& oT) const;
+  std::vector<Point> FindPoints(Search& ioSearch) const;
+  void KeepPoints(const Search& iSearch, std::vector<Point> ioFound);
+  bool InConfusion(double iS) const;
   const QORPCurve* _Curves[2];
   QORCrvLimits _Limits[2];
   std::vector<Point> _Points;

@@ -139,3 +139,28 @@ double QORMinimizeOnBox(const QORResidual2DFunction& iResidual, const QORUVBox& 
   oS = x[0], oT = x[1];
   return e.f;
 }
+
+double QORMinimizeFromSamples(const QORResidual2DFunction& iResidual, const QORUVBox& iBox,
+                              double& oS, double& oT) {
+  constexpr int kSamplesPerSide = 3;
+  double startS = iBox.uMin, startT = iBox.vMin, best = std::numeric_limits<double>::infinity();
+  QORResidual2D e;
+  for (int i = 0; i < kSamplesPerSide; ++i)
+    for (int j = 0; j < kSamplesPerSide; ++j) {
+      const double s = iBox.uMin + 0.5 * i * iBox.Width(), t = iBox.vMin + 0.5 * j * iBox.Height();
+      iResidual(s, t, 0, e);
+      const double d2 = e.r.SquareNorm();
+      if (d2 < best) best = d2, startS = s, startT = t;
+    }
+  return QORMinimizeOnBox(iResidual, iBox, startS, startT, oS, oT);
+}
+
+QORResidual2DFunction QORCurveCurveResidual(const QORCurve& iA, const QORCurve& iB) {
+  return [&iA, &iB](double s, double t, int order, QORResidual2D& e) {
+    QORMathPoint a, b;
+    QORMathVector b1, b2;
+    iA.EvalAt(s, order, a, &e.rs, &e.rss);
+    iB.EvalAt(t, order, b, &b1, &b2);
+    e.r = a - b, e.rt = -b1, e.rtt = -b2, e.rst = QORMathVector();
+  };
+}

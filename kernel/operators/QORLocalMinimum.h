@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "geometry/QORCurve.h"
 #include "geometry/QORGeoParams.h"
 #include "math/QORMathPoint.h"
 
@@ -31,3 +32,12 @@ double QORMinimizeOnInterval(const QORResidual1DFunction& iResidual, double iLow
 /// search. @return the square distance at oS, oT.
 double QORMinimizeOnBox(const QORResidual2DFunction& iResidual, const QORUVBox& iBox,
                         double iStartS, double iStartT, double& oS, double& oT);
+
+/// QORMinimizeOnBox started from the best of a 3 × 3 grid of samples of iBox (its
+/// corners, the middles of its sides and its centre), which keeps the start in the basin
+/// of the cell's own minimum. @return the square distance at oS, oT.
+double QORMinimizeFromSamples(const QORResidual2DFunction& iResidual, const QORUVBox& iBox,
+                              double& oS, double& oT);
+
+/// The residual A(s) − B(t) of the distance between two curves.
+QORResidual2DFunction QORCurveCurveResidual(const QORCurve& iA, const QORCurve& iB);

@@ -11,6 +11,9 @@ namespace {
 constexpr int kLengthInputError = 0x30020;
 constexpr int kTablePieces = 64;
 constexpr int kMaxDepth = 30;
+// Halvings one integral may make in all: the depth alone would allow 2^30 where the speed
+// is rough everywhere (or not finite), and a smooth speed needs a few dozen.
+constexpr int kMaxHalvings = 1 << 12;
 constexpr int kMaxInverseSteps = 100;
 constexpr double kRelativeAccuracy = 1e-14;
 
@@ -52,13 +55,18 @@ double GaussLegendre8(const F& f, double a, double b) {
   return sum * h;
 }
 
+// Halves [a, b] until the two halves' rules agree with the whole's within the tolerance,
+// shared between the halves; ioBudget counts the halvings left.
 template <class F>
-double Adaptive(const F& f, double a, double b, double whole, double tolerance, int depth) {
+double Adaptive(const F& f, double a, double b, double whole, double tolerance, int depth,
+                int& ioBudget) {
   const double m = 0.5 * (a + b);
   const double left = GaussLegendre8(f, a, m), right = GaussLegendre8(f, m, b);
-  if (depth >= kMaxDepth || std::abs(left + right - whole) <= tolerance) return left + right;
-  return Adaptive(f, a, m, left, 0.5 * tolerance, depth + 1) +
-         Adaptive(f, m, b, right, 0.5 * tolerance, depth + 1);
+  if (depth >= kMaxDepth || ioBudget <= 0 || !(std::abs(left + right - whole) > tolerance))
+    return left + right;
+  --ioBudget;
+  return Adaptive(f, a, m, left, 0.5 * tolerance, depth + 1, ioBudget) +
+         Adaptive(f, m, b, right, 0.5 * tolerance, depth + 1, ioBudget);
 }
 
 }  // namespace
@@ -68,7 +76,8 @@ double QORMassProperties1D::Integrate(double iLow, double iHigh) const {
   const auto speed = [this](double t) { return Speed(t); };
   const double whole = GaussLegendre8(speed, iLow, iHigh);
   const double tolerance = std::max(kRelativeAccuracy * std::abs(whole), 1e-300);
-  return Adaptive(speed, iLow, iHigh, whole, tolerance, 0);
+  int budget = kMaxHalvings;
+  return Adaptive(speed, iLow, iHigh, whole, tolerance, 0, budget);
 }
 
 double QORMassProperties1D::GetLength() const {

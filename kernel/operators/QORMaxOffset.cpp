@@ -16,9 +16,10 @@ constexpr int kLocalGrid = 8;
 constexpr double kFlatCurvature = 1e-12;
 
 struct Extremes {
-  double k[2] = {
-      0.0, 0.0};  // largest curvature towards the normal, and away from it (as a positive value)
+  // The largest curvature towards the normal, and away from it (as a positive value).
+  double k[2] = {0.0, 0.0};
   double u[2] = {0.0, 0.0}, v[2] = {0.0, 0.0};
+  int curvatures = 0;  // samples where the surface had a tangent plane
 };
 
 void Sample(const QORSurface& s, double u, double v, Extremes& e) {
@@ -27,6 +28,7 @@ void Sample(const QORSurface& s, double u, double v, Extremes& e) {
   double k1 = 0.0, k2 = 0.0;
   QORMathVector2D d1, d2;
   if (PrincipalCurvatures(f.Su, f.Sv, f.Suu, f.Suv, f.Svv, k1, k2, d1, d2) != 0) return;
+  ++e.curvatures;
   QORMathVector n;
   s.EvalNormal({u, v}, n);
   const double sign = f.Su.Cross(f.Sv).Dot(n) < 0.0 ? -1.0 : 1.0;
@@ -69,5 +71,7 @@ int QORMaxOffset::RunOperator() {
     _Bounded[side] = e.k[side] > kFlatCurvature;
     _Threshold[side] = _Bounded[side] ? (side == 0 ? 1.0 : -1.0) / e.k[side] : 0.0;
   }
-  return kSuccess;
+  // A surface without a tangent plane anywhere (collapsed to a point or a line) has no
+  // curvature to bound its offsets.
+  return e.curvatures > 0 ? kSuccess : kFailure;
 }

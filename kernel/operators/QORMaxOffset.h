@@ -21,7 +21,7 @@ class QOR_KERNEL_API QORMaxOffset : public QORHYXOperator {
   double GetNegativeThreshold() const noexcept { return _Threshold[1]; }
 
  protected:
-  /// Run: 0.
+  /// Run: 0; kFailure when the surface has no tangent plane at any sample (both flags 0).
   int RunOperator() override;
 
  private:

@@ -25,23 +25,26 @@ constexpr double kFootAccuracy = 0.1;
 // An exit is where the foot stops being one to this relative precision.
 constexpr double kStrictFoot = 1e-12;
 
-// The projection on a plane, exact: (u, v)(t) = the plane's projection of C(t).
+// The projection on a plane, exact: (u, v)(t) = the plane's projection of C(t). It holds
+// the plane and the source, so that its (u, v) stay when it is moved to another support.
 class PlaneProjectedCurve final : public QORPCurve {
  public:
   PlaneProjectedCurve(QORPlane* iPlane, const QORCurve& iCurve, const QORCrvLimits& iLimits)
-      : QORPCurve(iPlane, iLimits),
-        _Plane(*iPlane),
-        _Curve(QORHolder<QORCurve>::Share(const_cast<QORCurve*>(&iCurve))) {}
+      : PlaneProjectedCurve(iPlane, QORHolder<QORPlane>::Share(iPlane),
+                            QORHolder<QORCurve>::Share(const_cast<QORCurve*>(&iCurve)), iLimits) {}
+  QORPCurve* CopyOn(QORSurface* iSupport) const override {
+    return new PlaneProjectedCurve(iSupport, _Plane, _Curve, GetLimits());
+  }
   void EvalUVAt(double iT, int iOrder, QORMathPoint2D& oUV, QORMathVector2D* oFirst,
                 QORMathVector2D* oSecond) const override {
     QORMathPoint p;
     QORMathVector d1, d2;
     _Curve->EvalAt(iT, iOrder, p, &d1, &d2);
-    const QORSurParam uv = _Plane.Projection(p);
+    const QORSurParam uv = _Plane->Projection(p);
     oUV = QORMathPoint2D(uv.GetParamU(), uv.GetParamV());
-    const QORMathPoint o = _Plane.GetOrigin();
+    const QORMathPoint o = _Plane->GetOrigin();
     auto linear = [&](const QORMathVector& d) {
-      const QORSurParam a = _Plane.Projection(o + d);
+      const QORSurParam a = _Plane->Projection(o + d);
       return QORMathVector2D(a.GetParamU(), a.GetParamV());
     };
     if (iOrder >= 1 && oFirst) *oFirst = linear(d1);
@@ -50,7 +53,10 @@ class PlaneProjectedCurve final : public QORPCurve {
   const char* IsA() const override { return "QORPlaneProjectedCurve"; }
 
  private:
-  const QORPlane& _Plane;
+  PlaneProjectedCurve(QORSurface* iSupport, QORHolder<QORPlane> iPlane, QORHolder<QORCurve> iCurve,
+                      const QORCrvLimits& iLimits)
+      : QORPCurve(iSupport, iLimits), _Plane(std::move(iPlane)), _Curve(std::move(iCurve)) {}
+  QORHolder<QORPlane> _Plane;
   QORHolder<QORCurve> _Curve;
 };
 
@@ -153,17 +159,24 @@ int QORProjection::RunOperator() {
 }
 
 void QORProjection::BuildPiece(double iT0, double iT1) {
+  QORPCurve* piece = nullptr;
   if (auto* plane = dynamic_cast<QORPlane*>(_Surface)) {
-    auto* piece = new PlaneProjectedCurve(plane, *_Curve, QORCrvLimits(iT0, iT1));
-    _Pieces.push_back(_Factory ? _Factory->Adopt(piece) : piece);
-    return;
+    piece = new PlaneProjectedCurve(plane, *_Curve, QORCrvLimits(iT0, iT1));
+  } else {
+    std::vector<double> params;
+    std::vector<Foot> feet;
+    SampleFeet(iT0, iT1, params, feet);
+    piece = new QORPNurbs(_Surface, HermiteForm(params, feet));
   }
-  // Hermite cubics between feet, halved until the middle of each span lies within the
-  // accuracy of the true foot; breaks of the source are kept as knots.
-  const double accuracy = kFootAccuracy * (_Factory ? _Factory->GetResolution()
-                                                    : QORGetDefaultTolerance()->GetResolution());
-  std::vector<double> params;
-  std::vector<Foot> feet;
+  _Pieces.push_back(_Factory ? _Factory->Adopt(piece) : piece);
+}
+
+// Feet at parameters of the source over [iT0, iT1], such that the Hermite cubics between
+// neighbours have their middle within the accuracy of the true foot: spans are halved
+// until they do. Breaks of the source are kept as nodes.
+void QORProjection::SampleFeet(double iT0, double iT1, std::vector<double>& oParams,
+                               std::vector<Foot>& oFeet) {
+  const double accuracy = kFootAccuracy * QORResolutionOf(_Factory);
   const std::vector<double> breaks = Breaks(iT0, iT1);
   Foot a, b, m;
   _HasSeed = false;
@@ -172,11 +185,11 @@ void QORProjection::BuildPiece(double iT0, double iT1) {
     for (int i = kInitialSpans; i >= 1; --i)
       pending.push_back(breaks[s] + (breaks[s + 1] - breaks[s]) * i / kInitialSpans);
     double left = breaks[s];
-    if (params.empty()) {
+    if (oParams.empty()) {
       ProjectPoint(left, a);
-      params.push_back(left), feet.push_back(a);
+      oParams.push_back(left), oFeet.push_back(a);
     }
-    a = feet.back();
+    a = oFeet.back();
     while (!pending.empty()) {
       const double right = pending.back();
       ProjectPoint(right, b);
@@ -193,31 +206,36 @@ void QORProjection::BuildPiece(double iT0, double iT1) {
         continue;
       }
       pending.pop_back();
-      params.push_back(right), feet.push_back(b);
+      oParams.push_back(right), oFeet.push_back(b);
       left = right, a = b;
     }
   }
-  // The cubic B-spline of the Hermite spans: knots of multiplicity 3 at each node.
-  const int spans = static_cast<int>(params.size()) - 1;
-  std::vector<int> mults(params.size(), 3);
+}
+
+// The cubic B-spline of the Hermite spans between the feet: knots of multiplicity 3 at
+// each node, and on span [t_i, t_i+1] of length h the Bézier poles p_i, p_i + h p'_i / 3,
+// p_i+1 − h p'_i+1 / 3, p_i+1.
+QORMathNurbsMultiForm QORProjection::HermiteForm(const std::vector<double>& iParams,
+                                                 const std::vector<Foot>& iFeet) {
+  const int spans = static_cast<int>(iParams.size()) - 1;
+  std::vector<int> mults(iParams.size(), 3);
   mults.front() = mults.back() = 4;
-  const QORKnotVector knots(3, 0, static_cast<int>(params.size()), params.data(), mults.data(), 0);
+  const QORKnotVector knots(3, 0, static_cast<int>(iParams.size()), iParams.data(), mults.data(),
+                            0);
   std::vector<double> poles;
   poles.reserve(2 * (3 * spans + 1));
   for (int i = 0; i < spans; ++i) {
-    const double h = params[i + 1] - params[i];
-    const Foot& p = feet[i];
-    const Foot& q = feet[i + 1];
+    const double h = iParams[i + 1] - iParams[i];
+    const Foot& p = iFeet[i];
+    const Foot& q = iFeet[i + 1];
     const double cps[3][2] = {
         {p.uv.GetParamU(), p.uv.GetParamV()},
         {p.uv.GetParamU() + h * p.duv.GetX() / 3.0, p.uv.GetParamV() + h * p.duv.GetY() / 3.0},
         {q.uv.GetParamU() - h * q.duv.GetX() / 3.0, q.uv.GetParamV() - h * q.duv.GetY() / 3.0}};
     for (const auto& cp : cps) poles.push_back(cp[0]), poles.push_back(cp[1]);
   }
-  poles.push_back(feet.back().uv.GetParamU()), poles.push_back(feet.back().uv.GetParamV());
-  const QORMathNurbsMultiForm form(knots, 2, 1, poles.data(), nullptr);
-  auto* piece = new QORPNurbs(_Surface, form);
-  _Pieces.push_back(_Factory ? _Factory->Adopt(piece) : piece);
+  poles.push_back(iFeet.back().uv.GetParamU()), poles.push_back(iFeet.back().uv.GetParamV());
+  return QORMathNurbsMultiForm(knots, 2, 1, poles.data(), nullptr);
 }
 
 QORPCurve* QORProjection::GetPiece(int iIndex) const {

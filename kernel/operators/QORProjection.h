@@ -7,6 +7,7 @@
 #include "operators/QORMapX.h"
 
 class QORDistanceMinPtSur;
+class QORMathNurbsMultiForm;
 
 /// The normal projection of a curve on a surface: the feet of the normals through the
 /// curve's points, as curves on the surface that keep the parameter of the source.
@@ -49,6 +50,9 @@ class QOR_KERNEL_API QORProjection : public QORHYXOperator {
   struct Foot;
   bool ProjectPoint(double iT, Foot& oFoot);
   void BuildPiece(double iT0, double iT1);
+  void SampleFeet(double iT0, double iT1, std::vector<double>& oParams, std::vector<Foot>& oFeet);
+  static QORMathNurbsMultiForm HermiteForm(const std::vector<double>& iParams,
+                                           const std::vector<Foot>& iFeet);
   std::vector<double> Breaks(double iT0, double iT1) const;
 
   const QORCurve* _Curve;

@@ -9,11 +9,26 @@
 #include "operators/QORDistanceMin.h"
 #include "operators/QORIntersectionPCrvPCrv.h"
 #include "operators/QORMassProperties1D.h"
+#include "operators/QORMaxOffset.h"
 #include "operators/QORProjection.h"
 #include "support/QORTestShapes.h"
 #include "system/QORStatus.h"
 
 namespace {
+
+// A curve whose derivatives are not finite over a stretch, as where a foreign evaluator
+// breaks down.
+class BrokenCurve final : public QORCurve {
+ public:
+  BrokenCurve() : QORCurve({0.0, 1.0}) {}
+  void EvalAt(double t, int order, QORMathPoint& p, QORMathVector* d1,
+              QORMathVector* d2) const override {
+    const double broken = t > 0.4 && t < 0.6 ? std::nan("") : 1.0;
+    p = {t, 0.0, 0.0};
+    if (order >= 1 && d1) *d1 = {broken, 0.0, 0.0};
+    if (order >= 2 && d2) *d2 = {};
+  }
+};
 
 // A curve collapsed to a point and a surface collapsed to a point: every operator ends,
 // answers finite numbers and says that it failed where it did.
@@ -53,6 +68,16 @@ TEST(DegenerateInput, OperatorsEndWithTestableFailuresAndFiniteNumbers) {
       QORCreateDistanceMin(&factory, nullptr, QORMathPoint(0, 0, 9), stuck, QORSkillRunByCaller));
   EXPECT_EQ(toStuck->Run(), kFailure);
   EXPECT_TRUE(std::isfinite(toStuck->GetDistance()));
+
+  // Lengths end on a curve whose speed is not finite, and say so.
+  auto* broken = factory.Adopt(new BrokenCurve());
+  QORMassProperties1D brokenLength(nullptr, broken);
+  EXPECT_FALSE(std::isfinite(brokenLength.GetLength()));
+  EXPECT_THROW(brokenLength.GetParamFromLength(0.0, 0.5), QORMathInputError);
+
+  QORMaxOffset offset(&factory, nullptr, collapsed, collapsed->GetLimits());
+  EXPECT_EQ(offset.Run(), kFailure);
+  EXPECT_EQ(offset.GetPositiveFlag() + offset.GetNegativeFlag(), 0);
 }
 
 }  // namespace

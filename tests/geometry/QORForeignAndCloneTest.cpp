@@ -10,6 +10,7 @@
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPoint.h"
+#include "geometry/QORSweepSurface.h"
 #include "math/QORMathGrid.h"
 #include "nurbs/QORKnotVector.h"
 #include "operators/QORDistanceMin.h"
@@ -101,6 +102,47 @@ TEST(CloneManagers, CopyDeeplyAndMoveCopiesNotTheInput) {
   EXPECT_NEAR(movedSphere->EvalPoint({0, 0}).GetZ(), 10.0, 1e-14);
   EXPECT_NEAR(foreign->EvalPoint({0, 0}).GetZ(), 0.0, 1e-14);
   EXPECT_EQ(dynamic_cast<QORPCurve*>(moves.ReadImage(line))->GetSupport(), moved);
+}
+
+// A sweep answers to its name, gives its NURBS surface, evaluates as it does, and its
+// images are sweeps over a copied or moved NURBS surface, with or without a factory.
+TEST(SweepSurface, GivesItsNurbsSurfaceAndIsCopiedAndMovedOverIt) {
+  QORGeoFactory factory;
+  QORMathGridOfPoints grid(2, 2);
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) grid.GetPoints()[2 * i + j] = {1.0 * i, 1.0 * j, 0.5 * i * j};
+  QORNurbsSurface* nurbs =
+      QORGeoFactoryProtected::GetFactoryProtectedInterface(&factory)->CreateNurbsSurface(
+          QORKnotVector(1), QORKnotVector(1), 0, grid, nullptr);
+  auto* sweep = factory.Create<QORSweepSurface>(nurbs);
+  EXPECT_TRUE(sweep->IsAKindOf("QORSweepSurface") && sweep->IsAKindOf("QORSurface"));
+  EXPECT_FALSE(sweep->IsAKindOf("QORNurbsSurfaceType"));
+  EXPECT_EQ(sweep->GetNurbsSurface(), nurbs);
+  EXPECT_EQ(sweep->EvalPoint({0.3, 0.8}), nurbs->EvalPoint({0.3, 0.8}));
+  EXPECT_EQ(sweep->GetKnotVectorU(), nurbs->GetKnotVectorU());
+  EXPECT_THROW(QORSweepSurface(nullptr), QORMathInputError);
+
+  QORCloneManager clones(&factory, 1);
+  clones.Add(sweep);
+  ASSERT_EQ(clones.Run(), 0);
+  auto* copy = dynamic_cast<QORSweepSurface*>(clones.ReadImage(sweep));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->GetNurbsSurface(), nurbs);
+  EXPECT_EQ(copy->EvalPoint({0.3, 0.8}), sweep->EvalPoint({0.3, 0.8}));
+
+  const QORMathTransformation shift(QORMathVector(0, 0, 10));
+  for (QORGeoFactory* home : {&factory, static_cast<QORGeoFactory*>(nullptr)}) {
+    QORTransfoManager moves(shift, 50, home);
+    moves.Add(sweep);
+    ASSERT_EQ(moves.Run(), 0);
+    auto* moved = dynamic_cast<QORSweepSurface*>(moves.ReadImage(sweep));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->EvalPoint({0.5, 0.5}).GetZ(), sweep->EvalPoint({0.5, 0.5}).GetZ() + 10,
+                1e-14);
+    if (!home) moved->Release();
+  }
+  factory.Remove(nurbs);  // the sweep still holds it
+  EXPECT_NEAR(sweep->EvalPoint({1, 1}).GetZ(), 0.5, 1e-15);
 }
 
 }  // namespace

@@ -157,4 +157,26 @@ TEST_F(Intersection, ACurveWithItselfGivesOnlyItsTrueSelfCrossings) {
   }
 }
 
+// Three curves through one point: the crossings of the three pairs are one node for a
+// caller that merges surface parameters only within 1e-12 resolutions.
+TEST_F(Intersection, CrossingsOfThreeCurvesThroughOnePointAreOneNode) {
+  const double pu = std::sqrt(2.0) / 3, pv = kPi / 5;
+  QORPCurve* curves[3] = {Line(pu - 1.0, pv - 0.37, pu + 1.3, pv + 0.481),
+                          Line(pu - 0.2, pv + 1.1, pu + 0.3, pv - 1.65),
+                          Circle(pu - std::cos(0.9), pv - std::sin(0.9), 1.0, 0.1, 2.0)};
+  constexpr double kNodeMerge = 1e-12 * 1e-3;
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j) {
+      std::unique_ptr<QORIntersectionPCrvPCrv> op(
+          QORCreateIntersection(&factory, nullptr, curves[i], curves[i]->GetLimits(), curves[j],
+                                curves[j]->GetLimits(), QORSkillRunAtCreation));
+      ASSERT_EQ(op->GetNumberOfPoints(), 1) << i << j;
+      op->BeginningPoint();
+      for (const auto& [curve, index] : {std::pair{curves[i], 1}, std::pair{curves[j], 2}}) {
+        const QORSurParam uv = curve->GetSurParam(op->GetCurveParam(index));
+        EXPECT_LT(std::hypot(uv.GetParamU() - pu, uv.GetParamV() - pv), kNodeMerge) << i << j;
+      }
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <numbers>
 
+#include "geometry/QORCloneManager.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORGeoFactoryProtected.h"
 #include "geometry/QORLine.h"
@@ -88,6 +89,20 @@ TEST(Projection, OnCurvedSurfacesIsWithinATenthOfTheResolution) {
       EXPECT_LT(piece->EvalPoint(t).DistanceTo(foot), 1e-4) << c.surface->IsA() << " " << t;
     }
   }
+  // A tilted circle off the axis: its feet R c / |c| run on a curve in (u, v), which the
+  // cubic spans must follow.
+  QORCircle* tilted =
+      factory.CreateCircle({1, 11, 3}, {1, 1, 1}, {1, -1, 0}, 5.0, {0.0, 2 * kPi * 5.0});
+  std::unique_ptr<QORProjection> onSphere(QORCreateProjection(
+      &factory, nullptr, tilted, nullptr, sphere, nullptr, nullptr, QORSkillRunAtCreation));
+  ASSERT_EQ(onSphere->GetNumberOfPieces(), 1);
+  for (int k = 0; k <= 2000; ++k) {
+    const double t = 2 * kPi * 5.0 * k / 2000;
+    const QORMathPoint c = tilted->EvalPoint(t);
+    const QORMathVector toC = c - QORMathPoint(0, 0, 0);
+    const QORMathPoint foot = QORMathPoint(0, 0, 0) + (10.0 / toC.Norm()) * toC;
+    EXPECT_LT(onSphere->GetPiece(1)->EvalPoint(t).DistanceTo(foot), 1e-4) << t;
+  }
   // Limits in u of [0, π]: the circle over [0, 1.8 π] leaves at u = π.
   const QORSurLimits half({0.0, -kPi / 2}, {kPi, kPi / 2});
   QORCircle* circle =
@@ -124,6 +139,38 @@ TEST(Projection, KeepsTheBreaksOfItsSource) {
     const QORMathPoint c = polyline->EvalPoint(t);
     EXPECT_NEAR(projection->GetPiece(1)->EvalPoint(t).DistanceTo(c), *torus->ExactDistance(c),
                 0.1 * resolution);
+  }
+}
+
+// A piece on a plane is copied by the clone manager with its (u, v) and parameters, and
+// keeps them when it is moved to another support and its plane is removed.
+TEST(Projection, APieceOnAPlaneIsClonedAndKeepsItsUVWithoutItsPlane) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 1}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-5, -5}, {5, 5}));
+  QORCircle* circle = factory.CreateCircle({0, 0, 3}, {0, 0, 1}, {1, 0, 0}, 2.0, {0.0, 3.0});
+  std::unique_ptr<QORProjection> projection(QORCreateProjection(
+      &factory, nullptr, circle, nullptr, plane, nullptr, nullptr, QORSkillRunAtCreation));
+  ASSERT_EQ(projection->GetNumberOfPieces(), 1);
+  QORPCurve* piece = projection->GetPiece(1);
+  QORCloneManager clones(&factory, 1);
+  clones.Add(piece);
+  ASSERT_EQ(clones.Run(), 0);
+  auto* copy = dynamic_cast<QORPCurve*>(clones.ReadImage(piece));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, piece);
+  EXPECT_EQ(copy->GetLimits(), piece->GetLimits());
+  QORPlane* other =
+      factory.CreatePlane({0, 0, -4}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-5, -5}, {5, 5}));
+  copy->SetSupport(other);
+  factory.Remove(plane);
+  projection.reset();
+  factory.Remove(piece);
+  for (const double t : {0.0, 1.1, 3.0}) {
+    const QORSurParam uv = copy->GetSurParam(QORCrvParam(t));
+    EXPECT_NEAR(uv.GetParamU(), 2.0 * std::cos(t / 2.0), 1e-14);
+    EXPECT_NEAR(uv.GetParamV(), 2.0 * std::sin(t / 2.0), 1e-14);
+    EXPECT_NEAR(copy->EvalPoint(t).GetZ(), -4.0, 1e-14);
   }
 }
 
