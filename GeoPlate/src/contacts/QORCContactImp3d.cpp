@@ -2,11 +2,12 @@
 
 #include <cstring>
 
-#include "GeoPlate/src/contacts/QOREdgeMap.h"
+#include "GeoPlate/src/contacts/QORContactEdge.h"
 #include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "geometry/QORGeoFactory.h"
 #include "math/QORMathPlane.h"
 #include "math/QORMathPoint.h"
+#include "operators/QOREdgeCurve.h"
 #include "system/QORError.h"
 #include "system/QORStatus.h"
 
@@ -30,11 +31,16 @@ int WriteValue(double iValue, double* oValue) {
   return kSuccess;
 }
 
-// The edge between a curve on a surface and a space curve, within the factory's resolution.
-std::unique_ptr<QORMapX> EdgeMap(QORGeoFactory* iFactory, const QORCurve* iFirst,
-                                 const QORCrvLimits& iLim1, const QORCurve* iSecond,
-                                 const QORCrvLimits& iLim2) {
-  return QORMakeEdgeMap(iFirst, iLim1, iSecond, iLim2, iFactory->GetTolerance().GetResolution());
+// The edge curve's map from iFirst to iSecond, or null without an edge curve.
+std::unique_ptr<QORMapX> EdgeMap(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig,
+                                 QORCurve* iFirst, const QORCrvLimits& iLim1, QORCurve* iSecond,
+                                 const QORCrvLimits& iLim2, bool iRequired) {
+  std::unique_ptr<QORMapX> map;
+  QORWithEdgeCurve(iFactory, iConfig, iFirst, iLim1, iSecond, iLim2, iRequired,
+                   [&](QOREdgeCurve* iEdge) {
+                     if (iEdge) map.reset(iEdge->CreateMapX(1, 2));
+                   });
+  return map;
 }
 }  // namespace
 
@@ -103,7 +109,7 @@ int QORCContactImp3d::GetToleranceG2(double, double*) {
 
 // ------------------------------------------------ space curve in a PCurve's parameter
 
-QORCContactImp2d3d::QORCContactImp2d3d(QORGeoFactory* iFactory, QORSoftwareConfiguration*,
+QORCContactImp2d3d::QORCContactImp2d3d(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig,
                                        QORPCurve* iPCurve1, const QORCrvLimits* iLim1,
                                        QORCurve* iCurve2, const QORCrvLimits* iLim2, short iOrder,
                                        unsigned char iIsBound, double iTolG0, double iTolG1,
@@ -118,7 +124,7 @@ QORCContactImp2d3d::QORCContactImp2d3d(QORGeoFactory* iFactory, QORSoftwareConfi
   _Curve2.Take(iCurve2);
   _Start = iLim1->GetStartParam().GetParam();
   _End = iLim1->GetEndParam().GetParam();
-  _MapX = EdgeMap(_Factory, iPCurve1, *iLim1, iCurve2, *iLim2);
+  _MapX = EdgeMap(_Factory, iConfig, iPCurve1, *iLim1, iCurve2, *iLim2, true);
   if (!_MapX) _Order = -99;
 }
 
@@ -189,7 +195,7 @@ int QORCContactImp2d3d::GetToleranceG2(double, double* oTol) {
 QORCContactImp3dWithNormal::QORCContactImp3dWithNormal(
     QORCurve* iC, const QORCrvLimits* iLim, QORCurve* iCNormal, unsigned char iIsBound,
     short iOrder, double iTolG0, double iTolG1, QORPCurve* iPCurve, const QORCrvLimits* iPCurveLim,
-    QORSoftwareConfiguration*, QORGeoFactory* iFactory)
+    QORSoftwareConfiguration* iConfig, QORGeoFactory* iFactory)
     : _TolG0(iTolG0), _TolG1(iTolG1), _Order(iOrder), _IsBound(iIsBound) {
   QOR_REQUIRE_NAMED(iC != nullptr, "NULL!=_C");
   QOR_REQUIRE_NAMED(iCNormal != nullptr, "NULL!=_CNormal");
@@ -203,7 +209,7 @@ QORCContactImp3dWithNormal::QORCContactImp3dWithNormal(
   if (!iPCurveLim) return;
   _Start = iPCurveLim->GetStartParam().GetParam();
   _End = iPCurveLim->GetEndParam().GetParam();
-  _MapX = EdgeMap(iFactory, iPCurve, *iPCurveLim, iC, *iLim);
+  _MapX = EdgeMap(iFactory, iConfig, iPCurve, *iPCurveLim, iC, *iLim, false);
 }
 
 QORCContactImp3dWithNormal::~QORCContactImp3dWithNormal() = default;
