@@ -25,6 +25,19 @@ int WriteLimits(double iStart, double iEnd, double* oStart, double* oEnd) {
   return kSuccess;
 }
 
+int WriteFlag(bool iValue, unsigned char* oValue) {
+  if (!oValue) return kFailure;
+  *oValue = iValue ? 1 : 0;
+  return kSuccess;
+}
+
+// The parameter on the map's other curve of iParam of iFrom.
+double Mapped(const QORMapX& iMap, const QORCurve* iFrom, double iParam) {
+  QORCrvParam s;
+  iMap.GetEquivalentParam(iFrom, QORCrvParam(iParam), s, 1);
+  return s.GetParam();
+}
+
 int WriteValue(double iValue, double* oValue) {
   if (!oValue) return kFailure;
   *oValue = iValue;
@@ -59,14 +72,10 @@ int QORCContactImp3d::GetParamLimits(double* oStart, double* oEnd) {
   return WriteLimits(_Start, _End, oStart, oEnd);
 }
 int QORCContactImp3d::IsOrderAvailable(short iOrder, unsigned char* oAvailable) {
-  if (!oAvailable) return kFailure;
-  *oAvailable = iOrder == 0 ? 1 : 0;
-  return kSuccess;
+  return WriteFlag(iOrder == 0, oAvailable);
 }
 int QORCContactImp3d::GetIsBound(short, unsigned char* oIsBound) {
-  if (!oIsBound) return kFailure;
-  *oIsBound = 1;
-  return kSuccess;
+  return WriteFlag(true, oIsBound);
 }
 int QORCContactImp3d::D0(double iParam, double* oPoint) {
   if (!oPoint || !_C.HasFunctions()) return kFailure;
@@ -133,23 +142,17 @@ QORCContactImp2d3d::~QORCContactImp2d3d() {
 }
 
 double QORCContactImp2d3d::Map(double iParam) const {
-  QORCrvParam s;
-  _MapX->GetEquivalentParam(_PCurve1.Get(), QORCrvParam(iParam), s, 1);
-  return s.GetParam();
+  return Mapped(*_MapX, _PCurve1.Get(), iParam);
 }
 
 int QORCContactImp2d3d::GetParamLimits(double* oStart, double* oEnd) {
   return WriteLimits(_Start, _End, oStart, oEnd);
 }
 int QORCContactImp2d3d::IsOrderAvailable(short iOrder, unsigned char* oAvailable) {
-  if (!oAvailable) return kFailure;
-  *oAvailable = iOrder <= _Order ? 1 : 0;
-  return kSuccess;
+  return WriteFlag(iOrder <= _Order, oAvailable);
 }
 int QORCContactImp2d3d::GetIsBound(short, unsigned char* oIsBound) {
-  if (!oIsBound) return kFailure;
-  *oIsBound = _IsBound;
-  return kSuccess;
+  return WriteFlag(_IsBound != 0, oIsBound);
 }
 int QORCContactImp2d3d::D0(double iParam, double* oPoint) {
   if (!oPoint || !CanEvaluate()) return kFailure;
@@ -219,24 +222,17 @@ unsigned char QORCContactImp3dWithNormal::IsAKindOf(const char* iClassName) cons
 }
 
 double QORCContactImp3dWithNormal::Map(double iParam) const {
-  if (!_MapX || !_PCurve.Get()) return iParam;
-  QORCrvParam s;
-  _MapX->GetEquivalentParam(_PCurve.Get(), QORCrvParam(iParam), s, 1);
-  return s.GetParam();
+  return _MapX && _PCurve.Get() ? Mapped(*_MapX, _PCurve.Get(), iParam) : iParam;
 }
 
 int QORCContactImp3dWithNormal::GetParamLimits(double* oStart, double* oEnd) {
   return WriteLimits(_Start, _End, oStart, oEnd);
 }
 int QORCContactImp3dWithNormal::IsOrderAvailable(short iOrder, unsigned char* oAvailable) {
-  if (!oAvailable) return kFailure;
-  *oAvailable = iOrder <= _Order ? 1 : 0;
-  return kSuccess;
+  return WriteFlag(iOrder <= _Order, oAvailable);
 }
 int QORCContactImp3dWithNormal::GetIsBound(short, unsigned char* oIsBound) {
-  if (!oIsBound) return kFailure;
-  *oIsBound = _IsBound;
-  return kSuccess;
+  return WriteFlag(_IsBound != 0, oIsBound);
 }
 int QORCContactImp3dWithNormal::D0(double iParam, double* oPoint) {
   if (!oPoint || !_C.HasFunctions()) return kFailure;
