@@ -6,6 +6,7 @@
 
 class QORCrvParam;
 class QORCurve;
+class QOREdgeCurve;
 class QORMapX;
 class QORMathFunctionX;
 class QORPCurve;
@@ -27,13 +28,19 @@ class QOR_MORVANE_API QORCContactWithMap : public QORCContactDerivative {
  protected:
   ~QORCContactWithMap() override;
 
-  /// Builds the map from the first curve from the edge's raw map (taken over): adjusted
-  /// so that the ends correspond (iAdjusted 1), then sampled into an interpolation
-  /// (iMode 1), with the arc-length fallback for any mode other than 0.
-  virtual void BuildMap(std::unique_ptr<QORMapX> iRawMap, const QORCrvParam& iStart1,
-                        const QORCrvParam& iEnd1, const QORCrvParam& iStart2,
-                        const QORCrvParam& iEnd2, unsigned char iAdjusted, int iMode,
-                        unsigned char iExact, QORSoftwareConfiguration* iConfig);
+  /// Builds the map from the first curve through the edge curve's map to the second
+  /// curve (or to the edge's reference curve without one): adjusted so that the ends
+  /// correspond (iAdjusted 1), then sampled into an interpolation (iMode 1), with the
+  /// arc-length fallback for any mode other than 0. The map outlives the edge curve.
+  virtual void BuildMap(QOREdgeCurve* iECurve, const QORCrvParam& iStart1, const QORCrvParam& iEnd1,
+                        const QORCrvParam& iStart2, const QORCrvParam& iEnd2,
+                        unsigned char iAdjusted, int iMode, unsigned char iExact,
+                        QORSoftwareConfiguration* iConfig);
+  /// The same from a raw map already taken from the edge (taken over).
+  void BuildMapFrom(std::unique_ptr<QORMapX> iRawMap, const QORCrvParam& iStart1,
+                    const QORCrvParam& iEnd1, const QORCrvParam& iStart2, const QORCrvParam& iEnd2,
+                    unsigned char iAdjusted, int iMode, unsigned char iExact,
+                    QORSoftwareConfiguration* iConfig);
   /// The parameter on the other curve that corresponds to iParam.
   virtual double EvalMap(double iParam) const;
   /// The derivative of that correspondence.
@@ -51,6 +58,7 @@ class QOR_MORVANE_API QORCContactWithMap : public QORCContactDerivative {
   const QORTolerance* _Tolerance = nullptr;
 
  private:
+  std::unique_ptr<QORMapX> RawMap(const QOREdgeCurve& iECurve);
   bool InterpolateIfMonotone(const double* iFrom, const double* iTo);
   void SampleMap(const QORCrvParam& iStart1, const QORCrvParam& iEnd1, double* oFrom,
                  double* oTo) const;

@@ -11,6 +11,7 @@
 #include "QORContactCreators.h"
 #include "QORICContact.h"
 #include "geometry/QORGeoFactory.h"
+#include "geometry/QORLine.h"
 #include "geometry/QORPlane.h"
 #include "math/QORTolerance.h"
 #include "support/QORTestShapes.h"
@@ -98,6 +99,46 @@ TEST(Incompatibility, LineLeavingAPlane) {
   const double d = a * kDeg / (M_PI / 0.18);
   EXPECT_NEAR(records[0]->GetValue(), d / 4, 1e-12);
   Free(records);
+}
+
+// A G1 inner curve meeting a G0 boundary: the boundary gives no normal, so the inner
+// curve's influence length is 0 and the value 1.25 tolG0, on a new analysis object and
+// after a pair whose second constraint had a normal.
+TEST(Incompatibility, InnerG1CurveOnAG0BoundaryHasNoNormalToMeet) {
+  const double a = 20.0;
+  QORGeoFactory f;
+  QORSurface* p1 = f.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-5, -5}, {5, 5}));
+  QORSurface* p2 = f.CreatePlane({0, 0, 0}, {std::cos(a * kDeg), 0, std::sin(a * kDeg)}, {0, 1, 0},
+                                 QORSurLimits({-5, -5}, {5, 5}));
+  Curve inner(f, p1, {-1, 0}, {0, 0}, 1), g0(f, p2, {0, 0}, {1, 0}, 0),
+      g1(f, p1, {0, 0}, {1, 0}, 1);
+  inner.constraint->_IsBound = 0;
+  // The boundary as a space curve, which gives no support derivatives.
+  const QORCrvLimits limits(0.0, 1.0);
+  g0.contact = QORHolder<QORICContact>::Adopt(CreateContact(
+      f.CreateLine({0, 0, 0}, {std::cos(a * kDeg), 0, std::sin(a * kDeg)}), &limits, 0.001));
+  g0.constraint->SetContact(g0.contact.get());
+  auto fresh = Analyse(inner, 1.0, g0, 0.0, 2);
+  ASSERT_EQ(fresh.size(), 1u);
+  EXPECT_EQ(fresh[0]->GetType(), G0G1);
+  EXPECT_NEAR(fresh[0]->GetValue(), 1.25 * 0.001, 1e-4);
+
+  QORControlIncompatibility analysis(2, 1.0, 2, QORGetDefaultTolerance());
+  QORList<QORFillingIncompatibility*> list;
+  for (Curve* second : {&g1, &g0}) {
+    analysis.SetConstraints(inner.constraint.get(), 1, 1.0, 1.0, second->constraint.get(), 2, 0.0,
+                            0.0);
+    analysis.Evaluate();
+    analysis.ComputeIncompatibilities();
+    if (second == &g1)
+      for (int i = 1; i <= list.Size(); ++i) delete list[i];
+    list.RemoveAll();
+    analysis.GetIncompatibilities(list);
+  }
+  ASSERT_EQ(list.Size(), 1);
+  EXPECT_EQ(list[1]->GetValue(), fresh[0]->GetValue());
+  delete list[1];
+  Free(fresh);
 }
 
 TEST(Incompatibility, SphereOnItsTangentPlane) {

@@ -39,8 +39,8 @@ class MapProbe final : public QORCContactWithMap {
  public:
   MapProbe(QORPCurve* a, QORPCurve* b, const QORTolerance& tol) : QORCContactWithMap(a, b, tol) {}
   void Build(std::function<double(double)> f, int mode, unsigned char exact) {
-    BuildMap(std::make_unique<FormulaMap>(_PCurve1, _PCurve2, std::move(f)), QORCrvParam(0.0),
-             QORCrvParam(1.0), QORCrvParam(0.0), QORCrvParam(1.0), 0, mode, exact, nullptr);
+    BuildMapFrom(std::make_unique<FormulaMap>(_PCurve1, _PCurve2, std::move(f)), QORCrvParam(0.0),
+                 QORCrvParam(1.0), QORCrvParam(0.0), QORCrvParam(1.0), 0, mode, exact, nullptr);
   }
   bool HasInterpolation() const { return _FunctionX != nullptr; }
   double Map(double t) const { return EvalMap(t); }

@@ -55,6 +55,8 @@ TEST(EdgeContact, BothFacesGiveTheSamePointsAndTheMapRunsBack) {
       CreateContact(&edge.factory, edge.curve1.get(), &edge.limits1, edge.curve2.get(),
                     &edge.limits2, 2, 1, 0.01, 0.5, 0.1, nullptr));
   ASSERT_TRUE(onSecond);
+  // The edge curve was a temporary object of the factory.
+  EXPECT_EQ(edge.factory.GetNumberOfLiveObjects(), 0);
   unsigned char available = 0;
   onSecond->IsOrderAvailable(2, &available);
   EXPECT_EQ(available, 1);
@@ -147,6 +149,7 @@ TEST(SpaceCurveContact, FollowsTheCurveThroughTheMap) {
   auto contact = QORHolder<QORICContact>::Adopt(CreateContact(&rim.factory, rim.rim.get(),
                                                               &rim.limits, rim.circle, &rim.arc, 2,
                                                               1, 0.01, 0.5, 0.1, nullptr));
+  EXPECT_EQ(rim.factory.GetNumberOfLiveObjects(), 1);  // the circle: the edge curve is gone
   unsigned char available = 0;
   contact->IsOrderAvailable(2, &available);
   EXPECT_EQ(available, 1);

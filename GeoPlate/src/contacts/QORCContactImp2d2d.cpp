@@ -1,12 +1,14 @@
 #include "QORCContactImp2d2d.h"
 
 #include <cmath>
+#include <utility>
 
-#include "GeoPlate/src/contacts/QOREdgeMap.h"
+#include "GeoPlate/src/contacts/QORContactEdge.h"
 #include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "geometry/QORGeoFactory.h"
 #include "math/QORMathPoint.h"
 #include "math/QORTolerance.h"
+#include "operators/QOREdgeCurve.h"
 #include "operators/QORMapX.h"
 #include "system/QORError.h"
 #include "system/QORHYXOutput.h"
@@ -43,16 +45,16 @@ QORCContactImp2d2d::QORCContactImp2d2d(QORGeoFactory* iFactory, QORPCurve* iPCur
   _Start = iLim1->GetStartParam().GetParam();
   _End = iLim1->GetEndParam().GetParam();
 
-  // The edge: both curves follow one another within the factory's resolution.
-  std::unique_ptr<QOREdgeMapX> edge =
-      QORMakeEdgeMap(_PCurve1, *iLim1, _PCurve2, *iLim2, _Factory->GetTolerance().GetResolution());
-  if (!edge) {
-    _Order = kNoEdge;
-    return;
-  }
-  QORCrvParam low2 = iLim2->GetLow(), high2 = iLim2->GetHigh();
-  if (edge->GetOrientation() == -1) std::swap(low2, high2);
-  BuildMap(std::move(edge), iLim1->GetLow(), iLim1->GetHigh(), low2, high2, 1, 1, 1, iConfig);
+  QORWithEdgeCurve(
+      _Factory, iConfig, _PCurve1, *iLim1, _PCurve2, *iLim2, true, [&](QOREdgeCurve* iEdge) {
+        if (!iEdge) {
+          _Order = kNoEdge;
+          return;
+        }
+        QORCrvParam low2 = iLim2->GetLow(), high2 = iLim2->GetHigh();
+        if (iEdge->GetOrientation(1) * iEdge->GetOrientation(2) == -1) std::swap(low2, high2);
+        BuildMap(iEdge, iLim1->GetLow(), iLim1->GetHigh(), low2, high2, 1, 1, 1, iConfig);
+      });
 }
 
 QORCContactImp2d2d::~QORCContactImp2d2d() {

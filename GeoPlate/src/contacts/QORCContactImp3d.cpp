@@ -2,11 +2,12 @@
 
 #include <cstring>
 
-#include "GeoPlate/src/contacts/QOREdgeMap.h"
+#include "GeoPlate/src/contacts/QORContactEdge.h"
 #include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "geometry/QORGeoFactory.h"
 #include "math/QORMathPlane.h"
 #include "math/QORMathPoint.h"
+#include "operators/QOREdgeCurve.h"
 #include "system/QORError.h"
 #include "system/QORStatus.h"
 
@@ -24,17 +25,35 @@ int WriteLimits(double iStart, double iEnd, double* oStart, double* oEnd) {
   return kSuccess;
 }
 
+int WriteFlag(bool iValue, unsigned char* oValue) {
+  if (!oValue) return kFailure;
+  *oValue = iValue ? 1 : 0;
+  return kSuccess;
+}
+
+// The parameter on the map's other curve of iParam of iFrom.
+double Mapped(const QORMapX& iMap, const QORCurve* iFrom, double iParam) {
+  QORCrvParam s;
+  iMap.GetEquivalentParam(iFrom, QORCrvParam(iParam), s, 1);
+  return s.GetParam();
+}
+
 int WriteValue(double iValue, double* oValue) {
   if (!oValue) return kFailure;
   *oValue = iValue;
   return kSuccess;
 }
 
-// The edge between a curve on a surface and a space curve, within the factory's resolution.
-std::unique_ptr<QORMapX> EdgeMap(QORGeoFactory* iFactory, const QORCurve* iFirst,
-                                 const QORCrvLimits& iLim1, const QORCurve* iSecond,
-                                 const QORCrvLimits& iLim2) {
-  return QORMakeEdgeMap(iFirst, iLim1, iSecond, iLim2, iFactory->GetTolerance().GetResolution());
+// The edge curve's map from iFirst to iSecond, or null without an edge curve.
+std::unique_ptr<QORMapX> EdgeMap(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig,
+                                 QORCurve* iFirst, const QORCrvLimits& iLim1, QORCurve* iSecond,
+                                 const QORCrvLimits& iLim2, bool iRequired) {
+  std::unique_ptr<QORMapX> map;
+  QORWithEdgeCurve(iFactory, iConfig, iFirst, iLim1, iSecond, iLim2, iRequired,
+                   [&](QOREdgeCurve* iEdge) {
+                     if (iEdge) map.reset(iEdge->CreateMapX(1, 2));
+                   });
+  return map;
 }
 }  // namespace
 
@@ -53,14 +72,10 @@ int QORCContactImp3d::GetParamLimits(double* oStart, double* oEnd) {
   return WriteLimits(_Start, _End, oStart, oEnd);
 }
 int QORCContactImp3d::IsOrderAvailable(short iOrder, unsigned char* oAvailable) {
-  if (!oAvailable) return kFailure;
-  *oAvailable = iOrder == 0 ? 1 : 0;
-  return kSuccess;
+  return WriteFlag(iOrder == 0, oAvailable);
 }
 int QORCContactImp3d::GetIsBound(short, unsigned char* oIsBound) {
-  if (!oIsBound) return kFailure;
-  *oIsBound = 1;
-  return kSuccess;
+  return WriteFlag(true, oIsBound);
 }
 int QORCContactImp3d::D0(double iParam, double* oPoint) {
   if (!oPoint || !_C.HasFunctions()) return kFailure;
@@ -103,7 +118,7 @@ int QORCContactImp3d::GetToleranceG2(double, double*) {
 
 // ------------------------------------------------ space curve in a PCurve's parameter
 
-QORCContactImp2d3d::QORCContactImp2d3d(QORGeoFactory* iFactory, QORSoftwareConfiguration*,
+QORCContactImp2d3d::QORCContactImp2d3d(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig,
                                        QORPCurve* iPCurve1, const QORCrvLimits* iLim1,
                                        QORCurve* iCurve2, const QORCrvLimits* iLim2, short iOrder,
                                        unsigned char iIsBound, double iTolG0, double iTolG1,
@@ -118,7 +133,7 @@ QORCContactImp2d3d::QORCContactImp2d3d(QORGeoFactory* iFactory, QORSoftwareConfi
   _Curve2.Take(iCurve2);
   _Start = iLim1->GetStartParam().GetParam();
   _End = iLim1->GetEndParam().GetParam();
-  _MapX = EdgeMap(_Factory, iPCurve1, *iLim1, iCurve2, *iLim2);
+  _MapX = EdgeMap(_Factory, iConfig, iPCurve1, *iLim1, iCurve2, *iLim2, true);
   if (!_MapX) _Order = -99;
 }
 
@@ -127,23 +142,17 @@ QORCContactImp2d3d::~QORCContactImp2d3d() {
 }
 
 double QORCContactImp2d3d::Map(double iParam) const {
-  QORCrvParam s;
-  _MapX->GetEquivalentParam(_PCurve1.Get(), QORCrvParam(iParam), s, 1);
-  return s.GetParam();
+  return Mapped(*_MapX, _PCurve1.Get(), iParam);
 }
 
 int QORCContactImp2d3d::GetParamLimits(double* oStart, double* oEnd) {
   return WriteLimits(_Start, _End, oStart, oEnd);
 }
 int QORCContactImp2d3d::IsOrderAvailable(short iOrder, unsigned char* oAvailable) {
-  if (!oAvailable) return kFailure;
-  *oAvailable = iOrder <= _Order ? 1 : 0;
-  return kSuccess;
+  return WriteFlag(iOrder <= _Order, oAvailable);
 }
 int QORCContactImp2d3d::GetIsBound(short, unsigned char* oIsBound) {
-  if (!oIsBound) return kFailure;
-  *oIsBound = _IsBound;
-  return kSuccess;
+  return WriteFlag(_IsBound != 0, oIsBound);
 }
 int QORCContactImp2d3d::D0(double iParam, double* oPoint) {
   if (!oPoint || !CanEvaluate()) return kFailure;
@@ -189,7 +198,7 @@ int QORCContactImp2d3d::GetToleranceG2(double, double* oTol) {
 QORCContactImp3dWithNormal::QORCContactImp3dWithNormal(
     QORCurve* iC, const QORCrvLimits* iLim, QORCurve* iCNormal, unsigned char iIsBound,
     short iOrder, double iTolG0, double iTolG1, QORPCurve* iPCurve, const QORCrvLimits* iPCurveLim,
-    QORSoftwareConfiguration*, QORGeoFactory* iFactory)
+    QORSoftwareConfiguration* iConfig, QORGeoFactory* iFactory)
     : _TolG0(iTolG0), _TolG1(iTolG1), _Order(iOrder), _IsBound(iIsBound) {
   QOR_REQUIRE_NAMED(iC != nullptr, "NULL!=_C");
   QOR_REQUIRE_NAMED(iCNormal != nullptr, "NULL!=_CNormal");
@@ -203,7 +212,7 @@ QORCContactImp3dWithNormal::QORCContactImp3dWithNormal(
   if (!iPCurveLim) return;
   _Start = iPCurveLim->GetStartParam().GetParam();
   _End = iPCurveLim->GetEndParam().GetParam();
-  _MapX = EdgeMap(iFactory, iPCurve, *iPCurveLim, iC, *iLim);
+  _MapX = EdgeMap(iFactory, iConfig, iPCurve, *iPCurveLim, iC, *iLim, false);
 }
 
 QORCContactImp3dWithNormal::~QORCContactImp3dWithNormal() = default;
@@ -213,24 +222,17 @@ unsigned char QORCContactImp3dWithNormal::IsAKindOf(const char* iClassName) cons
 }
 
 double QORCContactImp3dWithNormal::Map(double iParam) const {
-  if (!_MapX || !_PCurve.Get()) return iParam;
-  QORCrvParam s;
-  _MapX->GetEquivalentParam(_PCurve.Get(), QORCrvParam(iParam), s, 1);
-  return s.GetParam();
+  return _MapX && _PCurve.Get() ? Mapped(*_MapX, _PCurve.Get(), iParam) : iParam;
 }
 
 int QORCContactImp3dWithNormal::GetParamLimits(double* oStart, double* oEnd) {
   return WriteLimits(_Start, _End, oStart, oEnd);
 }
 int QORCContactImp3dWithNormal::IsOrderAvailable(short iOrder, unsigned char* oAvailable) {
-  if (!oAvailable) return kFailure;
-  *oAvailable = iOrder <= _Order ? 1 : 0;
-  return kSuccess;
+  return WriteFlag(iOrder <= _Order, oAvailable);
 }
 int QORCContactImp3dWithNormal::GetIsBound(short, unsigned char* oIsBound) {
-  if (!oIsBound) return kFailure;
-  *oIsBound = _IsBound;
-  return kSuccess;
+  return WriteFlag(_IsBound != 0, oIsBound);
 }
 int QORCContactImp3dWithNormal::D0(double iParam, double* oPoint) {
   if (!oPoint || !_C.HasFunctions()) return kFailure;

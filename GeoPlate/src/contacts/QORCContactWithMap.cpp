@@ -8,6 +8,7 @@
 #include "geometry/QORPCurve.h"
 #include "math/QORMathFunctionX.h"
 #include "math/QORTolerance.h"
+#include "operators/QOREdgeCurve.h"
 #include "operators/QORMapX.h"
 #include "operators/QORMassProperties1D.h"
 #include "system/QORError.h"
@@ -27,6 +28,13 @@ bool IsStrictlyMonotone(const double* iTab) {
   for (int i = 0; i + 1 < kSamples; ++i)
     if (!((iTab[i + 1] - iTab[i]) * first > 0.0)) return false;
   return true;
+}
+
+// The index (1 or 2) of iCurve in the edge, 0 when it is neither of its curves.
+int EdgeIndex(const QOREdgeCurve& iECurve, const QORCurve* iCurve) {
+  for (int k = 1; k <= 2; ++k)
+    if (iECurve.GetCurve(k) == iCurve) return k;
+  return 0;
 }
 }  // namespace
 
@@ -89,15 +97,36 @@ void QORCContactWithMap::SampleArcLength(const QORCrvParam& iStart1, const QORCr
   }
 }
 
-void QORCContactWithMap::BuildMap(std::unique_ptr<QORMapX> iRawMap, const QORCrvParam& iStart1,
+void QORCContactWithMap::BuildMap(QOREdgeCurve* iECurve, const QORCrvParam& iStart1,
                                   const QORCrvParam& iEnd1, const QORCrvParam& iStart2,
                                   const QORCrvParam& iEnd2, unsigned char iAdjusted, int iMode,
                                   unsigned char iExact, QORSoftwareConfiguration* iConfig) {
+  QOR_REQUIRE_NAMED(iECurve != nullptr, "NULL !=iECurve");
+  BuildMapFrom(RawMap(*iECurve), iStart1, iEnd1, iStart2, iEnd2, iAdjusted, iMode, iExact, iConfig);
+}
+
+std::unique_ptr<QORMapX> QORCContactWithMap::RawMap(const QOREdgeCurve& iECurve) {
+  const int from = EdgeIndex(iECurve, _PCurve1);
+  QOR_REQUIRE_NAMED(from > 0, "NULL!=_MapX");
+  if (_PCurve2) {
+    const int to = EdgeIndex(iECurve, _PCurve2);
+    QOR_REQUIRE_NAMED(to > 0 && to != from, "NULL!=_MapX");
+    return std::unique_ptr<QORMapX>(iECurve.CreateMapX(from, to));
+  }
+  // The reference curve is the edge's first curve.
+  _RefCurve = iECurve.GetReferenceCurve();
+  if (from == 1) return std::make_unique<QORAffineMapX>(_PCurve1, _RefCurve);
+  return std::unique_ptr<QORMapX>(iECurve.CreateMapX(from, 1));
+}
+
+void QORCContactWithMap::BuildMapFrom(std::unique_ptr<QORMapX> iRawMap, const QORCrvParam& iStart1,
+                                      const QORCrvParam& iEnd1, const QORCrvParam& iStart2,
+                                      const QORCrvParam& iEnd2, unsigned char iAdjusted, int iMode,
+                                      unsigned char iExact, QORSoftwareConfiguration* iConfig) {
   QORHYXOutput& out = QORHYXOutput::GetOut();
   if (!iConfig) out << "attention pas de configuration" << QORendl;
-  QOR_REQUIRE_NAMED(iRawMap != nullptr, "NULL !=iECurve");  // the edge's map
+  QOR_REQUIRE_NAMED(iRawMap != nullptr, "NULL!=_MapX");
   _ExactMap = iExact;
-  if (!_PCurve2) _RefCurve = iRawMap->GetSecondCurve();
   if (iAdjusted) {
     _RawMapX = std::move(iRawMap);
     _MapX = std::make_unique<QORAdjustedMapX>(_RawMapX.get(), iStart1.GetParam(), iEnd1.GetParam(),
