@@ -18,7 +18,7 @@ constexpr double kBoxStart = 1e300;
 }  // namespace
 
 void QORIPowerCldPolygon::BitSet::Fill(int iCount, bool iValue) {
-  _Bytes.assign(static_cast<std::size_t>(iCount / 8 + 1), iValue ? 0xFF : 0x00);
+  _Bytes.assign(static_cast<std::size_t>(std::max(iCount, 0)) / 8 + 1, iValue ? 0xFF : 0x00);
 }
 
 void QORIPowerCldPolygon::BitSet::Set(int i, bool iValue) {
