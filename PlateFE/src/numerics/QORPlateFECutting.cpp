@@ -153,7 +153,13 @@ int QORPlateFECutting::SetPreferredValues(int iNb, const double* iValues) {
   if (iNb < 1) return SurfGeoErrorMessg(" wrong values", 1, QOR_HERE);
   if (iValues == nullptr) return staticErrorPtrNULL(QOR_HERE, 1);
   const double eps = (_End - _Start) * kPreferredConfusion;
-  std::vector<double> sorted(iValues, iValues + iNb);
+  std::vector<double> sorted;
+  try {
+    sorted.assign(iValues, iValues + iNb);
+    _PreferredValues.reserve(static_cast<size_t>(iNb));
+  } catch (const std::bad_alloc&) {
+    return staticErrorPtrNULL(QOR_HERE, 1);
+  }
   std::sort(sorted.begin(), sorted.end());
   _PreferredValues.clear();
   _PreferredValues.push_back(sorted.front());
@@ -220,18 +226,27 @@ bool QORPlateFECutting::Values(double iA, double iB, int iNb, double* oValues) {
   const int ib = FindCell(iB);
   const int m = HasBoundaries() ? ib - ia : ib - ia + 1;
   const double h = (iB - iA) / (iNb + 1);
-  if (m < 2) {
-    for (int k = 0; k < iNb; ++k) oValues[k] = iA + (k + 1) * h;
-  } else {
-    PlaceByWeight(iA, iB, iNb, oValues);
-    if (!KeepMinimalRatio(iA, iB, iNb, oValues)) return false;
+  try {
+    if (m < 2) {
+      for (int k = 0; k < iNb; ++k) oValues[k] = iA + (k + 1) * h;
+    } else {
+      PlaceByWeight(iA, iB, iNb, oValues);
+      if (!KeepMinimalRatio(iA, iB, iNb, oValues)) return false;
+    }
+  } catch (const std::bad_alloc&) {
+    TraceFailure("Erreur Ptr NULL");
+    return false;
   }
   if (RoundsKnots()) Round(iA, iB, iNb, oValues);
-  if (_PreferredCutting == nullptr) {
-    if (_SnapCutting != nullptr) SnapAll(_SnapCutting, iA, iB, iNb, oValues);
-    return true;
+  try {
+    if (_PreferredCutting == nullptr) {
+      if (_SnapCutting != nullptr) SnapAll(_SnapCutting, iA, iB, iNb, oValues);
+    } else {
+      ConsultPreferredCuttings(iA, iB, iNb, oValues);
+    }
+  } catch (const std::bad_alloc&) {
+    // Without room for the frame of the knots, they stay where the weights put them.
   }
-  ConsultPreferredCuttings(iA, iB, iNb, oValues);
   return true;
 }
 

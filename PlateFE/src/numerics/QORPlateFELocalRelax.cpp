@@ -1,6 +1,7 @@
 #include "PlateFE/src/numerics/QORPlateFELocalRelax.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "PlateFE/src/numerics/QORFEAssert.h"
@@ -67,9 +68,16 @@ int QORPlateFELocalRelax::MarkPoles(double iThreshold) {
   _NbPolesV = _Vbb->GetNumberOfVertices();
   _NbPoles = _NbPolesU * _NbPolesV;
   _NbComponents = 0;
-  _PoleFlags.assign(static_cast<size_t>(_NbPoles), 0);
-  std::vector<double> nu(static_cast<size_t>(_Ubb->GetDegree()) + 1);
-  std::vector<double> nv(static_cast<size_t>(_Vbb->GetDegree()) + 1);
+  std::vector<double> nu;
+  std::vector<double> nv;
+  try {
+    _PoleFlags.assign(static_cast<size_t>(_NbPoles), 0);
+    nu.resize(static_cast<size_t>(_Ubb->GetDegree()) + 1);
+    nv.resize(static_cast<size_t>(_Vbb->GetDegree()) + 1);
+  } catch (const std::bad_alloc&) {
+    _PoleFlags.clear();
+    return staticErrorPtrNULL(QOR_HERE, kNoTable);
+  }
   double* tabU[1] = {nu.data()};
   double* tabV[1] = {nv.data()};
   for (int p = 1; p <= _ListU.Size(); ++p) {
@@ -103,8 +111,14 @@ int QORPlateFELocalRelax::MarkPolesByResidual(QORFESolver* iSolver, const double
   if (m->GetSizeOfMatrix() != _NbPoles) return staticErrorPtrNULL(QOR_HERE, kUnusableSystem);
   const double* rhs[3] = {iRhsX, iRhsY, iRhsZ};
   const double* sol[3] = {iSolX, iSolY, iSolZ};
-  std::vector<double> d(static_cast<size_t>(_NbPoles), 0.0);
-  std::vector<double> r(static_cast<size_t>(_NbPoles));
+  std::vector<double> d;
+  std::vector<double> r;
+  try {
+    d.assign(static_cast<size_t>(_NbPoles), 0.0);
+    r.resize(static_cast<size_t>(_NbPoles));
+  } catch (const std::bad_alloc&) {
+    return staticErrorPtrNULL(QOR_HERE, kNoTable);
+  }
   for (int c = 0; c < 3; ++c) {
     if (m->MultiplyVector(sol[c], r.data()) != 0) return kUnusableSystem;
     for (int k = 0; k < _NbPoles; ++k) d[k] += (r[k] - rhs[c][k]) * (r[k] - rhs[c][k]);
@@ -128,15 +142,21 @@ int QORPlateFELocalRelax::LabelComponents() {
         ++_NbComponents;
         FloodFillPoles(_PoleFlags.data(), i, j, _NbComponents + kFirstLabel - 1);
       }
-  _ComponentSizes.assign(static_cast<size_t>(_NbComponents), 0);
-  _ComponentPoles.assign(static_cast<size_t>(_NbComponents), {});
   int labelled = 0;
-  for (int k = 0; k < _NbPoles; ++k) {
-    const int c = _PoleFlags[k] - kFirstLabel;
-    if (c < 0) continue;
-    ++_ComponentSizes[c];
-    _ComponentPoles[c].push_back(k);
-    ++labelled;
+  try {
+    _ComponentSizes.assign(static_cast<size_t>(_NbComponents), 0);
+    _ComponentPoles.assign(static_cast<size_t>(_NbComponents), {});
+    for (int k = 0; k < _NbPoles; ++k) {
+      const int c = _PoleFlags[k] - kFirstLabel;
+      if (c < 0) continue;
+      ++_ComponentSizes[c];
+      _ComponentPoles[c].push_back(k);
+      ++labelled;
+    }
+  } catch (const std::bad_alloc&) {
+    _ComponentSizes.clear();
+    _ComponentPoles.clear();
+    return staticErrorPtrNULL(QOR_HERE, kNoTable);
   }
   _FreeRatio = static_cast<double>(labelled) / _NbPoles;
   return 0;
@@ -197,7 +217,12 @@ int QORPlateFELocalRelax::localRelax(QORFESolver* iSolver, const double* iRhsX, 
   }
   const double* rhs[3] = {iRhsX, iRhsY, iRhsZ};
   double* sol[3] = {ioSolX, ioSolY, ioSolZ};
-  std::vector<int> active(static_cast<size_t>(_NbPoles));
+  std::vector<int> active;
+  try {
+    active.resize(static_cast<size_t>(_NbPoles));
+  } catch (const std::bad_alloc&) {
+  }
+  QOR_REQUIRE_AS(active.size() == static_cast<size_t>(_NbPoles), "NULL != iF");
   std::vector<double> kept;
   for (int c = 0; c < _NbComponents; ++c) {
     std::fill(active.begin(), active.end(), 0);
