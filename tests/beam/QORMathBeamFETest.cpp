@@ -422,3 +422,23 @@ TEST(BeamCreate, CreatorGivesADeletableSolver) {
   EXPECT_EQ(beam->GetCodeLevel(), 3);
   EXPECT_EQ(beam->GetFinalEnergy(), beam->GetFinalEnergy());
 }
+
+TEST(BeamRun, SavedCopiesAreConsumedAndTheDumpNamesTheResult) {
+  const QORMathNurbsMultiForm curve = LineCurve(Uniform(kT0, kT1, 3));
+  auto beam = MakeBeam(curve);
+  auto array = MakePins(WavePins(false, 1e-3));
+  ASSERT_EQ(beam->AddConstraints(array.get(), 0), kSuccess);
+  ASSERT_EQ(beam->Run(), kSuccess);
+  // The saved best replaces the user delta once; then the solution serves again.
+  ASSERT_EQ(beam->SaveDeltaSurface(), kSuccess);
+  EXPECT_EQ(beam->SelectDeltaSurface(5), kSuccess);
+  EXPECT_EQ(beam->SelectDeltaSurface(5), kSuccess);
+  EXPECT_EQ(beam->SelectDeltaSurface(6), kFailure);  // nothing saved as current
+  for (int source : {0, 7}) EXPECT_EQ(beam->SelectDeltaSurface(source), kFailure) << source;
+  qortest::TraceCapture trace;
+  beam->Dump(3);
+  for (const char* line : {"===== Dump BeamFE (Level : 3) ===========", "    - Energie Finale : ",
+                           "    - Result Curve  Knots :", "    - Init Curve U Knots :"}) {
+    EXPECT_NE(trace.Text().find(line), std::string::npos) << line << "\n" << trace.Text();
+  }
+}
