@@ -619,8 +619,10 @@ void QORMathBeamFEImp::DumpHeader(int) {
 
 void QORMathBeamFEImp::DumpBounds() {
   QORHYXOutput& out = Trace();
+  const int kept = out.GetPrecision();  // the channel is shared: its precision is put back
   out.SetPrecision(14);
   out << "    - Bounds         : " << _UMin << " " << _UMax << QORendl;
+  out.SetPrecision(kept);
 }
 
 void QORMathBeamFEImp::DumpSpans() {
