@@ -205,54 +205,44 @@ TEST(LocalRelax, SolvesGloballyWhenNearlyEveryPoleIsFree) {
   }
 }
 
-template <class S>
-constexpr bool kSolverShowsItsMatrix = requires(S& s) {
-  s.GetMatrix();
-};
-
 // The poles whose equations the solution misses by more than a share of the whole are
 // freed, beside those marked around the parameters; the two sums are those of a dense
-// product. The solver must tell its matrix.
+// product.
 TEST(LocalRelax, FreesThePolesWhoseEquationsTheSolutionMisses) {
-  if constexpr (!kSolverShowsItsMatrix<QORFESolver>) {
-    GTEST_SKIP() << "the solver does not tell its system matrix";
-  } else {
-    Plate plate;
-    // The exact solution everywhere but at two poles, so that only rows coupled with them
-    // miss their equations.
-    for (int c = 0; c < 3; ++c) {
-      const std::vector<double> rhs(plate.Rhs(c), plate.Rhs(c) + plate.n);
-      const std::vector<double> x = GaussSolve(plate.dense, rhs);
-      std::copy(x.begin(), x.end(), plate.Sol(c));
-    }
-    plate.Sol(1)[5] += 1.0;
-    plate.Sol(2)[plate.n - 1] -= 2.0;
-    QORPlateFELocalRelax relax(&plate.u, &plate.v, 200);
-    const double uv[2] = {3.5 / 8.0, 1.0};
-    relax.AddUV(uv);
-    ASSERT_EQ(relax.MarkPoles(1e-6), 0);
-    const std::vector<int> aroundUV = relax.GetPoleFlags();
-    QORFESolver solver(&plate.matrix);
-    double unmarked = 0.0, marked = 0.0;
-    ASSERT_EQ(
-        relax.MarkPolesByResidual(&solver, plate.Rhs(0), plate.Sol(0), plate.Rhs(1), plate.Sol(1),
-                                  plate.Rhs(2), plate.Sol(2), unmarked, marked, 1e-8),
-        0);
-    std::vector<double> d(plate.n, 0.0);
-    for (int c = 0; c < 3; ++c) {
-      const std::vector<double> x(plate.Sol(c), plate.Sol(c) + plate.n);
-      const std::vector<double> ax = linalgtest::Multiply(plate.dense, x);
-      for (int k = 0; k < plate.n; ++k)
-        d[k] += (ax[k] - plate.Rhs(c)[k]) * (ax[k] - plate.Rhs(c)[k]);
-    }
-    double sumMarked = 0.0, sumUnmarked = 0.0;
-    for (int k = 0; k < plate.n; ++k) (aroundUV[k] ? sumMarked : sumUnmarked) += d[k];
-    EXPECT_NEAR(marked, std::sqrt(sumMarked), 1e-9);
-    EXPECT_NEAR(unmarked, std::sqrt(sumUnmarked), 1e-9);
-    const double t = (sumMarked + sumUnmarked) * 1e-8;
-    for (int k = 0; k < plate.n; ++k)
-      EXPECT_EQ(relax.GetPoleFlags()[k], aroundUV[k] || d[k] > t ? 1 : 0) << k;
+  Plate plate;
+  // The exact solution everywhere but at two poles, so that only rows coupled with them
+  // miss their equations.
+  for (int c = 0; c < 3; ++c) {
+    const std::vector<double> rhs(plate.Rhs(c), plate.Rhs(c) + plate.n);
+    const std::vector<double> x = GaussSolve(plate.dense, rhs);
+    std::copy(x.begin(), x.end(), plate.Sol(c));
   }
+  plate.Sol(1)[5] += 1.0;
+  plate.Sol(2)[plate.n - 1] -= 2.0;
+  QORPlateFELocalRelax relax(&plate.u, &plate.v, 200);
+  const double uv[2] = {3.5 / 8.0, 1.0};
+  relax.AddUV(uv);
+  ASSERT_EQ(relax.MarkPoles(1e-6), 0);
+  const std::vector<int> aroundUV = relax.GetPoleFlags();
+  QORFESolver solver(&plate.matrix);
+  double unmarked = 0.0, marked = 0.0;
+  ASSERT_EQ(
+      relax.MarkPolesByResidual(&solver, plate.Rhs(0), plate.Sol(0), plate.Rhs(1), plate.Sol(1),
+                                plate.Rhs(2), plate.Sol(2), unmarked, marked, 1e-8),
+      0);
+  std::vector<double> d(plate.n, 0.0);
+  for (int c = 0; c < 3; ++c) {
+    const std::vector<double> x(plate.Sol(c), plate.Sol(c) + plate.n);
+    const std::vector<double> ax = linalgtest::Multiply(plate.dense, x);
+    for (int k = 0; k < plate.n; ++k) d[k] += (ax[k] - plate.Rhs(c)[k]) * (ax[k] - plate.Rhs(c)[k]);
+  }
+  double sumMarked = 0.0, sumUnmarked = 0.0;
+  for (int k = 0; k < plate.n; ++k) (aroundUV[k] ? sumMarked : sumUnmarked) += d[k];
+  EXPECT_NEAR(marked, std::sqrt(sumMarked), 1e-9);
+  EXPECT_NEAR(unmarked, std::sqrt(sumUnmarked), 1e-9);
+  const double t = (sumMarked + sumUnmarked) * 1e-8;
+  for (int k = 0; k < plate.n; ++k)
+    EXPECT_EQ(relax.GetPoleFlags()[k], aroundUV[k] || d[k] > t ? 1 : 0) << k;
 }
 
 TEST(LocalRelax, RefusesMissingArguments) {

@@ -37,6 +37,9 @@ class QORFESolver {
   /// code of a failed factorisation or solve.
   int LocalSolve(double** ioXYZ, const int* iActive, int nActive);
 
+  /// The matrix the solver was built on (not owned).
+  QORFEMatrix* GetMatrix() const noexcept { return _FeMatrix; }
+
  private:
   int _N = -1;
   QORFEMatrix* _FeMatrix = nullptr;

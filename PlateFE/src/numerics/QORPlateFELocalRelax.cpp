@@ -28,14 +28,9 @@ constexpr int kUnusableSystem = 5;
 constexpr int kNoPoles = 333;
 constexpr int kNoTable = 666;
 
-// The system matrix the solver was built on, when the solver tells it.
-template <class S>
-QORFEMatrix* SystemMatrixOf(S& iSolver) {
-  if constexpr (requires { iSolver.GetMatrix(); }) {
-    return iSolver.GetMatrix();
-  } else {
-    return nullptr;
-  }
+// The system matrix the solver was built on.
+QORFEMatrix* SystemMatrixOf(const QORFESolver& iSolver) {
+  return iSolver.GetMatrix();
 }
 
 int CheckArguments(const QORFESolver* iSolver, const double* iRhsX, const double* iSolX,
