@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
@@ -442,3 +443,103 @@ TEST(BeamRun, SavedCopiesAreConsumedAndTheDumpNamesTheResult) {
     EXPECT_NE(trace.Text().find(line), std::string::npos) << line << "\n" << trace.Text();
   }
 }
+
+namespace {
+
+// A narrow bump on a gentle slope: the deformation needs many knots near kBumpAt and few
+// elsewhere.
+constexpr double kBumpAt = 5.5, kBumpWidth = 0.12, kBumpTol = 2e-3;
+
+Vec3 Bump(double t) {
+  const double g = std::exp(-std::pow((t - kBumpAt) / kBumpWidth, 2));
+  return {0.05 * t + 0.4 * g, -0.3 * g, 0.02 * t};
+}
+
+struct Refinement {
+  int code = 0;
+  int arcs = 0;
+  int knotsNearBump = 0;  // distinct inner knots within 4 widths of the bump
+  int knotsElsewhere = 0;
+  double worstPinRatio = 0.0;   // at the pins, measured on the result curve
+  double worstDeviation = 0.0;  // against the bump, sampled densely between the pins
+};
+
+Refinement RefineOnBump(bool iWeightOnEnergy, bool iPercent, int iMaxArcs, int iLevel) {
+  const QORMathNurbsMultiForm curve = LineCurve(Uniform(kT0, kT1, 3));
+  auto beam = MakeBeam(curve);
+  beam->SetCodeLevel(iLevel);
+  beam->SetMaxNumberOfArcs(iMaxArcs);
+  beam->GetEngine()->SetWeightOnEnergy(iWeightOnEnergy);
+  if (iPercent) beam->GetEngine()->SetPercentMode();
+  constexpr int kPins = 441;
+  std::vector<Pin> pins;
+  for (int k = 0; k < kPins; ++k)
+    pins.push_back(Target(Bump, kT0 + (kT1 - kT0) * k / (kPins - 1), 0, kBumpTol));
+  auto array = MakePins(pins);
+  EXPECT_EQ(beam->AddConstraints(array.get(), 0), kSuccess);
+  Refinement out;
+  out.code = beam->Run();
+  const auto result = Result(*beam);
+  EXPECT_TRUE(AllFinite(*result));
+  const QORKnotVector& kv = *result->GetKnotVector();
+  out.arcs = kv.GetNumberOfArcs();
+  for (int i = 1; i + 1 < kv.GetNumberOfKnots(); ++i) {
+    const double t = kv.GetKnots()[i];
+    ++(std::fabs(t - kBumpAt) < 4.0 * kBumpWidth ? out.knotsNearBump : out.knotsElsewhere);
+  }
+  out.worstPinRatio = WorstRatio(*result, curve, pins);
+  for (int k = 0; k <= 5000; ++k) {
+    const double t = kT0 + (kT1 - kT0) * k / 5000.0;
+    const Vec3 r = Eval(*result, t, 0), c = Eval(curve, t, 0), b = Bump(t);
+    double e = 0.0;
+    for (int q = 0; q < 3; ++q) e += std::pow(r[q] - c[q] - b[q], 2);
+    out.worstDeviation = std::max(out.worstDeviation, std::sqrt(e));
+  }
+  return out;
+}
+
+}  // namespace
+
+struct RefineCase {
+  const char* name;
+  bool weightOnEnergy, percent;
+  int codeLevel;
+  bool meetsTolerance;  // the run is expected to end with success
+  int maxArcs = 40;
+};
+
+class BeamRefinement : public testing::TestWithParam<RefineCase> {};
+
+// The knots follow the errors: a uniform refinement would put an eleventh of the inner knots
+// within four widths of the bump; here they outnumber all the others. The span limit holds,
+// and a success is checked on the result curve at the pins and, densely, against the bump.
+TEST_P(BeamRefinement, KnotsGoWhereTheErrorsAreWithinTheSpanLimit) {
+  const RefineCase& c = GetParam();
+  const int kMaxArcs = c.maxArcs;
+  const Refinement r = RefineOnBump(c.weightOnEnergy, c.percent, kMaxArcs, c.codeLevel);
+  std::printf("%s: code=%d arcs=%d knots near=%d elsewhere=%d pin ratio=%.4g dense dev=%.4g\n",
+              c.name, r.code, r.arcs, r.knotsNearBump, r.knotsElsewhere, r.worstPinRatio,
+              r.worstDeviation);
+  EXPECT_LE(r.arcs, kMaxArcs);
+  EXPECT_GT(r.arcs, 3);
+  EXPECT_GT(r.knotsNearBump, r.knotsElsewhere);
+  if (c.meetsTolerance) {
+    EXPECT_EQ(r.code, kSuccess);
+  }
+  if (r.code == kSuccess) {
+    EXPECT_LE(r.worstPinRatio, 1.0 + 1e-9);
+    EXPECT_LE(r.worstDeviation, 1.05 * kBumpTol);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BeamRefinement,
+                         testing::Values(RefineCase{"Level1", false, false, 1, true},
+                                         RefineCase{"Level3", false, false, 3, true},
+                                         RefineCase{"Level7", false, false, 7, true},
+                                         RefineCase{"Level13", false, false, 13, true},
+                                         RefineCase{"EnergyPercentLevel7", true, true, 7, true},
+                                         RefineCase{"EnergyLevel13", true, false, 13, false},
+                                         RefineCase{"Level3At12Arcs", false, false, 3, false, 12}),
+                         [](const testing::TestParamInfo<RefineCase>& i) {
+                           return std::string(i.param.name);
+                         });

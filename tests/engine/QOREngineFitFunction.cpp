@@ -9,6 +9,7 @@
 #include "PlateFE/src/numerics/QORFESparseLSCMatrix.h"
 #include "PlateFE/src/numerics/QORFESparsePPMatrix.h"
 #include "PlateFE/src/numerics/QORPlateFECutting.h"
+#include "PlateFE/src/numerics/QORPlateFELocalRelax.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "math/QORMathNxNBandSymMatrix.h"
 
@@ -236,6 +237,14 @@ int QOREngineFitFunction::AddErrorsToCuttings(QORPlateFECutting* ioCutU, QORPlat
 
 int QOREngineFitFunction::SetSolution(const double* iSol, QORSingleVarBB*, QORSingleVarBB*) {
   ++_SolutionCalls;
+  if (_RelaxationPending) {
+    _RelaxationPending = false;
+    if (_Relaxations.back().before.size() == 3 * static_cast<size_t>(NumberOfVertices())) {
+      _Relaxations.back().after.assign(iSol, iSol + 3 * NumberOfVertices());
+    } else {
+      _Relaxations.pop_back();
+    }
+  }
   _Delta.poles.assign(iSol, iSol + 3 * NumberOfVertices());
   return 0;
 }
@@ -374,7 +383,16 @@ int QOREngineFitFunction::SelectDeltaSurface(int iSource) {
 }
 
 int QOREngineFitFunction::UpdateWeights(double& oRatioMax, int& oStatus1, int& oStatus2,
-                                        int& oStatus3, int& ioOrder, QORPlateFELocalRelax*) {
+                                        int& oStatus3, int& ioOrder,
+                                        QORPlateFELocalRelax* ioRelax) {
+  if (ioRelax) {
+    _Relaxations.push_back({_Delta.poles,
+                            {},
+                            std::vector<bool>(NumberOfVertices(), false),
+                            _Delta.knotsU.GetNumberOfVertices()});
+    _RelaxationPending = true;
+  }
+  const int nu = _Delta.knotsU.GetNumberOfVertices();
   oRatioMax = 0.0;
   oStatus2 = oStatus3 = 0;
   oStatus1 = -1;
@@ -384,6 +402,17 @@ int QOREngineFitFunction::UpdateWeights(double& oRatioMax, int& oStatus1, int& o
         std::sqrt(Square(r[0]) + Square(r[1]) + Square(r[2])) / _Points[k].tolerance;
     oRatioMax = std::max(oRatioMax, ratio);
     if (ratio <= 1.0) continue;
+    if (ioRelax) {
+      const double uv[2] = {_Points[k].u, _Points[k].v};
+      ioRelax->AddUV(uv);
+      const Row row = BasisRow(uv[0], uv[1]);
+      for (size_t b = 0; b < row.bv.size(); ++b) {
+        for (size_t a = 0; a < row.bu.size(); ++a) {
+          const size_t q = (row.firstV + b) * nu + row.firstU + a;
+          _Relaxations.back().nearViolated[q] = true;
+        }
+      }
+    }
     const double cap = kWeightCap / Square(_Points[k].tolerance);
     if (_Weights[k] >= cap) {
       oStatus1 = std::max(oStatus1, 2);

@@ -47,6 +47,15 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
     }
   }
   int SolutionCalls() const { return _SolutionCalls; }
+  /// A solve that followed a re-weighting handed a local relaxation: the poles before and
+  /// after it, and per pole whether a violated pinpoint of that re-weighting lies in its
+  /// support (pole index i + nu j, one block of poles per coordinate).
+  struct Relaxation {
+    std::vector<double> before, after;
+    std::vector<bool> nearViolated;
+    int nu = 0;  // poles along U
+  };
+  const std::vector<Relaxation>& Relaxations() const { return _Relaxations; }
   /// Dense independent solve of (Σ w N Nᵀ + E) x = Σ w N t with the given weights.
   std::vector<double> DenseSolve(const std::vector<double>& iWeights,
                                  QORMathPlateFEBasic& iEngine) const;
@@ -159,5 +168,7 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
   bool _Accumulate = false;
   int _ResultCalls = 0;
   int _SolutionCalls = 0;
+  std::vector<Relaxation> _Relaxations;
+  bool _RelaxationPending = false;
   std::unique_ptr<QORMathPlateFEBasic> _Engine;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -640,4 +642,71 @@ TEST(SolveEngineRun, RefinementWithoutPhaseTwoEndsAndMissedUpdatesBuildTheirResu
   e.SetIterationsOfSteps(5, 4, 9, 0);
   EXPECT_EQ(e.RunUpdate(false), kToleranceMissed);
   EXPECT_EQ(f.ResultCalls(), 2);
+}
+
+double Sq(double x) {
+  return x * x;
+}
+
+// A smooth field with one tight corner: after the first solve only the pinpoints near
+// (0.3, 1.4) stay violated, so the relaxation frees the poles around them.
+std::array<double, 3> SmoothWithCorner(double u, double v) {
+  std::array<double, 3> s = Smooth(u, v);
+  s[2] += 0.05 * std::exp(-(Sq(u - 0.3) + Sq(v - 1.4)) / 0.02);
+  return s;
+}
+
+// The poles a relaxation may free: those under a violated pinpoint, and, when the solve before
+// was itself a relaxation, those whose equations it left unsatisfied: the poles coupled (basis
+// supports overlapping, indices within the degree in both directions) to a pole it moved.
+std::vector<bool> MayMove(const QOREngineFitFunction::Relaxation& iNow,
+                          const QOREngineFitFunction::Relaxation* iBefore, int iDegree) {
+  std::vector<bool> may = iNow.nearViolated;
+  if (!iBefore || iBefore->after != iNow.before) return may;
+  const int n = static_cast<int>(may.size()), nu = iNow.nu;
+  for (int k = 0; k < n; ++k) {
+    bool same = true;
+    for (int c = 0; c < 3; ++c)
+      same = same && iBefore->before[c * n + k] == iBefore->after[c * n + k];
+    if (same) continue;
+    for (int q = 0; q < n; ++q) {
+      if (std::abs(q % nu - k % nu) <= iDegree && std::abs(q / nu - k / nu) <= iDegree)
+        may[q] = true;
+    }
+  }
+  return may;
+}
+
+TEST(SolveEngineRun, LocalRelaxationMovesOnlyThePolesItMayFree) {
+  std::vector<FitPinpoint> points = GridPoints(12, 0.02, Smooth);
+  for (FitPinpoint& p : points) {
+    p.target = SmoothWithCorner(p.u, p.v);
+    p.tolerance = Sq(p.u - 0.3) + Sq(p.v - 1.4) < 0.1 ? 1e-3 : 0.02;
+  }
+  QOREngineFitFunction f(3, 6, 6, kU0, kU1, kV0, kV1, points);
+  const int r = f.Engine().Run();
+  ASSERT_TRUE(r == kSuccess || r == kToleranceMissed) << r;
+  const auto& relaxations = f.Relaxations();
+  ASSERT_FALSE(relaxations.empty());
+  int moved = 0, kept = 0;
+  for (size_t k = 0; k < relaxations.size(); ++k) {
+    const QOREngineFitFunction::Relaxation& x = relaxations[k];
+    if (x.after.empty()) continue;  // the run ended before that solve
+    const std::vector<bool> may = MayMove(x, k > 0 ? &relaxations[k - 1] : nullptr, 3);
+    const size_t n = may.size();
+    for (size_t q = 0; q < n; ++q) {
+      bool same = true;
+      for (size_t c = 0; c < 3; ++c) same = same && x.before[c * n + q] == x.after[c * n + q];
+      if (!may[q]) {
+        EXPECT_TRUE(same) << "relaxation " << k << " moved pole " << q;
+        ++kept;
+      } else if (!same) {
+        ++moved;
+      }
+    }
+  }
+  std::printf("relaxations=%zu moved=%d kept=%d code=%d\n", relaxations.size(), moved, kept, r);
+  EXPECT_GT(moved, 0);
+  EXPECT_GT(kept, 0);
+  EXPECT_LE(MaxResidualRatio(f), r == kSuccess ? 1.0 : 1e9);
 }

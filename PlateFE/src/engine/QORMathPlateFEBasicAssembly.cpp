@@ -3,7 +3,6 @@
 
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
 #include "PlateFE/src/engine/QORMathPlateFEBasicInternal.h"
-#include "PlateFE/src/engine/QORPlateFEEngineServices.h"
 #include "PlateFE/src/engine/QORPlateProgressHolder.h"
 #include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QOREnergy.h"
@@ -303,9 +302,8 @@ int QORMathPlateFEBasic::SolveStep() {
   const double* b = _SecondMember.data();
   if (local) {
     // Only the poles near the violated constraints move; a failed marking keeps them all.
-    if (QORPlateFEEngine::MarkPoles(_LocalRelax.get(), kMarkThreshold) == 0) {
-      r = QORPlateFEEngine::LocalRelax(_LocalRelax.get(), _Solver.get(), b, s, b + n, s + n,
-                                       b + 2 * n, s + 2 * n);
+    if (_LocalRelax->MarkPoles(kMarkThreshold) == 0) {
+      r = _LocalRelax->localRelax(_Solver.get(), b, s, b + n, s + n, b + 2 * n, s + 2 * n);
     }
     _LocalRelax.reset();
   } else if (!_CoupledXYZ && _FixedBorderCount == 0) {

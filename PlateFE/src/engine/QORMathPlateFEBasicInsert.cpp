@@ -6,9 +6,9 @@
 
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
 #include "PlateFE/src/engine/QORMathPlateFEBasicInternal.h"
-#include "PlateFE/src/engine/QORPlateFEEngineServices.h"
 #include "PlateFE/src/numerics/QORFEImposedCutting.h"
 #include "PlateFE/src/numerics/QORFEMatrix.h"
+#include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "engines/QORMathApproxCutting.h"
@@ -89,7 +89,7 @@ int QORMathPlateFEBasic::Insert(int iDirection, int iMultiplicity, QORPlateFECut
       shortSpan = std::max(0.001 * _Scale, 0.005 * length);
     }
   }
-  const double q = QORPlateFEEngine::GetTotalWeight(iCutting) / target;
+  const double q = iCutting->GetTotalWeight() / target;
   if (q * q <= kNoWeight) return kFailure;
 
   // Share of each span: its weight in units of q, its integer part now, the rest later.
@@ -98,7 +98,7 @@ int QORMathPlateFEBasic::Insert(int iDirection, int iMultiplicity, QORPlateFECut
   std::vector<double> rest(spans, 0.0);
   int total = 0;
   for (int i = 0; i < spans; ++i) {
-    double x = QORPlateFEEngine::IntegrateWeight(iCutting, t[i], t[i + 1]) / q;
+    double x = iCutting->IntegrateWeight(t[i], t[i + 1]) / q;
     const double span = t[i + 1] - t[i];
     if (!_WeightOnEnergy) {
       x = std::min(cap, x);
@@ -146,9 +146,9 @@ int QORMathPlateFEBasic::Insert(int iDirection, int iMultiplicity, QORPlateFECut
     const bool shortOne = t[i + 1] - t[i] < shortSpan;
     double ratio = (_WeightOnEnergy && _CodeLevel > 6) ? 10.0 : 5.0;
     if (k > 1 || shortOne) ratio = 2.0;
-    QORPlateFEEngine::SetMinimalRatio(iCutting, ratio);
+    iCutting->SetMinimalRatio(ratio);
     double* place = knots.data() + placed;
-    const bool ok = QORPlateFEEngine::Values(iCutting, t[i], t[i + 1], k, place);
+    const bool ok = iCutting->Values(t[i], t[i + 1], k, place);
     int kept = 0;
     if (imposed) {
       kept = k - imposed->ImposeCuts(t[i], t[i + 1], k, place);
@@ -209,10 +209,9 @@ int QORMathPlateFEBasic::ComputeCutting(QORPlateFECutting** oCutU, QORPlateFECut
   const int dirs = _BasisV ? 2 : 1;
   if (dirs == 2 && !kv[1]) return staticErrorPtrNULL(QOR_HERE, kFailure);
   for (int d = 0; d < dirs; ++d) {
-    *cut[d] = QORPlateFEEngine::NewWeightCutting(kCuttingCells, bounds[d][0], bounds[d][1],
-                                                 kCuttingRatio, _CodeLevel)
-                  .release();
-    if (*cut[d]) QORPlateFEEngine::SetScale(*cut[d], _Scale);
+    *cut[d] = new (std::nothrow)
+        QORPlateFECutting(kCuttingCells, bounds[d][0], bounds[d][1], kCuttingRatio, _CodeLevel);
+    if (*cut[d]) (*cut[d])->SetScale(_Scale);
   }
   double sum = 0.0;
   if (_Func->AddErrorsToCuttings(*cut[0], *cut[1], sum, true, oRatioMax)) return kNotAvailable;
@@ -239,19 +238,18 @@ int QORMathPlateFEBasic::ComputeCutting(QORPlateFECutting** oCutU, QORPlateFECut
                                            imposedKnots.values.data(), kCuttingRatio, nullptr,
                                            recognition);
         if (_PreferValuesInWeightCutting && *cut[d]) {
-          QORPlateFEEngine::SetPreferredValues(*cut[d], imposedKnots.Count(),
-                                               imposedKnots.values.data());
+          (*cut[d])->SetPreferredValues(imposedKnots.Count(), imposedKnots.values.data());
         }
       }
       if (*pref[d]) (*pref[d])->SetScale(_Scale);
-      if (*cut[d]) QORPlateFEEngine::SetPreferredCutting(*cut[d], *pref[d]);
+      if (*cut[d]) (*cut[d])->SetPreferredCutting(*pref[d]);
     }
     const KnotList& preferred = _PreferredKnots[d];
     if (preferred.Count() > 0) {
       *knot[d] = CreatePrefCutting(nullptr, preferred.Count(), preferred.values.data(), true);
       if (*knot[d]) {
         (*knot[d])->SetScale(_Scale);
-        if (*cut[d]) QORPlateFEEngine::SetSecondPreferredCutting(*cut[d], *knot[d]);
+        if (*cut[d]) (*cut[d])->SetSecondPreferredCutting(*knot[d]);
       }
     }
   }

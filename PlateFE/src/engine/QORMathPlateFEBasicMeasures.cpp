@@ -4,10 +4,10 @@
 
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
 #include "PlateFE/src/engine/QORMathPlateFEBasicInternal.h"
-#include "PlateFE/src/engine/QORPlateFEEngineServices.h"
 #include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QOREnergy.h"
 #include "PlateFE/src/numerics/QORFEMatrix.h"
+#include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "math/QORMathNxNFullSymMatrix.h"
@@ -60,8 +60,7 @@ int QORMathPlateFEBasic::VerifMesure(double iEE, double iEQ, int iDir, double** 
     return staticErrorPtrNULL(QOR_HERE, kFailure);
   }
   if (ioCut && !(_WeightOnEnergy && _CodeLevel > 6)) {
-    QORPlateFEEngine::AddUniformWeight(
-        ioCut, std::max(kMinimalUniformWeight, QORPlateFEEngine::GetTotalWeight(ioCut)));
+    ioCut->AddUniformWeight(std::max(kMinimalUniformWeight, ioCut->GetTotalWeight()));
   }
   const double eqBis = std::sqrt(eq / 2.0);
   if (_Verbose && std::fabs(eqBis - iEQ) > kMeasureMismatch * iEQ) {
