@@ -7,11 +7,11 @@
 #include "PlateFE/src/containers/QORAllLinearScalarConstraints1D.h"
 #include "PlateFE/src/containers/QORAllPinpointConstraints1D.h"
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
-#include "PlateFE/src/engine/QORPlateFEEngineServices.h"
 #include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QORFEAssert.h"
 #include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
 #include "PlateFE/src/numerics/QORFEMatrix.h"
+#include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "PlateFE/src/solvers/QORMathBeamFEImp.h"
 #include "QORSurfGeoErrorMessg.h"
@@ -46,8 +46,7 @@ void ResetWeights(C* ioCut) {
 
 void CloseCutting(QORPlateFECutting* ioCut) {
   if (!ioCut) return;
-  QORPlateFEEngine::AddUniformWeight(
-      ioCut, std::max(kMinimalUniformWeight, QORPlateFEEngine::GetTotalWeight(ioCut)));
+  ioCut->AddUniformWeight(std::max(kMinimalUniformWeight, ioCut->GetTotalWeight()));
 }
 
 void WriteKnots(const QORKnotVector* iKnots) {
