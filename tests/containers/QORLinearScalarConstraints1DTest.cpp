@@ -176,4 +176,20 @@ TEST(LinearScalar1DRefusals, NullAndZeroToleranceAreRefused) {
   EXPECT_TRUE(std::isfinite(ratio));
 }
 
+// Nothing loaded: either storage's fill adds nothing and the container stays unloaded.
+TEST(LinearScalar1DRefusals, FillsOfAnEmptyContainerLeaveItUnloaded) {
+  qortest::Beam beam(1.0);
+  QORAllLinearScalarConstraints1D container(3);
+  const int n = beam.n;
+  QORFEBandSymMatrix band(3 * n, 6);
+  Dense rhs(3 * static_cast<size_t>(n), 0.0);
+  EXPECT_EQ(
+      container.FillBandMatrix(band.GetBandSymMatrix(), rhs.data(), beam.basis.get(), &beam.cv), 0);
+  EXPECT_EQ(container.GetUpdateStatus(), -1);
+  QORFESparseLSCMatrix sparse(beam.basis.get(), nullptr, 3, true, 1);
+  EXPECT_EQ(container.FillSparseLSCMatrix(&sparse, rhs.data(), beam.basis.get(), &beam.cv), 0);
+  EXPECT_EQ(container.GetUpdateStatus(), -1);
+  for (const double v : rhs) EXPECT_EQ(v, 0.0);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // cuttings with a raw ratio, and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "PlateFE/src/containers/QORPercentPinpointConstraints.h"
@@ -206,6 +207,43 @@ TEST(PercentPinpoints, ZeroTolerancesGiveFiniteCuttings) {
                                                    maxRatio, false, nullptr, 0);
   EXPECT_TRUE(std::isfinite(sum));
   for (const auto& w : cut.weights) EXPECT_TRUE(std::isfinite(w.second));
+}
+
+}  // namespace
+
+namespace {
+
+// The extremes that a re-weighting leaves for SetGlobalWeight cover every array.
+struct ExtremesProbe : QORPercentPinpointConstraints {
+  using QORPercentPinpointConstraints::QORPercentPinpointConstraints;
+  double Highest() const { return _HighestWeight; }
+  double Lowest() const { return _LowestWeight; }
+};
+
+TEST(PercentPinpoints, TheWeightExtremesIncludeTheFullArrays) {
+  QORChangementVariables cv(1.0, 1.0, 0);
+  ExtremesProbe container(3);
+  // Under Slope(kTolerance) both arrays sit at ratio 0.5 (kept weights); the full array's
+  // tenfold smaller tolerance gives it the hundredfold larger weight.
+  auto full = RatioArray({0.05, 0.05});
+  auto filtered = RatioArray({0.5, 0.5, 0.5});
+  const double fullTolerances[2] = {kTolerance / 10, kTolerance / 10};
+  const double filteredTolerances[3] = {kTolerance, kTolerance, kTolerance};
+  ASSERT_EQ(container.AddPPCArray(full.get(), fullTolerances, 0, 1.0), 0);
+  ASSERT_EQ(container.AddPPCArray(filtered.get(), filteredTolerances, 0, 0.5), 0);
+  ASSERT_EQ(container.InitWeights(1.0, &cv, false), 0);
+  const Slope slope(kTolerance);
+  const qortest::ConstantFunction zero(0.0, 0.0);
+  int order = 0;
+  double maxRatio = 0.0;
+  container.UpdateWeights(&slope, &zero, &zero, &cv, order, maxRatio, 3, nullptr);
+  double* w = nullptr;
+  container.GetWeightArray(w, false);
+  const double highest = std::max(w[0], w[1]), lowest = std::min({w[2], w[3], w[4]});
+  delete[] w;
+  EXPECT_GT(highest, 50.0 * lowest);
+  EXPECT_EQ(container.Highest(), highest);
+  EXPECT_EQ(container.Lowest(), lowest);
 }
 
 }  // namespace

@@ -187,3 +187,22 @@ TEST(FEMatrices, MismatchedOperandsAreRefusedAndChangeNothing) {
 }
 
 }  // namespace
+
+TEST(FEWorkData, ReleaseFreesEverythingAndLeavesTheRecordReusable) {
+  const std::vector<double> borrowed(4, 2.0);
+  QORFEWorkData data;
+  EXPECT_TRUE(data.IsEmpty());
+  for (int round = 0; round < 2; ++round) {
+    data.values.assign(100, 1.0);
+    data.first = borrowed.data();
+    data.second = borrowed.data() + 1;
+    data.auxiliary = std::make_unique<QORFEWorkArrays>();
+    for (auto& array : data.auxiliary->arrays) array.assign(50, 3.0);
+    ReleaseFEWorkData(data);
+    EXPECT_TRUE(data.IsEmpty());
+    EXPECT_EQ(data.values.capacity(), 0U);  // freed, not only cleared
+  }
+  EXPECT_EQ(borrowed[0], 2.0);  // the views are forgotten, never freed
+  ReleaseFEWorkData(data);      // releasing an empty record is harmless
+  EXPECT_TRUE(data.IsEmpty());
+}

@@ -274,6 +274,7 @@ int QORAllLinearScalarConstraints1D::FillMatrix(QORFEMatrix* ioM, double* ioSeco
 int QORAllLinearScalarConstraints1D::FillBandMatrix(QORMathNxNBandSymMatrix* ioM,
                                                     double* ioSecondMember, QORSingleVarBB* iBB,
                                                     QORChangementVariables* iCV) {
+  if (!IsLoaded()) return kSuccess;
   if (!ioM || !ioSecondMember || !iBB || !iCV) return staticErrorPtrNULL(QOR_HERE, kFailure);
   double* coefficients = ioM->GetBandSymCoef();
   if (!coefficients) return staticErrorPtrNULL(QOR_HERE, kFailure);
@@ -287,6 +288,7 @@ int QORAllLinearScalarConstraints1D::FillBandMatrix(QORMathNxNBandSymMatrix* ioM
 int QORAllLinearScalarConstraints1D::FillSparseLSCMatrix(QORFEMatrix* ioM, double* ioSecondMember,
                                                          QORSingleVarBB* iBB,
                                                          QORChangementVariables* iCV) {
+  if (!IsLoaded()) return kSuccess;
   if (!ioM || !ioSecondMember || !iBB || !iCV || !ioM->GetCoefficients() || !ioM->IsCoupledXYZ())
     return staticErrorPtrNULL(QOR_HERE, kFailure);
   auto& matrix = static_cast<QORFESparseLSCMatrix&>(*ioM);

@@ -150,10 +150,7 @@ int QORPercentPinpointConstraints::UpdateWeights(const QORMathFunctionXY* iFx,
   });
   if (c == kWeightsNotUpdated) return staticErrorPtrNULL(QOR_HERE, kWeightsNotUpdated);
   if (_FirstFilteredArray == 0) return c;
-  // The surface container's step may have restored these.
-  _HighestWeight = 1e-9;
-  _LowestWeight = 1e9;
-  _ViolationFactor = 1.0;
+  // The extremes go on from those of the full arrays.
   const QORFEDecreaseLaw decrease(_Ratio);
   if (_CurrentWeights.empty()) return staticErrorPtrNULL(QOR_HERE, kWeightsNotUpdated);
   if (_FirstFilteredArray == 1) std::swap(_CurrentWeights, _PreventWeights);

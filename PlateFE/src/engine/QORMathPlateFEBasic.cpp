@@ -49,7 +49,9 @@ QORMathPlateFEBasic::QORMathPlateFEBasic(int iDegreeU, int iDegreeV, int iEnergy
   if (QORHYXDebugAvailable()) _Verbose = QORMathDebug::_integerGetEnv("ZRW_Algos_Verbose");
 }
 
-QORMathPlateFEBasic::~QORMathPlateFEBasic() = default;
+QORMathPlateFEBasic::~QORMathPlateFEBasic() {
+  ReleaseFEWorkData(_WorkData);
+}
 
 void QORMathPlateFEBasic::SetCodeLevel(int iLevel) {
   _CodeLevel = iLevel;

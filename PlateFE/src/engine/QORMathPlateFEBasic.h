@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PlateFE/src/engine/QORPlateFEBasicFunction.h"
+#include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
 
 class QOREnergy;
 class QORFEImposedCutting;
@@ -284,6 +285,7 @@ class QORMathPlateFEBasic {
   std::vector<double> _Solution;      // 3N, same layout
   std::vector<double> _CoupledWork;   // 3N interleaved, only for a coupled system
   std::unique_ptr<QORPlateProgressHolder> _Progress;
+  QORFEWorkData _WorkData;  // released by the destructor
 
   // ---- Knot lists of the caller -----------------------------------------------------------
   struct KnotList {

@@ -94,3 +94,10 @@ int QORFEBandSymMatrix::GetBandOfMatrix() {
 int QORFEBandSymMatrix::GetSizeOfMatrix() {
   return _Matrix ? _Matrix->GetSize() : -1;
 }
+
+void ReleaseFEWorkData(QORFEWorkData& ioData) noexcept {
+  std::vector<double>().swap(ioData.values);
+  ioData.first = nullptr;
+  ioData.second = nullptr;
+  ioData.auxiliary.reset();
+}

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "PlateFE/src/numerics/QORFEMatrix.h"
 #include "math/QORMathNxNBandSymMatrix.h"
@@ -48,3 +50,25 @@ class QORFEBandSymMatrix final : public QORFEMatrix {
   std::unique_ptr<QORMathNxNBandSymMatrix> _Matrix;
   int _CoefCount = 0;
 };
+
+/// The five work arrays that a solve engine keeps beside its work record.
+struct QORFEWorkArrays {
+  std::array<std::vector<double>, 5> arrays;
+};
+
+/// A work record of the solve engine: an owned array, two views into storage that others
+/// own, and the auxiliary arrays. Empty until a step fills it.
+struct QORFEWorkData {
+  std::vector<double> values;
+  const double* first = nullptr;
+  const double* second = nullptr;
+  std::unique_ptr<QORFEWorkArrays> auxiliary;
+
+  bool IsEmpty() const noexcept {
+    return values.empty() && first == nullptr && second == nullptr && !auxiliary;
+  }
+};
+
+/// Frees the record's array and its auxiliary arrays and forgets its views; the record is
+/// left empty and reusable.
+void ReleaseFEWorkData(QORFEWorkData& ioData) noexcept;
