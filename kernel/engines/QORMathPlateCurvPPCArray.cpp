@@ -2,48 +2,23 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+
+#include "engines/QORMathPinpointStore.h"
 
 namespace {
 
 constexpr int kMaxDimension = 3;
 
-class QORMathPlateCurvPPCArrayImpl final : public QORIMathPlateCurvPPCArray {
+class QORMathPlateCurvPPCArrayImpl final
+    : public QORMathPinpointStore<QORIMathPlateCurvPPCArray, QORMathPlateCurvPinpointConstraint> {
  public:
   QORMathPlateCurvPPCArrayImpl(int iCount, int iDimension)
-      : _Pinpoints(iCount), _Dimension(iDimension) {}
+      : QORMathPinpointStore(iCount), _Dimension(iDimension) {}
 
-  int GetNumberOfPinpointConstraints(int& oCount) const override {
-    oCount = static_cast<int>(_Pinpoints.size());
-    return 0;
-  }
-  int GetPinpointConstraint(int i, const QORMathPlateCurvPinpointConstraint*& oPPC) const override {
-    oPPC = IsIndex(i) ? &_Pinpoints[i] : nullptr;
-    return oPPC ? 0 : 1;
-  }
-  int GetValueStamp(int& oStamp) const override {
-    oStamp = _ValueStamp;
-    return 0;
-  }
-  int GetStructureStamp(int& oStamp) const override {
-    oStamp = _StructureStamp;
-    return 0;
-  }
-  int SetPinpointConstraint(int i, const QORMathPlateCurvPinpointConstraint& iPPC) override {
-    if (!IsIndex(i)) return 1;
-    _Pinpoints[i] = iPPC;
-    ++_StructureStamp;
-    return 0;
-  }
   int GetDimension() const override { return _Dimension; }
 
  private:
-  bool IsIndex(int i) const noexcept { return i >= 0 && i < static_cast<int>(_Pinpoints.size()); }
-
-  std::vector<QORMathPlateCurvPinpointConstraint> _Pinpoints;
   int _Dimension = 3;
-  int _ValueStamp = 0;
-  int _StructureStamp = 0;
 };
 
 }  // namespace

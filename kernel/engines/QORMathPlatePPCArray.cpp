@@ -1,49 +1,22 @@
 #include "engines/QORMathPlatePPCArray.h"
 
 #include <cstring>
-#include <vector>
+
+#include "engines/QORMathPinpointStore.h"
 
 namespace {
 
-class QORMathPlatePPCArrayImpl final : public QORIMathPlatePPCArray {
+class QORMathPlatePPCArrayImpl final
+    : public QORMathPinpointStore<QORIMathPlatePPCArray, QORMathPlatePinpointConstraint> {
  public:
-  explicit QORMathPlatePPCArrayImpl(int iCount) : _Pinpoints(iCount) {}
+  using QORMathPinpointStore::QORMathPinpointStore;
 
-  int GetNumberOfPinpointConstraints(int& oCount) const override {
-    oCount = static_cast<int>(_Pinpoints.size());
-    return 0;
-  }
-  int GetPinpointConstraint(int i, const QORMathPlatePinpointConstraint*& oPPC) const override {
-    oPPC = IsIndex(i) ? &_Pinpoints[i] : nullptr;
-    return oPPC ? 0 : 1;
-  }
-  int GetValueStamp(int& oStamp) const override {
-    oStamp = _ValueStamp;
-    return 0;
-  }
-  int GetStructureStamp(int& oStamp) const override {
-    oStamp = _StructureStamp;
-    return 0;
-  }
-  int SetPinpointConstraint(int i, const QORMathPlatePinpointConstraint& iPPC) override {
-    if (!IsIndex(i)) return 1;
-    _Pinpoints[i] = iPPC;
-    ++_StructureStamp;
-    return 0;
-  }
   int SetTarget(int i, const QORMathVector& iTarget) override {
     if (!IsIndex(i)) return 1;
     _Pinpoints[i].SetTarget(iTarget);
     ++_ValueStamp;
     return 0;
   }
-
- private:
-  bool IsIndex(int i) const noexcept { return i >= 0 && i < static_cast<int>(_Pinpoints.size()); }
-
-  std::vector<QORMathPlatePinpointConstraint> _Pinpoints;
-  int _ValueStamp = 0;
-  int _StructureStamp = 0;
 };
 
 }  // namespace
