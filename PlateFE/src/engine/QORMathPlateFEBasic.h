@@ -235,6 +235,7 @@ class QORMathPlateFEBasic {
   struct Direction;
   struct SavedSolution;
   struct RefineState;
+  struct WeightSearch;
 
   // Helpers of the steps, each a named piece of the procedures above.
   bool IsBand() const;
@@ -273,6 +274,16 @@ class QORMathPlateFEBasic {
   int DecideNextWeightedPass(RefineState& ioS, double iSpansProduct);
   bool TakeExtraStep(RefineState& ioS);
   int FinishRefineLoop(RefineState& ioS);
+  // The steps of SearchWeight, in their order.
+  int PrepareWeightSearch(WeightSearch& ioS);
+  int FirstWeightTrial(WeightSearch& ioS, bool& oDone);
+  int SecondWeightTrial(WeightSearch& ioS, bool& oDone);
+  int FurtherWeightTrials(WeightSearch& ioS);
+  bool NextTrialWeight(const WeightSearch& iS, double& oW) const;
+  int FinishWeightSearch(WeightSearch& ioS);
+  int SolveAt(WeightSearch& ioS, double iW);
+  void MarkStalled(WeightSearch& ioS) const;
+  double RatioOf(const WeightSearch& iS, double iEQ, double iEE) const;
   // The run.
   int TargetTest(double& ioEQ, double& ioEE, double& ioW, double& ioR, int& ioN, int& ioGood,
                  SavedSolution& ioSaved, bool& oPassEnds);
