@@ -234,6 +234,8 @@ class QORMathPlateFEBasic {
   struct Pass;
   struct Direction;
   struct SavedSolution;
+  struct RefineState;
+  struct WeightSearch;
 
   // Helpers of the steps, each a named piece of the procedures above.
   bool IsBand() const;
@@ -260,6 +262,28 @@ class QORMathPlateFEBasic {
   int TryDirection(Pass& ioPass, int iDir, bool iPrune, double iGrowth);
   int RebuildKeptDirections(bool iKeepU, bool iKeepV, bool iPrune, int& oStatus);
   double MeasureAfterPass(double& oEQ, double& oEE, double& ioS, bool& oHasStats);
+  // The steps of RefineLoop, in their order.
+  void SetRefineThresholds(RefineState& ioS, double iW, int iNbCycles, double iGrowth,
+                           int iMaxCuts);
+  int OpenRefinePass(RefineState& ioS, Pass& ioPass, bool& oEnd);
+  void RunCutCycles(RefineState& ioS, Pass& ioPass);
+  void AllowCuts(RefineState& ioS, Pass& ioPass, int& oNU, int& oNV);
+  bool TryAllowedDirections(RefineState& ioS, Pass& ioPass, bool& oTried);
+  void PlanNextCycle(const RefineState& iS, Pass& ioPass, int iNU, int iNV);
+  void ChooseKeptDirections(const RefineState& iS, const Pass& iPass, bool& oKeepU, bool& oKeepV);
+  int DecideNextWeightedPass(RefineState& ioS, double iSpansProduct);
+  bool TakeExtraStep(RefineState& ioS);
+  int FinishRefineLoop(RefineState& ioS);
+  // The steps of SearchWeight, in their order.
+  int PrepareWeightSearch(WeightSearch& ioS);
+  int FirstWeightTrial(WeightSearch& ioS, bool& oDone);
+  int SecondWeightTrial(WeightSearch& ioS, bool& oDone);
+  int FurtherWeightTrials(WeightSearch& ioS);
+  bool NextTrialWeight(const WeightSearch& iS, double& oW) const;
+  int FinishWeightSearch(WeightSearch& ioS);
+  int SolveAt(WeightSearch& ioS, double iW);
+  void MarkStalled(WeightSearch& ioS) const;
+  double RatioOf(const WeightSearch& iS, double iEQ, double iEE) const;
   // The run.
   int TargetTest(double& ioEQ, double& ioEE, double& ioW, double& ioR, int& ioN, int& ioGood,
                  SavedSolution& ioSaved, bool& oPassEnds);

@@ -150,238 +150,316 @@ double QORMathPlateFEBasic::MeasureAfterPass(double& oEQ, double& oEE, double& i
   return ratioMax;
 }
 
+// What a refinement loop carries from one pass to the next.
+struct QORMathPlateFEBasic::RefineState {
+  bool surface = false;
+  bool prune = false;
+  int maxCuts = 0;
+  int extraSteps = 0;
+  int extraDone = 0;
+  double growth = 0.0;
+  double sPrev = 1.0;
+  int cycles = 0;
+  int passFactor = 1;
+  double eq = 0.0, ee = 0.0;
+  int status = 0;
+  int r = kSuccess;
+  int total = 1;
+  bool more = true;
+};
+
+void QORMathPlateFEBasic::SetRefineThresholds(RefineState& ioS, double iW, int iNbCycles,
+                                              double iGrowth, int iMaxCuts) {
+  const bool prune = ioS.prune;
+  _TC = 0.961;
+  _TQ = 0.6;
+  _FQ = _CodeLevel == 0 ? 0.1 * std::sqrt(iW) : std::sqrt(iW);
+  if (!prune) _TQ = 0.8, _TC = 0.9801;
+  _TE = 0.695;
+  if (_CodeLevel > 3) _TQ = 0.8;
+  ioS.maxCuts = _ProgressiveLoad ? 10 : iMaxCuts;
+  if (!ioS.surface && ioS.maxCuts > 10) ioS.maxCuts = 11;
+  ioS.extraSteps = _CodeLevel >= 7 ? 2 : 0;
+  ioS.extraDone = 0;
+  ioS.growth = iGrowth, ioS.sPrev = 1.0;
+  ioS.cycles = iNbCycles, ioS.passFactor = 1;
+  if (_WeightOnEnergy) {
+    ioS.growth = 2.0;
+    ioS.cycles = 2;
+    ioS.passFactor = prune ? 5 : 1;
+    if (!prune) {
+      ioS.maxCuts = iMaxCuts;
+    } else if (_CodeLevel > 6) {
+      ioS.maxCuts = 10;
+    }
+    _TC = _TQ = 0.99;
+    if (const double* stats = _Func->GetRatioStatistics(false)) ioS.sPrev = stats[3];
+    if (_CodeLevel > 6) {
+      _TC = _TQ = 0.999;
+      _Func->SetRatio(0.9);
+    } else if (ioS.sPrev > 0.5) {
+      ioS.growth = 10.0;
+    }
+  }
+}
+
+int QORMathPlateFEBasic::OpenRefinePass(RefineState& ioS, Pass& ioPass, bool& oEnd) {
+  oEnd = false;
+  if (const int b = BeginPass(ioPass)) {
+    oEnd = true;
+    return b;
+  }
+  if (_WeightOnEnergy || (ioPass.patches > 1 && IsAccepted(ioS.prune)))
+    MeasurePerArc(ioPass, ioS.eq, ioS.ee);
+  ComputePassCuttings(ioPass);
+  if (_WeightOnEnergy) {
+    if (_CodeLevel < 11)
+      _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
+    else if (_CodeLevel <= 12)
+      _TE = 0.8;
+  }
+  Direction& u = ioPass.dir[0];
+  Direction& v = ioPass.dir[1];
+  if (_ImposedCutting) {
+    u.allowed = _ImposedCuttingU != nullptr;
+    v.allowed = _ImposedCuttingV != nullptr;
+    if (!u.allowed && !v.allowed) {
+      if (_Verbose) Trace() << "  : noDecoupe " << QORendl;
+      oEnd = true;
+      return kToleranceMissed;
+    }
+  }
+  StartDirections(ioPass, ioS.eq, ioS.ee);
+  return kSuccess;
+}
+
+void QORMathPlateFEBasic::AllowCuts(RefineState& ioS, Pass& ioPass, int& oNU, int& oNV) {
+  Direction& u = ioPass.dir[0];
+  Direction& v = ioPass.dir[1];
+  const bool high = _CodeLevel > 2;
+  int nU = 0, nV = 0;
+  ioS.r = _Func->ComputeAllowedCuts(high ? u.allowed && !u.skip : u.allowed,
+                                    high ? v.allowed && !v.skip : v.allowed, nU, nV, ioS.maxCuts);
+  if (ioS.surface && nU == 0 && nV == 0) {
+    if (_ImprovementRatio[1] > _ImprovementRatio[0]) {
+      v.allowed = false;
+    } else {
+      u.allowed = false;
+    }
+    if (std::fabs(_ImprovementRatio[0] - _ImprovementRatio[1]) > 0.01) {
+      ioS.r = _Func->ComputeAllowedCuts(u.allowed, v.allowed, nU, nV, ioS.maxCuts);
+    }
+  }
+  if (ioS.r != kSuccess) u.allowed = v.allowed = false;
+  if (nU == 0 && (!high || !u.skip)) u.allowed = false;
+  if (nV == 0 && (!high || !v.skip)) v.allowed = false;
+  u.cuts = nU;
+  v.cuts = nV;
+  oNU = nU;
+  oNV = nV;
+}
+
+bool QORMathPlateFEBasic::TryAllowedDirections(RefineState& ioS, Pass& ioPass, bool& oTried) {
+  bool tried = false, stop = false;
+  for (int d = 0; d < 2 && !stop; ++d) {
+    Direction& dir = ioPass.dir[d];
+    if (!dir.allowed || dir.skip) continue;
+    tried = true;
+    ioS.r = TryDirection(ioPass, d, ioS.prune, ioS.growth);
+    if (ioS.r == kInterrupted) {
+      stop = true;
+    } else if (ioS.r != kSuccess) {
+      if (!_WeightOnEnergy) stop = true;
+      dir.allowed = false;
+    }
+  }
+  oTried = tried;
+  return stop;
+}
+
+void QORMathPlateFEBasic::PlanNextCycle(const RefineState& iS, Pass& ioPass, int iNU, int iNV) {
+  Direction& u = ioPass.dir[0];
+  Direction& v = ioPass.dir[1];
+  if (_WeightOnEnergy) {
+    u.allowed = v.allowed = false;
+  } else if (!iS.prune && iS.cycles <= 2 && iS.surface) {
+    if (u.allowed || v.allowed) {
+      u.allowed = v.allowed = false;
+    } else {
+      if (_Verbose) {
+        Trace() << "Blocage decoupe Ratios = " << _ImprovementRatio[0] << " "
+                << _ImprovementRatio[1] << QORendl;
+      }
+      if (_ImprovementRatio[0] < kStillImproving || _ImprovementRatio[1] < kStillImproving) {
+        if (_ImprovementRatio[1] > _ImprovementRatio[0]) {
+          u.allowed = iNU != 0;
+        } else {
+          v.allowed = iNV != 0;
+        }
+        _TC = _TQ = 1.0;
+        if (_CodeLevel > 7) {
+          u.allowed = u.allowed && _WorstErrorRatio[0] > 1.0;
+          v.allowed = v.allowed && _WorstErrorRatio[1] > 1.0;
+        }
+      }
+    }
+  }
+  if (_CodeLevel > 0 && iS.surface && !_PercentPinpoints) {
+    u.skip = v.skip = false;
+    if (u.allowed && v.allowed) {
+      const double ru = _ImprovementRatio[0], rv = _ImprovementRatio[1];
+      // The direction that gains far less sits out the next cycle.
+      v.skip = (0.5 * rv > ru) || (1 - ru > 10 * (1 - rv));
+      u.skip = (0.5 * ru > rv) || (1 - rv > 10 * (1 - ru));
+    }
+  }
+}
+
+void QORMathPlateFEBasic::RunCutCycles(RefineState& ioS, Pass& ioPass) {
+  Direction& u = ioPass.dir[0];
+  Direction& v = ioPass.dir[1];
+  for (int cycle = 0; ioS.cycles >= 1; ++cycle) {
+    if (!u.allowed && !v.allowed) break;
+    int nU = 0, nV = 0;
+    AllowCuts(ioS, ioPass, nU, nV);
+    bool tried = false;
+    if (TryAllowedDirections(ioS, ioPass, tried)) break;
+    PlanNextCycle(ioS, ioPass, nU, nV);
+    // A cycle without a trial would be repeated unchanged.
+    if (ioPass.count > ioS.cycles || !tried) break;
+  }
+}
+
+void QORMathPlateFEBasic::ChooseKeptDirections(const RefineState& iS, const Pass& iPass,
+                                               bool& oKeepU, bool& oKeepV) {
+  const Direction& u = iPass.dir[0];
+  const Direction& v = iPass.dir[1];
+  const double eq = iS.eq, ee = iS.ee;
+  bool keepU = u.inserted, keepV = v.inserted;
+  if (_WeightOnEnergy && iS.r != kInterrupted && u.inserted && v.inserted && u.ratios && v.ratios &&
+      u.spans != 0 && v.spans != 0) {
+    const double qU = u.eq / eq, qV = v.eq / eq, eU = u.ee / ee, eV = v.ee / ee;
+    keepU = keepV = false;
+    const bool first = _CodeLevel > 10 || iS.growth < 3.0;
+    if (first && 0.65 * qV > qU) {
+      keepU = true;
+      keepV = (eU > 1.0 && eV < 1.0) || 8e-18 * eU > eV;
+      if (_CodeLevel > 10 && keepV && 1.2001 * eV > eU) keepV = false;
+    } else if (first && 0.65 * qU > qV) {
+      keepV = true;
+      keepU = (eV > 1.0 && eU < 1.0) || 8e-18 * eV > eU;
+      if (_CodeLevel > 10 && keepU && 1.2001 * eU > eV) keepU = false;
+    } else if (qV > qU && eV > eU) {
+      keepU = true;
+    } else if (qU > qV && eU > eV) {
+      keepV = true;
+    } else {
+      keepU = keepV = true;
+    }
+  }
+  oKeepU = keepU;
+  oKeepV = keepV;
+}
+
+bool QORMathPlateFEBasic::TakeExtraStep(RefineState& ioS) {
+  if (_CodeLevel > 6 && !ioS.more && ioS.extraDone < ioS.extraSteps) {
+    _Func->SetRatio(0.3);
+    ++ioS.extraDone;
+    if (_Verbose) Trace() << " wqf_cut4EE = TRUE" << QORendl;
+    _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
+    ioS.more = true;
+    return true;
+  }
+  return false;
+}
+
+// The weight-on-energy variant goes on while too many constraints are out of tolerance.
+int QORMathPlateFEBasic::DecideNextWeightedPass(RefineState& ioS, double iSpansProduct) {
+  _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
+  double s = 1.0;
+  bool hasStats = false;
+  if (ioS.status == kSuccess && _PercentPinpoints) {
+    const double p = _Func->GetPercent();
+    double ratioMax = MeasureAfterPass(ioS.eq, ioS.ee, s, hasStats);
+    const double lim = (1 - p) * 0.01;
+    bool faster = ioS.growth > 2.0;
+    if (_CodeLevel > 6) faster = !hasStats || ioS.sPrev > 0.7 || s > 0.8 * ioS.sPrev;
+    ioS.more = (!hasStats || s > lim) && ratioMax > 0.9;
+    if (_CodeLevel > 11) ioS.more = (hasStats ? s : 1.0) > 1 - p;
+    TakeExtraStep(ioS);
+    if (faster && ioS.more && iSpansProduct < 2956 && _CodeLevel <= 10) {
+      double w = _Phase1Weight, rr = 1e25;
+      ioS.r = Phase1(ioS.eq, ioS.ee, w, rr, _CodeLevel > 6 ? 1 : 0);
+      if (ioS.r == kInterrupted) return InterruptWarning(QOR_HERE);
+      if (ioS.r == kSuccess) {
+        ratioMax = MeasureAfterPass(ioS.eq, ioS.ee, s, hasStats);
+        ioS.more = (!hasStats || s > lim) && ratioMax > 0.9;
+      }
+      if (_CodeLevel < 7) ioS.growth = (hasStats && s > 0.5) ? 5.0 : 2.0;
+    } else if (_CodeLevel < 7 && iSpansProduct > 400) {
+      ioS.growth = 1.5;
+    }
+    if (_CodeLevel > 6) {
+      if (TakeExtraStep(ioS) && ioS.extraDone > 1) _Func->SetRatio(0.3);
+      ioS.growth = s > 0.6 ? 10.0 : (s < 0.2 ? 1.5 : 2.0);
+      ioS.sPrev = s;
+      if (_CodeLevel > 10 && s > 0.6) ioS.growth = 4.0;
+    }
+  }
+  return kSuccess;
+}
+
+int QORMathPlateFEBasic::FinishRefineLoop(RefineState& ioS) {
+  if (_CodeLevel > 10 && _WeightOnEnergy) {
+    if (ioS.status == kFailure) {
+      _Func->RestoreInitSurface(true);
+      int rr = _Func->SelectDeltaSurface(1);
+      if (rr == kSuccess) rr = InitMember(2);
+      ioS.status = rr != kSuccess ? kFailure : kSuccess;
+    } else {
+      _Func->RestoreInitSurface(false);
+    }
+  }
+  if (ioS.prune && _WeightOnEnergy) {
+    double oEE = 0.0, oEQ = 0.0;
+    if (SearchEnergyWeight(oEE, oEQ, 5) == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (_CodeLevel > 6) _Func->SetRatio(0.1);
+  }
+  return ioS.status;
+}
+
 int QORMathPlateFEBasic::RefineLoop(double iEQ, double iEE, double iW, double iR, int iNbCycles,
                                     double iGrowth, bool iPrune, int iMaxCuts) {
   if (_WeightOnEnergy && _CodeLevel >= 13) {
     return RefineLoopWeightedEnergy(iEQ, iEE, iW, iR, iNbCycles, iGrowth, iPrune, iMaxCuts);
   }
-  const bool surface = _BasisV != nullptr;
-  _TC = 0.961;
-  _TQ = 0.6;
-  _FQ = _CodeLevel == 0 ? 0.1 * std::sqrt(iW) : std::sqrt(iW);
-  if (!iPrune) _TQ = 0.8, _TC = 0.9801;
-  _TE = 0.695;
-  if (_CodeLevel > 3) _TQ = 0.8;
-  int maxCuts = _ProgressiveLoad ? 10 : iMaxCuts;
-  if (!surface && maxCuts > 10) maxCuts = 11;
-  const int extraSteps = _CodeLevel >= 7 ? 2 : 0;
-  int extraDone = 0;
-  double growth = iGrowth, sPrev = 1.0;
-  int cycles = iNbCycles, passFactor = 1;
-  if (_WeightOnEnergy) {
-    growth = 2.0;
-    cycles = 2;
-    passFactor = iPrune ? 5 : 1;
-    if (!iPrune) {
-      maxCuts = iMaxCuts;
-    } else if (_CodeLevel > 6) {
-      maxCuts = 10;
-    }
-    _TC = _TQ = 0.99;
-    if (const double* stats = _Func->GetRatioStatistics(false)) sPrev = stats[3];
-    if (_CodeLevel > 6) {
-      _TC = _TQ = 0.999;
-      _Func->SetRatio(0.9);
-    } else if (sPrev > 0.5) {
-      growth = 10.0;
-    }
-  }
-
-  double eq = iEQ, ee = iEE;
-  int status = 0, r = kSuccess, total = 1;
-  bool more = true;
-  while (more) {
-    more = false;
-    if (kEpsG > eq) break;
-    ee = std::max(ee, kEpsG);
+  RefineState s;
+  s.surface = _BasisV != nullptr;
+  s.prune = iPrune;
+  SetRefineThresholds(s, iW, iNbCycles, iGrowth, iMaxCuts);
+  s.eq = iEQ, s.ee = iEE;
+  while (s.more) {
+    s.more = false;
+    if (kEpsG > s.eq) break;
+    s.ee = std::max(s.ee, kEpsG);
     if (_CodeLevel > 10 && _WeightOnEnergy) _Func->SaveInitSurface();
     Pass pass;
-    if (const int b = BeginPass(pass)) return b;
-    if (_WeightOnEnergy || (pass.patches > 1 && IsAccepted(iPrune))) MeasurePerArc(pass, eq, ee);
-    ComputePassCuttings(pass);
-    if (_WeightOnEnergy) {
-      if (_CodeLevel < 11)
-        _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
-      else if (_CodeLevel <= 12)
-        _TE = 0.8;
-    }
-    Direction& u = pass.dir[0];
-    Direction& v = pass.dir[1];
-    if (_ImposedCutting) {
-      u.allowed = _ImposedCuttingU != nullptr;
-      v.allowed = _ImposedCuttingV != nullptr;
-      if (!u.allowed && !v.allowed) {
-        if (_Verbose) Trace() << "  : noDecoupe " << QORendl;
-        return kToleranceMissed;
-      }
-    }
-    StartDirections(pass, eq, ee);
-
-    for (int cycle = 0; cycles >= 1; ++cycle) {
-      if (!u.allowed && !v.allowed) break;
-      const bool high = _CodeLevel > 2;
-      int nU = 0, nV = 0;
-      r = _Func->ComputeAllowedCuts(high ? u.allowed && !u.skip : u.allowed,
-                                    high ? v.allowed && !v.skip : v.allowed, nU, nV, maxCuts);
-      if (surface && nU == 0 && nV == 0) {
-        if (_ImprovementRatio[1] > _ImprovementRatio[0]) {
-          v.allowed = false;
-        } else {
-          u.allowed = false;
-        }
-        if (std::fabs(_ImprovementRatio[0] - _ImprovementRatio[1]) > 0.01) {
-          r = _Func->ComputeAllowedCuts(u.allowed, v.allowed, nU, nV, maxCuts);
-        }
-      }
-      if (r != kSuccess) u.allowed = v.allowed = false;
-      if (nU == 0 && (!high || !u.skip)) u.allowed = false;
-      if (nV == 0 && (!high || !v.skip)) v.allowed = false;
-      u.cuts = nU;
-      v.cuts = nV;
-
-      bool tried = false, stop = false;
-      for (int d = 0; d < 2 && !stop; ++d) {
-        Direction& dir = pass.dir[d];
-        if (!dir.allowed || dir.skip) continue;
-        tried = true;
-        r = TryDirection(pass, d, iPrune, growth);
-        if (r == kInterrupted) {
-          stop = true;
-        } else if (r != kSuccess) {
-          if (!_WeightOnEnergy) stop = true;
-          dir.allowed = false;
-        }
-      }
-      if (stop) break;
-
-      if (_WeightOnEnergy) {
-        u.allowed = v.allowed = false;
-      } else if (!iPrune && cycles <= 2 && surface) {
-        if (u.allowed || v.allowed) {
-          u.allowed = v.allowed = false;
-        } else {
-          if (_Verbose) {
-            Trace() << "Blocage decoupe Ratios = " << _ImprovementRatio[0] << " "
-                    << _ImprovementRatio[1] << QORendl;
-          }
-          if (_ImprovementRatio[0] < kStillImproving || _ImprovementRatio[1] < kStillImproving) {
-            if (_ImprovementRatio[1] > _ImprovementRatio[0]) {
-              u.allowed = nU != 0;
-            } else {
-              v.allowed = nV != 0;
-            }
-            _TC = _TQ = 1.0;
-            if (_CodeLevel > 7) {
-              u.allowed = u.allowed && _WorstErrorRatio[0] > 1.0;
-              v.allowed = v.allowed && _WorstErrorRatio[1] > 1.0;
-            }
-          }
-        }
-      }
-      if (_CodeLevel > 0 && surface && !_PercentPinpoints) {
-        u.skip = v.skip = false;
-        if (u.allowed && v.allowed) {
-          const double ru = _ImprovementRatio[0], rv = _ImprovementRatio[1];
-          // The direction that gains far less sits out the next cycle.
-          v.skip = (0.5 * rv > ru) || (1 - ru > 10 * (1 - rv));
-          u.skip = (0.5 * ru > rv) || (1 - rv > 10 * (1 - ru));
-        }
-      }
-      // A cycle without a trial would be repeated unchanged.
-      if (pass.count > cycles || !tried) break;
-    }
-
-    bool keepU = u.inserted, keepV = v.inserted;
-    if (_WeightOnEnergy && r != kInterrupted && u.inserted && v.inserted && u.ratios && v.ratios &&
-        u.spans != 0 && v.spans != 0) {
-      const double qU = u.eq / eq, qV = v.eq / eq, eU = u.ee / ee, eV = v.ee / ee;
-      keepU = keepV = false;
-      const bool first = _CodeLevel > 10 || growth < 3.0;
-      if (first && 0.65 * qV > qU) {
-        keepU = true;
-        keepV = (eU > 1.0 && eV < 1.0) || 8e-18 * eU > eV;
-        if (_CodeLevel > 10 && keepV && 1.2001 * eV > eU) keepV = false;
-      } else if (first && 0.65 * qU > qV) {
-        keepV = true;
-        keepU = (eV > 1.0 && eU < 1.0) || 8e-18 * eV > eU;
-        if (_CodeLevel > 10 && keepU && 1.2001 * eU > eV) keepU = false;
-      } else if (qV > qU && eV > eU) {
-        keepU = true;
-      } else if (qU > qV && eU > eV) {
-        keepV = true;
-      } else {
-        keepU = keepV = true;
-      }
-    }
+    bool end = false;
+    if (const int b = OpenRefinePass(s, pass, end); end) return b;
+    RunCutCycles(s, pass);
+    bool keepU = false, keepV = false;
+    ChooseKeptDirections(s, pass, keepU, keepV);
     const int passCount = pass.count;
-    const double spansProduct = static_cast<double>(u.spans) * v.spans;
-    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-    if (RebuildKeptDirections(keepU, keepV, iPrune, status) == kInterrupted) return kInterrupted;
+    const double spansProduct = static_cast<double>(pass.dir[0].spans) * pass.dir[1].spans;
+    if (s.r == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (RebuildKeptDirections(keepU, keepV, iPrune, s.status) == kInterrupted) return kInterrupted;
     if (!_WeightOnEnergy) break;
-
-    // The weight-on-energy variant goes on while too many constraints are out of tolerance.
-    _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
-    double s = 1.0;
-    bool hasStats = false;
-    if (status == kSuccess && _PercentPinpoints) {
-      const double p = _Func->GetPercent();
-      double ratioMax = MeasureAfterPass(eq, ee, s, hasStats);
-      const double lim = (1 - p) * 0.01;
-      bool faster = growth > 2.0;
-      if (_CodeLevel > 6) faster = !hasStats || sPrev > 0.7 || s > 0.8 * sPrev;
-      more = (!hasStats || s > lim) && ratioMax > 0.9;
-      if (_CodeLevel > 11) more = (hasStats ? s : 1.0) > 1 - p;
-      auto extraStep = [&] {
-        if (_CodeLevel > 6 && !more && extraDone < extraSteps) {
-          _Func->SetRatio(0.3);
-          ++extraDone;
-          if (_Verbose) Trace() << " wqf_cut4EE = TRUE" << QORendl;
-          _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
-          more = true;
-          return true;
-        }
-        return false;
-      };
-      extraStep();
-      if (faster && more && spansProduct < 2956 && _CodeLevel <= 10) {
-        double w = _Phase1Weight, rr = 1e25;
-        r = Phase1(eq, ee, w, rr, _CodeLevel > 6 ? 1 : 0);
-        if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-        if (r == kSuccess) {
-          ratioMax = MeasureAfterPass(eq, ee, s, hasStats);
-          more = (!hasStats || s > lim) && ratioMax > 0.9;
-        }
-        if (_CodeLevel < 7) growth = (hasStats && s > 0.5) ? 5.0 : 2.0;
-      } else if (_CodeLevel < 7 && spansProduct > 400) {
-        growth = 1.5;
-      }
-      if (_CodeLevel > 6) {
-        if (extraStep() && extraDone > 1) _Func->SetRatio(0.3);
-        growth = s > 0.6 ? 10.0 : (s < 0.2 ? 1.5 : 2.0);
-        sPrev = s;
-        if (_CodeLevel > 10 && s > 0.6) growth = 4.0;
-      }
-    }
-    total += passCount;
-    more = more && total <= passFactor * cycles && r == kSuccess && status == kSuccess;
+    if (DecideNextWeightedPass(s, spansProduct) == kInterrupted) return kInterrupted;
+    s.total += passCount;
+    s.more =
+        s.more && s.total <= s.passFactor * s.cycles && s.r == kSuccess && s.status == kSuccess;
   }
-
-  if (_CodeLevel > 10 && _WeightOnEnergy) {
-    if (status == kFailure) {
-      _Func->RestoreInitSurface(true);
-      int rr = _Func->SelectDeltaSurface(1);
-      if (rr == kSuccess) rr = InitMember(2);
-      status = rr != kSuccess ? kFailure : kSuccess;
-    } else {
-      _Func->RestoreInitSurface(false);
-    }
-  }
-  if (iPrune && _WeightOnEnergy) {
-    double oEE = 0.0, oEQ = 0.0;
-    if (SearchEnergyWeight(oEE, oEQ, 5) == kInterrupted) return InterruptWarning(QOR_HERE);
-    if (_CodeLevel > 6) _Func->SetRatio(0.1);
-  }
-  return status;
+  return FinishRefineLoop(s);
 }
 
 int QORMathPlateFEBasic::RefineLoopWeightedEnergy(double iEQ, double iEE, double iW, double,

@@ -224,19 +224,54 @@ int QORMathPlateFEBasic::WeightOnEnergyFirstTrials(double& ioW, double& oEQ, dou
   return code;
 }
 
-int QORMathPlateFEBasic::SearchWeight(int iMaxTrials, double& ioEQ, double& ioEE, double& ioW,
-                                      double& oRatio, QORFEMatrix*& oM1, double*& oRhs1,
-                                      QORFEMatrix*& oM2, double*& oRhs2, QORFEMatrix*& oM3,
-                                      double*& oRhs3, int iForceAccept, bool iLeastSquaresOnly) {
-  if (_CodeLevel > 10 && _WeightOnEnergy) {
-    return SearchWeightToTarget(iMaxTrials, ioEQ, ioEE, ioW, oRatio, oM1, oRhs1, oM2, oRhs2, oM3,
-                                oRhs3, iForceAccept, iLeastSquaresOnly);
-  }
-  ioEQ = ioEE = oRatio = kUnset;
-  if (_SecondMember.empty() || !_BasisU || !_Matrix) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  CombinedMode combined(_CombinedSystems, !(IsBand() && _CoupledXYZ));
-  const double scale = _Scale;
+// The state of one weight search: its inputs, the partial systems it assembles once, the
+// balance factor and the two trials that bracket balance.
+struct QORMathPlateFEBasic::WeightSearch {
+  int maxTrials = 0;
+  int forceAccept = 0;
+  bool leastSquaresOnly = false;
+  double& ioEQ;
+  double& ioEE;
+  double& ioW;
+  double& oRatio;
+  QORFEMatrix*& m1;
+  double*& rhs1;
+  QORFEMatrix*& m2;
+  double*& rhs2;
+  QORFEMatrix*& m3;
+  double*& rhs3;
+  double scale = 0.0;
+  double sum = 1e15, tolMean = 0.0, tolMin = 0.0;
+  int nOut = 0;
+  double eq = 0.0, ee = 0.0;
+  double factor = 0.0;
+  bool noEnergyRef = false;
+  double w0 = 0.0, ratio = 0.0;
+  // The accepted trial (wa, ra), the other one (wo, ro), and the best weight.
+  double wa = 0.0, ra = 0.0, wo = 0.0, ro = 0.0, wBest = 0.0, lastW = 0.0;
+  double d = 0.0;
+  bool keep = false, lastRejected = false;
+  int lastCode = kSuccess;
+};
 
+int QORMathPlateFEBasic::SolveAt(WeightSearch& ioS, double iW) {
+  return SolveWithWeight(iW, ioS.eq, ioS.ee, ioS.sum, ioS.m1, ioS.rhs1, ioS.m2, ioS.rhs2, ioS.m3,
+                         ioS.rhs3);
+}
+
+void QORMathPlateFEBasic::MarkStalled(WeightSearch& ioS) const {
+  if (_ProgressiveLoad) ioS.oRatio = kStalledRatio;
+}
+
+double QORMathPlateFEBasic::RatioOf(const WeightSearch& iS, double iEQ, double iEE) const {
+  if (iS.noEnergyRef && !iS.leastSquaresOnly) {
+    const double r0 = 1e9 * iEQ;
+    return (_CodeLevel >= 2 && r0 < kMaxStep) ? RoundToGrid(r0, 0.0, kMaxStep, kGridSteps) : r0;
+  }
+  return BalanceRatio(iEQ, iEE, iS.factor, iS.leastSquaresOnly);
+}
+
+int QORMathPlateFEBasic::PrepareWeightSearch(WeightSearch& ioS) {
   // A curve's reference energy: the solve with uniform unit weights.
   if (!_BasisV && _CodeLevel > 3 && _EEReference == 0.0) {
     _AccumulateInMatrix = false;
@@ -248,180 +283,193 @@ int QORMathPlateFEBasic::SearchWeight(int iMaxTrials, double& ioEQ, double& ioEE
 
   // Tolerance statistics and the partial systems, assembled once for the whole search.
   _NbConstraints = 0;
-  double sum = 1e15, tolMean = 0.0, tolMin = 0.0;
-  int nOut = 0;
   _AccumulateInMatrix = false;
   _Func->InitWeights(1.0, _UniformWeights);
-  if (_Func->GetToleranceStats(tolMean, tolMin, _NbConstraints, sum, _RelativeWeights[0],
-                               _RelativeWeights[1], _RelativeWeights[2], nOut)) {
+  if (_Func->GetToleranceStats(ioS.tolMean, ioS.tolMin, _NbConstraints, ioS.sum,
+                               _RelativeWeights[0], _RelativeWeights[1], _RelativeWeights[2],
+                               ioS.nOut)) {
     return kFailure;
   }
   BuildSystem(1);
-  if (const int r = _Func->FillMatrix(_Matrix.get(), &oM1, &oRhs1, &oM2, &oRhs2, &oM3, &oRhs3,
-                                      _BasisU, _BasisV)) {
-    return r;
-  }
-  double eq = 0.0, ee = 0.0;
-  auto solve = [&](double w) {
-    return SolveWithWeight(w, eq, ee, sum, oM1, oRhs1, oM2, oRhs2, oM3, oRhs3);
-  };
-  auto stalled = [&] {
-    if (_ProgressiveLoad) oRatio = kStalledRatio;
-  };
+  return _Func->FillMatrix(_Matrix.get(), &ioS.m1, &ioS.rhs1, &ioS.m2, &ioS.rhs2, &ioS.m3,
+                           &ioS.rhs3, _BasisU, _BasisV);
+}
 
-  // First trial.
-  double w0 = ioW == 0.0 ? StartWeight(tolMean, tolMin, true) : ioW;
+int QORMathPlateFEBasic::FirstWeightTrial(WeightSearch& ioS, bool& oDone) {
+  oDone = true;
+  const double scale = ioS.scale;
+  ioS.w0 = ioS.ioW == 0.0 ? StartWeight(ioS.tolMean, ioS.tolMin, true) : ioS.ioW;
   int r = kSuccess;
   if (_WeightOnEnergy) {
-    r = WeightOnEnergyFirstTrials(w0, eq, ee, sum, oM1, oRhs1, oM2, oRhs2, oM3, oRhs3);
+    r = WeightOnEnergyFirstTrials(ioS.w0, ioS.eq, ioS.ee, ioS.sum, ioS.m1, ioS.rhs1, ioS.m2,
+                                  ioS.rhs2, ioS.m3, ioS.rhs3);
   } else {
-    r = solve(w0);
+    r = SolveAt(ioS, ioS.w0);
   }
   if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-  if (eq < kNoEQ) eq = 0.0;
+  if (ioS.eq < kNoEQ) ioS.eq = 0.0;
   if (r != kSuccess) {
     Trace() << "Error in First Solve ! " << QORendl;
-    stalled();
+    MarkStalled(ioS);
     return kFailure;
   }
-  if (_EEReference == 0.0) _EEReference = ee;
-  SetEQTargetForSearch(nOut, iLeastSquaresOnly);
+  if (_EEReference == 0.0) _EEReference = ioS.ee;
+  SetEQTargetForSearch(ioS.nOut, ioS.leastSquaresOnly);
 
   // The balance factor F, fixed for the whole search.
-  double factor = 0.0;
-  bool noEnergyRef = false;
-  if (!iLeastSquaresOnly) {
-    if (_EEReference > 1e-9 * scale && ee > kNoEnergy * scale) {
-      factor = _EQTarget / _EEReference;
+  if (!ioS.leastSquaresOnly) {
+    if (_EEReference > 1e-9 * scale && ioS.ee > kNoEnergy * scale) {
+      ioS.factor = _EQTarget / _EEReference;
     } else {
-      noEnergyRef = true;
-      factor = 1e9 * _EQTarget;
+      ioS.noEnergyRef = true;
+      ioS.factor = 1e9 * _EQTarget;
     }
   }
-  auto ratioOf = [&](double iEQ, double iEE) {
-    if (noEnergyRef && !iLeastSquaresOnly) {
-      const double r0 = 1e9 * iEQ;
-      return (_CodeLevel >= 2 && r0 < kMaxStep) ? RoundToGrid(r0, 0.0, kMaxStep, kGridSteps) : r0;
-    }
-    return BalanceRatio(iEQ, iEE, factor, iLeastSquaresOnly);
-  };
-  double ratio = ratioOf(eq, ee);
+  ioS.ratio = RatioOf(ioS, ioS.eq, ioS.ee);
 
-  if ((ee < kNoEnergy * scale && eq < kNoEQ) || eq < kVanishedEQ) {
-    ioW = w0;
-    oRatio = 0.0;
+  if ((ioS.ee < kNoEnergy * scale && ioS.eq < kNoEQ) || ioS.eq < kVanishedEQ) {
+    ioS.ioW = ioS.w0;
+    ioS.oRatio = 0.0;
     return kSuccess;
   }
-  if (ee < kNoEnergy * scale) {
-    ee = kNoEnergy * scale;
+  if (ioS.ee < kNoEnergy * scale) {
+    ioS.ee = kNoEnergy * scale;
     if (_Verbose) Trace() << " wqf attention Energie nulle " << QORendl;
   }
 
-  // The accepted trial (wa, ra), the other one (wo, ro), and the best weight.
-  double wa = w0, ra = ratio, wo = 0.0, ro = 0.0, wBest = w0, lastW = w0;
-  ioEQ = eq;
-  ioEE = ee;
-  double d = Distance(ratio);
-  bool keep = false, lastRejected = false;
-  int lastCode = kSuccess;
+  ioS.wa = ioS.w0, ioS.ra = ioS.ratio, ioS.wo = 0.0, ioS.ro = 0.0, ioS.wBest = ioS.w0,
+  ioS.lastW = ioS.w0;
+  ioS.ioEQ = ioS.eq;
+  ioS.ioEE = ioS.ee;
+  ioS.d = Distance(ioS.ratio);
+  ioS.keep = false, ioS.lastRejected = false;
+  ioS.lastCode = kSuccess;
+  oDone = false;
+  return kSuccess;
+}
 
-  if (iMaxTrials > 0) {
-    // Second trial: the weight times the ratio.
-    const double w = w0 * std::min(ratio, kMaxStep);
-    r = solve(w);
-    lastW = w;
-    lastCode = r;
+// The second trial: the weight times the ratio.
+int QORMathPlateFEBasic::SecondWeightTrial(WeightSearch& ioS, bool& oDone) {
+  oDone = true;
+  const double scale = ioS.scale;
+  const double w = ioS.w0 * std::min(ioS.ratio, kMaxStep);
+  const int r = SolveAt(ioS, w);
+  ioS.lastW = w;
+  ioS.lastCode = r;
+  if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+  if (ioS.eq < kNoEQ) ioS.eq = 0.0;
+  if (r > 0) {
+    MarkStalled(ioS);
+    return 2;
+  }
+  if (ioS.ee < kNoEnergy * scale || ioS.eq < kVanishedEQ) {
+    MarkStalled(ioS);
+    return kToleranceMissed;
+  }
+  const double eq = ioS.eq, ee = ioS.ee;
+  const double r2 = RatioOf(ioS, eq, ee);
+  ioS.keep = KeepSearching(eq / ioS.ioEQ, w / ioS.w0, ee / ioS.ioEE, eq - ioS.ioEQ, ee - ioS.ioEE);
+  const double decrease = _CodeLevel <= 2 ? kRelativeDecreaseLow : kRelativeDecrease;
+  const bool better = ioS.keep ||
+                      (_IterationsStep2 + _IterationsStep3 != 0 && eq / ioS.ioEQ < decrease) ||
+                      ioS.forceAccept != 0;
+  if (Distance(r2) < ioS.d && better) {
+    ioS.wo = ioS.w0, ioS.ro = ioS.ratio, ioS.wa = w, ioS.ra = r2, ioS.wBest = w;
+    ioS.ioEQ = eq, ioS.ioEE = ee, ioS.d = Distance(r2);
+    ioS.lastRejected = false;
+  } else {
+    ioS.wo = w, ioS.ro = r2;
+    ioS.lastRejected = true;
+    if (std::fabs(r2 - ioS.ratio) < kEpsG) ioS.keep = false;
+  }
+  oDone = false;
+  return kSuccess;
+}
+
+// The next weight: a secant step across balance, else extrapolation from the accepted one.
+// Gives false where no sound step exists.
+bool QORMathPlateFEBasic::NextTrialWeight(const WeightSearch& iS, double& oW) const {
+  const double wa = iS.wa, ra = iS.ra, wo = iS.wo, ro = iS.ro, scale = iS.scale;
+  double w2 = 0.0;
+  if (iS.lastRejected || (ra - 1.0) * (ro - 1.0) < 0.0) {
+    if (std::fabs(wa - wo) < std::max(kEpsG, kEpsG * std::max(wa, wo))) return false;
+    const double slope = (ra - ro) / (wa - wo);
+    w2 = (1.0 - (ro - slope * wo)) / slope;
+    if (_CodeLevel >= 2) {
+      const double s2 = scale * scale;
+      w2 = s2 * RoundToGrid(w2 / s2, std::min(wa, wo) / s2, std::max(wa, wo) / s2, kGridSteps);
+    }
+    if (!(w2 > 0.0)) return false;  // a secant beyond zero weight would drop the constraints
+  } else {
+    double f = ra;
+    if (ra > 0.8 && ra < 1.0) f = 0.8;
+    if (ra > 1.0 && ra < 1.5) f = 1.5;
+    if (iS.leastSquaresOnly) f += 2.0;
+    w2 = ra >= kMaxStep ? kMaxStep * wa : f * wa;
+  }
+  oW = w2;
+  return true;
+}
+
+int QORMathPlateFEBasic::FurtherWeightTrials(WeightSearch& ioS) {
+  const double scale = ioS.scale;
+  for (int trial = 1; trial < ioS.maxTrials && ioS.d > kBalanced && ioS.keep; ++trial) {
+    double w2 = 0.0;
+    if (!NextTrialWeight(ioS, w2)) break;
+    const int r = SolveAt(ioS, w2);
+    ioS.lastW = w2;
+    ioS.lastCode = r;
     if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-    if (eq < kNoEQ) eq = 0.0;
-    if (r > 0) {
-      stalled();
-      return 2;
+    if (ioS.eq < kNoEQ) ioS.eq = 0.0;
+    if (r != kSuccess || ioS.ee < kNoEnergy * scale || ioS.eq < kVanishedEQ) break;
+    const double eq = ioS.eq, ee = ioS.ee;
+    double rt = RatioOf(ioS, eq, ee);
+    if (ioS.leastSquaresOnly) {
+      double s = 0.0, ratioMax = 0.0;
+      _Func->AddErrorsToCuttings(nullptr, nullptr, s, false, &ratioMax);
+      if (_Verbose) Trace() << "OnlyQ_inPhase1 :: RatioMax =" << ratioMax << QORendl;
+      if (ratioMax < 1.0 && rt > 1.0) rt = 1.0;  // every constraint within its tolerance
     }
-    if (ee < kNoEnergy * scale || eq < kVanishedEQ) {
-      stalled();
-      return kToleranceMissed;
-    }
-    const double r2 = ratioOf(eq, ee);
-    keep = KeepSearching(eq / ioEQ, w / w0, ee / ioEE, eq - ioEQ, ee - ioEE);
-    const double decrease = _CodeLevel <= 2 ? kRelativeDecreaseLow : kRelativeDecrease;
-    const bool better = keep ||
-                        (_IterationsStep2 + _IterationsStep3 != 0 && eq / ioEQ < decrease) ||
-                        iForceAccept != 0;
-    if (Distance(r2) < d && better) {
-      wo = w0, ro = ratio, wa = w, ra = r2, wBest = w;
-      ioEQ = eq, ioEE = ee, d = Distance(r2);
-      lastRejected = false;
+    ioS.keep =
+        KeepSearching(eq / ioS.ioEQ, w2 / ioS.wa, ee / ioS.ioEE, eq - ioS.ioEQ, ee - ioS.ioEE);
+    if (Distance(rt) < ioS.d && (ioS.keep || _ProgressiveLoad || ioS.forceAccept != 0)) {
+      ioS.wo = ioS.wa, ioS.ro = ioS.ra, ioS.wa = w2, ioS.ra = rt, ioS.wBest = w2;
+      ioS.ioEQ = eq, ioS.ioEE = ee, ioS.d = Distance(rt);
+      ioS.lastRejected = false;
     } else {
-      wo = w, ro = r2;
-      lastRejected = true;
-      if (std::fabs(r2 - ratio) < kEpsG) keep = false;
-    }
-
-    // Further trials: secant steps across balance, else extrapolation from the accepted one.
-    for (int trial = 1; trial < iMaxTrials && d > kBalanced && keep; ++trial) {
-      double w2 = 0.0;
-      if (lastRejected || (ra - 1.0) * (ro - 1.0) < 0.0) {
-        if (std::fabs(wa - wo) < std::max(kEpsG, kEpsG * std::max(wa, wo))) break;
-        const double slope = (ra - ro) / (wa - wo);
-        w2 = (1.0 - (ro - slope * wo)) / slope;
-        if (_CodeLevel >= 2) {
-          const double s2 = scale * scale;
-          w2 = s2 * RoundToGrid(w2 / s2, std::min(wa, wo) / s2, std::max(wa, wo) / s2, kGridSteps);
-        }
-        if (!(w2 > 0.0)) break;  // a secant beyond zero weight would drop the constraints
-      } else {
-        double f = ra;
-        if (ra > 0.8 && ra < 1.0) f = 0.8;
-        if (ra > 1.0 && ra < 1.5) f = 1.5;
-        if (iLeastSquaresOnly) f += 2.0;
-        w2 = ra >= kMaxStep ? kMaxStep * wa : f * wa;
-      }
-      r = solve(w2);
-      lastW = w2;
-      lastCode = r;
-      if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-      if (eq < kNoEQ) eq = 0.0;
-      if (r != kSuccess || ee < kNoEnergy * scale || eq < kVanishedEQ) break;
-      double rt = ratioOf(eq, ee);
-      if (iLeastSquaresOnly) {
-        double s = 0.0, ratioMax = 0.0;
-        _Func->AddErrorsToCuttings(nullptr, nullptr, s, false, &ratioMax);
-        if (_Verbose) Trace() << "OnlyQ_inPhase1 :: RatioMax =" << ratioMax << QORendl;
-        if (ratioMax < 1.0 && rt > 1.0) rt = 1.0;  // every constraint within its tolerance
-      }
-      keep = KeepSearching(eq / ioEQ, w2 / wa, ee / ioEE, eq - ioEQ, ee - ioEE);
-      if (Distance(rt) < d && (keep || _ProgressiveLoad || iForceAccept != 0)) {
-        wo = wa, ro = ra, wa = w2, ra = rt, wBest = w2;
-        ioEQ = eq, ioEE = ee, d = Distance(rt);
-        lastRejected = false;
-      } else {
-        wo = w2, ro = rt;
-        lastRejected = true;
-        if (std::fabs(rt - ra) < kEpsG) keep = false;
-      }
+      ioS.wo = w2, ioS.ro = rt;
+      ioS.lastRejected = true;
+      if (std::fabs(rt - ioS.ra) < kEpsG) ioS.keep = false;
     }
   }
+  return kSuccess;
+}
 
-  // Back to the best weight.
+// Back to the best weight, with the least squares of the whole system.
+int QORMathPlateFEBasic::FinishWeightSearch(WeightSearch& ioS) {
+  const double wBest = ioS.wBest;
+  double& ioEQ = ioS.ioEQ;
   _AccumulateInMatrix = false;
   _Func->InitWeights(wBest, _UniformWeights);
   int reSolve = kSuccess;
-  if (wBest != lastW) {
-    reSolve = SolveWithWeight(wBest, ioEQ, ioEE, sum, oM1, oRhs1, oM2, oRhs2, oM3, oRhs3);
+  if (wBest != ioS.lastW) {
+    reSolve = SolveWithWeight(wBest, ioEQ, ioS.ioEE, ioS.sum, ioS.m1, ioS.rhs1, ioS.m2, ioS.rhs2,
+                              ioS.m3, ioS.rhs3);
     if (reSolve == kInterrupted) return InterruptWarning(QOR_HERE);
-    lastCode = reSolve;
+    ioS.lastCode = reSolve;
   }
-  oRatio = iLeastSquaresOnly ? ioEQ / _EQTarget : ioEQ / (factor * ioEE);
+  ioS.oRatio = ioS.leastSquaresOnly ? ioEQ / _EQTarget : ioEQ / (ioS.factor * ioS.ioEE);
 
-  int result = lastCode;
+  int result = ioS.lastCode;
   int kinds = 0;
   for (double rw : _RelativeWeights) kinds += rw > kEpsS ? 1 : 0;
   if (_CodeLevel > 0 && kinds != 1) {
-    const int r1 = _CombinedSystems ? CombineSystems(wBest, oM1, oRhs1, oM2, oRhs2, oM3, oRhs3)
-                                    : _Func->UpdateMatrix(_Matrix.get(), _SecondMember.data(),
-                                                          _BasisU, _BasisV, 1);
-    const int r2 = _Func->ComputeLeastSquares(sum);
-    ioEQ = EvalLeastSquares(_Matrix.get(), _SecondMember.data(), sum / 2.0, nullptr, nullptr,
+    const int r1 =
+        _CombinedSystems
+            ? CombineSystems(wBest, ioS.m1, ioS.rhs1, ioS.m2, ioS.rhs2, ioS.m3, ioS.rhs3)
+            : _Func->UpdateMatrix(_Matrix.get(), _SecondMember.data(), _BasisU, _BasisV, 1);
+    const int r2 = _Func->ComputeLeastSquares(ioS.sum);
+    ioEQ = EvalLeastSquares(_Matrix.get(), _SecondMember.data(), ioS.sum / 2.0, nullptr, nullptr,
                             nullptr, nullptr);
     result = r1 + r2;
     if (ioEQ < 0.0) {
@@ -432,9 +480,44 @@ int QORMathPlateFEBasic::SearchWeight(int iMaxTrials, double& ioEQ, double& ioEE
   } else {
     ioEQ = std::sqrt(wBest) * ioEQ;
   }
-  ioW = wBest;
-  if (_ProgressiveLoad && !keep) oRatio = kStalledRatio;
+  ioS.ioW = wBest;
+  if (_ProgressiveLoad && !ioS.keep) ioS.oRatio = kStalledRatio;
   return result;
+}
+
+int QORMathPlateFEBasic::SearchWeight(int iMaxTrials, double& ioEQ, double& ioEE, double& ioW,
+                                      double& oRatio, QORFEMatrix*& oM1, double*& oRhs1,
+                                      QORFEMatrix*& oM2, double*& oRhs2, QORFEMatrix*& oM3,
+                                      double*& oRhs3, int iForceAccept, bool iLeastSquaresOnly) {
+  if (_CodeLevel > 10 && _WeightOnEnergy) {
+    return SearchWeightToTarget(iMaxTrials, ioEQ, ioEE, ioW, oRatio, oM1, oRhs1, oM2, oRhs2, oM3,
+                                oRhs3, iForceAccept, iLeastSquaresOnly);
+  }
+  ioEQ = ioEE = oRatio = kUnset;
+  if (_SecondMember.empty() || !_BasisU || !_Matrix) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  CombinedMode combined(_CombinedSystems, !(IsBand() && _CoupledXYZ));
+  WeightSearch s{.maxTrials = iMaxTrials,
+                 .forceAccept = iForceAccept,
+                 .leastSquaresOnly = iLeastSquaresOnly,
+                 .ioEQ = ioEQ,
+                 .ioEE = ioEE,
+                 .ioW = ioW,
+                 .oRatio = oRatio,
+                 .m1 = oM1,
+                 .rhs1 = oRhs1,
+                 .m2 = oM2,
+                 .rhs2 = oRhs2,
+                 .m3 = oM3,
+                 .rhs3 = oRhs3,
+                 .scale = _Scale};
+  if (const int r = PrepareWeightSearch(s)) return r;
+  bool done = false;
+  if (const int r = FirstWeightTrial(s, done); done) return r;
+  if (iMaxTrials > 0) {
+    if (const int r = SecondWeightTrial(s, done); done) return r;
+    if (FurtherWeightTrials(s) == kInterrupted) return kInterrupted;
+  }
+  return FinishWeightSearch(s);
 }
 
 int QORMathPlateFEBasic::Oracle(double iEnergy, double& ioEQ, double& ioEE, double& ioW,
