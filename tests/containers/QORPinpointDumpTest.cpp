@@ -9,6 +9,8 @@
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "PlateFE/src/containers/QORAllPinpointConstraints.h"
 #include "engines/QORMathPlatePPCArray.h"
 #include "support/QORTestSupport.h"
@@ -17,12 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the test in a fresh working folder, since the dump name is relative to it.
+// Runs the test in a fresh working folder of its own process, since the dump name is
+// relative to it and the tests of this program run in parallel processes.
 class PinpointDump : public testing::Test {
  protected:
   fs::path previous = fs::current_path();
-  fs::path root = fs::temp_directory_path() /
-                  ("qor_dump_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  fs::path root =
+      fs::temp_directory_path() / ("qor_dump_" + std::to_string(::getpid()) + "_" +
+                                   std::to_string(reinterpret_cast<std::uintptr_t>(this)));
 
   void SetUp() override {
     fs::remove_all(root);
