@@ -37,7 +37,7 @@ double Dot(const QORMathPoint& g, const double d[3]) {
 }  // namespace
 
 QORAllLinearScalarConstraints::QORAllLinearScalarConstraints(int iCodeLevel)
-    : _CodeLevel(iCodeLevel) {}
+    : QORFELinearConstraints(iCodeLevel, "Pb Ptr NULL") {}
 
 QORAllLinearScalarConstraints::~QORAllLinearScalarConstraints() = default;
 
@@ -88,27 +88,6 @@ int QORAllLinearScalarConstraints::GetUpdateStatus() {
   const int s = QORFEScanStamps<QORIMathPlateLScalarCArray, QORIMathPlatePPCArray>(
       _LSCArrays, _Status, missing);
   return missing ? PrintCode(kNotAvailable, "Pb Ptr NULL") : s;
-}
-
-int QORAllLinearScalarConstraints::GetMaxTotalOrder(QORChangementVariables* iCV) const {
-  if (!iCV) return -2;
-  int u = 0, v = 0;
-  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
-  return u + v;
-}
-
-int QORAllLinearScalarConstraints::GetMaxOrderU(QORChangementVariables* iCV) const {
-  if (!iCV) ThrowError("Pb Ptr NULL");
-  int u = 0, v = 0;
-  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
-  return u;
-}
-
-int QORAllLinearScalarConstraints::GetMaxOrderV(QORChangementVariables* iCV) const {
-  if (!iCV) ThrowError("Pb Ptr NULL");
-  int u = 0, v = 0;
-  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
-  return v;
 }
 
 int QORAllLinearScalarConstraints::Fetch(QORIMathPlateLScalarCArray* iArray, int k,

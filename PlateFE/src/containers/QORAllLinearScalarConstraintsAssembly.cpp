@@ -86,10 +86,7 @@ int QORAllLinearScalarConstraints::FillSparseLSCMatrix(QORFEMatrix* ioM, double*
 void QORAllLinearScalarConstraints::ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB) {
   QOR_REQUIRE_AS(nullptr != iUBB, "NULL!=iUBB");
   QOR_REQUIRE_AS(nullptr != iVBB, "NULL!=iVBB");
-  _TabUV.Build(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB);
-  _Psi.resize(std::max(_MaxPPCPerLSC, 1));
-  for (QORFESparseVector& psi : _Psi)
-    psi.entries.reserve(static_cast<size_t>(iUBB->GetDegree() + 1) * (iVBB->GetDegree() + 1));
+  BuildBasisTables(*iUBB, *iVBB);
 }
 
 // The term w Σ_r (Σ_a Γ(r, a)·(∂_a F − D_a T_a))² is w Σ_r (φ_r·x − τ_r)² over the coupled
@@ -100,9 +97,7 @@ template <class Sink>
 int QORAllLinearScalarConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs,
                                             bool iFirstOnly, QORSingleVarBB* iUBB,
                                             QORSingleVarBB* iVBB, QORChangementVariables* iCV) {
-  if (!_TabUV.Covers(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB) ||
-      _Psi.size() < static_cast<size_t>(_MaxPPCPerLSC))
-    ComputeBasisTables(iUBB, iVBB);
+  if (!HasBasisTables(iUBB, iVBB)) ComputeBasisTables(iUBB, iVBB);
   const int nu = iUBB->GetNumberOfVertices(), nv = iVBB->GetNumberOfVertices();
   _Combination.Reset(nu, nu * nv, 3);
   for (const Loaded& a : _LSCArrays) {

@@ -81,20 +81,9 @@ int QORAllLinearXYZConstraints::FillSparseLSCMatrix(QORFEMatrix* ioM, double* io
 
 int QORAllLinearXYZConstraints::ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB) {
   if (!iUBB || !iVBB) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _TabUV.Build(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB);
   if (_MaxPPCPerLSC < 1) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _Psi.resize(_MaxPPCPerLSC);
-  for (QORFESparseVector& psi : _Psi)
-    psi.entries.reserve(static_cast<size_t>(iUBB->GetDegree() + 1) * (iVBB->GetDegree() + 1));
+  BuildBasisTables(*iUBB, *iVBB);
   return kSuccess;
-}
-
-// The tables depend on the orders, the degrees and the largest constraint: any growth
-// asks for new ones.
-bool QORAllLinearXYZConstraints::HasBasisTables(QORSingleVarBB* iUBB,
-                                                QORSingleVarBB* iVBB) const noexcept {
-  return _TabUV.Covers(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB) &&
-         _Psi.size() >= static_cast<size_t>(_MaxPPCPerLSC);
 }
 
 // The term w Σ_r (Σ_a κ(r, a) (∂_a F − D_a T_a))² is w Σ_r (φ_r·x − τ_r)² with

@@ -180,6 +180,10 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
                     const QORMathFunctionXY* iFy, const QORMathFunctionXY* iFz, int iMaxOrder,
                     double& oRatio, int& oOrder) const;
   void RegisterUV(QORPlateFELocalRelax* iRelax, const QORMathPlatePinpointConstraint& iPPC) const;
+  /// Adds iValue to the cuttings given at the user (u, v) of pinpoint j of iArray.
+  /// @return false, adding nothing, when the pinpoint is missing.
+  static bool AddToCuttingsAt(const Array& iArray, int j, double iValue, QORPlateFECutting* ioCutU,
+                              QORPlateFECutting* ioCutV);
   /// The scalar (iCoupled false) or three-component linear-constraint assembly.
   int FillLinearConstraintStorage(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
                                   QORSingleVarBB* iVBB, QORChangementVariables* iCV, bool iCoupled);

@@ -1,0 +1,41 @@
+#include "PlateFE/src/containers/QORFELinearConstraints.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "PlateFE/src/numerics/QORChangementVariables.h"
+#include "PlateFE/src/numerics/QORSingleVarBB.h"
+
+int QORFELinearConstraints::GetMaxTotalOrder(QORChangementVariables* iCV) const {
+  if (!iCV) return -2;
+  int u = 0, v = 0;
+  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
+  return u + v;
+}
+
+int QORFELinearConstraints::GetMaxOrderU(QORChangementVariables* iCV) const {
+  if (!iCV) ThrowError(_MissingMessage);
+  int u = 0, v = 0;
+  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
+  return u;
+}
+
+int QORFELinearConstraints::GetMaxOrderV(QORChangementVariables* iCV) const {
+  if (!iCV) ThrowError(_MissingMessage);
+  int u = 0, v = 0;
+  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
+  return v;
+}
+
+bool QORFELinearConstraints::HasBasisTables(QORSingleVarBB* iUBB,
+                                            QORSingleVarBB* iVBB) const noexcept {
+  return _TabUV.Covers(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB) &&
+         _Psi.size() >= static_cast<std::size_t>(_MaxPPCPerLSC);
+}
+
+void QORFELinearConstraints::BuildBasisTables(QORSingleVarBB& iUBB, QORSingleVarBB& iVBB) {
+  _TabUV.Build(std::max(_MaxOrderU, _MaxOrderV), iUBB, iVBB);
+  _Psi.resize(std::max(_MaxPPCPerLSC, 1));
+  for (QORFESparseVector& psi : _Psi)
+    psi.entries.reserve(static_cast<std::size_t>(iUBB.GetDegree() + 1) * (iVBB.GetDegree() + 1));
+}
