@@ -28,10 +28,6 @@ constexpr double kMeasureFailed = -1.0;
 // Up to this code level only the even constraints of an array feed the cuttings.
 constexpr int kEveryConstraintLevel = 5;
 
-double Dot(const QORMathPoint& g, const double d[3]) {
-  return g.GetX() * d[0] + g.GetY() * d[1] + g.GetZ() * d[2];
-}
-
 }  // namespace
 
 int QORAllLinearScalarConstraints::FillMatrix(QORFEMatrix* ioM, double* ioSecondMember,
@@ -123,7 +119,7 @@ int QORAllLinearScalarConstraints::Assemble(const Sink& iSink, const QORFERhs& i
             if (g[c] != 0.0) _Combination.Add(_Psi[p], g[c], c);
           double target[3];
           t.ppcs[p].GetTarget().GetCoord(target);
-          tau += t.factors[p] * Dot(g, target);
+          tau += t.factors[p] * QORFEDot(g, target);
         }
         _Combination.Extract(_Row);
         QORFEAddOuterProduct(iSink, _Row, w);

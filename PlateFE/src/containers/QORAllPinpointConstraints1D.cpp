@@ -47,7 +47,8 @@ constexpr double kNoMinimum = 1.234e101;
 
 }  // namespace
 
-QORAllPinpointConstraints1D::QORAllPinpointConstraints1D(int iCodeLevel) : _CodeLevel(iCodeLevel) {}
+QORAllPinpointConstraints1D::QORAllPinpointConstraints1D(int iCodeLevel)
+    : QORFEPinpointWeighting(iCodeLevel) {}
 
 QORAllPinpointConstraints1D::~QORAllPinpointConstraints1D() = default;
 
@@ -106,15 +107,7 @@ int QORAllPinpointConstraints1D::InitWeights(double iW, QORChangementVariables* 
                                              bool iUniform) {
   if (!IsLoaded()) return kSuccess;
   if (!iCV) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _AccumulateInMatrix = 0;
-  _SumSqCache = 0.0;
-  _SumSqCacheValid = 0;
-  if (iUniform) {
-    _MaxWeight = _MinWeight = iW;
-  } else {
-    _MinWeight = 1e99;
-    _MaxWeight = -1e10;
-  }
+  StartWeights(iW, iUniform);
   for (int i = 1; i <= _NbArrays; ++i) {
     Array& a = _PPCArrays[i - 1];
     for (int j = 0; j < a.count; ++j) {
@@ -156,18 +149,6 @@ int QORAllPinpointConstraints1D::InitArrayWeights(QORIMathPlateCurvPPCArray* iAr
     ioWeights[j] = w;
   }
   return kSuccess;
-}
-
-void QORAllPinpointConstraints1D::SetGlobalWeight(double iW) {
-  if (iW >= 0.0) {
-    _GlobalWeight = iW;
-    return;
-  }
-  _GlobalWeight = 1.0;
-  _MaxWeight = std::max(_MaxWeight, _HighestWeight);
-  _MinWeight = std::min(_MinWeight, _LowestWeight);
-  _MaxWeight *= kBoundWidening;
-  _MinWeight *= kBoundNarrowing;
 }
 
 int QORAllPinpointConstraints1D::ActivateIfViolated(int i, QORChangementVariables* iCV,
