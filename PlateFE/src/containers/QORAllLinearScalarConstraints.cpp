@@ -33,7 +33,7 @@ constexpr double kNoMinimum = 1.234e101;
 }  // namespace
 
 QORAllLinearScalarConstraints::QORAllLinearScalarConstraints(int iCodeLevel)
-    : QORFELinearConstraints(iCodeLevel, "Pb Ptr NULL") {}
+    : QORFELinearConstraints(iCodeLevel, "Pb Ptr NULL", " Type de Matrix inconnu ds ") {}
 
 QORAllLinearScalarConstraints::~QORAllLinearScalarConstraints() = default;
 

@@ -56,13 +56,11 @@ class QORAllLinearScalarConstraints : public QORFELinearConstraints {
 
   // --- Assembly and errors ---
 
-  /// By the storage: 1 (three-component linear-constraint, compacted pairs) or 2 (band).
-  int FillMatrix(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                 QORSingleVarBB* iVBB, QORChangementVariables* iCV);
   int FillBandMatrix(QORMathNxNBandSymMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                     QORSingleVarBB* iVBB, QORChangementVariables* iCV);
+                     QORSingleVarBB* iVBB, QORChangementVariables* iCV) override;
+  /// The three-component linear-constraint storage, compacted pairs only.
   int FillSparseLSCMatrix(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                          QORSingleVarBB* iVBB, QORChangementVariables* iCV);
+                          QORSingleVarBB* iVBB, QORChangementVariables* iCV) override;
   void ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB);
   /// 3·NU·(bandV + 1); −1 on failure.
   int GetBandWidth(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB, QORChangementVariables* iCV);

@@ -30,23 +30,6 @@ constexpr int kEveryConstraintLevel = 5;
 
 }  // namespace
 
-int QORAllLinearScalarConstraints::FillMatrix(QORFEMatrix* ioM, double* ioSecondMember,
-                                              QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
-                                              QORChangementVariables* iCV) {
-  if (!IsLoaded())
-    return SurfGeoErrorMessg(" Attention contraintes nnon chargees ", kFailure, QOR_HERE);
-  if (!ioM) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  switch (ioM->GetMatrixType()) {
-    case 1:
-      return FillSparseLSCMatrix(ioM, ioSecondMember, iUBB, iVBB, iCV);
-    case 2:
-      return FillBandMatrix(static_cast<QORFEBandSymMatrix*>(ioM)->GetBandSymMatrix(),
-                            ioSecondMember, iUBB, iVBB, iCV);
-    default:
-      return SurfGeoErrorMessg(" Type de Matrix inconnu ds ", kFailure, QOR_HERE);
-  }
-}
-
 int QORAllLinearScalarConstraints::FillBandMatrix(QORMathNxNBandSymMatrix* ioM,
                                                   double* ioSecondMember, QORSingleVarBB* iUBB,
                                                   QORSingleVarBB* iVBB,

@@ -33,7 +33,7 @@ double Epsilon() {
 }  // namespace
 
 QORAllLinearXYZConstraints::QORAllLinearXYZConstraints(int iCodeLevel)
-    : QORFELinearConstraints(iCodeLevel, nullptr) {}
+    : QORFELinearConstraints(iCodeLevel, nullptr, " Type de Matrix inconnu ") {}
 
 QORAllLinearXYZConstraints::~QORAllLinearXYZConstraints() = default;
 

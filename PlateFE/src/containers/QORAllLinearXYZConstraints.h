@@ -67,14 +67,11 @@ class QORAllLinearXYZConstraints : public QORFELinearConstraints {
 
   // --- Assembly and errors ---
 
-  /// By the storage: 1 (scalar linear-constraint) or 2 (band).
-  int FillMatrix(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                 QORSingleVarBB* iVBB, QORChangementVariables* iCV);
   int FillBandMatrix(QORMathNxNBandSymMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                     QORSingleVarBB* iVBB, QORChangementVariables* iCV);
+                     QORSingleVarBB* iVBB, QORChangementVariables* iCV) override;
   /// Only while every constraint has its pinpoints at one parameter point.
   int FillSparseLSCMatrix(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                          QORSingleVarBB* iVBB, QORChangementVariables* iCV);
+                          QORSingleVarBB* iVBB, QORChangementVariables* iCV) override;
   int ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB);
   /// (bandV + 1)·NU, the diagonals that cover every constraint's supports; −1 on failure.
   int GetBandWidth(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB, QORChangementVariables* iCV);

@@ -29,23 +29,6 @@ double Epsilon() {
 
 }  // namespace
 
-int QORAllLinearXYZConstraints::FillMatrix(QORFEMatrix* ioM, double* ioSecondMember,
-                                           QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
-                                           QORChangementVariables* iCV) {
-  if (!IsLoaded())
-    return SurfGeoErrorMessg(" Attention contraintes nnon chargees ", kFailure, QOR_HERE);
-  if (!ioM) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  switch (ioM->GetMatrixType()) {
-    case 1:
-      return FillSparseLSCMatrix(ioM, ioSecondMember, iUBB, iVBB, iCV);
-    case 2:
-      return FillBandMatrix(static_cast<QORFEBandSymMatrix*>(ioM)->GetBandSymMatrix(),
-                            ioSecondMember, iUBB, iVBB, iCV);
-    default:
-      return SurfGeoErrorMessg(" Type de Matrix inconnu ", kFailure, QOR_HERE);
-  }
-}
-
 int QORAllLinearXYZConstraints::FillBandMatrix(QORMathNxNBandSymMatrix* ioM, double* ioSecondMember,
                                                QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
                                                QORChangementVariables* iCV) {

@@ -4,7 +4,11 @@
 #include <cstddef>
 
 #include "PlateFE/src/numerics/QORChangementVariables.h"
+#include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
+#include "QORSurfGeoErrorMessg.h"
+#include "system/QORSourcePath.h"
+#include "system/QORStatus.h"
 
 int QORFELinearConstraints::GetMaxTotalOrder(QORChangementVariables* iCV) const {
   if (!iCV) return -2;
@@ -38,4 +42,21 @@ void QORFELinearConstraints::BuildBasisTables(QORSingleVarBB& iUBB, QORSingleVar
   _Psi.resize(std::max(_MaxPPCPerLSC, 1));
   for (QORFESparseVector& psi : _Psi)
     psi.entries.reserve(static_cast<std::size_t>(iUBB.GetDegree() + 1) * (iVBB.GetDegree() + 1));
+}
+
+int QORFELinearConstraints::FillMatrix(QORFEMatrix* ioM, double* ioSecondMember,
+                                       QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
+                                       QORChangementVariables* iCV) {
+  if (!IsLoaded())
+    return SurfGeoErrorMessg(" Attention contraintes nnon chargees ", kFailure, QOR_HERE);
+  if (!ioM) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  switch (ioM->GetMatrixType()) {
+    case 1:
+      return FillSparseLSCMatrix(ioM, ioSecondMember, iUBB, iVBB, iCV);
+    case 2:
+      return FillBandMatrix(static_cast<QORFEBandSymMatrix*>(ioM)->GetBandSymMatrix(),
+                            ioSecondMember, iUBB, iVBB, iCV);
+    default:
+      return SurfGeoErrorMessg(_UnknownStorage, kFailure, QOR_HERE);
+  }
 }

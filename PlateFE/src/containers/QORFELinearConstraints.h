@@ -6,6 +6,8 @@
 #include "PlateFE/src/containers/QORFETensorBasis.h"
 
 class QORSingleVarBB;
+class QORFEMatrix;
+class QORMathNxNBandSymMatrix;
 
 /// What the two linear-constraint containers of surfaces (linear-scalar and linear-XYZ)
 /// hold alike: the accumulate switch and code level, one current and one previous weight
@@ -25,13 +27,26 @@ class QORFELinearConstraints : public QORFEAllConstraints {
   int GetMaxOrderU(QORChangementVariables* iCV) const;
   int GetMaxOrderV(QORChangementVariables* iCV) const;
 
+  /// By the storage: 1 (linear-constraint) or 2 (band). @return 1 after a report before
+  /// any array, for a null matrix or an unknown storage; else the storage's own result.
+  int FillMatrix(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
+                 QORSingleVarBB* iVBB, QORChangementVariables* iCV);
+  virtual int FillBandMatrix(QORMathNxNBandSymMatrix* ioM, double* ioSecondMember,
+                             QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
+                             QORChangementVariables* iCV) = 0;
+  virtual int FillSparseLSCMatrix(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
+                                  QORSingleVarBB* iVBB, QORChangementVariables* iCV) = 0;
+
   unsigned char _AccumulateInMatrix = 0;
   int _CodeLevel = 0;
 
  protected:
-  /// iMissingMessage is what GetMaxOrderU and GetMaxOrderV write before they throw.
-  QORFELinearConstraints(int iCodeLevel, const char* iMissingMessage)
-      : _CodeLevel(iCodeLevel), _MissingMessage(iMissingMessage) {}
+  /// What each container reports: iMissingMessage before GetMaxOrderU and GetMaxOrderV
+  /// throw, iUnknownStorage when FillMatrix meets a storage it cannot fill.
+  QORFELinearConstraints(int iCodeLevel, const char* iMissingMessage, const char* iUnknownStorage)
+      : _CodeLevel(iCodeLevel),
+        _MissingMessage(iMissingMessage),
+        _UnknownStorage(iUnknownStorage) {}
 
   bool IsLoaded() const noexcept { return _Status != -1; }
   /// The tables depend on the orders, the degrees and the largest constraint: any growth
@@ -56,4 +71,5 @@ class QORFELinearConstraints : public QORFEAllConstraints {
 
  private:
   const char* _MissingMessage;
+  const char* _UnknownStorage;
 };
