@@ -257,8 +257,7 @@ int QORAllLinearScalarConstraints1D::FillBandMatrix(QORMathNxNBandSymMatrix* ioM
   if (!ioM || !ioSecondMember || !iBB || !iCV) return staticErrorPtrNULL(QOR_HERE, kFailure);
   double* coefficients = ioM->GetBandSymCoef();
   if (!coefficients) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _BandOfMatrix = ioM->GetBandOfMatrix();
-  _BandIndexOffset = ((3 - _BandOfMatrix) * _BandOfMatrix) / 2 - 1;
+  SetBandLayout(ioM->GetBandOfMatrix());
   const int n = iBB->GetNumberOfVertices();
   const QORFEBandSink sink(coefficients, _BandOfMatrix, _BandIndexOffset, n, 3);
   return Assemble(sink, QORFERhs(ioSecondMember, n, n, true), false, iBB, iCV);

@@ -481,35 +481,39 @@ int QORAllPinpointConstraints1D::FillBandMatrix(QORMathNxNBandSymMatrix* ioMatri
   if (!IsLoaded()) return kSuccess;
   if (!ioMatrix || !ioSecondMember || !iBasis || !iCV)
     return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _BandOfMatrix = ioMatrix->GetBandOfMatrix();
-  _BandIndexOffset = ((3 - _BandOfMatrix) * _BandOfMatrix) / 2 - 1;
+  SetBandLayout(ioMatrix->GetBandOfMatrix());
   const int n = iBasis->GetNumberOfVertices();
   const QORFEBandSink sink(ioMatrix->GetBandSymCoef(), _BandOfMatrix, _BandIndexOffset, n);
   return Assemble(sink, QORFERhs(ioSecondMember, n, n, false), false, iFromLast, iBasis, iCV);
 }
 
-int QORAllPinpointConstraints1D::FillSparseLSCMatrix(QORFEMatrix* ioMatrix, double* ioSecondMember,
-                                                     QORSingleVarBB* iBasis,
-                                                     QORChangementVariables* iCV, int iFromLast) {
+// The sparse storages: the tensor-product one takes the active arrays only; the
+// linear-constraint one interleaves its second member when it couples x, y and z.
+template <class Matrix, class Sink>
+int QORAllPinpointConstraints1D::FillSparse(QORFEMatrix* ioMatrix, double* ioSecondMember,
+                                            QORSingleVarBB* iBasis, QORChangementVariables* iCV,
+                                            int iFromLast, bool iActiveOnly) {
   if (!IsLoaded()) return kSuccess;
   if (!ioMatrix || !ioSecondMember || !iBasis || !iCV || !ioMatrix->GetCoefficients())
     return staticErrorPtrNULL(QOR_HERE, kFailure);
-  auto& matrix = static_cast<QORFESparseLSCMatrix&>(*ioMatrix);
+  auto& matrix = static_cast<Matrix&>(*ioMatrix);
   const int n = iBasis->GetNumberOfVertices();
-  return Assemble(QORFELSCSink(matrix), QORFERhs(ioSecondMember, n, n, matrix.IsCoupledXYZ()),
-                  false, iFromLast, iBasis, iCV);
+  return Assemble(Sink(matrix), QORFERhs(ioSecondMember, n, n, matrix.IsCoupledXYZ()), iActiveOnly,
+                  iFromLast, iBasis, iCV);
+}
+
+int QORAllPinpointConstraints1D::FillSparseLSCMatrix(QORFEMatrix* ioMatrix, double* ioSecondMember,
+                                                     QORSingleVarBB* iBasis,
+                                                     QORChangementVariables* iCV, int iFromLast) {
+  return FillSparse<QORFESparseLSCMatrix, QORFELSCSink>(ioMatrix, ioSecondMember, iBasis, iCV,
+                                                        iFromLast, false);
 }
 
 int QORAllPinpointConstraints1D::FillSparsePPMatrix(QORFEMatrix* ioMatrix, double* ioSecondMember,
                                                     QORSingleVarBB* iBasis,
                                                     QORChangementVariables* iCV, int iFromLast) {
-  if (!IsLoaded()) return kSuccess;
-  if (!ioMatrix || !ioSecondMember || !iBasis || !iCV || !ioMatrix->GetCoefficients())
-    return staticErrorPtrNULL(QOR_HERE, kFailure);
-  auto& matrix = static_cast<QORFESparsePPMatrix&>(*ioMatrix);
-  const int n = iBasis->GetNumberOfVertices();
-  return Assemble(QORFEPPSink(matrix), QORFERhs(ioSecondMember, n, n, false), true, iFromLast,
-                  iBasis, iCV);
+  return FillSparse<QORFESparsePPMatrix, QORFEPPSink>(ioMatrix, ioSecondMember, iBasis, iCV,
+                                                      iFromLast, true);
 }
 
 // For each run of pinpoints within kSameParameter of the run's first, the basis is

@@ -128,6 +128,9 @@ class QORAllPinpointConstraints1D : public QORFEAllConstraints1D, public QORFEPi
   template <class Sink>
   int Assemble(const Sink& iSink, const QORFERhs& iRhs, bool iActiveOnly, int iFromLast,
                QORSingleVarBB* iBasis, QORChangementVariables* iCV);
+  template <class Matrix, class Sink>
+  int FillSparse(QORFEMatrix* ioMatrix, double* ioSecondMember, QORSingleVarBB* iBasis,
+                 QORChangementVariables* iCV, int iFromLast, bool iActiveOnly);
 
   std::vector<Array> _PPCArrays;
   int _MaxOrder = 0;
