@@ -88,12 +88,7 @@ int QORAllLinearScalarConstraints::Assemble(const Sink& iSink, const QORFERhs& i
       Term& t = _Term;
       if (Fetch(a.array.get(), k, iCV, t, kFailure) != kSuccess) return kFailure;
       const int m = iFirstOnly ? 1 : t.m, rowCount = iFirstOnly ? 1 : t.rows;
-      for (int p = 0; p < m; ++p) {
-        const QORMathPlatePinpointConstraint& ppc = t.ppcs[p];
-        _TabUV.Eval(*iUBB, *iVBB, ppc.GetOrderU(), ppc.GetOrderV(), ppc.GetUV().GetX(),
-                    ppc.GetUV().GetY());
-        _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _Psi[p]);
-      }
+      EvalPsi(t.ppcs, m, *iUBB, *iVBB);
       for (int r = 0; r < rowCount; ++r) {
         double tau = 0.0;
         for (int p = 0; p < m; ++p) {

@@ -93,12 +93,7 @@ int QORAllLinearXYZConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs
       if (Fetch(a.array.get(), k, iCV, t) != kSuccess) return kFailure;
       if (ReadCoefficients(a.array.get(), k, iCV, t, how) != kSuccess)
         return staticErrorPtrNULL(QOR_HERE, kFailure);
-      for (int p = 0; p < t.m; ++p) {
-        const QORMathPlatePinpointConstraint& ppc = t.ppcs[p];
-        _TabUV.Eval(*iUBB, *iVBB, ppc.GetOrderU(), ppc.GetOrderV(), ppc.GetUV().GetX(),
-                    ppc.GetUV().GetY());
-        _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _Psi[p]);
-      }
+      EvalPsi(t.ppcs, t.m, *iUBB, *iVBB);
       for (int r = 0; r < t.rows; ++r) {
         double tau[3] = {0.0, 0.0, 0.0};
         for (int p = 0; p < t.m; ++p) {

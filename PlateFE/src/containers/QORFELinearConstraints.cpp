@@ -7,6 +7,7 @@
 #include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlatePPCArray.h"
 #include "system/QORSourcePath.h"
 #include "system/QORStatus.h"
 
@@ -42,6 +43,16 @@ void QORFELinearConstraints::BuildBasisTables(QORSingleVarBB& iUBB, QORSingleVar
   _Psi.resize(std::max(_MaxPPCPerLSC, 1));
   for (QORFESparseVector& psi : _Psi)
     psi.entries.reserve(static_cast<std::size_t>(iUBB.GetDegree() + 1) * (iVBB.GetDegree() + 1));
+}
+
+void QORFELinearConstraints::EvalPsi(const std::vector<QORMathPlatePinpointConstraint>& iPPCs,
+                                     int iM, QORSingleVarBB& iUBB, QORSingleVarBB& iVBB) {
+  for (int p = 0; p < iM; ++p) {
+    const QORMathPlatePinpointConstraint& ppc = iPPCs[p];
+    _TabUV.Eval(iUBB, iVBB, ppc.GetOrderU(), ppc.GetOrderV(), ppc.GetUV().GetX(),
+                ppc.GetUV().GetY());
+    _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _Psi[p]);
+  }
 }
 
 int QORFELinearConstraints::FillMatrix(QORFEMatrix* ioM, double* ioSecondMember,

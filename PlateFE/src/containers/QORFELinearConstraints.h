@@ -6,6 +6,7 @@
 #include "PlateFE/src/containers/QORFETensorBasis.h"
 
 class QORSingleVarBB;
+class QORMathPlatePinpointConstraint;
 class QORFEMatrix;
 class QORMathNxNBandSymMatrix;
 
@@ -55,6 +56,10 @@ class QORFELinearConstraints : public QORFEAllConstraints {
   /// The basis tables for the highest order, and one ψ per pinpoint of the largest
   /// constraint, each with room for the (degree U + 1)(degree V + 1) functions of a point.
   void BuildBasisTables(QORSingleVarBB& iUBB, QORSingleVarBB& iVBB);
+  /// ψ_p, the derivative of the orders of pinpoint p (solver parameters) of the
+  /// tensor-product basis at its (u, v), for the first iM pinpoints.
+  void EvalPsi(const std::vector<QORMathPlatePinpointConstraint>& iPPCs, int iM,
+               QORSingleVarBB& iUBB, QORSingleVarBB& iVBB);
 
   double _MaxWeight = 100000.0;
   double _MinWeight = 0.001;
