@@ -337,6 +337,20 @@ int QORAllPinpointConstraints1D::ComputeToleranceStats(double& oSumSq, double& o
   return kSuccess;
 }
 
+// A residual below kNullResidual counts as 0; the tolerance is scaled to solver units
+// unless the values are divided, and floored.
+int QORAllPinpointConstraints1D::MeasureAgainstTolerance(
+    int i, int j, QORChangementVariables* iCV, const QORMathFunctionX* iFx,
+    const QORMathFunctionX* iFy, const QORMathFunctionX* iFz, bool iDivideValues,
+    QORMathPlateCurvPinpointConstraint& oPPC, double& oSquared, double& oTolerance) const {
+  if (Measure(i, j, iCV, iFx, iFy, iFz, iDivideValues, oPPC, oSquared) != kSuccess) return kFailure;
+  if (oSquared < kNullResidual) oSquared = 0.0;
+  oTolerance = oPPC.GetTolerance();
+  if (!iDivideValues && iCV) oTolerance = iCV->ScaleDerivative1D(oPPC.GetOrder(), oTolerance);
+  oTolerance = std::max(kToleranceFloor, oTolerance);
+  return kSuccess;
+}
+
 int QORAllPinpointConstraints1D::ComputeLeastSquares(double& oValue, QORChangementVariables* iCV,
                                                      const QORMathFunctionX* iFx,
                                                      const QORMathFunctionX* iFy,
@@ -349,13 +363,9 @@ int QORAllPinpointConstraints1D::ComputeLeastSquares(double& oValue, QORChangeme
     const Array& a = _PPCArrays[i - 1];
     for (int j = 0; j < a.count; ++j) {
       QORMathPlateCurvPinpointConstraint ppc;
-      double e = 0.0;
-      if (Measure(i, j, iCV, iFx, iFy, iFz, iDivideValues, ppc, e) != kSuccess)
+      double e = 0.0, s = 0.0;
+      if (MeasureAgainstTolerance(i, j, iCV, iFx, iFy, iFz, iDivideValues, ppc, e, s) != kSuccess)
         return staticErrorPtrNULL(QOR_HERE, kFailure);
-      if (e < kNullResidual) e = 0.0;
-      double s = ppc.GetTolerance();
-      if (!iDivideValues && iCV) s = iCV->ScaleDerivative1D(ppc.GetOrder(), s);
-      s = std::max(kToleranceFloor, s);
       // The weight already holds 1/s²: the division is kept as the solver expects it.
       oValue += a.current[j] * e / (s * s);
     }
@@ -374,13 +384,9 @@ double QORAllPinpointConstraints1D::AddErrorsToCutting(
     const Array& a = _PPCArrays[i - 1];
     for (int j = 0; j < a.count; ++j) {
       QORMathPlateCurvPinpointConstraint ppc;
-      double e = 0.0;
-      if (Measure(i, j, iCV, iFx, iFy, iFz, iDivideValues, ppc, e) != kSuccess)
+      double e = 0.0, s = 0.0;
+      if (MeasureAgainstTolerance(i, j, iCV, iFx, iFy, iFz, iDivideValues, ppc, e, s) != kSuccess)
         return staticErrorPtrNULL(QOR_HERE, -1), -1.0;
-      if (e < kNullResidual) e = 0.0;
-      double s = ppc.GetTolerance();
-      if (!iDivideValues && iCV) s = iCV->ScaleDerivative1D(ppc.GetOrder(), s);
-      s = std::max(kToleranceFloor, s);
       const double q = iSquaredRatio ? e / (s * s) : std::sqrt(e) / s;
       const double v = iSquaredRatio ? q * q : e / (s * s);
       sum += v;

@@ -119,6 +119,13 @@ class QORAllPinpointConstraints1D : public QORFEAllConstraints1D, public QORFEPi
   int Measure(int i, int j, QORChangementVariables* iCV, const QORMathFunctionX* iFx,
               const QORMathFunctionX* iFy, const QORMathFunctionX* iFz, bool iDivideValues,
               QORMathPlateCurvPinpointConstraint& oPPC, double& oSquared) const;
+  /// The same, a squared residual below 1e-20 taken as 0, and the pinpoint's tolerance in the
+  /// units of the residual (scaled unless iDivideValues), floored at 1e-25.
+  int MeasureAgainstTolerance(int i, int j, QORChangementVariables* iCV,
+                              const QORMathFunctionX* iFx, const QORMathFunctionX* iFy,
+                              const QORMathFunctionX* iFz, bool iDivideValues,
+                              QORMathPlateCurvPinpointConstraint& oPPC, double& oSquared,
+                              double& oTolerance) const;
   /// Scans a waiting array until its first violated pinpoint of order up to iMaxOrder and
   /// activates it. @return 1 activated, 0 not, −1 on a failure.
   int ActivateIfViolated(int i, QORChangementVariables* iCV, const QORMathFunctionX* iFx,
