@@ -56,36 +56,32 @@ class LinearConstraintTables : public testing::TestWithParam<qortest::Exchange> 
  protected:
   qortest::Plate plate{GetParam()};
   const double tolerance = 1e-2;
+
+  /// Fills `grown` after each of two additions (iAdd) and `fresh` once after both: the
+  /// second fills agree.
+  template <class Container, class Add, class Holder>
+  void ExpectGrownAsFresh(int iCodeLevel, Add iAdd, const Holder& iSmall, const Holder& iLarge,
+                          int iUnknowns) {
+    Container grown(iCodeLevel), fresh(iCodeLevel);
+    ASSERT_EQ((grown.*iAdd)(iSmall.get(), &tolerance), 0);
+    Fill(grown, plate, iUnknowns);
+    ASSERT_EQ((grown.*iAdd)(iLarge.get(), &tolerance), 0);
+    ASSERT_EQ((fresh.*iAdd)(iSmall.get(), &tolerance), 0);
+    ASSERT_EQ((fresh.*iAdd)(iLarge.get(), &tolerance), 0);
+    EXPECT_EQ(Fill(grown, plate, iUnknowns), Fill(fresh, plate, iUnknowns));
+  }
 };
 
 TEST_P(LinearConstraintTables, ScalarConstraintsAddedAfterARunGrowTheTables) {
-  auto small = ScalarArray(kSmall, 3), large = ScalarArray(kLarge, 5);
-  const int n = 3 * plate.N();
-  QORAllLinearScalarConstraints grown(5), fresh(5);
-  ASSERT_EQ(grown.AddLSCArray(small.get(), &tolerance), 0);
-  Fill(grown, plate, n);
-  ASSERT_EQ(grown.AddLSCArray(large.get(), &tolerance), 0);
-  ASSERT_EQ(fresh.AddLSCArray(small.get(), &tolerance), 0);
-  ASSERT_EQ(fresh.AddLSCArray(large.get(), &tolerance), 0);
-  const auto [a, b] = Fill(grown, plate, n);
-  const auto [freshA, freshB] = Fill(fresh, plate, n);
-  EXPECT_EQ(a, freshA);
-  EXPECT_EQ(b, freshB);
+  ExpectGrownAsFresh<QORAllLinearScalarConstraints>(5, &QORAllLinearScalarConstraints::AddLSCArray,
+                                                    ScalarArray(kSmall, 3), ScalarArray(kLarge, 5),
+                                                    3 * plate.N());
 }
 
 TEST_P(LinearConstraintTables, XYZConstraintsAddedAfterARunGrowTheTables) {
-  auto small = XYZArray(kSmall, 3), large = XYZArray(kLarge, 5);
-  const int n = plate.N();
-  QORAllLinearXYZConstraints grown(7), fresh(7);
-  ASSERT_EQ(grown.AddLXYZArray(small.get(), &tolerance), 0);
-  Fill(grown, plate, n);
-  ASSERT_EQ(grown.AddLXYZArray(large.get(), &tolerance), 0);
-  ASSERT_EQ(fresh.AddLXYZArray(small.get(), &tolerance), 0);
-  ASSERT_EQ(fresh.AddLXYZArray(large.get(), &tolerance), 0);
-  const auto [a, b] = Fill(grown, plate, n);
-  const auto [freshA, freshB] = Fill(fresh, plate, n);
-  EXPECT_EQ(a, freshA);
-  EXPECT_EQ(b, freshB);
+  ExpectGrownAsFresh<QORAllLinearXYZConstraints>(7, &QORAllLinearXYZConstraints::AddLXYZArray,
+                                                 XYZArray(kSmall, 3), XYZArray(kLarge, 5),
+                                                 plate.N());
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchanges, LinearConstraintTables, testing::ValuesIn(qortest::Exchanges()),
