@@ -220,4 +220,21 @@ TEST(LinearScalar1DTables, ConstraintsAddedAfterARunGrowTheTables) {
   EXPECT_EQ(fill(grown), fill(fresh));
 }
 
+// A residual that cannot be evaluated (an order above 3) is a failure of the measures,
+// never an error sum: −1.0 from the cutting, 1 from the least squares.
+TEST(LinearScalar1DRefusals, AFailedResidualIsAFailureOfTheMeasures) {
+  qortest::TraceCapture quiet;
+  qortest::Beam beam(1.0);
+  auto array = MakeCurveLSC({{{{0.5, 4, 1e-3}}, {{1.0, 0.0, 0.0}}, 1e-3}}, 1);
+  QORAllLinearScalarConstraints1D container(3);
+  ASSERT_EQ(container.AddCurvLSCArray(array.get()), 0);
+  ASSERT_EQ(container.InitWeights(1.0, &beam.cv, true), 0);
+  const qortest::ConstantFunction1D zero(0.0);
+  qortest::RecordingCutting cut;
+  EXPECT_EQ(container.AddErrorsToCutting(&beam.cv, &zero, &zero, &zero, &cut, true), -1.0);
+  EXPECT_TRUE(cut.weights.empty());
+  double ls = 0.0;
+  EXPECT_EQ(container.ComputeLeastSquares(ls, &beam.cv, &zero, &zero, &zero, true), 1);
+}
+
 }  // namespace
