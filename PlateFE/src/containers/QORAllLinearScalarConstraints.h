@@ -23,7 +23,7 @@ class QORPlateFECutting;
 class QORAllLinearScalarConstraints : public QORFELinearConstraints {
  public:
   explicit QORAllLinearScalarConstraints(int iCodeLevel);
-  virtual ~QORAllLinearScalarConstraints();
+  ~QORAllLinearScalarConstraints() override;
   QORAllLinearScalarConstraints(const QORAllLinearScalarConstraints&) = delete;
   QORAllLinearScalarConstraints& operator=(const QORAllLinearScalarConstraints&) = delete;
 

@@ -24,7 +24,7 @@ class QORPlateFELocalRelax;
 class QORAllLinearXYZConstraints : public QORFELinearConstraints {
  public:
   explicit QORAllLinearXYZConstraints(int iCodeLevel);
-  virtual ~QORAllLinearXYZConstraints();
+  ~QORAllLinearXYZConstraints() override;
   QORAllLinearXYZConstraints(const QORAllLinearXYZConstraints&) = delete;
   QORAllLinearXYZConstraints& operator=(const QORAllLinearXYZConstraints&) = delete;
 
