@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "QORMorvaneExport.h"
 
 class QORMathBeamFE;
@@ -41,7 +43,7 @@ class QOR_MORVANE_API QORMathFEInterpol {
   QORSoftwareConfiguration* _Config;
   const double* _Parameters;
   const double* _Values;
-  mutable QORMathFunctionX* _Function = nullptr;
+  mutable std::unique_ptr<QORMathFunctionX> _Function;
   int _NbValues;
   unsigned char _Closed;
   const QORTolerance& _Tolerance;

@@ -58,13 +58,6 @@ struct InputSettings {
   bool freeEnd = false;
 };
 
-void Discard(QORGeoObject* iObject) {
-  if (QORGeoFactory* factory = iObject->GetFactory())
-    factory->Remove(iObject);
-  else
-    iObject->Release();
-}
-
 // The N objects of an input record, read one at a time so that a count that the stream
 // cannot hold allocates nothing. All or none: a short block leaves nothing behind.
 bool ReadReplayObjects(QORHYXStream& ioStream, std::int32_t iCount,
@@ -72,7 +65,7 @@ bool ReadReplayObjects(QORHYXStream& ioStream, std::int32_t iCount,
   for (std::int32_t i = 0; i < iCount; ++i) {
     QORGeoObject* object = nullptr;
     if (ioStream.ReadGeometryK9(&object, 1) != 1) {
-      for (QORGeoObject* read : oObjects) Discard(read);
+      for (QORGeoObject* read : oObjects) QORDiscardRecordObject(read);
       oObjects.clear();
       return false;
     }
@@ -191,7 +184,7 @@ QORHYXOperator* QORLoadQORPowerCurveSmooth(QORHYXStream& iStream) {
   }
   QORGeoFactory* factory = objects.front()->GetFactory();
   if (!factory) {
-    for (QORGeoObject* object : objects) Discard(object);
+    for (QORGeoObject* object : objects) QORDiscardRecordObject(object);
     QORHYXnull();
     return nullptr;
   }

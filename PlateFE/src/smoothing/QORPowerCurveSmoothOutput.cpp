@@ -10,14 +10,6 @@ void WritePoint(QORHYXStream& ioStream, const std::array<double, 3>& iPoint) {
   ioStream.WriteDouble(iPoint.data(), 3, "");
 }
 
-// Removes an object read from a record that the record cannot use.
-void Discard(QORGeoObject* iObject) {
-  if (QORGeoFactory* factory = iObject->GetFactory())
-    factory->Remove(iObject);
-  else
-    iObject->Release();
-}
-
 }  // namespace
 
 bool QORPowerCurveSmoothOutput::Write(QORHYXStream& ioStream) const {
@@ -41,7 +33,7 @@ QORPowerCurveSmoothOutput QORPowerCurveSmoothOutput::Read(QORHYXStream& ioStream
     if (object->IsATypeOf(QORGeoType::kCurve))
       record.curve = static_cast<QORCurve*>(object);
     else
-      Discard(object);
+      QORDiscardRecordObject(object);
   }
   ioStream.ReadDouble(record.maxDeviation, "");
   ioStream.ReadDouble(record.maxTangencyDeviation, "");
@@ -51,4 +43,11 @@ QORPowerCurveSmoothOutput QORPowerCurveSmoothOutput::Read(QORHYXStream& ioStream
   ioStream.ReadDouble(record.worstInput.data(), 3, "");
   ioStream.ReadDouble(record.worstResult.data(), 3, "");
   return record;
+}
+
+void QORDiscardRecordObject(QORGeoObject* iObject) {
+  if (QORGeoFactory* factory = iObject->GetFactory())
+    factory->Remove(iObject);
+  else
+    iObject->Release();
 }

@@ -2,6 +2,7 @@
 #include <array>
 
 class QORCurve;
+class QORGeoObject;
 class QORHYXStream;
 
 /// The output record of a curve smoothing: written after a run, read back to validate a
@@ -31,3 +32,7 @@ struct QORPowerCurveSmoothOutput {
   /// curve null.
   static QORPowerCurveSmoothOutput Read(QORHYXStream& ioStream);
 };
+
+/// Removes an object read from a record that the record cannot use: from its factory, or
+/// releases it when it has none.
+void QORDiscardRecordObject(QORGeoObject* iObject);

@@ -6,6 +6,8 @@
 #include "QORMathFEInterpol.h"
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <vector>
@@ -83,14 +85,10 @@ QORMathFEInterpol::QORMathFEInterpol(const QORMathFEInterpol& iOther)
       _Closed(iOther._Closed),
       _Tolerance(iOther._Tolerance) {}
 
-QORMathFEInterpol::~QORMathFEInterpol() {
-  delete _Function;
-}
+QORMathFEInterpol::~QORMathFEInterpol() = default;
 
 QORMathFunctionX* QORMathFEInterpol::GetFunction() const {
-  QORMathFunctionX* function = _Function;
-  _Function = nullptr;
-  return function;
+  return _Function.release();
 }
 
 int QORMathFEInterpol::SetOption(QORMathBeamFE* iBeam) const {
@@ -116,6 +114,7 @@ struct Interpolation {
   const double* x;
   const double* y;
   const QORTolerance& tolerance;
+  std::function<int(QORMathBeamFE*)> settings;
 
   QORMathPoint First() const { return {y[0], x[0], 0.0}; }
   QORMathPoint Last() const { return {y[n - 1], x[n - 1], 0.0}; }
@@ -164,6 +163,37 @@ struct Interpolation {
     }
     return curve;
   }
+
+  // Two first-derivative pinpoints of the same value, at the two ends.
+  Pinpoints EqualEndSlopes(double iSlope) const {
+    Pinpoints array = Pinpoints::Adopt(CreateCurvePPCArray(2, 3));
+    if (!array) return array;
+    const double slope[3] = {iSlope, 0.0, 0.0};
+    array->SetPinpointConstraint(0, {3, x[0], 1, kSlopeTolerance, slope});
+    array->SetPinpointConstraint(1, {3, x[n - 1], 1, kSlopeTolerance, slope});
+    return array;
+  }
+
+  // A beam solve of iCurve under the arrays: its result curve, null when it made none
+  // (a missed tolerance or a failed solve is only printed). oCode is 1 without beam.
+  Curve Solve(const QORMathNurbsMultiForm& iCurve,
+              std::initializer_list<QORIMathPlateCurvPPCArray*> iArrays, bool iDump,
+              int& oCode) const {
+    std::unique_ptr<QORMathBeamFE> beam(CreateBeamFE(kDegree, kEnergyOrder));
+    if (!beam) {
+      oCode = staticErrorPtrNULL(QOR_HERE, kFailure);
+      return nullptr;
+    }
+    settings(beam.get());
+    beam->SetCurve(&iCurve, kNormalization);
+    for (QORIMathPlateCurvPPCArray* array : iArrays) beam->AddConstraints(array, 0);
+    if (const int status = beam->Run(); status != kSuccess)
+      Trace() << "BeamFe code d'erreur : " << status << QORendl;
+    if (iDump) beam->Dump(1);
+    QORMathNurbsMultiForm* result = nullptr;
+    beam->GetResultCurve(result);
+    return Curve(result);
+  }
 };
 
 }  // namespace
@@ -171,42 +201,18 @@ struct Interpolation {
 int QORMathFEInterpol::Run() {
   if (!_Parameters || !_Values) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
   if (_NbValues < 1) return SurfGeoErrorMessg(" pas de valeurs ", kFailure, QOR_HERE);
-  delete _Function;
-  _Function = nullptr;
-  const Interpolation data{_Config, _NbValues, _Parameters, _Values, _Tolerance};
+  _Function.reset();
+  const Interpolation data{_Config,     _NbValues,
+                           _Parameters, _Values,
+                           _Tolerance,  [this](QORMathBeamFE* iBeam) { return SetOption(iBeam); }};
   try {
     const Pinpoints values = data.ValuePinpoints();
     if (!values) return staticErrorPtrNULL(QOR_HERE, kFailure);
     int code = kSuccess;
-    Curve curve;
-    try {
-      curve = data.InitialCurve(code);
-    } catch (const QORError& error) {
-      SurfGeoErrorMessg(error.what(), kFailure, QOR_HERE);
-      return kFailure;
-    }
+    const Curve curve = data.InitialCurve(code);
     if (!curve) return code;
 
-    // Solves with the given arrays; the result curve, or null.
-    auto solve = [&](std::initializer_list<QORIMathPlateCurvPPCArray*> iArrays, bool iDump,
-                     int& oCode) -> Curve {
-      std::unique_ptr<QORMathBeamFE> beam(CreateBeamFE(kDegree, kEnergyOrder));
-      if (!beam) {
-        oCode = staticErrorPtrNULL(QOR_HERE, kFailure);
-        return nullptr;
-      }
-      SetOption(beam.get());
-      beam->SetCurve(curve.get(), kNormalization);
-      for (QORIMathPlateCurvPPCArray* array : iArrays) beam->AddConstraints(array, 0);
-      if (const int status = beam->Run(); status != kSuccess)
-        Trace() << "BeamFe code d'erreur : " << status << QORendl;
-      if (iDump) beam->Dump(1);
-      QORMathNurbsMultiForm* result = nullptr;
-      beam->GetResultCurve(result);
-      return Curve(result);
-    };
-
-    Curve result = solve({values.get()}, false, code);
+    Curve result = data.Solve(*curve, {values.get()}, false, code);
     if (code != kSuccess) return code;
     if (!result) return SurfGeoErrorMessg(" pas de courbe resultat ", kNotAvailable, QOR_HERE);
     if (!_Closed) {
@@ -219,19 +225,18 @@ int QORMathFEInterpol::Run() {
       const double d0 = function->EvalFirstDeriv(_Parameters[0]);
       const double d1 = function->EvalFirstDeriv(_Parameters[_NbValues - 1]);
       if (std::abs(d0 - d1) > kClosedSlopeGap) {
-        const Pinpoints slopes = Pinpoints::Adopt(CreateCurvePPCArray(2, 3));
+        const Pinpoints slopes = data.EqualEndSlopes(0.5 * (d0 + d1) - kClosingSlopeOffset);
         if (!slopes) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
-        const double slope[3] = {0.5 * (d0 + d1) - kClosingSlopeOffset, 0.0, 0.0};
-        slopes->SetPinpointConstraint(0, {3, _Parameters[0], 1, kSlopeTolerance, slope});
-        slopes->SetPinpointConstraint(1,
-                                      {3, _Parameters[_NbValues - 1], 1, kSlopeTolerance, slope});
-        Curve closed = solve({values.get(), slopes.get()}, true, code);
+        const Curve closed = data.Solve(*curve, {values.get(), slopes.get()}, true, code);
         if (code != kSuccess) return code;
         if (closed) function = FirstCoordinate(*closed);
       }
     }
-    _Function = function.release();
+    _Function = std::move(function);
     return kSuccess;
+  } catch (const QORError& error) {
+    // Parameters that the curve's knots refuse (repeated interior values).
+    return SurfGeoErrorMessg(error.what(), kFailure, QOR_HERE);
   } catch (const std::bad_alloc&) {
     return SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
   }
