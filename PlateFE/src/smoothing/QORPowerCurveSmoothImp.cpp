@@ -113,7 +113,6 @@ QORPowerCurveSmoothImp::QORPowerCurveSmoothImp(QORGeoFactory* iFactory,
 }
 
 QORPowerCurveSmoothImp::~QORPowerCurveSmoothImp() {
-  if (_PCSOwnsPoints) delete _PCSPoints;
   ForgetResult();
 }
 

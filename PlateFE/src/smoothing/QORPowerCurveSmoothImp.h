@@ -48,8 +48,11 @@ class QORPowerCurveSmoothImp final : public QORPowerCurveSmooth {
   void DumpOutput(QORHYXOutput& oOutput) override;
   void DumpOutput(QORHYXStream& iReference, QORHYXOutput& oOutput, int iMode) override;
 
-  /// The replay loader gives the operator the point set it read.
-  void TakeOwnershipOfPoints() noexcept { _PCSOwnsPoints = true; }
+  /// The replay loader gives the operator the point set it read, which must be the one
+  /// the operator was made over.
+  void TakeOwnershipOfPoints(std::unique_ptr<QORMathSetOfPointsND> iPoints) noexcept {
+    _PCSOwnedPoints = std::move(iPoints);
+  }
 
   /// |a − b| > iTolerance, with one line " checkiing <label> delta : ..." on oReport; a
   /// null label answers true and prints nothing.
@@ -91,7 +94,7 @@ class QORPowerCurveSmoothImp final : public QORPowerCurveSmooth {
 
   // Input.
   QORMathSetOfPointsND* _PCSPoints = nullptr;
-  bool _PCSOwnsPoints = false;
+  std::unique_ptr<QORMathSetOfPointsND> _PCSOwnedPoints;  // set by the replay loader only
   int _PCSDimension = 0;
   int _PCSNbPoints = 0;
   double _PCSTolerance = 0.0;

@@ -218,8 +218,7 @@ QORHYXOperator* QORLoadQORPowerCurveSmooth(QORHYXStream& iStream) {
   }
   smooth->SetFreeExtremities(settings.freeStart, settings.freeEnd);
   smooth->SetTangencyTolerance(settings.tangencyTolerance);
-  points.release();
-  smooth->TakeOwnershipOfPoints();
+  smooth->TakeOwnershipOfPoints(std::move(points));
   return smooth;
 }
 
