@@ -30,6 +30,9 @@ class QOR_MORVANE_API QORSurfacicGeoFactory final : public QORExtHYXReplay {
 class QOR_MORVANE_API QORSurfacicGeoFactoryCreate : public QORBaseUnknown {
  public:
   QORSurfacicGeoFactoryCreate() = default;
+  /// A copy is a new component with its own count: the component has no state.
+  QORSurfacicGeoFactoryCreate(const QORSurfacicGeoFactoryCreate&) : QORBaseUnknown() {}
+  QORSurfacicGeoFactoryCreate& operator=(const QORSurfacicGeoFactoryCreate&) { return *this; }
 
   /// *oObject = a new QORSurfacicGeoFactory (one reference, the caller's), null when it
   /// cannot be allocated. A null oObject creates nothing. @return 0 in every case.
