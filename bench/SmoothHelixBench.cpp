@@ -13,6 +13,7 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsCurve.h"
 #include "math/QORMathSetOfPointsND.h"
+#include "tests/smoothing/QORSmoothingFixtures.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ QORMathSetOfPointsND NoisyHelix(int iCount) {
 
 // The largest distance from a point to the curve, measured apart from the operator: the
 // nearest of dense samples along the curve (the points are in the curve's order, so the
-// search moves forward), polished by Newton steps on |C(t) − P|².
+// search moves forward), polished by Newton steps.
 double MaxDistance(const QORCurve& iCurve, const QORMathSetOfPointsND& iPoints) {
   const double low = iCurve.GetLimits().GetLow().GetParam();
   const double high = iCurve.GetLimits().GetHigh().GetParam();
@@ -45,16 +46,7 @@ double MaxDistance(const QORCurve& iCurve, const QORMathSetOfPointsND& iPoints) 
     const QORMathPoint p = iPoints.GetPoint(i);
     auto distance = [&](int j) { return iCurve.EvalPoint(low + j * step).DistanceTo(p); };
     while (k < samples && distance(k + 1) <= distance(k)) ++k;
-    double t = low + k * step;
-    for (int it = 0; it < 8; ++it) {
-      QORMathPoint c;
-      QORMathVector d1, d2;
-      iCurve.EvalAt(t, 2, c, &d1, &d2);
-      const QORMathVector r = c - p;
-      const double g = r.Dot(d1), h = d1.Dot(d1) + r.Dot(d2);
-      if (h <= 0.0) break;
-      t = std::clamp(t - g / h, low, high);
-    }
+    const double t = qortest::PolishNearest(iCurve, p, low + k * step);
     worst = std::max(worst, iCurve.EvalPoint(t).DistanceTo(p));
   }
   return worst;

@@ -65,6 +65,22 @@ inline double High(const QORCurve& iCurve) {
   return iCurve.GetLimits().GetHigh().GetParam();
 }
 
+/// The parameter of the curve's point nearest to P from a start near it: Newton steps on
+/// |C(t) − P|²/2, kept within the limits.
+inline double PolishNearest(const QORCurve& iCurve, const QORMathPoint& p, double t) {
+  const double a = Low(iCurve), b = High(iCurve);
+  for (int it = 0; it < 20; ++it) {
+    QORMathPoint c;
+    QORMathVector d1, d2;
+    iCurve.EvalAt(t, 2, c, &d1, &d2);
+    const QORMathVector r = c - p;
+    const double g = r.Dot(d1), h = d1.Dot(d1) + r.Dot(d2);
+    if (h <= 0.0) break;
+    t = std::clamp(t - g / h, a, b);
+  }
+  return t;
+}
+
 /// Samples of a curve, for global nearest-point searches.
 class CurveSampler {
  public:
@@ -81,18 +97,7 @@ class CurveSampler {
     std::size_t best = 0;
     for (std::size_t k = 1; k < _P.size(); ++k)
       if (_P[k].SquareDistanceTo(p) < _P[best].SquareDistanceTo(p)) best = k;
-    double t = _T[best];
-    const double a = Low(_Curve), b = High(_Curve);
-    for (int it = 0; it < 20; ++it) {  // Newton on |C(t) − P|²/2
-      QORMathPoint c;
-      QORMathVector d1, d2;
-      _Curve.EvalAt(t, 2, c, &d1, &d2);
-      const QORMathVector r = c - p;
-      const double g = r.Dot(d1), h = d1.Dot(d1) + r.Dot(d2);
-      if (h <= 0.0) break;
-      t = std::clamp(t - g / h, a, b);
-    }
-    return t;
+    return PolishNearest(_Curve, p, _T[best]);
   }
   double Distance(const QORMathPoint& p) const {
     return _Curve.EvalPoint(Nearest(p)).DistanceTo(p);
