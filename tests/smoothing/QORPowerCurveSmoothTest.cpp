@@ -85,6 +85,7 @@ struct TangentCase {
   const char* name;
   int dimension;
   double toleranceDegrees;  // 0: not set, 0.005 degree
+  double sense = 1.0;       // -1: the tangents are given against the run of the points
 };
 
 class SmoothTangents : public testing::TestWithParam<TangentCase> {};
@@ -110,8 +111,8 @@ TEST_P(SmoothTangents, MeetsTheImposedTangentsWithinTheirTolerance) {
   const QORMathVector first = Rotated(points.GetPoint(1) - points.GetPoint(0), 10.0, c.dimension);
   const QORMathVector last =
       Rotated(points.GetPoint(n - 1) - points.GetPoint(n - 2), -10.0, c.dimension);
-  points.SetFirstTangent(first);
-  points.SetLastTangent(last);
+  points.SetFirstTangent(c.sense * first);
+  points.SetLastTangent(c.sense * last);
   QORGeoFactory factory;
   Smoothed s = Smooth(factory, points, 0.01, 5, 100, [&](QORPowerCurveSmooth& op) {
     if (c.toleranceDegrees > 0.0) op.SetTangencyTolerance(c.toleranceDegrees);
@@ -131,7 +132,8 @@ TEST_P(SmoothTangents, MeetsTheImposedTangentsWithinTheirTolerance) {
 INSTANTIATE_TEST_SUITE_P(Tangents, SmoothTangents,
                          testing::Values(TangentCase{"Space", 3, 0.2},
                                          TangentCase{"SpaceDefault", 3, 0.0},
-                                         TangentCase{"Plane", 2, 0.2}),
+                                         TangentCase{"Plane", 2, 0.2},
+                                         TangentCase{"Reversed", 3, 0.2, -1.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmoothDegree, DegreesBelowThreeGiveOneArc) {
