@@ -56,7 +56,7 @@ void SmoothHelix(benchmark::State& state) {
   const QORMathSetOfPointsND points = NoisyHelix(static_cast<int>(state.range(0)));
   QORGeoFactory factory;
   QORNurbsCurve* curve = nullptr;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     std::unique_ptr<QORPowerCurveSmooth> smooth(
         CreatePowerCurveSmoothOp(&factory, const_cast<QORMathSetOfPointsND*>(&points), kTolerance,
                                  kDegree, kMaxArcs, nullptr));

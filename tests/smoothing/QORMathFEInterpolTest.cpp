@@ -74,7 +74,10 @@ TEST(FEInterpol, TwoValuesGiveTheLine) {
   int code = -1;
   const auto f = Interpolate(data, 0, code);
   ASSERT_EQ(code, kSuccess);
-  for (double x = 1.0; x <= 3.0; x += 0.25) EXPECT_NEAR(f->Eval(x), 2.0 - 1.5 * (x - 1.0), 1e-9);
+  for (int k = 0; k <= 8; ++k) {
+    const double x = 1.0 + 0.25 * k;
+    EXPECT_NEAR(f->Eval(x), 2.0 - 1.5 * (x - 1.0), 1e-9);
+  }
 }
 
 TEST(FEInterpol, RefusalsGiveTheirCodes) {
