@@ -83,6 +83,7 @@ TEST(FEInterpol, TwoValuesGiveTheLine) {
 TEST(FEInterpol, RefusalsGiveTheirCodes) {
   const double x[3] = {0.0, 1.0, 2.0}, y[3] = {1.0, 2.0, 0.0};
   const double same[2] = {1.0, 1.0};
+  const double huge[3] = {1.0, 1e300, 0.0};  // the solve makes no curve of it
   const struct {
     int n;
     const double* x;
@@ -94,6 +95,7 @@ TEST(FEInterpol, RefusalsGiveTheirCodes) {
       {0, x, y, kFailure},             // no value to read
       {-2, x, y, kFailure},
       {2, same, y, 555},  // equal first and last parameters: no knot vector
+      {3, x, huge, kNotAvailable},
   };
   for (const auto& c : cases) {
     QORMathFEInterpol interpol(nullptr, c.n, c.x, c.y, 0, *QORGetDefaultTolerance());

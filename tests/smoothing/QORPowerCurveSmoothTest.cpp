@@ -241,6 +241,12 @@ QORMathSetOfPointsND Repeated() {
   return set;
 }
 
+QORMathSetOfPointsND NonFinite() {
+  QORMathSetOfPointsND set = NoisyHelix(30, 0.0);
+  set.SetCoordAtPoint(7, 1, std::nan(""));
+  return set;
+}
+
 QORMathSetOfPointsND Equal(int n) {
   QORMathSetOfPointsND set(3, n);
   for (int i = 0; i < n; ++i) set.SetPoint(i, {1.0, 2.0, 3.0});
@@ -254,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "ERR_NotEnoughPointsTag"},
                     EdgeCase{"OnePoint", [] { return Equal(1); }, kFailure, "Error  InitRunPoint"},
                     EdgeCase{"AllEqual", [] { return Equal(5); }, kFailure, "Error  InitRunPoint"},
-                    EdgeCase{"Repeated", Repeated, kSuccess, "QORPowerCurveSmoothImp : Run"}),
+                    EdgeCase{"Repeated", Repeated, kSuccess, "QORPowerCurveSmoothImp : Run"},
+                    EdgeCase{"NonFinite", NonFinite, kFailure, "Error  InitRunPoint"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmoothEdge, ANullTangentIsReportedAndLeftOut) {
