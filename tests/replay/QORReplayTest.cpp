@@ -47,6 +47,12 @@ std::unique_ptr<QORMathSetOfPointsNDTwoTangents> Helix(bool iFirst, bool iLast) 
   return set;
 }
 
+std::unique_ptr<QORPowerCurveSmooth> SmoothOver(QORGeoFactory& iFactory,
+                                                QORMathSetOfPointsND* iPoints) {
+  return std::unique_ptr<QORPowerCurveSmooth>(
+      CreatePowerCurveSmoothOp(&iFactory, iPoints, 0.01, 5, 40, nullptr));
+}
+
 // A report channel written to a string.
 struct Report {
   Report() { channel.Connect(&text); }
@@ -67,8 +73,7 @@ struct Recording {
   Recording() {
     QORGeoFactory factory;
     auto points = Helix(true, true);
-    std::unique_ptr<QORPowerCurveSmooth> op(
-        CreatePowerCurveSmoothOp(&factory, points.get(), 0.01, 5, 40, nullptr));
+    auto op = SmoothOver(factory, points.get());
     op->SetFreeExtremities(0, 1);
     op->SetTangencyTolerance(0.2);
     QORHYXStream in, out;
@@ -276,8 +281,7 @@ TEST(Replay, TheInputRecordHoldsAPointPerInputPointAndALinePerTangent) {
         std::tuple{false, false, kPoints}}) {
     QORGeoFactory factory;
     auto points = Helix(first, last);
-    std::unique_ptr<QORPowerCurveSmooth> op(
-        CreatePowerCurveSmoothOp(&factory, points.get(), 0.01, 5, 40, nullptr));
+    auto op = SmoothOver(factory, points.get());
     QORHYXStream stream;
     op->WriteInput(stream);
     std::int16_t version = -1;
@@ -303,8 +307,7 @@ TEST(Replay, AnUnstreamableOrTooSmallSetWritesNothing) {
                                                       " Error  data is not streamable "},
         std::pair<QORMathSetOfPointsND*, const char*>{&single, " NbPoints<2"}}) {
     qortest::TraceCapture trace;
-    std::unique_ptr<QORPowerCurveSmooth> op(
-        CreatePowerCurveSmoothOp(&factory, set, 0.01, 5, 40, nullptr));
+    auto op = SmoothOver(factory, set);
     QORHYXStream stream;
     op->WriteInput(stream);
     EXPECT_EQ(stream.GetSize(), 0u);
@@ -315,8 +318,7 @@ TEST(Replay, AnUnstreamableOrTooSmallSetWritesNothing) {
 TEST(Replay, NoOutputRecordWithoutAResult) {
   QORGeoFactory factory;
   auto points = Helix(false, false);
-  std::unique_ptr<QORPowerCurveSmooth> op(
-      CreatePowerCurveSmoothOp(&factory, points.get(), 0.01, 5, 40, nullptr));
+  auto op = SmoothOver(factory, points.get());
   QORHYXStream before;
   op->WriteOutput(before);
   EXPECT_EQ(before.GetSize(), 0u);
@@ -331,8 +333,7 @@ TEST(Replay, NoOutputRecordWithoutAResult) {
 TEST(ReplayFactory, NamesItsOperatorAndItsLibrary) {
   QORGeoFactory factory;
   auto points = Helix(false, false);
-  std::unique_ptr<QORPowerCurveSmooth> op(
-      CreatePowerCurveSmoothOp(&factory, points.get(), 0.01, 5, 40, nullptr));
+  auto op = SmoothOver(factory, points.get());
   short recordable = 0, second = 0;
   auto replay = QORHolder<QORExtHYXReplay>::Adopt(op->IsRecordable(recordable, second));
   ASSERT_TRUE(replay);
