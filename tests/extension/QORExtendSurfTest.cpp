@@ -117,6 +117,43 @@ TEST(ExtendSurf, FromOneSideKeepsItAndClosesUp) {
   }
 }
 
+// Two adjacent kept sides: one free corner, a boundary of two pieces that stays inside the
+// parameter box of the new surface.
+TEST(ExtendSurf, FromTwoSidesKeepsThemAndClosesUp) {
+  struct Pair {
+    int first, second;
+  };
+  for (const Pair& kept : {Pair{3, 4}, Pair{1, 2}, Pair{2, 3}}) {
+    Model m;
+    Build(m);
+    QORList<QORPCurve*> out;
+    QORSurface* extended = QORSurfacicGeoUtilities::ExtendSurf(
+        &m.factory, m.config, m.surface, m.sides, out, kept.first, kept.second, 1);
+    ASSERT_TRUE(extended) << kept.first << kept.second;
+    std::vector<const QORPCurve*> chain;
+    for (int i = 1; i <= 4; ++i) {
+      ASSERT_TRUE(out[i]) << kept.first << kept.second << ' ' << i;
+      chain.push_back(out[i]);
+      if (i == kept.first || i == kept.second) {
+        EXPECT_LT(Gap(*out[i], *m.sides[i]), kClose);
+        continue;
+      }
+      const QORUVBox box = extended->GetLimits().GetBox();
+      for (int k = 0; k <= 40; ++k) {
+        const double t0 = out[i]->GetLimits().GetLow().GetParam();
+        const double t1 = out[i]->GetLimits().GetHigh().GetParam();
+        QORMathPoint2D uv;
+        out[i]->EvalUVAt(t0 + k * (t1 - t0) / 40, 0, uv, nullptr, nullptr);
+        EXPECT_GE(uv[0], box.uMin - 1e-12);
+        EXPECT_LE(uv[0], box.uMax + 1e-12);
+        EXPECT_GE(uv[1], box.vMin - 1e-12);
+        EXPECT_LE(uv[1], box.vMax + 1e-12);
+      }
+    }
+    ExpectClosedChain(chain);
+  }
+}
+
 // The first kept index names a curve on no side, the second a side: the extrapolator has
 // one band, so the boundary is cut into the three pieces of the other sides.
 TEST(ExtendSurf, FirstKeptOnNoSideStillCutsThreePieces) {

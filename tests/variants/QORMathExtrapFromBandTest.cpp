@@ -211,6 +211,38 @@ TEST(ExtrapFromBand, RefusesBadBandsSecondRunsAndMissingCases) {
   }
 }
 
+// Two adjacent bands leave one corner free: the plate keeps the bands' borders and pulls
+// the surface, at the point 0.8 of the way towards that corner, onto the corner's pole.
+TEST(ExtrapFromBand, TwoBandsPullTheFreeCornerWithTheBordersKept) {
+  auto surface = Net(7, 6, Wavy);
+  QORMathExtrapFromBandImp extrap(surface.get(), nullptr);
+  ASSERT_EQ(extrap.AddRowConstraint(3, 1), kSuccess);  // u high
+  ASSERT_EQ(extrap.AddRowConstraint(4, 1), kSuccess);  // v high
+  ASSERT_EQ(extrap.Run(), kSuccess);
+  EXPECT_EQ(extrap.GetCaseNumber(), 1);
+  std::unique_ptr<QORMathNurbsBipar> result(extrap.GetResult());
+  ASSERT_TRUE(result);
+  const QORMathPoint pole = *surface->GetOneControlPoint(1, 1);
+  const double u = 0.8 * kU0 + 0.2 * kU1, v = 0.8 * kV0 + 0.2 * kV1;
+  double before[3], after[3];
+  surface->Eval(u, v, 0, before);
+  result->Eval(u, v, 0, after);
+  const double gap = pole.DistanceTo(QORMathPoint(before[0], before[1], before[2]));
+  ASSERT_GT(gap, 0.1);
+  EXPECT_LT(pole.DistanceTo(QORMathPoint(after[0], after[1], after[2])), 1e-2 * gap);
+  // The kept borders: same points and same cross derivatives.
+  for (int k = 0; k <= 20; ++k) {
+    const double t = k / 20.0;
+    for (const auto& [a, b] :
+         {std::pair{kU1, kV0 + t * (kV1 - kV0)}, std::pair{kU0 + t * (kU1 - kU0), kV1}}) {
+      double p[9], q[9];
+      surface->Eval(a, b, 1, p);
+      result->Eval(a, b, 1, q);
+      for (int c = 0; c < 9; ++c) EXPECT_NEAR(p[c], q[c], 1e-6) << a << ' ' << b << ' ' << c;
+    }
+  }
+}
+
 struct Boundary {
   QORMathSetOfPointsND* a = nullptr;
   QORMathSetOfPointsND* b = nullptr;
@@ -269,8 +301,10 @@ TEST(ExtrapFromBand, RowBoundaryTurnsBackNearTheOppositeSide) {
 TEST(ExtrapFromBand, CornerBoundarySamplesTheTwoSidesAroundTheFreeCorner) {
   auto surface = Net(6, 6, Wavy);
   QORSoftwareConfiguration* newest = QORCreateSoftwareConfiguration();
+  QORSoftwareConfiguration* older = QORCreateSoftwareConfiguration();
+  ForceHYXLevelInSoftwareConfiguration(older, QORHYXVersionLevel_ExtendPCCM_Level1 - 1);
   for (int samples : {41, 9}) {
-    QORSoftwareConfiguration* config = samples == 41 ? newest : nullptr;
+    QORSoftwareConfiguration* config = samples == 41 ? newest : older;
     QORMathExtrapFromBandImp extrap(surface.get(), config);
     // Bands on sides 3 and 4 leave corner 1 (u low, v low) free.
     ASSERT_EQ(extrap.AddRowConstraint(3, 1), kSuccess);
@@ -304,6 +338,7 @@ TEST(ExtrapFromBand, CornerBoundarySamplesTheTwoSidesAroundTheFreeCorner) {
     EXPECT_EQ(data.b->GetCoordAtPoint(samples - 1, 1), 1.0);
   }
   QORSoftwareConfigurationRelease(newest);
+  QORSoftwareConfigurationRelease(older);
 }
 
 }  // namespace
