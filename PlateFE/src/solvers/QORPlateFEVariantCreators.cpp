@@ -1,6 +1,7 @@
 #include <new>
 
 #include "PlateFE/src/solvers/QORPlateFENoLinear.h"
+#include "PlateFE/src/solvers/QORPlateFEOptimUVImp.h"
 #include "QORMathPlateFE.h"
 
 QORMathPlateFE* CreatePlateFENonLin(int iDegreeU, int iDegreeV, int iEnergyOrder) {
@@ -11,6 +12,10 @@ QORMathPlateFE* CreatePlateFENonLin(int iDegreeU, int iDegreeV, int iEnergyOrder
   }
 }
 
-QORMathPlateFE* CreatePlateFEOptimUV(int, int, int) {
-  return nullptr;
+QORMathPlateFE* CreatePlateFEOptimUV(int iDegreeU, int iDegreeV, int iEnergyOrder) {
+  try {
+    return new QORPlateFEOptimUVImp(iDegreeU, iDegreeV, iEnergyOrder);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
