@@ -175,6 +175,29 @@ TEST(PlateNonLinear, MissingInputsLevelsAndLinearConstraints) {
   EXPECT_EQ(plate->GetImplementationKind(), 1);
 }
 
+// Opposite targets at one parameter: the deformation stays zero (EE = 0) while the largest
+// error stays above 1, so the relative changes of phase C are 0/0; they count as no change
+// and the run ends.
+TEST(PlateNonLinear, OppositeTargetsAtOneParameterEndTheRun) {
+  const Box box;
+  std::unique_ptr<QORMathPlateFE> plate(CreatePlateFENonLin(3, 3, 2));
+  plate->SetSurface(Bilinear(box).get(), 1.0, 50.0);
+  const Field up = [](double, double, int, int) { return QORMathVector(0.0, 0.0, 0.05); };
+  const Field down = [](double, double, int, int) { return QORMathVector(0.0, 0.0, -0.05); };
+  const Field still = [](double, double, int, int) { return QORMathVector(0.0, 0.0, 0.0); };
+  Load(*plate, {{0.5, 0.5, 0, 0, 1e-3}}, up);
+  Load(*plate, {{0.5, 0.5, 0, 0, 1e-3}}, down);
+  Load(*plate, {{0.1, 0.1, 0, 0, 1e-3}, {0.9, 0.1, 0, 0, 1e-3}, {0.1, 0.9, 0, 0, 1e-3}}, still);
+  TraceCapture trace;
+  EXPECT_EQ(plate->Run(), kSuccess);
+  EXPECT_NE(trace.Text().find("DiffEE : 0"), std::string::npos);
+  const auto result = Result(*plate);
+  ASSERT_TRUE(result);
+  EXPECT_LT(std::fabs(Derivative(*result, 0.5, 0.5, 0, 0).GetZ() -
+                      Derivative(*Bilinear(box), 0.5, 0.5, 0, 0).GetZ()),
+            1e-9);
+}
+
 // The engine passes a null cutting for a direction it does not cut: it is skipped.
 TEST(PlateNonLinear, ErrorsIntoCuttingsSkipNullCuttings) {
   const Fit fit;
