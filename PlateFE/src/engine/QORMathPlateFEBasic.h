@@ -235,6 +235,7 @@ class QORMathPlateFEBasic {
   struct Direction;
   struct SavedSolution;
   struct RunState;
+  struct InsertionPlan;
   struct PassOutcome;
   struct RefineState;
   struct WeightSearch;
@@ -256,6 +257,15 @@ class QORMathPlateFEBasic {
   double OutFraction();
   int ReweightConstraints(double iW, bool iUniform, QORFEMatrix* iM1, double* iRhs1,
                           QORFEMatrix* iM2, double* iRhs2, QORFEMatrix* iM3, double* iRhs3);
+  // The steps of Insert, in their order.
+  void PlanInsertion(const QORKnotVector& iKnots, int iMultiplicity, int iMaxNewKnots,
+                     double iGrowth, InsertionPlan& oPlan) const;
+  void ShareAmongSpans(QORPlateFECutting& iCutting, InsertionPlan& ioPlan) const;
+  void AddRemainderKnots(InsertionPlan& ioPlan) const;
+  std::vector<double> PlaceKnots(QORPlateFECutting& iCutting, QORFEImposedCutting* iImposed,
+                                 const InsertionPlan& iPlan) const;
+  std::vector<int> KnotMultiplicities(const std::vector<double>& iKnots, int iDir, int iDegree,
+                                      int iMultiplicity) const;
   // Refinement passes, shared by both refinement loops.
   int BeginPass(Pass& ioPass);
   void MeasurePerArc(Pass& ioPass, double iEQ, double iEE);
