@@ -236,6 +236,7 @@ class QORMathPlateFEBasic {
   struct SavedSolution;
   struct RunState;
   struct InsertionPlan;
+  struct TargetSearch;
   struct PassOutcome;
   struct RefineState;
   struct WeightSearch;
@@ -257,6 +258,14 @@ class QORMathPlateFEBasic {
   double OutFraction();
   int ReweightConstraints(double iW, bool iUniform, QORFEMatrix* iM1, double* iRhs1,
                           QORFEMatrix* iM2, double* iRhs2, QORFEMatrix* iM3, double* iRhs3);
+  // The steps of SearchWeightToTarget, in their order.
+  int PrepareTargetSearch(TargetSearch& ioS, double iW);
+  int FirstTargetTrial(TargetSearch& ioS, double& ioW, double& oRatio, bool& oDone);
+  int FurtherTargetTrials(TargetSearch& ioS);
+  bool IsTargetTrialAccepted(const TargetSearch& iS) const;
+  int FinishTargetSearch(TargetSearch& ioS, double& ioW, double& oRatio);
+  int SolveTarget(TargetSearch& ioS, double iW);
+  double TargetStep(const TargetSearch& iS) const;
   // The steps of Insert, in their order.
   void PlanInsertion(const QORKnotVector& iKnots, int iMultiplicity, int iMaxNewKnots,
                      double iGrowth, InsertionPlan& oPlan) const;
