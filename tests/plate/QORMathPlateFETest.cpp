@@ -119,6 +119,7 @@ enum class Variant {
   kWeightOnEnergy,
   kProgressive,
   kPercent,
+  kWeightOnEnergyPercent,
   kLinearScalar,
   kLinearXYZ,
   kImposedKnots,
@@ -180,7 +181,9 @@ TEST_P(PlateFits, ResultIsSurfacePlusDeformationAndSuccessMeansMet) {
       Load(*plate, second, field, 1);
       break;
     }
-    case Variant::kPercent: {
+    case Variant::kPercent:
+    case Variant::kWeightOnEnergyPercent: {
+      if (c.variant == Variant::kWeightOnEnergyPercent) plate->SetWeightOnEnergy(1);
       // Four outliers among the sites; a tenth may be given up.
       std::vector<Site> all = sites;
       for (int k = 0; k < 4; ++k)
@@ -258,11 +261,12 @@ TEST_P(PlateFits, ResultIsSurfacePlusDeformationAndSuccessMeansMet) {
   ASSERT_NE(result, nullptr);
   ASSERT_NE(delta, nullptr);
   EXPECT_LT(SumGap(*result, *surface, *delta, c.box), 1e-9);
-  EXPECT_LE(SpansU(*result) * SpansV(*result), 256);
+  // The budget of spans holds for the deformation (the result also has the surface's knots).
+  EXPECT_LE(SpansU(*delta) * SpansV(*delta), 256);
 
   // The targets, measured on the result.
   double worst = 0.0;
-  if (c.variant == Variant::kPercent) {
+  if (c.variant == Variant::kPercent || c.variant == Variant::kWeightOnEnergyPercent) {
     int met = 0;
     for (const Site& s : checked) met += WorstRatio(*result, *surface, {s}, field) <= 1.0 + 1e-6;
     if (r == kSuccess) {
@@ -328,6 +332,9 @@ INSTANTIATE_TEST_SUITE_P(
     Variants, PlateFits,
     testing::Values(FitCase{"weightOnEnergy", 3, Variant::kWeightOnEnergy},
                     FitCase{"weightOnEnergyLevel8", 8, Variant::kWeightOnEnergy},
+                    FitCase{"weightOnEnergyLevel11", 11, Variant::kWeightOnEnergy},
+                    FitCase{"weightOnEnergyLevel15", 15, Variant::kWeightOnEnergy},
+                    FitCase{"weightOnEnergyPercentLevel15", 15, Variant::kWeightOnEnergyPercent},
                     FitCase{"progressive", 3, Variant::kProgressive},
                     FitCase{"progressiveLevel8", 8, Variant::kProgressive},
                     FitCase{"percent", 3, Variant::kPercent},

@@ -237,6 +237,7 @@ class QORMathPlateFEBasic {
   struct RunState;
   struct InsertionPlan;
   struct TargetSearch;
+  struct WeightedRefineState;
   struct PassOutcome;
   struct RefineState;
   struct WeightSearch;
@@ -258,6 +259,12 @@ class QORMathPlateFEBasic {
   double OutFraction();
   int ReweightConstraints(double iW, bool iUniform, QORFEMatrix* iM1, double* iRhs1,
                           QORFEMatrix* iM2, double* iRhs2, QORFEMatrix* iM3, double* iRhs3);
+  // The steps of RefineLoopWeightedEnergy, in their order.
+  void SetWeightedThresholds(WeightedRefineState& ioS, double iW, bool iPrune, int iMaxCuts);
+  int OpenWeightedPass(WeightedRefineState& ioS, Pass& ioPass, int& oNU, int& oNV);
+  void TryWeightedDirections(WeightedRefineState& ioS, Pass& ioPass, bool& oKeepU, bool& oKeepV);
+  void DecideNextWeightedStep(WeightedRefineState& ioS, bool iCutsAllowed);
+  int FinishWeightedLoop(WeightedRefineState& ioS);
   // The steps of SearchWeightToTarget, in their order.
   int PrepareTargetSearch(TargetSearch& ioS, double iW);
   int FirstTargetTrial(TargetSearch& ioS, double& ioW, double& oRatio, bool& oDone);
