@@ -302,6 +302,11 @@ class QORMathPlateFEBasic {
   int DecideNextWeightedPass(RefineState& ioS, double iSpansProduct);
   bool TakeExtraStep(RefineState& ioS);
   int FinishRefineLoop(RefineState& ioS);
+  /// Tolerance statistics and the partial systems of the constraint kinds at unit weights,
+  /// assembled once for a whole weight search. @return 0; the failure of either.
+  int StatisticsAndPartialSystems(double& oTolMean, double& oTolMin, double& oSum, int& oNOut,
+                                  QORFEMatrix*& oM1, double*& oRhs1, QORFEMatrix*& oM2,
+                                  double*& oRhs2, QORFEMatrix*& oM3, double*& oRhs3);
   // The steps of SearchWeight, in their order.
   int PrepareWeightSearch(WeightSearch& ioS);
   int FirstWeightTrial(WeightSearch& ioS, bool& oDone);

@@ -73,16 +73,8 @@ double QORMathPlateFEBasic::TargetStep(const TargetSearch& iS) const {
 int QORMathPlateFEBasic::PrepareTargetSearch(TargetSearch& ioS, double iW) {
   double sum = 1e15, tolMean = 0.0, tolMin = 0.0;
   int nOut = 0;
-  _NbConstraints = 0;
-  _AccumulateInMatrix = false;
-  _Func->InitWeights(1.0, _UniformWeights);
-  if (_Func->GetToleranceStats(tolMean, tolMin, _NbConstraints, sum, _RelativeWeights[0],
-                               _RelativeWeights[1], _RelativeWeights[2], nOut)) {
-    return kFailure;
-  }
-  BuildSystem(1);
-  if (const int r = _Func->FillMatrix(_Matrix.get(), &ioS.m1, &ioS.rhs1, &ioS.m2, &ioS.rhs2,
-                                      &ioS.m3, &ioS.rhs3, _BasisU, _BasisV)) {
+  if (const int r = StatisticsAndPartialSystems(tolMean, tolMin, sum, nOut, ioS.m1, ioS.rhs1,
+                                                ioS.m2, ioS.rhs2, ioS.m3, ioS.rhs3)) {
     return r;
   }
   ioS.w = iW;
