@@ -751,3 +751,43 @@ TEST(PlateFE, LinearConstraintsAloneAreSolved) {
   ASSERT_NE(result, nullptr);
   EXPECT_LT(FieldGap(*result, *surface, field, box), 1e-6);
 }
+
+// ---- Lifecycle and dumps -----------------------------------------------------------------------
+
+TEST(PlateFE, RemovedConstraintsKeepTheResultAndTheDumpGrowsWithItsLevel) {
+  auto plate = SmallRefiningPlate();
+  {
+    qortest::TraceCapture trace;
+    plate->Dump(1);
+    EXPECT_NE(trace.Text().find("===== Dump PlateFE (Level : 3) ==========="), std::string::npos);
+    EXPECT_EQ(trace.Text().find("Energie Finale"), std::string::npos);  // nothing solved yet
+  }
+  ASSERT_LE(plate->Run(), kSuccess);
+  const auto before = Result(*plate);
+  plate->RemoveAllConstraints();
+  EXPECT_EQ(plate->Run(), kNotAvailable);
+  const auto after = Result(*plate);
+  ASSERT_TRUE(before && after);
+  const Box box{0.0, 4.0, 0.0, 3.0};
+  EXPECT_EQ(FieldGap(
+                *after, *before, [](double, double, int, int) { return QORMathVector(); }, box),
+            0.0);
+  auto dump = [&](int iLevel) {
+    qortest::TraceCapture trace;
+    plate->Dump(iLevel);
+    return trace.Text();
+  };
+  const std::string one = dump(1), two = dump(2), three = dump(3);
+  for (const std::string* text : {&one, &two, &three}) {
+    EXPECT_NE(text->find("    - Scale: 1"), std::string::npos);
+    EXPECT_NE(text->find("    - Bounds         : 0 4 0 3"), std::string::npos);
+    EXPECT_NE(text->find("    - Energie Finale : "), std::string::npos);
+    EXPECT_NE(text->find("    - Number of spans on DeltaSurface are: "), std::string::npos);
+  }
+  EXPECT_EQ(one.find("    - Result Surface U Knots :"), std::string::npos);
+  EXPECT_NE(two.find("    - Result Surface U Knots :\n0 ; "), std::string::npos) << two;
+  EXPECT_NE(two.find("    - Init Surface V Knots :"), std::string::npos);
+  EXPECT_EQ(two.find("    - OLD Energie    : "), std::string::npos);
+  EXPECT_NE(three.find("    - OLD Energie    : "), std::string::npos);
+  EXPECT_NE(three.find(" Weights of PPC :"), std::string::npos);
+}
