@@ -1,4 +1,7 @@
 // The builder's options: most store a value that the run reads later.
+#include <algorithm>
+#include <new>
+
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "PlateFE/src/engine/QORPlateProgressHolder.h"
@@ -83,13 +86,13 @@ void QORBuildPlateDeformImp::SetMinimalStepFactor(double iFactor) {
 
 int QORBuildPlateDeformImp::SetTangentCuttingTest(unsigned char iOn) {
   if (!_myChecker) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
-  _myChecker->_TangentCuttingTest = iOn;
+  _myChecker->SetTangentCuttingTest(iOn);
   return kSuccess;
 }
 
 int QORBuildPlateDeformImp::SetChainingOnSupports() {
   if (!_myChecker) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
-  _myChecker->_ChainingOnSupports = 1;
+  _myChecker->SetChainingOnSupports();
   return kSuccess;
 }
 
@@ -124,7 +127,7 @@ void QORBuildPlateDeformImp::SetChainingEndTest(unsigned char iOn) { _ChainingEn
 
 void QORBuildPlateDeformImp::SetFineG0Threshold(unsigned char iOn) {
   _FineG0Threshold = iOn;
-  if (_myChecker) _myChecker->SetFineG0Threshold(iOn);
+  if (_myChecker && iOn) _myChecker->SetFineG0Threshold();
 }
 
 void QORBuildPlateDeformImp::SetProgressiveLoad(bool iOn, int iNbLevel, unsigned char iOption) {
@@ -176,7 +179,7 @@ void QORBuildPlateDeformImp::SetStatistics(unsigned char iOn) { _Statistics = iO
 
 void QORBuildPlateDeformImp::SetLocalToleranceZones() {
   _LocalToleranceZones = 1;
-  if (_myChecker) _myChecker->SetLocalToleranceZones(1);
+  if (_myChecker) _myChecker->SetLocalToleranceZones();
 }
 
 void QORBuildPlateDeformImp::SetRatioValue(double iValue) {

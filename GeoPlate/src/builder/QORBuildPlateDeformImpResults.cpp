@@ -9,6 +9,7 @@
 #include "QORSurfGeoErrorMessg.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPlane.h"
+#include "system/QORStatus.h"
 
 namespace {
 // Answers of the per-constraint getters for a bad index and for an empty entry.
@@ -241,6 +242,6 @@ bool QORBuildPlateDeformImp::GetNextIncompatibility(int& oIndex1, int& oIndex2, 
   return true;
 }
 
-unsigned char QORBuildPlateDeformImp::IsClosedBoundaryCheckOn() const {
+unsigned char QORBuildPlateDeformImp::IsClosedBoundaryCheckOn() {
   return _myClosedCheckSet ? _ClosedBoundaryCheck : 1;
 }
