@@ -330,6 +330,20 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   // Helpers of each concern, each in its own block (add to the end of yours).
 
   // ---- lifecycle, Run, Load, Perform, Solve, Set, Options, Results, Report: helpers
+  // Run
+  void ApplyDebugPlateMode();
+  int RecordStartTolerances();
+  int TakePlaneAsResult();
+  /// Projects the constraint's curve on iSurf when its location has no PCurve yet.
+  int ProjectIfWithoutPCurve(QORCurveConstraint* iConstraint, QORSurface* iSurf);
+  int RecomputeInitialSurface();
+  double RunMargin() const;
+  int PerformAndCheckFillingMode();
+  int PerformAndCheckOtherModes();
+  /// The checker's verification of iSurf; its deviations become the builder's maxima.
+  void CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]);
+  void RemoveWorkSurface();
+  int FinishRun(int iCode);
   // (end of block)
 
   // ---- Projection: helpers
