@@ -8,6 +8,7 @@
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
 #include "PlateFE/src/engine/QORPlateProgressHolder.h"
 #include "QORCContactLocation.h"
+#include "QORGeoPlateUtilities.h"
 #include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "engines/QORMathPlateSolver.h"
@@ -101,7 +102,7 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
   box.uMax = std::min(box.uMax, limits.uMax);
   box.vMax = std::min(box.vMax, limits.vMax);
   QORSurface* nurbs = nullptr;
-  ConvertSupportToNurbs(_myDegU, _myDegV, _myMaxSpans, QORSurLimits(box), iSurf, _myKnotMode,
+  QORGeoPlateUtilities::ConvertSupportToNurbs(_myDegU, _myDegV, _myMaxSpans, QORSurLimits(box), iSurf, _myKnotMode,
                         _Factory, _myConfig, nurbs);
   return nurbs;
 }

@@ -269,27 +269,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   double AngleFromNearestBoundary(const QORMathPoint& iPoint);
   int UpdateInitialPlane(QORMathSetOfPoints* iPoints, double iMarginFactor, int iMode);
 
-  // ---- support conversion and point-set tests (Support, PointSet)
-  static int ConvertSupportToNurbs(int iDegU, int iDegV, int iMaxSpans, const QORSurLimits& iLimits,
-                                   QORSurface* iSupport, int iKnotMode, QORGeoFactory* iFactory,
-                                   QORSoftwareConfiguration* iConfig, QORSurface*& oNurbs);
-  static QORDmxNurbsBipar* ExteriorCorrection(QORSoftwareConfiguration* iConfig,
-                                              QORNurbsSurface* iSurface, double uMin, double uMax,
-                                              double vMin, double vMax, int& oNbMerges,
-                                              const unsigned char& iExactMargin,
-                                              const QORTolerance* iTol);
-  static int MergeEndKnots(QORSoftwareConfiguration* iConfig, int iAtStart, int iDirU,
-                           QORMathNurbsBipar* ioBipar);
-  static int MarkCoincidentPoints(int n, const double* u, const double* v, double uMin, double uMax,
-                                  double vMin, double vMax, const int* labels,
-                                  unsigned char*& flags, double tolU, double tolV);
-  static int CheckContourCrossing(const QORMathPlane& iPlane, const QORMathSetOfPoints& iContour,
-                                  QORRawCollPV& iPoints, double& oDistance,
-                                  unsigned char& oIntersects, const QORTolerance* iTol,
-                                  QORGeoFactory* iDebugFactory, int iMode);
-  static unsigned char CheckMinAngleToNormal(const QORMathVector& iNormal,
-                                             const QORMathSetOfVectors& iVectors,
-                                             double iThresholdDegrees, double& oAngleMin);
+  // (support conversion and point-set tests: QORGeoPlateUtilities)
 
   // ---- analytic result approximation (Approx)
   int ApproximatePlateResult(int iTarget, int iWithCriterion, int iContinuityU, int iContinuityV,
@@ -344,6 +324,42 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]);
   void RemoveWorkSurface();
   int FinishRun(int iCode);
+  // Perform
+  /// What one perform's set-up of the finite-element plate leaves for its later steps.
+  struct PerformState {
+    bool solverExisted = false;
+    bool supportConverted = false;
+    bool rational = false, trulyRational = false;
+    QORSurface* initialPlane = nullptr;       ///< _mySurfInit at entry when it is a plane
+    QORNurbsSurface* candidate = nullptr;     ///< the NURBS form of the support
+    QORSurface* ownedCandidate = nullptr;     ///< made by this perform, removed at its end
+    std::unique_ptr<QORDmxNurbsBipar> form;   ///< the trimmed form handed to the solver
+    int merges = 0;
+    double boxDiagonal = -1.0;
+    unsigned char defineInit = 0;
+  };
+  static constexpr int kContinue = -1000;  ///< a step's answer: go on
+  int DerivedIterationsOfStep2(int iMaxNbSpans) const;
+  static QORUVBox ClampedBox(const QORUVBox& iBox, QORSurface* iSurf);
+  int ComputeG0BoundAndTolerances();
+  int TestInitialFit(double iMargin, int iPlateMode);
+  double ConstraintBoxDiagonal(double iMargin);
+  bool AnalyseBoundary();
+  bool StopsOnSelfIntersection(int iFinalRun);
+  void DecideG2(double iBoxDiagonal);
+  void ComputeCuttings();
+  void UpdateAnisotropy(const QORUVBox& iBox);
+  void SetEnergyOfNewSolver();
+  void ReleasePerformState(PerformState& ioState);
+  int ChooseSupportForm(PerformState& ioState, int& ioDegU, int& ioDegV);
+  void SetSolverOptions(int iMaxNbSpans);
+  int ConvertSupport(PerformState& ioState, const QORUVBox& iBox, int iDegreeU, int iDegreeV,
+                     int iMaxNbSpans);
+  int TrimSupport(PerformState& ioState, QORUVBox iBox);
+  int MovePCurvesToSupport();
+  int SetUpFESolver(PerformState& ioState, int iDegreeU, int iDegreeV, int iMaxNbSpans,
+                    double iMargin, int iPlateDegree);
+  void ReleasePlateFunctionCopy();
   // (end of block)
 
   // ---- Projection: helpers
