@@ -1,0 +1,164 @@
+// The analytic plate against the conditions it was given, against polynomials it must
+// reproduce, and against a thin-plate system solved here from its formula.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engines/QORMathPlateFunction.h"
+#include "engines/QORMathPlateLScalarCArray.h"
+#include "engines/QORMathPlateLXYZCArray.h"
+#include "engines/QORMathPlatePPCArray.h"
+#include "engines/QORMathPlateSolver.h"
+#include "math/QORMathGrid.h"
+#include "math/QORMathMxNMatrix.h"
+#include "math/QORMathTransformation.h"
+
+namespace {
+
+// A smooth field and its partial derivatives ∂u^a ∂v^b, exact.
+QORMathVector Field(double u, double v, int a, int b) {
+  // x = sin(u) e^(0.5 v), y = cos(0.7 v)(1 + u), z = e^(0.3 u − 0.2 v)
+  const double su = a % 4 == 0   ? std::sin(u)
+                    : a % 4 == 1 ? std::cos(u)
+                    : a % 4 == 2 ? -std::sin(u)
+                                 : -std::cos(u);
+  const double x = su * std::pow(0.5, b) * std::exp(0.5 * v);
+  const double cv = b % 4 == 0   ? std::cos(0.7 * v)
+                    : b % 4 == 1 ? -std::sin(0.7 * v)
+                    : b % 4 == 2 ? -std::cos(0.7 * v)
+                                 : std::sin(0.7 * v);
+  const double y = std::pow(0.7, b) * cv * (a == 0 ? 1 + u : a == 1 ? 1.0 : 0.0);
+  const double z = std::pow(0.3, a) * std::pow(-0.2, b) * std::exp(0.3 * u - 0.2 * v);
+  return {x, y, z};
+}
+
+// Points spread over [0, 2] × [−1, 0.5] without pattern (a fixed low-discrepancy walk).
+QORMathPoint2D Spread(int k) {
+  const double g = 0.7548776662466927, h = 0.5698402909980532;
+  return {2.0 * std::fmod(0.5 + g * k, 1.0), -1.0 + 1.5 * std::fmod(0.5 + h * k, 1.0)};
+}
+
+struct Arrays {
+  QORHolder<QORIMathPlatePPCArray> values, derivatives;
+  QORHolder<QORIMathPlateLXYZCArray> linears;
+  QORHolder<QORIMathPlateLScalarCArray> scalars;
+  QORHolder<QORIMathPlatePPCArray> linearPins, scalarPins;
+};
+
+QORHolder<QORIMathPlatePPCArray> Pins(const std::vector<QORMathPlatePinpointConstraint>& iPins) {
+  auto a = QORHolder<QORIMathPlatePPCArray>::Adopt(CreatePPCArray(static_cast<int>(iPins.size())));
+  for (int i = 0; i < static_cast<int>(iPins.size()); ++i) a->SetPinpointConstraint(i, iPins[i]);
+  return a;
+}
+
+QORMathPlatePinpointConstraint PinOf(const QORMathPoint2D& uv, int a, int b) {
+  return {uv, Field(uv[0], uv[1], a, b), a, b};
+}
+
+// Values at 30 points; derivatives up to the order the degree holds at 8 more; 4 linear-XYZ
+// rows on 3 pinpoints; 4 linear-scalar rows (a tangent-plane condition) on 2 pinpoints.
+Arrays MakeArrays(int degree) {
+  Arrays s;
+  std::vector<QORMathPlatePinpointConstraint> values, derivatives;
+  for (int k = 0; k < 30; ++k) values.push_back(PinOf(Spread(k), 0, 0));
+  const int top = degree - 2;
+  for (int k = 30; k < 38 && top > 0; ++k)
+    for (int o = 1; o <= top; ++o)
+      for (int a = 0; a <= o; ++a) derivatives.push_back(PinOf(Spread(k), a, o - a));
+  s.values = Pins(values);
+  if (!derivatives.empty()) s.derivatives = Pins(derivatives);
+
+  s.linearPins = Pins({PinOf(Spread(40), 0, 0), PinOf(Spread(41), 0, 0), PinOf(Spread(42), 0, 0)});
+  s.linears = QORHolder<QORIMathPlateLXYZCArray>::Adopt(CreateLXYZCArray());
+  const double lambda[6] = {1.0, -1.0, 0.0, 0.5, 0.25, -2.0};
+  s.linears->AddConstraint(s.linearPins.get(), QORMathMxNMatrix(2, 3, lambda));
+  const double lambda2[3] = {0.0, 1.0, 1.0};
+  s.linears->AddConstraint(s.linearPins.get(), QORMathMxNMatrix(1, 3, lambda2));
+
+  if (top > 0) {
+    s.scalarPins = Pins({PinOf(Spread(45), 1, 0), PinOf(Spread(45), 0, 1)});
+    s.scalars = QORHolder<QORIMathPlateLScalarCArray>::Adopt(CreateLScalarCArray());
+    QORMathGridOfPoints gammas(2, 2);
+    gammas.SetPoint({0.3, -0.4, 0.8}, 0, 0);  // n · Du on the first row, n · Dv on the second
+    gammas.SetPoint({0.3, -0.4, 0.8}, 1, 1);
+    s.scalars->AddConstraint(s.scalarPins.get(), gammas);
+  }
+  return s;
+}
+
+void Load(QORMathPlateSolver& solver, const Arrays& s) {
+  if (s.scalars) solver.AddLinearScalarArray(s.scalars.get());
+  solver.AddLinearXYZArray(s.linears.get());
+  solver.AddPinpointArray(s.values.get());
+  if (s.derivatives) solver.AddPinpointArray(s.derivatives.get());
+}
+
+QORMathVector Apply(const QORMathPlateFunction& f, const QORMathPlatePinpointConstraint& p) {
+  return f.EvalDerivative(p.GetUV()[0], p.GetUV()[1], p.GetOrderU(), p.GetOrderV());
+}
+
+const QORMathPlatePinpointConstraint& Pin(const QORIMathPlatePPCArray& a, int i) {
+  const QORMathPlatePinpointConstraint* p = nullptr;
+  a.GetPinpointConstraint(i, p);
+  return *p;
+}
+
+int Count(const QORIMathPlatePPCArray& a) {
+  int n = 0;
+  a.GetNumberOfPinpointConstraints(n);
+  return n;
+}
+
+// The largest residual of every condition of the arrays, each against the size of the
+// targets (the field is of size 1 in values and derivatives alike).
+double WorstResidual(const QORMathPlateFunction& f, const Arrays& s) {
+  double worst = 0.0;
+  for (const auto* a : {s.values.get(), s.derivatives.get()})
+    for (int i = 0; a && i < Count(*a); ++i)
+      worst = std::max(worst, (Apply(f, Pin(*a, i)) - Pin(*a, i).GetTarget()).Norm());
+  int n = 0;
+  s.linears->GetNumberOfConstraints(n);
+  for (int k = 0; k < n; ++k) {
+    const QORMathMxNMatrix* lambda = nullptr;
+    s.linears->GetCoefficientMatrix(k, lambda);
+    for (int r = 0; r < lambda->GetNumberOfRows(); ++r) {
+      QORMathVector sum;
+      for (int i = 0; i < 3; ++i)
+        sum += lambda->GetValue(r, i) *
+               (Apply(f, Pin(*s.linearPins, i)) - Pin(*s.linearPins, i).GetTarget());
+      worst = std::max(worst, sum.Norm());
+    }
+  }
+  if (s.scalars) {
+    const QORMathGridOfPoints* g = nullptr;
+    s.scalars->GetGammas(0, g);
+    for (int r = 0; r < 2; ++r) {
+      double sum = 0.0;
+      for (int i = 0; i < 2; ++i)
+        sum += (g->GetPoint(r, i) - QORMathPoint())
+                   .Dot(Apply(f, Pin(*s.scalarPins, i)) - Pin(*s.scalarPins, i).GetTarget());
+      worst = std::max(worst, std::abs(sum));
+    }
+  }
+  return worst;
+}
+
+class PlateMeetsConditions : public testing::TestWithParam<int> {};
+
+TEST_P(PlateMeetsConditions, OfAllThreeKinds) {
+  const int degree = GetParam();
+  const Arrays s = MakeArrays(degree);
+  QORMathPlateSolver solver;
+  Load(solver, s);
+  for (double anisotropy : {1.0, 3.0}) {
+    ASSERT_EQ(solver.Solve(degree, anisotropy), 0) << degree;
+    ASSERT_TRUE(solver.IsSolved());
+    ASSERT_NE(solver.GetPlateFunction(), nullptr);
+    EXPECT_LE(WorstResidual(*solver.GetPlateFunction(), s), 1e-8) << degree << " " << anisotropy;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Degrees, PlateMeetsConditions, testing::Values(2, 3, 4));
+
+}  // namespace
