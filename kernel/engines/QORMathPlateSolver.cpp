@@ -186,8 +186,16 @@ int QORMathPlateSolver::State::Gather(QORMathPlateConditions& oConditions) const
       }
     }
   }
+  // A condition on one pinpoint, w ∂D = w T, is the pinpoint itself: it can then be merged
+  // with its repetitions. One of weight 0 asks nothing.
+  auto& list = oConditions.list;
+  std::erase_if(list, [](const QORMathPlateCondition& c) {
+    return c.terms.size() == 1 && c.terms[0].weight == 0.0;
+  });
+  for (QORMathPlateCondition& c : list)
+    if (c.terms.size() == 1) c.terms[0].weight = 1.0;
   // Every condition must be one the plate of this degree holds.
-  for (QORMathPlateCondition& c : oConditions.list)
+  for (QORMathPlateCondition& c : list)
     for (const QORMathPlateTerm& t : c.terms) {
       if (t.a < 0 || t.b < 0 || t.a + t.b > K::MaxConditionOrder(degree)) return 1;
       if (!std::isfinite(t.uv[0]) || !std::isfinite(t.uv[1]) || !std::isfinite(t.weight)) return 1;
