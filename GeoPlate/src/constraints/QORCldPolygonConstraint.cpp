@@ -7,6 +7,7 @@
 #include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
 #include "GeoPlate/src/contacts/QORCldContacts.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlateSolver.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
 

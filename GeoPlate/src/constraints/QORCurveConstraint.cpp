@@ -9,6 +9,7 @@
 #include "QORCContactLocation.h"
 #include "QORICContact.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlateSolver.h"
 #include "geometry/QORPCurve.h"
 #include "math/QORMathConstants.h"
 #include "math/QORTolerance.h"

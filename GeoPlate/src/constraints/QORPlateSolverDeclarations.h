@@ -1,7 +1,7 @@
 #pragma once
-// What the constraints hand their arrays to: the finite-element plate solver and the
-// analytic plate solver. Only the loading operations that the constraints call are
-// declared here; the solvers themselves are built elsewhere.
+// What the constraints hand their arrays to: the finite-element plate solver. Only the
+// loading operations that the constraints call are declared here; the solver itself is
+// built elsewhere.
 class QORIMathPlateLScalarCArray;
 class QORIMathPlateLXYZCArray;
 class QORIMathPlatePPCArray;
@@ -23,13 +23,4 @@ class QORMathPlateFE {
                                        const double* iTolerances) = 0;
   /// Allows the compact sparse form for linear-scalar constraints.
   virtual void SetLSCCompacted(unsigned char iOn) = 0;
-};
-
-/// The loading side of the analytic plate solver: one array at a time, no tolerance.
-class QORMathPlateSolver {
- public:
-  virtual ~QORMathPlateSolver() = default;
-  virtual void AddLinearScalarArray(QORIMathPlateLScalarCArray* iArray) = 0;
-  virtual void AddLinearXYZArray(QORIMathPlateLXYZCArray* iArray) = 0;
-  virtual void AddPinpointArray(QORIMathPlatePPCArray* iArray) = 0;
 };

@@ -8,6 +8,7 @@
 #include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
 #include "GeoPlate/src/contacts/QORCldContacts.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlateSolver.h"
 #include "system/QORStatus.h"
 
 namespace {
