@@ -332,6 +332,19 @@ TEST_F(PlateSurface, RefusesTruncatedAndCorruptRecords) {
   EXPECT_THROW(unlinked.UnStream(reader), QORError);
 }
 
+TEST_F(PlateSurface, BrokenPreconditionsEndTheRun) {
+  EXPECT_DEATH(QORPlateSurfaceData(0, 0, 1, 1, nullptr, plate, 0.0),
+               "AssertionFailed:NULL!=iSurfInit");
+  EXPECT_DEATH(QORPlateSurfaceData(0, 0, 1, 1, saddle, nullptr, 0.0),
+               "AssertionFailed:NULL!=iPlateDeform");
+  const QORPlateSurfaceData empty;
+  QORMathPoint point;
+  EXPECT_DEATH(empty.EvalPoint({0, 0}, point), "AssertionFailed:NULL!=_QPlateFunc");
+  EXPECT_DEATH(QORPlateSurfaceFunction(nullptr, plate, 1), "AssertionFailed:NULL!=iSurfInit");
+  const QORPlateSurfaceFunction unplated(saddle, nullptr, 2);
+  EXPECT_DEATH(unplated.Eval(0.0, 0.0), "AssertionFailed:NULL!=_PlateFunc");
+}
+
 TEST(PlateSurfaceRegistration, IsRegisteredOnceInItsDomain) {
   const short first = QORPlateSurfaceData::QORHYXAttrIdSecureInit();
   EXPECT_NE(first, 0);
