@@ -319,9 +319,30 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform {
   // (end of block)
 
   // ---- Projection: helpers
+  /// Projects the constraint's curve on iSurf and stores the products on the constraint
+  /// (on failure too with iStoreOnFailure). @return the projection's code.
+  int ProjectAndStore(QORCurveConstraint* ioConstraint, QORSurface* iSurf, bool iStoreOnFailure);
+  /// The limits within which the points are projected.
+  QORSurLimits PointProjectionLimits();
+  /// The (u, v) of the points and their near-border test. @return 0; 1 on a missing part.
+  int ProjectPoints();
+  bool AnyBoundCurve() const;
+  /// Whether iPoint, at iUV on the surface to deform, is seen from the nearest boundary
+  /// PCurve under less than 30 degrees from the normal there.
+  bool IsNearBorder(const QORMathPoint& iPoint, const QORSurParam& iUV);
   // (end of block)
 
   // ---- Discretise: helpers
+  /// The samples of the constraint at position i (iSingular: position of the singular
+  /// contact, 0 none), projected with the pass's shared operator.
+  void DiscretiseConstraint(int i, QORCurveConstraint& ioConstraint, int iSingular,
+                            class QORLazyPointSurfaceDistance& ioDistance);
+  /// The (u, v) of the contact's point at iContactParam on the surface to deform, from
+  /// iSeed. @return false on a kernel error (oUV then iSeed).
+  bool ProjectSample(QORICContact& iContact, double iContactParam, const QORSurParam& iSeed,
+                     class QORLazyPointSurfaceDistance& ioDistance, QORSurParam& oUV);
+  /// The minimal step of the filter as a fraction of the points' box.
+  double RelativeMinimalStep() const;
   // (end of block)
 
   // ---- InitialSurface, Recompute, Plane: helpers
