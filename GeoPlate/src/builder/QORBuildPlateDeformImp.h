@@ -346,6 +346,42 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform {
   // (end of block)
 
   // ---- InitialSurface, Recompute, Plane: helpers
+  /// What the initial-surface computation learnt of the constraints before fitting.
+  struct PlaneSurvey {
+    int onSupport = 0;  ///< constraints on a support (ignored ones from level 9)
+    bool noG1 = true;   ///< no constraint on a support asks G1
+    bool allG1 = true;  ///< every constraint on a support asks G1
+    bool normalRan = false;
+    int method = 2;  ///< 1 inertia, 2 flux, 3 normals (or a code of the normals)
+  };
+  /// The two angles of the verification, degrees, and whether every sample lies on the
+  /// plane within a tenth of its G0 tolerance.
+  struct PlaneAngles {
+    double points = 0.0, normals = 0.0;
+    bool exact = true;
+  };
+  int PlaneFromPoints(PlaneSurvey& ioSurvey);
+  /// The plane surface of iPlane over iBox grown by iMarginFactor of its smaller side and
+  /// 100 resolutions, as the surface to deform. @return it; null when it cannot be made.
+  QORSurface* MakePlaneSurface(const QORMathPlane& iPlane, const QORUVBox& iBox,
+                               double iMarginFactor);
+  /// Makes iSurface the surface to deform, removing the one it replaces when the builder
+  /// made it and never handed it out.
+  void ReplaceSurfInit(QORSurface* iSurface);
+  /// The unit normal of a contact's support at t (Su × Sv, or the contact's own).
+  QORMathVector SupportNormal(QORICContact& iContact, double t) const;
+  void VerifyInitialPlane(const PlaneSurvey& iSurvey);
+  PlaneAngles MeasurePlaneAngles(const QORMathVector& iNormal, const PlaneSurvey& iSurvey);
+  /// A G0 relaxation zone between two contact parameters of the constraint at iPosition.
+  void AddSlopeZone(int iPosition, QORCurveConstraint& ioConstraint, double iStart, double iEnd,
+                    double iValue);
+  bool HasTooSmallProjection();
+  /// Whether two joined boundaries meet at a corner whose plane stands steep on the plane.
+  bool HasSteepCorner(const QORMathVector& iNormal);
+  void OrientPlaneBySupport();
+  /// The initial surface of a lone cloud over its grown (u, v) box.
+  bool MakeCloudSurface(QORICldConstraint& iConstraint, const QORMathPoint& iCentre, double iMeanU,
+                        double iMeanV, const QORUVBox& iBox);
   // (end of block)
 
   // ---- Support, PointSet: helpers
