@@ -342,7 +342,7 @@ double QORBuildPlateDeformImp::RelativeMinimalStep() const {
   const bool forcedFE = QORFillingDebugOptions::PlateMode >= 2;
   if (_level != 0) {
     if (fineFE || forcedFE || (_level > 1 && _myPlateMode > 1 && _myPlateFE))
-      r = _NbImposedKnotsU > 0 ? kFineStepCut : kFineStep;
+      r = !_ImposedKnotsU.empty() ? kFineStepCut : kFineStep;
   } else if (fineFE || forcedFE) {
     r = kFineStepCut;
   }

@@ -190,9 +190,8 @@ int QORBuildPlateDeformImp::Parameterization() {
   const QORMathPoint centre(sum.GetX() / n, sum.GetY() / n, sum.GetZ() / n);
   const double meanU = sumU / n, meanV = sumV / n;
   if (_myVerbose) out << " UV existant " << QORendl;
-  _ImposedKnotsU.reset();
-  _ImposedKnotsV.reset();
-  _NbImposedKnotsU = _NbImposedKnotsV = 0;
+  _ImposedKnotsU.clear();
+  _ImposedKnotsV.clear();
   _myContinuity = 2;
 
   double ratio = kCloudMargin;
