@@ -426,6 +426,24 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   /// The initial surface of a lone cloud over its grown (u, v) box.
   bool MakeCloudSurface(QORICldConstraint& iConstraint, const QORMathPoint& iCentre, double iMeanU,
                         double iMeanV, const QORUVBox& iBox);
+  // Recompute: the phases share one state; kGoOn lets the next phase run.
+  struct RecomputeState;
+  static constexpr int kGoOn = 2;
+  int RecomputePhaseOne(RecomputeState& ioState, int iPlaneMethod);
+  void SetPhaseOneTolerances(RecomputeState& ioState, int iPlaneMethod);
+  int PerformPhaseOne(const RecomputeState& iState);
+  int EndPhaseOneAtLevelZero(RecomputeState& ioState);
+  /// The point introduction above a plane at right angles, and the second linear solve.
+  int SolveAgainIfPerpendicular(RecomputeState& ioState);
+  /// The checker's measure of the NURBS result into the state and the builder's maxima.
+  /// @return the perpendicular flag when asked.
+  bool MeasurePhaseResult(RecomputeState& ioState, int iOrder, bool iPerpendicular);
+  /// The clean-up of a failed phase. @return kInterrupted or 0.
+  int FailRecomputation(RecomputeState& ioState, int iCode);
+  void RemoveIntroducedPoint(RecomputeState& ioState);
+  int RecomputePhaseTwo(RecomputeState& ioState);
+  int RecomputeEnd(RecomputeState& ioState);
+  void SetPunctualSurfTraced(QORSurface* iSurf);
   // (end of block)
 
   // ---- Support, PointSet: helpers
