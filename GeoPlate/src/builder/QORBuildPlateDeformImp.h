@@ -19,6 +19,10 @@ class QORCurve;
 class QORCurveConstraint;
 class QORDmxNurbsBipar;
 class QORICldConstraint;
+class QORIMathPlateLScalarCArray;
+class QORIMathPlatePPCArray;
+struct QORMathPlateD1;
+struct QORMathPlateD2;
 class QORMapX;
 class QORMathPlateFE;
 class QORMathPlateFunction;
@@ -360,6 +364,57 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int SetUpFESolver(PerformState& ioState, int iDegreeU, int iDegreeV, int iMaxNbSpans,
                     double iMargin, int iPlateDegree);
   void ReleasePlateFunctionCopy();
+  // Solve
+  struct SolveLoop;
+  int RunPasses(SolveLoop& ioLoop, int iOrderMax, int iNbMaxLoads, int iPlateMode,
+                int iPlateDegree, const QORUVBox& iBox, unsigned char iUpdateOnly,
+                QORSurface* iInitialPlane, unsigned char iSolverExisted,
+                unsigned char iSupportConverted);
+  void ClearLoads();
+  void RemovePlateResult();
+  int SolvePass(SolveLoop& ioLoop, unsigned char iUpdateOnly, unsigned char iSolverExisted,
+                int iPlateDegree, bool& oFallBack);
+  void SetSolverKnotsAndIterations(SolveLoop& ioLoop, bool iWithPreferred);
+  void ClearMidPoints();
+  void MeasureAndRefine(SolveLoop& ioLoop, int iPlateMode, int iOrderMax);
+  int EndOnNullDeformations(QORSurface* iInitialPlane, unsigned char iSupportConverted);
+  int EndOnTranslation();
+  int SolvePointsOnly(SolveLoop& ioLoop, unsigned char iUpdateOnly, unsigned char iSolverExisted,
+                      int iPlateDegree);
+  int PlaneForPunctualSurface();
+  int FinishSolve(SolveLoop& ioLoop, int iOrderMax, int iFinalRun, int iApproxContinuityU,
+                  int iApproxContinuityV, int iDegreeU, int iDegreeV, int iMaxNbSpans,
+                  int iPlateMode);
+  /// Removes the NURBS result unless the caller took it.
+  void RemoveNurbsResultUnlessTaken();
+  /// The surface of the factory over the analytic plate's function; null when it fails.
+  QORSurface* MakePlateSurface(const QORUVBox& iBox, QORMathPlateFunction* iFunction,
+                               double iTolerance);
+  // Load
+  struct CurveLoad;
+  QORIMathPlatePPCArray* Expressed(CurveLoad& ioLoad, QORIMathPlatePPCArray* iArray);
+  QORIMathPlateLScalarCArray* Expressed(CurveLoad& ioLoad, QORIMathPlateLScalarCArray* iArray);
+  bool PrepareConstraintLoad(CurveLoad& ioLoad, QORCurveConstraint* iC);
+  void ApplyPhaseToG0(double& ioTolerance) const;
+  double PhaseG1Tolerance(double iTolerance) const;
+  void LoadSample(CurveLoad& ioLoad, int j);
+  QORIMathPlatePPCArray* LoadG0(CurveLoad& ioLoad, double iT, const QORSurParam& iUV,
+                                const QORMathPoint& iPoint);
+  void AddMerged(CurveLoad& ioLoad, QORIMathPlatePPCArray* iWaiting,
+                 QORIMathPlatePPCArray* iDerivatives, int iCount, int iLevel);
+  QORIMathPlatePPCArray* TakeConversionArray(CurveLoad& ioLoad);
+  void LoadG1(CurveLoad& ioLoad, int j, double iT, const QORSurParam& iUV,
+              QORIMathPlatePPCArray* iWaiting, bool iPinpointForm, int iLevel);
+  void RegisterTransverse(CurveLoad& ioLoad, int j, double iT);
+  int PositionOf(const QORCurveConstraint* iC) const;
+  void LoadG2(CurveLoad& ioLoad, int j, double iT, const QORSurParam& iUV,
+              QORIMathPlatePPCArray* iWaiting, bool iPinpointForm, int iLevel);
+  bool TransverseDirection(CurveLoad& ioLoad, double iT, const QORMathPlateD1& iTarget,
+                           QORMathVector& oAcross);
+  void MeasureInitialG2(CurveLoad& ioLoad, double iParam, const QORMathPlateD1& iS,
+                        const QORMathPlateD2& iS2, const QORMathPlateD1& iT,
+                        const QORMathPlateD2& iT2, bool iBound, double iR, const QORSurParam& iUV);
+  void MeasurePointDisplacement(const QORMathVector& iD, double iThreshold, bool& ioFirst);
   // (end of block)
 
   // ---- Projection: helpers
