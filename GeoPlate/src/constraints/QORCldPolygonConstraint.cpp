@@ -6,6 +6,7 @@
 #include "GeoPlate/src/constraints/QORCldConstraintCommon.h"
 #include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
 #include "GeoPlate/src/contacts/QORCldContacts.h"
+#include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"

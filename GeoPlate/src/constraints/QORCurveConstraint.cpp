@@ -8,6 +8,7 @@
 #include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "QORCContactLocation.h"
 #include "QORICContact.h"
+#include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "geometry/QORPCurve.h"
 #include "math/QORMathConstants.h"

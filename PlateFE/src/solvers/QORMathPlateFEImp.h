@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "PlateFE/src/solvers/QORFESolverForms.h"
 #include "QORMathPlateFE.h"
 
 class QORAllLinearScalarConstraints;
@@ -175,6 +176,9 @@ class QOR_MORVANE_API QORMathPlateFEImp : public QORMathPlateFE {
   QORDmxNurbsBipar* DeltaSurface();
   /// The model tolerance: the factory's, or the kernel's default.
   const QORTolerance& Tolerance() const;
+  /// ioSurface's knot vector in iDir (1 U, else V) changed to iKnots, the poles
+  /// approximated by the kernel.
+  void ChangeKnotVector(QORDmxNurbsBipar& ioSurface, int iDir, const QORKnotVector& iKnots) const;
 
   // ---- Outside references --------------------------------------------------------------
   QORGeoFactory* _Factory = nullptr;
@@ -193,11 +197,10 @@ class QOR_MORVANE_API QORMathPlateFEImp : public QORMathPlateFE {
   Surface _ResultSurface;
   Surface _SavedInitSurface;
   Surface _UpdateInitSurface;
-  Surface _DeltaSurfaceForCutU;
-  Surface _DeltaSurfaceForCutV;
   Surface _DeltaSurface;
-  Surface _SavedDeltaSurface;
-  Surface _CurrentDeltaSurface;
+  // In user parameters: the copies whose knots the U and V cuttings compare, the best
+  // solution and the current one.
+  QORFESolverForms::SavedDeltas<QORDmxNurbsBipar> _SavedDeltas;
 
   std::unique_ptr<QORMathPlateFEBasic> _Engine;
 
