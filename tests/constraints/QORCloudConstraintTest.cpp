@@ -15,6 +15,7 @@
 #include "QORIPContact.h"
 #include "QORIPowerCldPolygon.h"
 #include "QORPContactLocation.h"
+#include "engines/QORMathPlateSolver.h"
 #include "math/QORMathGrid.h"
 
 namespace {

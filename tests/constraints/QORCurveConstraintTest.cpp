@@ -12,6 +12,7 @@
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
 #include "QORICContact.h"
+#include "engines/QORMathPlateSolver.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORLine.h"
 #include "math/QORMathConstants.h"

@@ -8,6 +8,7 @@
 #include "GeoPlate/src/contacts/QORCldContacts.h"
 #include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlateSolver.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
 

@@ -10,6 +10,7 @@
 #include "QORICContact.h"
 #include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlateSolver.h"
 #include "geometry/QORPCurve.h"
 #include "math/QORMathConstants.h"
 #include "math/QORTolerance.h"

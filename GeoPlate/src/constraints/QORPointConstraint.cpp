@@ -9,6 +9,7 @@
 #include "GeoPlate/src/contacts/QORCldContacts.h"
 #include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlateSolver.h"
 #include "system/QORStatus.h"
 
 namespace {
