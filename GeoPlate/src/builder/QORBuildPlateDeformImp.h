@@ -418,12 +418,87 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   // (end of block)
 
   // ---- Projection: helpers
+  /// Projects the constraint's curve on iSurf and stores the products on the constraint
+  /// (on failure too with iStoreOnFailure). @return the projection's code.
+  int ProjectAndStore(QORCurveConstraint* ioConstraint, QORSurface* iSurf, bool iStoreOnFailure);
+  /// The limits within which the points are projected.
+  QORSurLimits PointProjectionLimits();
+  /// The (u, v) of the points and their near-border test. @return 0; 1 on a missing part.
+  int ProjectPoints();
+  bool AnyBoundCurve() const;
+  /// Whether iPoint, at iUV on the surface to deform, is seen from the nearest boundary
+  /// PCurve under less than 30 degrees from the normal there.
+  bool IsNearBorder(const QORMathPoint& iPoint, const QORSurParam& iUV);
   // (end of block)
 
   // ---- Discretise: helpers
+  /// The samples of the constraint at position i (iSingular: position of the singular
+  /// contact, 0 none), projected with the pass's shared operator.
+  void DiscretiseConstraint(int i, QORCurveConstraint& ioConstraint, int iSingular,
+                            class QORLazyPointSurfaceDistance& ioDistance);
+  /// The (u, v) of the contact's point at iContactParam on the surface to deform, from
+  /// iSeed. @return false on a kernel error (oUV then iSeed).
+  bool ProjectSample(QORICContact& iContact, double iContactParam, const QORSurParam& iSeed,
+                     class QORLazyPointSurfaceDistance& ioDistance, QORSurParam& oUV);
+  /// The minimal step of the filter as a fraction of the points' box.
+  double RelativeMinimalStep() const;
   // (end of block)
 
   // ---- InitialSurface, Recompute, Plane: helpers
+  /// What the initial-surface computation learnt of the constraints before fitting.
+  struct PlaneSurvey {
+    int onSupport = 0;  ///< constraints on a support (ignored ones from level 9)
+    bool noG1 = true;   ///< no constraint on a support asks G1
+    bool allG1 = true;  ///< every constraint on a support asks G1
+    bool normalRan = false;
+    int method = 2;  ///< 1 inertia, 2 flux, 3 normals (or a code of the normals)
+  };
+  /// The two angles of the verification, degrees, and whether every sample lies on the
+  /// plane within a tenth of its G0 tolerance.
+  struct PlaneAngles {
+    double points = 0.0, normals = 0.0;
+    bool exact = true;
+  };
+  int PlaneFromPoints(PlaneSurvey& ioSurvey);
+  /// The plane surface of iPlane over iBox grown by iMarginFactor of its smaller side and
+  /// 100 resolutions, as the surface to deform. @return it; null when it cannot be made.
+  QORSurface* MakePlaneSurface(const QORMathPlane& iPlane, const QORUVBox& iBox,
+                               double iMarginFactor);
+  /// Makes iSurface the surface to deform, removing the one it replaces when the builder
+  /// made it and never handed it out.
+  void ReplaceSurfInit(QORSurface* iSurface);
+  /// The unit normal of a contact's support at t (Su × Sv, or the contact's own).
+  QORMathVector SupportNormal(QORICContact& iContact, double t) const;
+  void VerifyInitialPlane(const PlaneSurvey& iSurvey);
+  PlaneAngles MeasurePlaneAngles(const QORMathVector& iNormal, const PlaneSurvey& iSurvey);
+  /// A G0 relaxation zone between two contact parameters of the constraint at iPosition.
+  void AddSlopeZone(int iPosition, QORCurveConstraint& ioConstraint, double iStart, double iEnd,
+                    double iValue);
+  bool HasTooSmallProjection();
+  /// Whether two joined boundaries meet at a corner whose plane stands steep on the plane.
+  bool HasSteepCorner(const QORMathVector& iNormal);
+  void OrientPlaneBySupport();
+  /// The initial surface of a lone cloud over its grown (u, v) box.
+  bool MakeCloudSurface(QORICldConstraint& iConstraint, const QORMathPoint& iCentre, double iMeanU,
+                        double iMeanV, const QORUVBox& iBox);
+  // Recompute: the phases share one state; kGoOn lets the next phase run.
+  struct RecomputeState;
+  static constexpr int kGoOn = 2;
+  int RecomputePhaseOne(RecomputeState& ioState, int iPlaneMethod);
+  void SetPhaseOneTolerances(RecomputeState& ioState, int iPlaneMethod);
+  int PerformPhaseOne(const RecomputeState& iState);
+  int EndPhaseOneAtLevelZero(RecomputeState& ioState);
+  /// The point introduction above a plane at right angles, and the second linear solve.
+  int SolveAgainIfPerpendicular(RecomputeState& ioState);
+  /// The checker's measure of the NURBS result into the state and the builder's maxima.
+  /// @return the perpendicular flag when asked.
+  bool MeasurePhaseResult(RecomputeState& ioState, int iOrder, bool iPerpendicular);
+  /// The clean-up of a failed phase. @return kInterrupted or 0.
+  int FailRecomputation(RecomputeState& ioState, int iCode);
+  void RemoveIntroducedPoint(RecomputeState& ioState);
+  int RecomputePhaseTwo(RecomputeState& ioState);
+  int RecomputeEnd(RecomputeState& ioState);
+  void SetPunctualSurfTraced(QORSurface* iSurf);
   // (end of block)
 
   // ---- Support, PointSet: helpers
