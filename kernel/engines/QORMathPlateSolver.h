@@ -43,8 +43,9 @@ class QOR_KERNEL_API QORMathPlateSolver {
   /// Solves for everything loaded since the last reset, with the plate degree iDegree
   /// (2 to 8) and the anisotropy iAnisotropy (> 0). The previous solution is dropped first.
   /// Success is reported only when every condition is met to kResidualTolerance of its size.
-  /// @return 0; 1 when refused (degree, anisotropy, a derivative the degree does not hold,
-  /// nothing loaded); 2 when the system is singular or its residuals are not small.
+  /// Nothing loaded gives the zero function.
+  /// @return 0; 1 when refused (degree, anisotropy, a derivative the degree does not hold, a
+  /// point not finite); 2 when the system is singular or its residuals are not small.
   virtual int Solve(int iDegree, double iAnisotropy);
   /// Solves again after only the targets of the loaded arrays changed, reusing the
   /// factorisation (a change of structure factorises again).

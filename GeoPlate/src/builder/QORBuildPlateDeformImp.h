@@ -2,11 +2,15 @@
 #include <memory>
 #include <set>
 
+#include <vector>
+
+#include "GeoPlate/src/checker/QORBuildPlateDeformServices.h"
 #include "QORBuildPlateDeform.h"
 #include "engines/QOROptionPlateFE.h"
 #include "geometry/QORGeoParams.h"
 #include "math/QORMathPlane.h"
 #include "math/QORMathPoint.h"
+#include "nurbs/QORDmxNurbsBipar.h"
 #include "system/QORList.h"
 
 class QORApproxSurface;
@@ -15,6 +19,10 @@ class QORCurve;
 class QORCurveConstraint;
 class QORDmxNurbsBipar;
 class QORICldConstraint;
+class QORIMathPlateLScalarCArray;
+class QORIMathPlatePPCArray;
+struct QORMathPlateD1;
+struct QORMathPlateD2;
 class QORMapX;
 class QORMathPlateFE;
 class QORMathPlateFunction;
@@ -37,7 +45,8 @@ class QORTolerance;
 /// QORUVBox, read by name whatever order a caller speaks of. Tolerances by role (see
 /// design): the scale factor (1), the resolution (two points closer are one, 1e-3), the
 /// factory's own resolution (a query of the factory).
-class QORBuildPlateDeformImp final : public QORBuildPlateDeform {
+class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
+                                     public QORBuildPlateDeformServices {
  public:
   QORBuildPlateDeformImp(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig);
   ~QORBuildPlateDeformImp() override;
@@ -174,38 +183,41 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform {
   void SetC2CuttingsForNotClosedBoundaries() override;
 
   // ---- records of the checker and of the run (Results)
-  int GetNbInactiveConstraints() const { return _myNbInactive; }
+  int GetNbInactiveConstraints() override { return _myNbInactive; }
   unsigned char HasSeveralClosedBoundaries() const { return _mySeveralClosed; }
-  void MarkSeveralClosedBoundaries() { _mySeveralClosed = 1; }
+  void MarkSeveralClosedBoundaries() override { _mySeveralClosed = 1; }
   /// 1 until SetClosedBoundaryCheck was called, then its value.
-  unsigned char IsClosedBoundaryCheckOn() const;
-  unsigned char GetIntersectionSearch() const { return _IntersectionSearch; }
-  int GetMaxContactOrder() const { return _myMaxOrder; }
+  unsigned char IsClosedBoundaryCheckOn() override;
+  unsigned char GetIntersectionSearch() override { return _IntersectionSearch; }
+  int GetMaxContactOrder() override { return _myMaxOrder; }
   /// Per curve position - 1: the tolerances at the start of each contact; null before a run.
-  double* GetInitialG0Measures() { return _myStartTolerances[0].get(); }
-  double* GetInitialG1Measures() { return _myStartTolerances[1].get(); }
-  double* GetInitialG2Measures() { return _myStartTolerances[2].get(); }
-  void SetNbIncompatibilities(const int& iCount) { _myNbIncompatibilities = iCount; }
-  void SetNbG0G0Incompatibilities(const int& iCount) { _NbG0G0Incompatibilities = iCount; }
-  void SetNbG0G1Incompatibilities(const int& iCount) { _NbG0G1Incompatibilities = iCount; }
-  void SetNbG1G1Incompatibilities(const int& iCount) { _NbG1G1Incompatibilities = iCount; }
+  double* GetInitialG0Measures() override { return _myStartTolerances[0].get(); }
+  double* GetInitialG1Measures() override { return _myStartTolerances[1].get(); }
+  double* GetInitialG2Measures() override { return _myStartTolerances[2].get(); }
+  void SetNbIncompatibilities(const int& iCount) override { _myNbIncompatibilities = iCount; }
+  void SetNbG0G0Incompatibilities(const int& iCount) override { _NbG0G0Incompatibilities = iCount; }
+  void SetNbG0G1Incompatibilities(const int& iCount) override { _NbG0G1Incompatibilities = iCount; }
+  void SetNbG1G1Incompatibilities(const int& iCount) override { _NbG1G1Incompatibilities = iCount; }
   /// Stored when positive, else 0.0.
-  void SetRatioMax(double iRatio) { _myRatioMax = iRatio > 0.0 ? iRatio : 0.0; }
-  void SetInitialFitCheck(unsigned char iOn) { _myUseRatioTable = iOn; }
-  void SetChainingGap(const double& iGap) { _myChainingGap = iGap; }
-  unsigned char GetChainingEndTest() const { return _ChainingEndTest; }
-  unsigned char GetSingularContactMode() const { return _SingularContactMode; }
+  void SetRatioMax(double iRatio) override { _myRatioMax = iRatio > 0.0 ? iRatio : 0.0; }
+  void SetInitialFitCheck(unsigned char iOn) override { _myUseRatioTable = iOn; }
+  void SetChainingGap(const double& iGap) override { _myChainingGap = iGap; }
+  unsigned char GetChainingEndTest() override { return _ChainingEndTest; }
+  unsigned char GetSingularContactMode() override { return _SingularContactMode; }
+  /// The surface to deform, not marked as handed out.
+  QORSurface* GetSurfInit() const override { return _mySurfInit; }
 
   // ---- services the checker and the builder's files share (Set)
   /// The parameter on the other curve of the constraint at position iPosition: direction 1
   /// from the contact to the location's PCurve, 2 back. -1e25 for a missing part.
   double mapx(int iDirection, int iPosition, double iParam, unsigned char iSameSense,
-              unsigned char iMapOption);
+              unsigned char iMapOption) override;
   /// The affine map taking p1 to q1 and p2 to q2, at t; p1 when p1 == p2.
   static double LinearMap(double t, double p1, double p2, double q1, double q2);
   /// *oAvailable := whether the contact offers iOrder (above level 9, also asked by some
   /// constraint). @return 0; 1 for a null argument.
-  int IsContactOrderAvailable(QORICContact* iContact, short iOrder, unsigned char* oAvailable);
+  int IsContactOrderAvailable(QORICContact* iContact, short iOrder,
+                              unsigned char* oAvailable) override;
   /// Drops every product of the projections. @return 0.
   int ClearProjections();
   /// Gives every curve constraint the reference length of the model. @return 0.
@@ -228,7 +240,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform {
   /// sides; with iWithPoints the points and clouds count too. @return 0 or an error code.
   int ComputeUVBox(QORUVBox& oBox, double iMargin, unsigned char iWithPoints);
   int ComputeBoundaryUVBox(QORUVBox& oBox, double iMargin);
-  double ComputeUVBoxSize();
+  double ComputeUVBoxSize() override;
   int CheckInnerCurvesInUVBox();
   double MapXDerivative(int iDirection, int iPosition, double iParam, unsigned char iSameSense);
 
@@ -255,27 +267,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform {
   double AngleFromNearestBoundary(const QORMathPoint& iPoint);
   int UpdateInitialPlane(QORMathSetOfPoints* iPoints, double iMarginFactor, int iMode);
 
-  // ---- support conversion and point-set tests (Support, PointSet)
-  static int ConvertSupportToNurbs(int iDegU, int iDegV, int iMaxSpans, const QORSurLimits& iLimits,
-                                   QORSurface* iSupport, int iKnotMode, QORGeoFactory* iFactory,
-                                   QORSoftwareConfiguration* iConfig, QORSurface*& oNurbs);
-  static QORDmxNurbsBipar* ExteriorCorrection(QORSoftwareConfiguration* iConfig,
-                                              QORNurbsSurface* iSurface, double uMin, double uMax,
-                                              double vMin, double vMax, int& oNbMerges,
-                                              const unsigned char& iExactMargin,
-                                              const QORTolerance* iTol);
-  static int MergeEndKnots(QORSoftwareConfiguration* iConfig, int iAtStart, int iDirU,
-                           QORMathNurbsBipar* ioBipar);
-  static int MarkCoincidentPoints(int n, const double* u, const double* v, double uMin, double uMax,
-                                  double vMin, double vMax, const int* labels,
-                                  unsigned char*& flags, double tolU, double tolV);
-  static int CheckContourCrossing(const QORMathPlane& iPlane, const QORMathSetOfPoints& iContour,
-                                  QORRawCollPV& iPoints, double& oDistance,
-                                  unsigned char& oIntersects, const QORTolerance* iTol,
-                                  QORGeoFactory* iDebugFactory, int iMode);
-  static unsigned char CheckMinAngleToNormal(const QORMathVector& iNormal,
-                                             const QORMathSetOfVectors& iVectors,
-                                             double iThresholdDegrees, double& oAngleMin);
+  // (support conversion and point-set tests: QORGeoPlateUtilities)
 
   // ---- analytic result approximation (Approx)
   int ApproximatePlateResult(int iTarget, int iWithCriterion, int iContinuityU, int iContinuityV,
@@ -316,15 +308,190 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform {
   // Helpers of each concern, each in its own block (add to the end of yours).
 
   // ---- lifecycle, Run, Load, Perform, Solve, Set, Options, Results, Report: helpers
+  // Run
+  void ApplyDebugPlateMode();
+  int RecordStartTolerances();
+  int TakePlaneAsResult();
+  /// Projects the constraint's curve on iSurf when its location has no PCurve yet.
+  int ProjectIfWithoutPCurve(QORCurveConstraint* iConstraint, QORSurface* iSurf);
+  int RecomputeInitialSurface();
+  double RunMargin() const;
+  int PerformAndCheckFillingMode();
+  int PerformAndCheckOtherModes();
+  /// The checker's verification of iSurf; its deviations become the builder's maxima.
+  void CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]);
+  void RemoveWorkSurface();
+  int FinishRun(int iCode);
+  // Perform
+  /// What one perform's set-up of the finite-element plate leaves for its later steps.
+  struct PerformState {
+    bool solverExisted = false;
+    bool supportConverted = false;
+    bool rational = false, trulyRational = false;
+    QORSurface* initialPlane = nullptr;      ///< _mySurfInit at entry when it is a plane
+    QORNurbsSurface* candidate = nullptr;    ///< the NURBS form of the support
+    QORSurface* ownedCandidate = nullptr;    ///< made by this perform, removed at its end
+    std::unique_ptr<QORDmxNurbsBipar> form;  ///< the trimmed form handed to the solver
+    int merges = 0;
+    double boxDiagonal = -1.0;
+    unsigned char defineInit = 0;
+  };
+  static constexpr int kContinue = -1000;  ///< a step's answer: go on
+  int DerivedIterationsOfStep2(int iMaxNbSpans) const;
+  static QORUVBox ClampedBox(const QORUVBox& iBox, QORSurface* iSurf);
+  int ComputeG0BoundAndTolerances();
+  int TestInitialFit(double iMargin, int iPlateMode);
+  double ConstraintBoxDiagonal(double iMargin);
+  bool AnalyseBoundary();
+  bool StopsOnSelfIntersection(int iFinalRun);
+  void DecideG2(double iBoxDiagonal);
+  void ComputeCuttings();
+  void UpdateAnisotropy(const QORUVBox& iBox);
+  void SetEnergyOfNewSolver();
+  void ReleasePerformState(PerformState& ioState);
+  int ChooseSupportForm(PerformState& ioState, int& ioDegU, int& ioDegV);
+  void SetSolverOptions(int iMaxNbSpans);
+  int ConvertSupport(PerformState& ioState, const QORUVBox& iBox, int iDegreeU, int iDegreeV,
+                     int iMaxNbSpans);
+  int TrimSupport(PerformState& ioState, QORUVBox iBox);
+  int MovePCurvesToSupport();
+  int SetUpFESolver(PerformState& ioState, int iDegreeU, int iDegreeV, int iMaxNbSpans,
+                    double iMargin, int iPlateDegree);
+  void ReleasePlateFunctionCopy();
+  // Solve
+  struct SolveLoop;
+  int RunPasses(SolveLoop& ioLoop, int iOrderMax, int iNbMaxLoads, int iPlateMode, int iPlateDegree,
+                const QORUVBox& iBox, unsigned char iUpdateOnly, QORSurface* iInitialPlane,
+                unsigned char iSolverExisted, unsigned char iSupportConverted);
+  void ClearLoads();
+  void RemovePlateResult();
+  int SolvePass(SolveLoop& ioLoop, unsigned char iUpdateOnly, unsigned char iSolverExisted,
+                int iPlateDegree, bool& oFallBack);
+  void SetSolverKnotsAndIterations(SolveLoop& ioLoop, bool iWithPreferred);
+  void ClearMidPoints();
+  void MeasureAndRefine(SolveLoop& ioLoop, int iPlateMode, int iOrderMax);
+  int EndOnNullDeformations(QORSurface* iInitialPlane, unsigned char iSupportConverted);
+  int EndOnTranslation();
+  int SolvePointsOnly(SolveLoop& ioLoop, unsigned char iUpdateOnly, unsigned char iSolverExisted,
+                      int iPlateDegree);
+  int PlaneForPunctualSurface();
+  int FinishSolve(SolveLoop& ioLoop, int iOrderMax, int iFinalRun, int iApproxContinuityU,
+                  int iApproxContinuityV, int iDegreeU, int iDegreeV, int iMaxNbSpans,
+                  int iPlateMode);
+  /// Removes the NURBS result unless the caller took it.
+  void RemoveNurbsResultUnlessTaken();
+  /// The surface of the factory over the analytic plate's function; null when it fails.
+  QORSurface* MakePlateSurface(const QORUVBox& iBox, QORMathPlateFunction* iFunction,
+                               double iTolerance);
+  // Load
+  struct CurveLoad;
+  QORIMathPlatePPCArray* Expressed(CurveLoad& ioLoad, QORIMathPlatePPCArray* iArray);
+  QORIMathPlateLScalarCArray* Expressed(CurveLoad& ioLoad, QORIMathPlateLScalarCArray* iArray);
+  bool PrepareConstraintLoad(CurveLoad& ioLoad, QORCurveConstraint* iC);
+  void ApplyPhaseToG0(double& ioTolerance) const;
+  double PhaseG1Tolerance(double iTolerance) const;
+  void LoadSample(CurveLoad& ioLoad, int j);
+  QORIMathPlatePPCArray* LoadG0(CurveLoad& ioLoad, double iT, const QORSurParam& iUV,
+                                const QORMathPoint& iPoint);
+  void AddMerged(CurveLoad& ioLoad, QORIMathPlatePPCArray* iWaiting,
+                 QORIMathPlatePPCArray* iDerivatives, int iCount, int iLevel);
+  QORIMathPlatePPCArray* TakeConversionArray(CurveLoad& ioLoad);
+  void LoadG1(CurveLoad& ioLoad, int j, double iT, const QORSurParam& iUV,
+              QORIMathPlatePPCArray* iWaiting, bool iPinpointForm, int iLevel);
+  void RegisterTransverse(CurveLoad& ioLoad, int j, double iT);
+  int PositionOf(const QORCurveConstraint* iC) const;
+  void LoadG2(CurveLoad& ioLoad, int j, double iT, const QORSurParam& iUV,
+              QORIMathPlatePPCArray* iWaiting, bool iPinpointForm, int iLevel);
+  bool TransverseDirection(CurveLoad& ioLoad, double iT, const QORMathPlateD1& iTarget,
+                           QORMathVector& oAcross);
+  void MeasureInitialG2(CurveLoad& ioLoad, double iParam, const QORMathPlateD1& iS,
+                        const QORMathPlateD2& iS2, const QORMathPlateD1& iT,
+                        const QORMathPlateD2& iT2, bool iBound, double iR, const QORSurParam& iUV);
+  void MeasurePointDisplacement(const QORMathVector& iD, double iThreshold, bool& ioFirst);
   // (end of block)
 
   // ---- Projection: helpers
+  /// Projects the constraint's curve on iSurf and stores the products on the constraint
+  /// (on failure too with iStoreOnFailure). @return the projection's code.
+  int ProjectAndStore(QORCurveConstraint* ioConstraint, QORSurface* iSurf, bool iStoreOnFailure);
+  /// The limits within which the points are projected.
+  QORSurLimits PointProjectionLimits();
+  /// The (u, v) of the points and their near-border test. @return 0; 1 on a missing part.
+  int ProjectPoints();
+  bool AnyBoundCurve() const;
+  /// Whether iPoint, at iUV on the surface to deform, is seen from the nearest boundary
+  /// PCurve under less than 30 degrees from the normal there.
+  bool IsNearBorder(const QORMathPoint& iPoint, const QORSurParam& iUV);
   // (end of block)
 
   // ---- Discretise: helpers
+  /// The samples of the constraint at position i (iSingular: position of the singular
+  /// contact, 0 none), projected with the pass's shared operator.
+  void DiscretiseConstraint(int i, QORCurveConstraint& ioConstraint, int iSingular,
+                            class QORLazyPointSurfaceDistance& ioDistance);
+  /// The (u, v) of the contact's point at iContactParam on the surface to deform, from
+  /// iSeed. @return false on a kernel error (oUV then iSeed).
+  bool ProjectSample(QORICContact& iContact, double iContactParam, const QORSurParam& iSeed,
+                     class QORLazyPointSurfaceDistance& ioDistance, QORSurParam& oUV);
+  /// The minimal step of the filter as a fraction of the points' box.
+  double RelativeMinimalStep() const;
   // (end of block)
 
   // ---- InitialSurface, Recompute, Plane: helpers
+  /// What the initial-surface computation learnt of the constraints before fitting.
+  struct PlaneSurvey {
+    int onSupport = 0;  ///< constraints on a support (ignored ones from level 9)
+    bool noG1 = true;   ///< no constraint on a support asks G1
+    bool allG1 = true;  ///< every constraint on a support asks G1
+    bool normalRan = false;
+    int method = 2;  ///< 1 inertia, 2 flux, 3 normals (or a code of the normals)
+  };
+  /// The two angles of the verification, degrees, and whether every sample lies on the
+  /// plane within a tenth of its G0 tolerance.
+  struct PlaneAngles {
+    double points = 0.0, normals = 0.0;
+    bool exact = true;
+  };
+  int PlaneFromPoints(PlaneSurvey& ioSurvey);
+  /// The plane surface of iPlane over iBox grown by iMarginFactor of its smaller side and
+  /// 100 resolutions, as the surface to deform. @return it; null when it cannot be made.
+  QORSurface* MakePlaneSurface(const QORMathPlane& iPlane, const QORUVBox& iBox,
+                               double iMarginFactor);
+  /// Makes iSurface the surface to deform, removing the one it replaces when the builder
+  /// made it and never handed it out.
+  void ReplaceSurfInit(QORSurface* iSurface);
+  /// The unit normal of a contact's support at t (Su × Sv, or the contact's own).
+  QORMathVector SupportNormal(QORICContact& iContact, double t) const;
+  void VerifyInitialPlane(const PlaneSurvey& iSurvey);
+  PlaneAngles MeasurePlaneAngles(const QORMathVector& iNormal, const PlaneSurvey& iSurvey);
+  /// A G0 relaxation zone between two contact parameters of the constraint at iPosition.
+  void AddSlopeZone(int iPosition, QORCurveConstraint& ioConstraint, double iStart, double iEnd,
+                    double iValue);
+  bool HasTooSmallProjection();
+  /// Whether two joined boundaries meet at a corner whose plane stands steep on the plane.
+  bool HasSteepCorner(const QORMathVector& iNormal);
+  void OrientPlaneBySupport();
+  /// The initial surface of a lone cloud over its grown (u, v) box.
+  bool MakeCloudSurface(QORICldConstraint& iConstraint, const QORMathPoint& iCentre, double iMeanU,
+                        double iMeanV, const QORUVBox& iBox);
+  // Recompute: the phases share one state; kGoOn lets the next phase run.
+  struct RecomputeState;
+  static constexpr int kGoOn = 2;
+  int RecomputePhaseOne(RecomputeState& ioState, int iPlaneMethod);
+  void SetPhaseOneTolerances(RecomputeState& ioState, int iPlaneMethod);
+  int PerformPhaseOne(const RecomputeState& iState);
+  int EndPhaseOneAtLevelZero(RecomputeState& ioState);
+  /// The point introduction above a plane at right angles, and the second linear solve.
+  int SolveAgainIfPerpendicular(RecomputeState& ioState);
+  /// The checker's measure of the NURBS result into the state and the builder's maxima.
+  /// @return the perpendicular flag when asked.
+  bool MeasurePhaseResult(RecomputeState& ioState, int iOrder, bool iPerpendicular);
+  /// The clean-up of a failed phase. @return kInterrupted or 0.
+  int FailRecomputation(RecomputeState& ioState, int iCode);
+  void RemoveIntroducedPoint(RecomputeState& ioState);
+  int RecomputePhaseTwo(RecomputeState& ioState);
+  int RecomputeEnd(RecomputeState& ioState);
+  void SetPunctualSurfTraced(QORSurface* iSurf);
   // (end of block)
 
   // ---- Support, PointSet: helpers
@@ -425,7 +592,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform {
   QORSurface* _myGivenSurface = nullptr;  ///< the caller's, held and in use
   QORSurface* _mySurfInit = nullptr;      ///< the surface to deform
   QORSurface* _myWorkSurface = nullptr;   ///< the punctual surface of the phases (factory)
-  std::unique_ptr<QORMathNurbsBipar> _myInitialNurbs;  ///< SetInitialNurbs
+  std::unique_ptr<QORDmxNurbsBipar> _myInitialNurbs;  ///< SetInitialNurbs
   QORMathPlane _myInitialPlane;
   QORMathPlane _mySupportPlane;  ///< the plane as the verification left it (Run restores it)
   QORMathSetOfPoints* _myPlanePoints = nullptr;        ///< owned; samples of the initial plane
@@ -466,10 +633,8 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform {
   QORSoftwareConfiguration* _myConfig = nullptr;     ///< borrowed
   std::unique_ptr<double[]> _myStartTolerances[3];   ///< G0, G1, G2 per curve position - 1
   std::unique_ptr<double[]> _InitialDeviationShares;
-  std::unique_ptr<double[]> _ImposedKnotsU, _ImposedKnotsV;
-  std::unique_ptr<double[]> _PreferredKnotsU, _PreferredKnotsV;
-  int _NbImposedKnotsU = 0, _NbImposedKnotsV = 0;
-  int _NbPreferredKnotsU = 0, _NbPreferredKnotsV = 0;
+  std::vector<double> _ImposedKnotsU, _ImposedKnotsV;  ///< knots the FE cutting must reach
+  std::vector<double> _PreferredKnotsU, _PreferredKnotsV;
   QORMathVector _myRefDisplacement;  ///< displacement of the first loaded G0 sample
   double _myMaxDisplacement = 0.0;   ///< largest displacement met while loading
   double _myChainingGap = 0.0;

@@ -253,6 +253,9 @@ class QORBuildPlateDeformControl final {
   /// The diagonal of the box of iSurface over its limits, when it is still to be computed.
   /// @return 0; the code of " Surface Vide ".
   int UpdateCheckedSurfaceDiagonal(QORSurface* iSurface);
+  /// Each active constraint's share of iTotal, or no ratio table for the builder.
+  void NormaliseRatios(const QORCurveConstraintList& iList, double* ioRatios, double iTotal,
+                       int iInactive);
   /// Raises entry iIndex − 1 of iTable to iValue (a null table: nothing).
   static void RaiseEntry(double* iTable, int iIndex, double iValue);
   /// Merges the sorted values closer than iDistance and snaps them to the inner knots.
