@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "GeoPlate/src/constraints/QORCldPolygonConstraint.h"
-#include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
 #include "GeoPlate/src/constraints/QORPointConstraint.h"
 #include "GeoPlate/src/contacts/QORCldContacts.h"
 #include "PlateFE/src/solvers/QORMathPlateFEImp.h"
@@ -15,6 +14,7 @@
 #include "QORIPContact.h"
 #include "QORIPowerCldPolygon.h"
 #include "QORPContactLocation.h"
+#include "QORMathPlateFE.h"
 #include "engines/QORMathPlateSolver.h"
 #include "math/QORMathGrid.h"
 

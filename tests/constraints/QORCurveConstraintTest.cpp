@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
-#include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
 #include "PlateFE/src/solvers/QORMathPlateFEImp.h"
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
 #include "QORICContact.h"
+#include "QORMathPlateFE.h"
 #include "engines/QORMathPlateSolver.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORLine.h"

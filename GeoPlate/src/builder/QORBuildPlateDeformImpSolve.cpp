@@ -2,10 +2,12 @@
 // load again until the tolerances hold or a limit is reached.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
+#include "GeoPlate/src/surface/QORPlateSurfaceData.h"
 #include "PlateFE/src/engine/QORPlateProgressHolder.h"
 #include "QORCContactLocation.h"
 #include "QORFillingDebugOptions.h"
@@ -14,6 +16,7 @@
 #include "engines/QORMathPlateFunction.h"
 #include "engines/QORMathPlateSolver.h"
 #include "geometry/QORCloneManager.h"
+#include "geometry/QORForeignSurface.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
@@ -482,7 +485,10 @@ int QORBuildPlateDeformImp::FinishSolve(SolveLoop& ioLoop, int iOrderMax, int iF
 QORSurface* QORBuildPlateDeformImp::MakePlateSurface(const QORUVBox& iBox,
                                                      QORMathPlateFunction* iFunction,
                                                      double iTolerance) {
-  // The plate-surface attribute is not in the library yet: plate mode 0 has no result.
-  (void)iBox, (void)iFunction, (void)iTolerance;
-  return nullptr;
+  // The analytic plate deforms the punctual surface while the phases use it.
+  QORSurface* deformed = !_myDirectLoading && _myWorkSurface ? _myWorkSurface : _mySurfInit;
+  if (!deformed || !iFunction) return nullptr;
+  auto data = std::make_unique<QORPlateSurfaceData>(iBox.uMin, iBox.vMin, iBox.uMax, iBox.vMax,
+                                                    deformed, iFunction, iTolerance);
+  return _Factory->CreateForeignSurface(std::move(data));
 }

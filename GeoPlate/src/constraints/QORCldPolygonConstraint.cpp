@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "GeoPlate/src/constraints/QORCldConstraintCommon.h"
-#include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
 #include "GeoPlate/src/contacts/QORCldContacts.h"
 #include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"

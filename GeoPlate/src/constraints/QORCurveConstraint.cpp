@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "GeoPlate/src/constraints/QORCldConstraintCommon.h"
-#include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
 #include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "QORCContactLocation.h"
 #include "QORICContact.h"

@@ -80,11 +80,14 @@ namespace {
   QORError(std::string("QORPlateSurfaceData: ") + iWhat).Throw(QOR_HERE);
 }
 
-// An array after its count; the stream refuses a count beyond what it holds.
+// An array after its count. A count beyond what the stream holds is refused before
+// anything is allocated for it.
 template <class T>
 std::vector<T> ReadArray(QORHYXStream& ioStream, const char* iWhat) {
   std::int32_t count = 0;
-  if (!ioStream.ReadLong(count, "") || count < 0) Refuse(iWhat);
+  if (!ioStream.ReadLong(count, "") || count < 0 ||
+      static_cast<std::size_t>(count) > ioStream.GetBytesLeft() / sizeof(T))
+    Refuse(iWhat);
   std::vector<T> values(static_cast<std::size_t>(count));
   bool read = true;
   if constexpr (std::is_same_v<T, double>)
