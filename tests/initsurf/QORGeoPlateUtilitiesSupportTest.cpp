@@ -301,7 +301,9 @@ TEST(CheckContourCrossing, CrossingStrictlyInsideTwoEdges) {
       QORGeoPlateUtilities::CheckContourCrossing(plane, Contour(k.contour), others, distance,
                                                  crosses, nullptr, nullptr, mode);
       EXPECT_EQ(crosses, k.crosses) << mode;
-      if (k.crosses == 0) EXPECT_EQ(distance, 0.0);
+      if (k.crosses == 0) {
+        EXPECT_EQ(distance, 0.0);
+      }
     }
   }
   // The figure of eight crosses at (2, 2): the nearest other point, projected, is there.
