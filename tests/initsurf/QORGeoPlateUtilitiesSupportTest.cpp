@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -61,8 +61,10 @@ TEST(ExteriorCorrection, WithoutMergeKeepsTheSurface) {
     QORUVBox box;
     unsigned char exact;
   };
-  const Case cases[] = {{{0.1, 0.9, 0.2, 0.6}, 0}, {{0.1, 0.9, 0.2, 0.6}, 1},
-                        {{0.0, 1.0, 0.0, 1.0}, 0}, {{0.33, 1.0, 0.0, 0.6}, 0}};
+  const Case cases[] = {{{0.1, 0.9, 0.2, 0.6}, 0},
+                        {{0.1, 0.9, 0.2, 0.6}, 1},
+                        {{0.0, 1.0, 0.0, 1.0}, 0},
+                        {{0.33, 1.0, 0.0, 0.6}, 0}};
   for (const Case& k : cases) {
     int merges = -1;
     auto form = QORGeoPlateUtilities::ExteriorCorrection(c.config, surface, k.box.uMin, k.box.uMax,
@@ -198,7 +200,8 @@ TEST(ConvertSupportToNurbs, ApproximatesTheSupportWithinTheResolution) {
 // ---------------------------------------------------------------------------------------
 
 // The rule of partners by brute force.
-std::vector<unsigned char> ReferenceMarks(const std::vector<double>& u, const std::vector<double>& v,
+std::vector<unsigned char> ReferenceMarks(const std::vector<double>& u,
+                                          const std::vector<double>& v,
                                           const std::vector<int>& labels,
                                           std::vector<unsigned char> flags, double tu, double tv) {
   const int n = static_cast<int>(u.size());
@@ -248,12 +251,12 @@ TEST(MarkCoincidentPoints, LabelsDecidePartners) {
   };
   // Points 0 and 1 coincide; point 2 lies far away.
   const Case cases[] = {
-      {{0, 0, 0}, {0, 0, 0}, {0, 1, 1}},     // unlabelled: the higher index stays
-      {{2, 2, 0}, {0, 0, 0}, {1, 1, 1}},     // one group: both stay
-      {{2, 5, 0}, {0, 0, 0}, {0, 0, 1}},     // two groups: both go
-      {{-1, 0, 0}, {0, 0, 0}, {0, 1, 1}},    // a negative label takes any partner
-      {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}},     // a kept point is a partner, never examined
-      {{0, 0, 0}, {7, 0, 0}, {7, 1, 1}},     // a flag other than 0 is left as it is
+      {{0, 0, 0}, {0, 0, 0}, {0, 1, 1}},   // unlabelled: the higher index stays
+      {{2, 2, 0}, {0, 0, 0}, {1, 1, 1}},   // one group: both stay
+      {{2, 5, 0}, {0, 0, 0}, {0, 0, 1}},   // two groups: both go
+      {{-1, 0, 0}, {0, 0, 0}, {0, 1, 1}},  // a negative label takes any partner
+      {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}},   // a kept point is a partner, never examined
+      {{0, 0, 0}, {7, 0, 0}, {7, 1, 1}},   // a flag other than 0 is left as it is
   };
   const double u[] = {1.0, 1.0, 4.0}, v[] = {2.0, 2.0, 0.0};
   for (const Case& k : cases) {
@@ -271,9 +274,9 @@ TEST(MarkCoincidentPoints, LabelsDecidePartners) {
   EXPECT_EQ(flags[0], 1);
   EXPECT_EQ(flags[1], 0);
   EXPECT_EQ(flags[2], 1);
-  EXPECT_EQ(QORGeoPlateUtilities::MarkCoincidentPoints(3, nullptr, vs, 0, 1, 0, 1, labels, flags,
-                                                       1, 1),
-            1);
+  EXPECT_EQ(
+      QORGeoPlateUtilities::MarkCoincidentPoints(3, nullptr, vs, 0, 1, 0, 1, labels, flags, 1, 1),
+      1);
 }
 
 QORMathSetOfPoints Contour(const std::vector<QORMathPoint>& iPoints) {
@@ -288,10 +291,10 @@ TEST(CheckContourCrossing, CrossingStrictlyInsideTwoEdges) {
     unsigned char crosses;
   };
   const Case cases[] = {
-      {{{0, 0, 1}, {4, 0, -2}, {4, 4, 3}, {0, 4, 0}}, 0},               // a square
-      {{{0, 0, 1}, {4, 4, 0}, {4, 0, 2}, {0, 4, 0}}, 1},                // a figure of eight
-      {{{0, 0, 0}, {4, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}}, 0},     // edges that touch only
-      {{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, -1, 0}, {1, 5, 0}}, 1},    // a star-like crossing
+      {{{0, 0, 1}, {4, 0, -2}, {4, 4, 3}, {0, 4, 0}}, 0},             // a square
+      {{{0, 0, 1}, {4, 4, 0}, {4, 0, 2}, {0, 4, 0}}, 1},              // a figure of eight
+      {{{0, 0, 0}, {4, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}}, 0},   // edges that touch only
+      {{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, -1, 0}, {1, 5, 0}}, 1},  // a star-like crossing
   };
   for (int mode : {0, 1}) {
     for (const Case& k : cases) {

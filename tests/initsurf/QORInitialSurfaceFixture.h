@@ -32,6 +32,8 @@ struct QORInitialSurfaceProbe {
   }
   static QORMathPlateFE* PlateFE(const QORBuildPlateDeformImp& b) { return b._myPlateFE; }
   static QORSurface* NurbsResult(const QORBuildPlateDeformImp& b) { return b._myNurbsResult; }
+  static double AnglePoints(const QORBuildPlateDeformImp& b) { return b._myAnglePoints; }
+  static double AngleNormals(const QORBuildPlateDeformImp& b) { return b._myAngleNormals; }
   static int PhaseOfLoading(const QORBuildPlateDeformImp& b) { return b._myToleranceMode; }
   static int NbPointConstraints(const QORBuildPlateDeformImp& b) { return b._myNbClds; }
   static int NbConstraintPoints(const QORBuildPlateDeformImp& b) { return b._myNbCloudPoints; }

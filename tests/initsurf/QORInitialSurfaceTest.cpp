@@ -9,8 +9,8 @@
 #include "QORIPContact.h"
 #include "QORPContactLocation.h"
 #include "geometry/QORNurbsSurface.h"
-#include "math/QORMathSetOfPoints.h"
 #include "initsurf/QORInitialSurfaceFixture.h"
+#include "math/QORMathSetOfPoints.h"
 #include "support/QORTestShapes.h"
 
 namespace {
@@ -28,8 +28,8 @@ struct TiltedPlane {
   std::vector<QORMathPoint> Polygon(int iSides, double iRadius) const {
     std::vector<QORMathPoint> corners;
     for (int k = 0; k < iSides; ++k)
-      corners.push_back(At(iRadius * std::cos(2 * kPi * k / iSides),
-                           iRadius * std::sin(2 * kPi * k / iSides)));
+      corners.push_back(
+          At(iRadius * std::cos(2 * kPi * k / iSides), iRadius * std::sin(2 * kPi * k / iSides)));
     return corners;
   }
 };
@@ -87,21 +87,30 @@ TEST(InitialSurface, PlaneThroughTheSampledPointsOnly) {
   EXPECT_NEAR(std::fabs(Probe::InitialPlane(f.builder).GetNormal().Dot(tilted.normal)), 1.0, 1e-12);
 }
 
-// More inactive constraints than constraints on a support: the subset is empty, not of a
-// negative size, and the plane is the circle's.
+// More inactive constraints than constraints on a support: the subset of the supports'
+// points is empty, not of a negative size, and the plane is the circle's.
 TEST(InitialSurface, InactiveConstraintsDoNotUnderflowTheSubset) {
   const TiltedPlane tilted;
   qortest::BuilderFixture f;
   f.builder.SetLevel(3);
-  auto circle = tilted.Polygon(24, 30.0);
-  f.AddPolygon(circle);
+  QORCurve* circle = f.factory.CreateCircle(tilted.origin, tilted.normal, tilted.e1, 30.0,
+                                            QORCrvLimits(0.0, 2 * kPi * 30.0));
+  const QORCrvLimits limits = circle->GetLimits();
+  QORICContact* contact = CreateContact(circle, &limits, 0.01);
+  QORCContactLocation* location = CreateCContactLocation();
+  const unsigned char bound = 1;
+  location->SetCurve(circle, &limits);
+  location->SetIsBound(&bound);
+  f.builder.AddCurveConstraint(location, contact, nullptr);
+  location->Release();
+  contact->Release();
   f.AddLine(tilted.At(0, 0) + 5.0 * tilted.normal, tilted.At(1, 1) + 9.0 * tilted.normal, 0);
   f.AddLine(tilted.At(2, 0) + 5.0 * tilted.normal, tilted.At(3, 1) + 9.0 * tilted.normal, 0);
-  for (int k = 1; k <= 22; ++k) f.builder.SetCurveConstraintInactive(k, 1);
-  f.builder.IsInitialSurfacePlane();
-  for (int k = 23; k <= 26; ++k) f.builder.SetCurveConstraintInactive(k, 1);
-  ASSERT_EQ(f.builder.ComputeSurfinit(), 0);
-  ASSERT_TRUE(Probe::SurfInit(f.builder));
+  f.builder.SetCurveConstraintInactive(2, 1);
+  f.builder.SetCurveConstraintInactive(3, 1);
+  ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 1);
+  EXPECT_NEAR(std::fabs(Probe::InitialPlane(f.builder).GetNormal().Dot(tilted.normal)), 1.0, 1e-12);
+  EXPECT_EQ(Probe::SurfInitIsResult(f.builder), 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -190,7 +199,8 @@ TEST(FilterConstraintPoints, SameSamplesWhateverTheBoxPosition) {
   std::vector<std::vector<unsigned char>> excluded;
   for (double shift : {0.0, -1000.0, 500.0}) {
     std::vector<QORSurParam> shifted;
-    for (const QORSurParam& p : uv) shifted.emplace_back(p.GetParamU() + shift, p.GetParamV() + shift);
+    for (const QORSurParam& p : uv)
+      shifted.emplace_back(p.GetParamU() + shift, p.GetParamV() + shift);
     qortest::BuilderFixture f;
     f.AddCloud(points, shifted);
     ASSERT_EQ(f.builder.FilterConstraintPoints(), 0);
@@ -205,7 +215,8 @@ TEST(FilterConstraintPoints, SameSamplesWhateverTheBoxPosition) {
   // Of each pair the lower index goes: the grid point before its twin.
   int expected = 0;
   for (std::size_t k = 0; k + 1 < uv.size(); ++k)
-    if (uv[k + 1].GetParamU() - uv[k].GetParamU() == 0.01 || std::fabs(uv[k + 1].GetParamU() - uv[k].GetParamU() - 0.01) < 1e-12) {
+    if (uv[k + 1].GetParamU() - uv[k].GetParamU() == 0.01 ||
+        std::fabs(uv[k + 1].GetParamU() - uv[k].GetParamU() - 0.01) < 1e-12) {
       EXPECT_EQ(excluded[0][k], 1) << k;
       ++expected;
     }

@@ -38,14 +38,18 @@ TEST(ComputeAnisotropie, RatioOfTheIsoLengthsWithinItsBounds) {
     double lu, lv;
     double expected;
   };
-  const Case cases[] = {{10.0, 10.0, 1.0}, {10.0, 20.0, 2.0}, {1.0, 100.0, 29.0},
-                        {100.0, 1.0, 1.0 / 29.0}, {4.0, 1.0, 0.25}};
+  const Case cases[] = {{10.0, 10.0, 1.0},
+                        {10.0, 20.0, 2.0},
+                        {1.0, 100.0, 29.0},
+                        {100.0, 1.0, 1.0 / 29.0},
+                        {4.0, 1.0, 0.25}};
   for (const Case& k : cases) {
     QORPlane* plane = Strip(factory, k.lu, k.lv);
     for (short sumMode : {0, 1}) {
-      const double a = QORSurfacicGeoUtilities::ComputeAnisotropie(
-          &factory, c.config, plane, &plane->GetLimits(), 1, sumMode);
-      EXPECT_NEAR(a, k.expected, 1e-12 * k.expected) << k.lu << " x " << k.lv << " mode " << sumMode;
+      const double a = QORSurfacicGeoUtilities::ComputeAnisotropie(&factory, c.config, plane,
+                                                                   &plane->GetLimits(), 1, sumMode);
+      EXPECT_NEAR(a, k.expected, 1e-12 * k.expected)
+          << k.lu << " x " << k.lv << " mode " << sumMode;
     }
   }
   // No limits: the neutral answer, and the factory holds nothing more than before.
@@ -69,10 +73,12 @@ TEST(ComputeAnisotropie, SphereAgainstItsFormula) {
     const double parallel = 10.0 * std::cos(k / 10.0) * 1.0;
     sumU += parallel, maxU = std::max(maxU, parallel);
   }
-  EXPECT_NEAR(QORSurfacicGeoUtilities::ComputeAnisotropie(&factory, c.config, sphere, &limits, 1, 1),
-              sumV / sumU, 1e-9);
-  EXPECT_NEAR(QORSurfacicGeoUtilities::ComputeAnisotropie(&factory, c.config, sphere, &limits, 0, 0),
-              10.0 / maxU, 1e-9);
+  EXPECT_NEAR(
+      QORSurfacicGeoUtilities::ComputeAnisotropie(&factory, c.config, sphere, &limits, 1, 1),
+      sumV / sumU, 1e-9);
+  EXPECT_NEAR(
+      QORSurfacicGeoUtilities::ComputeAnisotropie(&factory, c.config, sphere, &limits, 0, 0),
+      10.0 / maxU, 1e-9);
 }
 
 TEST(HermiteInterpolate, MatchesItsEndValues) {
@@ -107,7 +113,8 @@ TEST(GetIsoId, SidesOfTheBox) {
   const auto sides = qortest::MakePolygon(factory, plane, {{0, 0}, {2, 0}, {2, 3}, {0, 3}});
   // The polygon runs v low, u high, v high, u low.
   const int expected[] = {2, 3, 4, 1};
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(QORSurfacicGeoUtilities::GetIsoId(sides[k], low, high), expected[k]);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(QORSurfacicGeoUtilities::GetIsoId(sides[k], low, high), expected[k]);
   QORPLine* diagonal = factory.CreatePLine(plane, {0, 0}, {2, 3});
   EXPECT_EQ(QORSurfacicGeoUtilities::GetIsoId(diagonal, low, high), 0);
   QORPLine* inner = factory.CreatePLine(plane, {1, 0}, {1, 3});  // constant u, no side
@@ -159,16 +166,20 @@ TEST(IsPlaneSurf, RecognisesCoplanarPoles) {
   Config c;
   // Four poles on the plane x + y + z = 3.
   const QORMathPoint flat[4] = {{3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {1, 1, 1}};
-  QORPlane* plane = QORSurfacicGeoUtilities::IsPlaneSurf(&factory, c.config, BilinearPatch(factory, flat));
+  QORPlane* plane =
+      QORSurfacicGeoUtilities::IsPlaneSurf(&factory, c.config, BilinearPatch(factory, flat));
   ASSERT_TRUE(plane);
   const QORMathVector n = plane->GetNormal();
   EXPECT_NEAR(std::fabs(n.Dot(QORMathVector(1, 1, 1))) / std::sqrt(3.0), 1.0, 1e-12);
-  for (const QORMathPoint& p : flat) EXPECT_NEAR(plane->GetMathPlane().SignedDistanceTo(p), 0.0, 1e-12);
+  for (const QORMathPoint& p : flat)
+    EXPECT_NEAR(plane->GetMathPlane().SignedDistanceTo(p), 0.0, 1e-12);
   // A pole 0.1 along x off the plane: far beyond the resolution.
   const QORMathPoint warped[4] = {{3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {1.1, 1, 1}};
-  EXPECT_EQ(QORSurfacicGeoUtilities::IsPlaneSurf(&factory, c.config, BilinearPatch(factory, warped)),
+  EXPECT_EQ(
+      QORSurfacicGeoUtilities::IsPlaneSurf(&factory, c.config, BilinearPatch(factory, warped)),
+      nullptr);
+  EXPECT_EQ(QORSurfacicGeoUtilities::IsPlaneSurf(&factory, c.config, Strip(factory, 1, 1)),
             nullptr);
-  EXPECT_EQ(QORSurfacicGeoUtilities::IsPlaneSurf(&factory, c.config, Strip(factory, 1, 1)), nullptr);
 }
 
 TEST(ComputeOffsetMax, DefaultBoundsAndRadius) {
@@ -182,11 +193,13 @@ TEST(ComputeOffsetMax, DefaultBoundsAndRadius) {
   EXPECT_EQ(negative, -1000.0 * factory.GetModelLength());
   auto* sphere = factory.Adopt(new qortest::Sphere(4.0));
   sphere->SetLimits(QORSurLimits({0.0, -1.0}, {6.0, 1.0}));
-  EXPECT_EQ(QORSurfacicGeoUtilities::ComputeOffsetMax(&factory, c.config, sphere, positive, negative), 0);
+  EXPECT_EQ(
+      QORSurfacicGeoUtilities::ComputeOffsetMax(&factory, c.config, sphere, positive, negative), 0);
   EXPECT_EQ(positive, 1000.0 * factory.GetModelLength());
   EXPECT_NEAR(negative, -4.0, 1e-6);
-  EXPECT_EQ(QORSurfacicGeoUtilities::ComputeOffsetMax(nullptr, c.config, sphere, positive, negative),
-            666);
+  EXPECT_EQ(
+      QORSurfacicGeoUtilities::ComputeOffsetMax(nullptr, c.config, sphere, positive, negative),
+      666);
 }
 
 TEST(SafeUnlock, SurvivesAnUnlockTooMany) {
