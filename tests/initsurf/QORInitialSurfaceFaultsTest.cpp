@@ -98,7 +98,7 @@ TEST(InitialSurfaceFaults, NoBorderTestWithoutABoundToMeasure) {
 // tolerances at 200 samples. The builder's own point above the plane does not stay.
 TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
   constexpr double kRadius = 50.0, kHeight = 100.0;
-  for (int level : {3, 4}) {
+  for (int level : {1, 3, 4}) {
     qortest::BuilderFixture f;
     f.builder.SetLevel(level);
     auto* cylinder = f.factory.Adopt(new qortest::Cylinder(kRadius, kHeight));
@@ -136,3 +136,4 @@ TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
 }
 
 }  // namespace
+
