@@ -154,7 +154,7 @@ namespace {
 
 // Pinpoints and linear-XYZ rows hold for the three coordinates alike; a linear-scalar row
 // mixes them, and then every condition is written for one coordinate.
-void AddVectorCondition(std::vector<QORMathPlateTerm> iTerms, bool iCoupled,
+void AddVectorCondition(const std::vector<QORMathPlateTerm>& iTerms, bool iCoupled,
                         QORMathPlateConditions& ioConditions) {
   for (int c = 0; c < (iCoupled ? 3 : 1); ++c) {
     QORMathPlateCondition condition;
@@ -178,9 +178,10 @@ int QORMathPlateSolver::State::Gather(QORMathPlateConditions& oConditions) const
   ForEachLinearConstraint(linears, [&](QORIMathPlatePPCArray* ppc, const QORMathMxNMatrix& lambda) {
     for (int r = 0; r < lambda.GetNumberOfRows(); ++r) {
       std::vector<QORMathPlateTerm> terms;
+      terms.reserve(static_cast<std::size_t>(lambda.GetNumberOfColumns()));
       for (int i = 0; i < lambda.GetNumberOfColumns(); ++i)
         terms.push_back(TermOf(ppc, i, 0, lambda.GetValue(r, i)));
-      AddVectorCondition(std::move(terms), coupled, oConditions);
+      AddVectorCondition(terms, coupled, oConditions);
     }
   });
   ForEachLinearConstraint(scalars,
