@@ -234,6 +234,8 @@ class QORMathPlateFEBasic {
   struct Pass;
   struct Direction;
   struct SavedSolution;
+  struct RunState;
+  struct PassOutcome;
   struct RefineState;
   struct WeightSearch;
 
@@ -292,6 +294,14 @@ class QORMathPlateFEBasic {
   int SecondPhase2Try(int iFirst, double& ioEQ, double& ioEE, double& ioW, double& ioR,
                       double iGrowth);
   int RunPasses(double& ioEQ, double& ioEE, double& ioW, double& ioR, int iFirst);
+  // The steps of a pass of RunPasses, in their order.
+  int RefinePass(RunState& ioS, PassOutcome& ioPass, double& ioEQ, double& ioEE, double& ioW,
+                 double& ioR);
+  int Phase2Pass(RunState& ioS, double& ioEQ, double& ioEE, double& ioW, double& ioR);
+  int AfterPhase2(RunState& ioS, PassOutcome& ioPass, double& ioEQ, double& ioEE, double& ioW,
+                  double& ioR);
+  bool IsDegradedPass(const RunState& iS, double iEE) const;
+  int OraclePass(RunState& ioS, double& ioEQ, double& ioEE, double& ioW, double& ioR);
 
   // ---- The function object and owned numbers ----------------------------------------------
   QORPlateFEBasicFunction* _Func = nullptr;
