@@ -151,3 +151,25 @@ inline QORPlane* HorizontalPlane(QORGeoFactory& f, double iHeight = 0.0, double 
 }
 
 }  // namespace qortest
+
+namespace qortest {
+/// A circle arc of space: centre + r (cos(t) e1 + sin(t) e2), e1 and e2 orthonormal.
+class SpaceArc final : public QORCurve {
+ public:
+  SpaceArc(QORMathPoint iCentre, QORMathVector iE1, QORMathVector iE2, double iRadius,
+           const QORCrvLimits& iLimits)
+      : QORCurve(iLimits), _C(iCentre), _E1(iE1), _E2(iE2), _R(iRadius) {}
+  void EvalAt(double t, int iOrder, QORMathPoint& oPoint, QORMathVector* oFirst,
+              QORMathVector* oSecond) const override {
+    const double c = std::cos(t), s = std::sin(t);
+    oPoint = _C + _R * (c * _E1 + s * _E2);
+    if (iOrder >= 1 && oFirst) *oFirst = _R * (-s * _E1 + c * _E2);
+    if (iOrder >= 2 && oSecond) *oSecond = _R * (-c * _E1 - s * _E2);
+  }
+
+ private:
+  QORMathPoint _C;
+  QORMathVector _E1, _E2;
+  double _R;
+};
+}  // namespace qortest
