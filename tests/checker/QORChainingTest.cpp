@@ -51,6 +51,7 @@ struct Polygon {
 
 std::vector<QORSurParam> RegularPolygon(int n, double r = 10.0) {
   std::vector<QORSurParam> v;
+  v.reserve(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k)
     v.emplace_back(r * std::cos(2 * M_PI * k / n), r * std::sin(2 * M_PI * k / n));
   return v;

@@ -177,7 +177,8 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     bool nearlyOrthogonal = false;
     for (int k = 1; k <= ns; ++k) {
       const double t = k == 1 ? t0 : (k == ns ? t1 : t0 + (k - 1) * step);
-      double tol0 = 0.0, tol1 = 0.0, tol2 = 0.0;
+      // The tolerances at t raise the start tables, against which G1 and G2 are judged.
+      double tol0 = 0.0;
       unsigned char fromContact = 1;
       bool relaxed = false;
       if (g0) {
@@ -185,8 +186,8 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
         RaiseEntry(w.start[0], i, tol0);
         relaxed = tol0 > tolStart;
       }
-      if (g1) RaiseEntry(w.start[1], i, tol1 = c->GetToleranceG1(t));
-      if (g2) RaiseEntry(w.start[2], i, tol2 = c->GetToleranceG2(t, &fromContact));
+      if (g1) RaiseEntry(w.start[1], i, c->GetToleranceG1(t));
+      if (g2) RaiseEntry(w.start[2], i, c->GetToleranceG2(t, &fromContact));
 
       // ---- where the sample lies on the surface, and what it must meet there
       QORSurParam uv;
