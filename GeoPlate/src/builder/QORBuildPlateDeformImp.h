@@ -492,6 +492,8 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int RecomputePhaseTwo(RecomputeState& ioState);
   int RecomputeEnd(RecomputeState& ioState);
   void SetPunctualSurfTraced(QORSurface* iSurf);
+  /// The tests' view of the initial-surface state.
+  friend struct QORInitialSurfaceProbe;
   // (end of block)
 
   // ---- Support, PointSet: helpers

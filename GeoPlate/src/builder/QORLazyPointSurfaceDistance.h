@@ -5,10 +5,12 @@
 #include "geometry/QORGeoParams.h"
 #include "math/QORMathPoint.h"
 #include "operators/QORDistanceMin.h"
+#include "system/QORError.h"
 
 /// One point-surface distance operator shared by a pass over many points: made at the
 /// first point with the pass's limits, then moved from point to point, deleted with the
-/// pass. Kernel errors of the creation give no operator (Project then answers null).
+/// pass. Kernel errors of the creation, limits of no extent included, give no operator
+/// (Project then answers null).
 class QORLazyPointSurfaceDistance {
  public:
   QORLazyPointSurfaceDistance(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig,
@@ -21,8 +23,13 @@ class QORLazyPointSurfaceDistance {
     if (!_Distance && !_Failed) {
       _Distance.reset(
           QORCreateTryDistance(_Factory, _Config, iPoint, _Surface, 0, QORSkillRunByCaller));
+      try {
+        if (_Distance) _Distance->SetLimits(_Limits);
+      } catch (QORError& error) {  // limits of no extent: nothing to project on
+        error.Flush();
+        _Distance.reset();
+      }
       _Failed = !_Distance;
-      if (_Distance) _Distance->SetLimits(_Limits);
     }
     if (!_Distance) return nullptr;
     if (iStart)
