@@ -91,8 +91,9 @@ TEST_P(NonLinearFits, EndWithASmallerLargestErrorThanTheLinearSolver) {
 }
 
 // Scale 1 ends after the power phases (largest error and energy small); scale 3 needs the
-// weight adjustments and the refinements of phases B and C.
-INSTANTIATE_TEST_SUITE_P(Scales, NonLinearFits, ::testing::Values(1.0, 3.0));
+// weight adjustments and the refinements of phases B and C; at scale 5 a Newton step of
+// the power phases fails to solve and the poles of the step before come back.
+INSTANTIATE_TEST_SUITE_P(Scales, NonLinearFits, ::testing::Values(1.0, 3.0, 5.0));
 
 TEST(PlateNonLinear, LargeEnergyRunsPhasesBAndC) {
   const Fit fit(3.0);
