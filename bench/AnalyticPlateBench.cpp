@@ -28,7 +28,7 @@ void AnalyticPlate(benchmark::State& state) {
   const auto array = SpreadPinpoints(static_cast<int>(state.range(0)));
   QORMathPlateSolver solver;
   solver.AddPinpointArray(array.get());
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     const int code = solver.Solve(kBuilderDegree, 1.0);
     benchmark::DoNotOptimize(code);
     if (code != 0) state.SkipWithError("the plate was not solved");
@@ -42,7 +42,7 @@ void AnalyticPlateResolve(benchmark::State& state) {
   QORMathPlateSolver solver;
   solver.AddPinpointArray(array.get());
   solver.Solve(kBuilderDegree, 1.0);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     array->SetTarget(0, QORMathVector(0.0, 0.0, static_cast<double>(state.iterations() % 7)));
     benchmark::DoNotOptimize(solver.Resolve());
   }

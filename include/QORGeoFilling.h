@@ -74,8 +74,7 @@ class QOR_MORVANE_API QORGeoFilling : public QORHYXOperator {
   virtual void BeginningIncompatibility() = 0;
   /// The incompatibility at the cursor, which then advances; 0 when none is left.
   virtual unsigned char GetNextIncompatibility(int& oIndex1, int& oIndex2, double& oParam1,
-                                               double& oParam2,
-                                               FillingIncompatibilityType& oType,
+                                               double& oParam2, FillingIncompatibilityType& oType,
                                                double& oValue) = 0;
   /// The result as a NURBS surface of the factory; null without result.
   virtual QORNurbsSurface* GetSurface() = 0;

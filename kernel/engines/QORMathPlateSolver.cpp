@@ -49,6 +49,38 @@ QORMathPlateTerm TermOf(const QORIMathPlatePPCArray* iArray, int i, int iChannel
   return t;
 }
 
+// The coefficients of linear constraint k (null when absent) and their number of rows.
+const QORMathGridOfPoints* CoefficientsOf(const QORIMathPlateLScalarCArray& iArray, int k) {
+  const QORMathGridOfPoints* gammas = nullptr;
+  iArray.GetGammas(k, gammas);
+  return gammas;
+}
+const QORMathMxNMatrix* CoefficientsOf(const QORIMathPlateLXYZCArray& iArray, int k) {
+  const QORMathMxNMatrix* lambda = nullptr;
+  iArray.GetCoefficientMatrix(k, lambda);
+  return lambda;
+}
+int RowsOf(const QORMathGridOfPoints& iGammas) {
+  return iGammas.GetNumberOfRow();
+}
+int RowsOf(const QORMathMxNMatrix& iLambda) {
+  return iLambda.GetNumberOfRows();
+}
+
+// Calls iVisit(pinpoints, coefficients) for every constraint of the linear arrays.
+template <class Arrays, class Visit>
+void ForEachLinearConstraint(const Arrays& iArrays, Visit&& iVisit) {
+  for (const auto& a : iArrays) {
+    int n = 0;
+    a->GetNumberOfConstraints(n);
+    for (int k = 0; k < n; ++k) {
+      QORIMathPlatePPCArray* ppc = nullptr;
+      const auto* coefficients = CoefficientsOf(*a, k);
+      if (a->GetPPCArray(k, ppc) == 0 && ppc && coefficients) iVisit(ppc, *coefficients);
+    }
+  }
+}
+
 // The box of the points, scaled to the unit square about its centre, v stretched by the
 // anisotropy: x = (u − uc)/L, y = a(v − vc)/L, L = max(Δu, a·Δv).
 QORMathPlateScaling ScalingOf(const Box& iBox, double iAnisotropy) {
@@ -92,18 +124,9 @@ struct QORMathPlateSolver::State {
 template <class F>
 void QORMathPlateSolver::State::ForEachPinpointArray(F&& iVisit) const {
   for (const auto& a : pinpoints) iVisit(a.get());
-  auto inner = [&](const auto& arrays) {
-    for (const auto& a : arrays) {
-      int n = 0;
-      a->GetNumberOfConstraints(n);
-      for (int k = 0; k < n; ++k) {
-        QORIMathPlatePPCArray* ppc = nullptr;
-        if (a->GetPPCArray(k, ppc) == 0 && ppc) iVisit(ppc);
-      }
-    }
-  };
-  inner(scalars);
-  inner(linears);
+  const auto inner = [&](const QORIMathPlatePPCArray* ppc, const auto&) { iVisit(ppc); };
+  ForEachLinearConstraint(scalars, inner);
+  ForEachLinearConstraint(linears, inner);
 }
 
 std::vector<int> QORMathPlateSolver::State::Stamps() const {
@@ -131,7 +154,7 @@ namespace {
 
 // Pinpoints and linear-XYZ rows hold for the three coordinates alike; a linear-scalar row
 // mixes them, and then every condition is written for one coordinate.
-void AddVectorCondition(std::vector<QORMathPlateTerm> iTerms, bool iCoupled,
+void AddVectorCondition(const std::vector<QORMathPlateTerm>& iTerms, bool iCoupled,
                         QORMathPlateConditions& ioConditions) {
   for (int c = 0; c < (iCoupled ? 3 : 1); ++c) {
     QORMathPlateCondition condition;
@@ -145,47 +168,34 @@ void AddVectorCondition(std::vector<QORMathPlateTerm> iTerms, bool iCoupled,
 
 int QORMathPlateSolver::State::Gather(QORMathPlateConditions& oConditions) const {
   oConditions.coupled = false;
-  for (const auto& a : scalars) {
-    int n = 0;
-    a->GetNumberOfConstraints(n);
-    oConditions.coupled = oConditions.coupled || n > 0;
-  }
+  ForEachLinearConstraint(scalars, [&](const QORIMathPlatePPCArray*, const QORMathGridOfPoints&) {
+    oConditions.coupled = true;
+  });
   const bool coupled = oConditions.coupled;
   for (const auto& a : pinpoints)
     for (int i = 0, n = CountOf(a.get()); i < n; ++i)
       AddVectorCondition({TermOf(a.get(), i, 0, 1.0)}, coupled, oConditions);
-  for (const auto& a : linears) {
-    int n = 0;
-    a->GetNumberOfConstraints(n);
-    for (int k = 0; k < n; ++k) {
-      QORIMathPlatePPCArray* ppc = nullptr;
-      const QORMathMxNMatrix* lambda = nullptr;
-      if (a->GetPPCArray(k, ppc) != 0 || a->GetCoefficientMatrix(k, lambda) != 0) continue;
-      for (int r = 0; r < lambda->GetNumberOfRows(); ++r) {
-        std::vector<QORMathPlateTerm> terms;
-        for (int i = 0; i < lambda->GetNumberOfColumns(); ++i)
-          terms.push_back(TermOf(ppc, i, 0, lambda->GetValue(r, i)));
-        AddVectorCondition(std::move(terms), coupled, oConditions);
-      }
+  ForEachLinearConstraint(linears, [&](QORIMathPlatePPCArray* ppc, const QORMathMxNMatrix& lambda) {
+    for (int r = 0; r < lambda.GetNumberOfRows(); ++r) {
+      std::vector<QORMathPlateTerm> terms;
+      terms.reserve(static_cast<std::size_t>(lambda.GetNumberOfColumns()));
+      for (int i = 0; i < lambda.GetNumberOfColumns(); ++i)
+        terms.push_back(TermOf(ppc, i, 0, lambda.GetValue(r, i)));
+      AddVectorCondition(terms, coupled, oConditions);
     }
-  }
-  for (const auto& a : scalars) {
-    int n = 0;
-    a->GetNumberOfConstraints(n);
-    for (int k = 0; k < n; ++k) {
-      QORIMathPlatePPCArray* ppc = nullptr;
-      const QORMathGridOfPoints* gammas = nullptr;
-      if (a->GetPPCArray(k, ppc) != 0 || a->GetGammas(k, gammas) != 0) continue;
-      for (int r = 0; r < gammas->GetNumberOfRow(); ++r) {
-        QORMathPlateCondition condition;
-        for (int i = 0; i < gammas->GetNumberOfColumn(); ++i)
-          for (int c = 0; c < 3; ++c)
-            if (const double g = gammas->GetPoint(r, i)[c]; g != 0.0)
-              condition.terms.push_back(TermOf(ppc, i, c, g));
-        if (!condition.terms.empty()) oConditions.list.push_back(std::move(condition));
-      }
-    }
-  }
+  });
+  ForEachLinearConstraint(scalars,
+                          [&](QORIMathPlatePPCArray* ppc, const QORMathGridOfPoints& gammas) {
+                            for (int r = 0; r < gammas.GetNumberOfRow(); ++r) {
+                              QORMathPlateCondition condition;
+                              for (int i = 0; i < gammas.GetNumberOfColumn(); ++i)
+                                for (int c = 0; c < 3; ++c)
+                                  if (const double g = gammas.GetPoint(r, i)[c]; g != 0.0)
+                                    condition.terms.push_back(TermOf(ppc, i, c, g));
+                              if (!condition.terms.empty())
+                                oConditions.list.push_back(std::move(condition));
+                            }
+                          });
   // A condition on one pinpoint, w ∂D = w T, is the pinpoint itself: it can then be merged
   // with its repetitions. One of weight 0 asks nothing.
   auto& list = oConditions.list;
@@ -316,20 +326,9 @@ int QORMathPlateSolver::GetNumberOfLoads() const {
   const State& s = *_State;
   int count = 0;
   for (const auto& a : s.pinpoints) count += CountOf(a.get());
-  for (const auto& a : s.linears) {
-    int n = 0;
-    a->GetNumberOfConstraints(n);
-    for (int k = 0; k < n; ++k)
-      if (const QORMathMxNMatrix* lambda = nullptr; a->GetCoefficientMatrix(k, lambda) == 0)
-        count += lambda->GetNumberOfRows();
-  }
-  for (const auto& a : s.scalars) {
-    int n = 0;
-    a->GetNumberOfConstraints(n);
-    for (int k = 0; k < n; ++k)
-      if (const QORMathGridOfPoints* gammas = nullptr; a->GetGammas(k, gammas) == 0)
-        count += gammas->GetNumberOfRow();
-  }
+  const auto rows = [&](const QORIMathPlatePPCArray*, const auto& c) { count += RowsOf(c); };
+  ForEachLinearConstraint(s.linears, rows);
+  ForEachLinearConstraint(s.scalars, rows);
   return count;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The data of the analytic-plate tests: a smooth field, points spread over a box, and the
 // pinpoint arrays made of them.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -40,6 +41,13 @@ inline QORHolder<QORIMathPlatePPCArray> Pins(
 
 inline QORMathPlatePinpointConstraint PinOf(const QORMathPoint2D& uv, int a, int b) {
   return {uv, Field(uv[0], uv[1], a, b), a, b};
+}
+
+// The field's derivatives of orders (a, b) at the points iFirst to iLast − 1, appended.
+inline void AddFieldPins(std::vector<QORMathPlatePinpointConstraint>& ioPins, int iFirst, int iLast,
+                         int a, int b) {
+  ioPins.reserve(ioPins.size() + static_cast<std::size_t>(std::max(iLast - iFirst, 0)));
+  for (int k = iFirst; k < iLast; ++k) ioPins.push_back(PinOf(Spread(k), a, b));
 }
 
 }  // namespace qorplatetest

@@ -20,8 +20,8 @@ struct Solved {
   QORHolder<QORIMathPlatePPCArray> pins;
   explicit Solved(int iDegree = 4) {
     std::vector<QORMathPlatePinpointConstraint> p;
-    for (int k = 0; k < 20; ++k) p.push_back(PinOf(Spread(k), 0, 0));
-    for (int k = 20; k < 24; ++k) p.push_back(PinOf(Spread(k), 0, 1));
+    AddFieldPins(p, 0, 20, 0, 0);
+    AddFieldPins(p, 20, 24, 0, 1);
     pins = Pins(p);
     solver.AddPinpointArray(pins.get());
     EXPECT_EQ(solver.Solve(iDegree, 1.5), 0);

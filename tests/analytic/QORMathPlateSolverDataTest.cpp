@@ -123,8 +123,8 @@ TEST(AnalyticPlateData, RefusesWhatThePlateCannotHold) {
 // and so it does after a pinpoint moved (the structure changed).
 TEST(AnalyticPlateData, ResolveFollowsTheArraysInPlace) {
   std::vector<QORMathPlatePinpointConstraint> pins;
-  for (int k = 0; k < 20; ++k) pins.push_back(PinOf(Spread(k), 0, 0));
-  for (int k = 20; k < 24; ++k) pins.push_back(PinOf(Spread(k), 1, 0));
+  AddFieldPins(pins, 0, 20, 0, 0);
+  AddFieldPins(pins, 20, 24, 1, 0);
   const auto array = Pins(pins);
   QORMathPlateSolver solver;
   solver.AddPinpointArray(array.get());

@@ -31,7 +31,7 @@ struct Arrays {
 Arrays MakeArrays(int degree) {
   Arrays s;
   std::vector<QORMathPlatePinpointConstraint> values, derivatives;
-  for (int k = 0; k < 30; ++k) values.push_back(PinOf(Spread(k), 0, 0));
+  AddFieldPins(values, 0, 30, 0, 0);
   const int top = degree - 2;
   for (int k = 30; k < 38 && top > 0; ++k)
     for (int o = 1; o <= top; ++o)
@@ -149,6 +149,7 @@ QORMathVector Polynomial(int m, double u, double v, int a, int b) {
 TEST(AnalyticPlate, ReproducesPolynomialsBelowItsDegree) {
   for (int m = 2; m <= 6; ++m) {
     std::vector<QORMathPlatePinpointConstraint> pins;
+    pins.reserve(25 + 5 * static_cast<std::size_t>(m - 1));
     for (int k = 0; k < 25; ++k)
       pins.push_back({Spread(k), Polynomial(m, Spread(k)[0], Spread(k)[1], 0, 0), 0, 0});
     for (int k = 25; k < 30; ++k)
@@ -201,7 +202,7 @@ std::vector<double> SolveDense(std::vector<std::vector<double>> a, std::vector<d
 TEST(AnalyticPlate, IsTheThinPlateOfTheFormulaAtDegreeTwo) {
   const int n = 15;
   std::vector<QORMathPlatePinpointConstraint> pins;
-  for (int k = 0; k < n; ++k) pins.push_back(PinOf(Spread(k), 0, 0));
+  AddFieldPins(pins, 0, n, 0, 0);
   const auto array = Pins(pins);
   QORMathPlateSolver solver;
   solver.AddPinpointArray(array.get());
@@ -239,7 +240,7 @@ TEST(AnalyticPlate, ReportsSuccessOnlyWithSmallResiduals) {
   int successes = 0;
   for (int m = 2; m <= 8; ++m) {
     std::vector<QORMathPlatePinpointConstraint> values, derivatives;
-    for (int k = 0; k < 60; ++k) values.push_back(PinOf(Spread(k), 0, 0));
+    AddFieldPins(values, 0, 60, 0, 0);
     for (int k = 60; k < 70; ++k)
       for (int o = 1; o <= std::min(m - 2, 2); ++o)
         for (int a = 0; a <= o; ++a) derivatives.push_back(PinOf(Spread(k), a, o - a));

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "support/QORTestShapes.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORSurface.h"
+#include "support/QORTestShapes.h"
 #include "system/QORBaseUnknown.h"
 
 namespace qorfill {
@@ -24,8 +24,8 @@ struct Hole {
 /// A regular polygon of n sides around (u0, v0) in the neighbour's parameters, of radius
 /// r, its first corner at the angle iPhase.
 /// The hole takes over the creator's reference on iSurf.
-inline Hole PolygonHole(QORGeoFactory& ioFactory, qortest::AnalyticSurface* iSurf, int n,
-                        double u0, double v0, double r, double iPhase = 0.0) {
+inline Hole PolygonHole(QORGeoFactory& ioFactory, qortest::AnalyticSurface* iSurf, int n, double u0,
+                        double v0, double r, double iPhase = 0.0) {
   Hole hole;
   hole.neighbour = QORHolder<qortest::AnalyticSurface>::Adopt(iSurf);
   std::vector<QORSurParam> corners;
@@ -40,8 +40,7 @@ inline Hole PolygonHole(QORGeoFactory& ioFactory, qortest::AnalyticSurface* iSur
 
 /// A cap of half-angle iHalfAngle (radians) on a sphere of radius R, at the equator.
 inline Hole SphereCap(QORGeoFactory& ioFactory, double R, int n, double iHalfAngle) {
-  return PolygonHole(ioFactory, new qortest::Sphere(R), n, 0.0, 0.0, iHalfAngle,
-                     M_PI / n);
+  return PolygonHole(ioFactory, new qortest::Sphere(R), n, 0.0, 0.0, iHalfAngle, M_PI / n);
 }
 
 /// The foot of iPoint on iSurf: the nearest of a grid of samples, then Newton steps on
@@ -76,10 +75,30 @@ inline QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& iPoint) {
   return {u, v};
 }
 
+/// The normal curvature of iSurf at iUV in the tangent direction nearest to iDirection,
+/// II(d) / I(d), signed by iNormal's side.
+inline double NormalCurvature(const QORSurface& iSurf, const QORSurParam& iUV,
+                              const QORMathVector& iDirection, const QORMathVector& iNormal) {
+  QORMathVector su, sv, suu, suv, svv;
+  iSurf.EvalFirstDeriv(iUV, su, sv);
+  iSurf.EvalSecondDeriv(iUV, suu, suv, svv);
+  const double e = su.Dot(su), f = su.Dot(sv), g = sv.Dot(sv);
+  const double det = e * g - f * f;
+  const double pu = iDirection.Dot(su), pv = iDirection.Dot(sv);
+  const double a = (g * pu - f * pv) / det, b = (e * pv - f * pu) / det;
+  QORMathVector n = su.Cross(sv);
+  n = n * (1.0 / n.Norm());
+  if (n.Dot(iNormal) < 0.0) n = n * -1.0;
+  const double second = a * a * suu.Dot(n) + 2.0 * a * b * suv.Dot(n) + b * b * svv.Dot(n);
+  const double first = a * a * e + 2.0 * a * b * f + b * b * g;
+  return second / first;
+}
+
 /// The largest gaps of the fill along the hole's sides, against the neighbour's formula.
 struct Gaps {
   double distance = 0.0;      ///< G0
   double angleDegrees = 0.0;  ///< G1, normals folded to [0, 90]
+  double curvature = 0.0;     ///< G2: normal curvature across the side
 };
 
 inline Gaps SampleBoundary(const QORSurface& iFill, const Hole& iHole, int iSamples = 200) {
@@ -98,6 +117,13 @@ inline Gaps SampleBoundary(const QORSurface& iFill, const Hole& iHole, int iSamp
       double a = n.AngleTo(iHole.neighbour->ExactNormal(uv.GetParamU(), uv.GetParamV()));
       if (a > 90.0) a = 180.0 - a;
       gaps.angleDegrees = std::max(gaps.angleDegrees, a);
+      const QORMathVector normal = iHole.neighbour->ExactNormal(uv.GetParamU(), uv.GetParamV());
+      QORMathVector tangent = iHole.neighbour->EvalPoint(side->GetSurParam(QORCrvParam(t + 1e-6))) -
+                              iHole.neighbour->EvalPoint(side->GetSurParam(QORCrvParam(t - 1e-6)));
+      const QORMathVector across = normal.Cross(tangent);
+      const double kFill = NormalCurvature(iFill, foot, across, normal);
+      const double kNeighbour = NormalCurvature(*iHole.neighbour, uv, across, normal);
+      gaps.curvature = std::max(gaps.curvature, std::fabs(kFill - kNeighbour));
     }
   }
   return gaps;
@@ -108,7 +134,8 @@ inline bool KeepsItsSide(const QORSurface& iFill) {
   const QORUVBox& box = iFill.GetLimits().GetBox();
   constexpr int kGrid = 30;
   QORMathVector ref;
-  if (!iFill.EvalNormal({0.5 * (box.uMin + box.uMax), 0.5 * (box.vMin + box.vMax)}, ref)) return false;
+  if (!iFill.EvalNormal({0.5 * (box.uMin + box.uMax), 0.5 * (box.vMin + box.vMax)}, ref))
+    return false;
   for (int i = 0; i <= kGrid; ++i)
     for (int j = 0; j <= kGrid; ++j) {
       QORMathVector n;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
+#include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QORFEMatrix.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "PlateFE/src/solvers/QORMathPlateFEImp.h"
@@ -119,6 +120,7 @@ enum class Variant {
   kWeightOnEnergy,
   kProgressive,
   kPercent,
+  kWeightOnEnergyPercent,
   kLinearScalar,
   kLinearXYZ,
   kImposedKnots,
@@ -180,7 +182,9 @@ TEST_P(PlateFits, ResultIsSurfacePlusDeformationAndSuccessMeansMet) {
       Load(*plate, second, field, 1);
       break;
     }
-    case Variant::kPercent: {
+    case Variant::kPercent:
+    case Variant::kWeightOnEnergyPercent: {
+      if (c.variant == Variant::kWeightOnEnergyPercent) plate->SetWeightOnEnergy(1);
       // Four outliers among the sites; a tenth may be given up.
       std::vector<Site> all = sites;
       for (int k = 0; k < 4; ++k)
@@ -258,11 +262,12 @@ TEST_P(PlateFits, ResultIsSurfacePlusDeformationAndSuccessMeansMet) {
   ASSERT_NE(result, nullptr);
   ASSERT_NE(delta, nullptr);
   EXPECT_LT(SumGap(*result, *surface, *delta, c.box), 1e-9);
-  EXPECT_LE(SpansU(*result) * SpansV(*result), 256);
+  // The budget of spans holds for the deformation (the result also has the surface's knots).
+  EXPECT_LE(SpansU(*delta) * SpansV(*delta), 256);
 
   // The targets, measured on the result.
   double worst = 0.0;
-  if (c.variant == Variant::kPercent) {
+  if (c.variant == Variant::kPercent || c.variant == Variant::kWeightOnEnergyPercent) {
     int met = 0;
     for (const Site& s : checked) met += WorstRatio(*result, *surface, {s}, field) <= 1.0 + 1e-6;
     if (r == kSuccess) {
@@ -328,6 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
     Variants, PlateFits,
     testing::Values(FitCase{"weightOnEnergy", 3, Variant::kWeightOnEnergy},
                     FitCase{"weightOnEnergyLevel8", 8, Variant::kWeightOnEnergy},
+                    FitCase{"weightOnEnergyLevel11", 11, Variant::kWeightOnEnergy},
+                    FitCase{"weightOnEnergyLevel15", 15, Variant::kWeightOnEnergy},
+                    FitCase{"weightOnEnergyPercentLevel15", 15, Variant::kWeightOnEnergyPercent},
                     FitCase{"progressive", 3, Variant::kProgressive},
                     FitCase{"progressiveLevel8", 8, Variant::kProgressive},
                     FitCase{"percent", 3, Variant::kPercent},
@@ -630,4 +638,156 @@ TEST(PlateFE, MaxPoleNormMeasuresTheDeformation) {
   EXPECT_EQ(plate->GetMaxPoleNorm(norm), kSuccess);
   EXPECT_DOUBLE_EQ(norm, largest);
   EXPECT_GT(norm, 0.1);
+}
+
+// ---- Knot budget, change of variables, linear constraints alone -------------------------------
+
+namespace {
+
+// A solved plate whose deformation keeps the 4 × 4 spans of its surface.
+std::unique_ptr<QORMathPlateFE> FourByFour(int iLevel) {
+  const Box box;
+  auto plate = NewPlate();
+  plate->SetCodeLevel(iLevel);
+  plate->SetDefineInit(1);
+  plate->SetIterationsOfSteps(0, 0, 0, 0);
+  plate->SetSurface(Bilinear(box, 4, 4).get(), 1.0, 50.0);
+  Load(*plate, GridSites(box, 4, 1e-3), AffineField());
+  EXPECT_LE(plate->Run(), kSuccess);
+  return plate;
+}
+
+struct CutsCase {
+  const char* name;
+  int level, total, maxU, maxV;  // maxU, maxV ≥ 1: per-direction maxima
+  bool u, v;
+  int iMax, nbU, nbV;
+};
+
+class AllowedCuts : public testing::TestWithParam<CutsCase> {};
+
+}  // namespace
+
+// New counts keep the product near the budget and never go below zero.
+TEST_P(AllowedCuts, ShareTheBudgetOfSpans) {
+  const CutsCase& c = GetParam();
+  auto plate = FourByFour(c.level);
+  if (c.maxU != 0 || c.maxV != 0) {
+    plate->SetMaxNumberOfSpansUV(c.maxU, c.maxV);
+  } else {
+    plate->SetMaxNumberOfSpans(c.total);
+  }
+  QORMathPlateFEImp& imp = Imp(*plate);
+  ASSERT_EQ(imp.SelectDeltaSurface(1), kSuccess);
+  ASSERT_EQ(imp.SaveDeltaSurfaceForCutU(), kSuccess);
+  ASSERT_EQ(imp.SaveDeltaSurfaceForCutV(), kSuccess);
+  const auto delta = Delta(*plate);
+  ASSERT_EQ(SpansU(*delta), 4);
+  ASSERT_EQ(SpansV(*delta), 4);
+  int nU = -7, nV = -7;
+  ASSERT_EQ(imp.ComputeAllowedCuts(c.u, c.v, nU, nV, c.iMax), kSuccess);
+  EXPECT_EQ(nU, c.nbU);
+  EXPECT_EQ(nV, c.nbV);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Budgets, AllowedCuts,
+    testing::Values(
+        // x = 240, h = 120, a = b = 34, r = 16/34: 16 spans each way.
+        CutsCase{"total256", 3, 256, 0, 0, true, true, 100, 12, 12},
+        CutsCase{"total256Capped", 3, 256, 0, 0, true, true, 5, 5, 5},
+        CutsCase{"total256UOnly", 3, 256, 0, 0, true, false, 100, 60, 0},
+        CutsCase{"perDirection", 3, 0, 10, 3, true, true, 100, 6, 0},
+        CutsCase{"overBudget", 3, 8, 0, 0, true, true, 100, 0, 0},
+        CutsCase{"overBudgetUOnly", 3, 8, 0, 0, true, false, 100, 0, 0},
+        CutsCase{"directionMaximumBelowOne", 3, 0, -1, 5, true, true, 100, 0, 0},
+        // From level 11 a budget below one row of patches goes to one direction.
+        CutsCase{"rowBudgetLevel11", 11, 19, 0, 0, true, true, 100, 0, 0},
+        CutsCase{"smallBudgetUOnly", 11, 20, 0, 0, true, false, 100, 1, 0}),
+    [](const testing::TestParamInfo<CutsCase>& i) { return std::string(i.param.name); });
+
+// Lu and Lv bring the ranges to the normalisation length, the anisotropy shrinking one of
+// them; an anisotropy that is not positive counts as 1.
+TEST(PlateFE, ChangeOfVariablesFollowsRangesAndAnisotropy) {
+  struct Case {
+    double anisotropy, lu, lv;
+  };
+  const Box box{0.0, 1.0, 0.0, 2.0};
+  for (const Case c : {Case{1.0, 50.0, 25.0}, Case{2.0, 25.0, 25.0}, Case{0.5, 50.0, 12.5},
+                       Case{0.0, 50.0, 25.0}, Case{-3.0, 50.0, 25.0}}) {
+    auto plate = NewPlate();
+    plate->SetSurface(Bilinear(box).get(), c.anisotropy, 50.0);
+    QORMathPlateFEImp& imp = Imp(*plate);
+    int mU = 0, mV = 0;
+    ASSERT_EQ(imp.InitFunction(3, 3, 2, mU, mV), kSuccess);
+    EXPECT_EQ(mU, 1);
+    EXPECT_EQ(mV, 1);
+    ASSERT_EQ(imp.InitChangementVariables(), kSuccess);
+    const QORChangementVariables* cv = imp.GetChangementVariables();
+    ASSERT_NE(cv, nullptr);
+    EXPECT_DOUBLE_EQ(cv->GetLu(), c.lu) << c.anisotropy;
+    EXPECT_DOUBLE_EQ(cv->GetLv(), c.lv) << c.anisotropy;
+  }
+}
+
+// A solver loaded with linear-XYZ constraints alone has no pinpoint container to scale.
+TEST(PlateFE, LinearConstraintsAloneAreSolved) {
+  const Box box;
+  const Field field = AffineField();
+  auto plate = NewPlate();
+  const auto surface = Bilinear(box);
+  plate->SetSurface(surface.get(), 1.0, 50.0);
+  auto xyz = QORHolder<QORIMathPlateLXYZCArray>::Adopt(CreateLXYZCArray());
+  std::vector<double> tolerances;
+  for (const Site& s : GridSites(box, 3, 1e-4)) {
+    auto one = Pinpoints({s}, field);
+    const double lambda[1] = {1.0};
+    xyz->AddConstraint(one.get(), QORMathMxNMatrix(1, 1, lambda));
+    tolerances.push_back(1e-4);
+  }
+  plate->AddLinearXYZConstraints(xyz.get(), tolerances.data());
+  ASSERT_EQ(plate->Run(), kSuccess);
+  const auto result = Result(*plate);
+  ASSERT_NE(result, nullptr);
+  EXPECT_LT(FieldGap(*result, *surface, field, box), 1e-6);
+}
+
+// ---- Lifecycle and dumps -----------------------------------------------------------------------
+
+TEST(PlateFE, RemovedConstraintsKeepTheResultAndTheDumpGrowsWithItsLevel) {
+  auto plate = SmallRefiningPlate();
+  {
+    qortest::TraceCapture trace;
+    plate->Dump(1);
+    EXPECT_NE(trace.Text().find("===== Dump PlateFE (Level : 3) ==========="), std::string::npos);
+    EXPECT_EQ(trace.Text().find("Energie Finale"), std::string::npos);  // nothing solved yet
+  }
+  ASSERT_LE(plate->Run(), kSuccess);
+  const auto before = Result(*plate);
+  plate->RemoveAllConstraints();
+  EXPECT_EQ(plate->Run(), kNotAvailable);
+  const auto after = Result(*plate);
+  ASSERT_TRUE(before && after);
+  const Box box{0.0, 4.0, 0.0, 3.0};
+  EXPECT_EQ(FieldGap(
+                *after, *before, [](double, double, int, int) { return QORMathVector(); }, box),
+            0.0);
+  auto dump = [&](int iLevel) {
+    qortest::TraceCapture trace;
+    plate->Dump(iLevel);
+    return trace.Text();
+  };
+  const std::string one = dump(1), two = dump(2), three = dump(3);
+  for (const std::string* text : {&one, &two, &three}) {
+    EXPECT_NE(text->find("    - Scale: 1"), std::string::npos);
+    EXPECT_NE(text->find("    - Bounds         : 0 4 0 3"), std::string::npos);
+    EXPECT_NE(text->find("    - Energie Finale : "), std::string::npos);
+    EXPECT_NE(text->find("    - Number of spans on DeltaSurface are: "), std::string::npos);
+  }
+  EXPECT_EQ(one.find("    - Result Surface U Knots :"), std::string::npos);
+  EXPECT_NE(two.find("    - Result Surface U Knots :\n0 ; "), std::string::npos) << two;
+  EXPECT_NE(two.find("    - Init Surface V Knots :"), std::string::npos);
+  EXPECT_EQ(two.find("    - OLD Energie    : "), std::string::npos);
+  EXPECT_NE(three.find("    - OLD Energie    : "), std::string::npos);
+  EXPECT_NE(three.find(" Weights of PPC :"), std::string::npos);
 }

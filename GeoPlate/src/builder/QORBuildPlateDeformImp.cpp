@@ -31,8 +31,7 @@ constexpr int kRunAgain = 2;
 constexpr int kNoResult = 102;
 }  // namespace
 
-QORBuildPlateDeform::QORBuildPlateDeform(QORGeoFactory* iFactory,
-                                         QORSoftwareConfiguration* iConfig)
+QORBuildPlateDeform::QORBuildPlateDeform(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig)
     : QORHYXOperator(iFactory, iConfig) {}
 
 QORBuildPlateDeform::~QORBuildPlateDeform() = default;
@@ -102,8 +101,8 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
   box.uMax = std::min(box.uMax, limits.uMax);
   box.vMax = std::min(box.vMax, limits.vMax);
   QORSurface* nurbs = nullptr;
-  QORGeoPlateUtilities::ConvertSupportToNurbs(_myDegU, _myDegV, _myMaxSpans, QORSurLimits(box), iSurf, _myKnotMode,
-                        _Factory, _myConfig, nurbs);
+  QORGeoPlateUtilities::ConvertSupportToNurbs(_myDegU, _myDegV, _myMaxSpans, QORSurLimits(box),
+                                              iSurf, _myKnotMode, _Factory, _myConfig, nurbs);
   return nurbs;
 }
 

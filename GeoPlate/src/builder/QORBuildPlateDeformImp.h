@@ -195,15 +195,9 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   double* GetInitialG1Measures() override { return _myStartTolerances[1].get(); }
   double* GetInitialG2Measures() override { return _myStartTolerances[2].get(); }
   void SetNbIncompatibilities(const int& iCount) override { _myNbIncompatibilities = iCount; }
-  void SetNbG0G0Incompatibilities(const int& iCount) override {
-    _NbG0G0Incompatibilities = iCount;
-  }
-  void SetNbG0G1Incompatibilities(const int& iCount) override {
-    _NbG0G1Incompatibilities = iCount;
-  }
-  void SetNbG1G1Incompatibilities(const int& iCount) override {
-    _NbG1G1Incompatibilities = iCount;
-  }
+  void SetNbG0G0Incompatibilities(const int& iCount) override { _NbG0G0Incompatibilities = iCount; }
+  void SetNbG0G1Incompatibilities(const int& iCount) override { _NbG0G1Incompatibilities = iCount; }
+  void SetNbG1G1Incompatibilities(const int& iCount) override { _NbG1G1Incompatibilities = iCount; }
   /// Stored when positive, else 0.0.
   void SetRatioMax(double iRatio) override { _myRatioMax = iRatio > 0.0 ? iRatio : 0.0; }
   void SetInitialFitCheck(unsigned char iOn) override { _myUseRatioTable = iOn; }
@@ -334,10 +328,10 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
     bool solverExisted = false;
     bool supportConverted = false;
     bool rational = false, trulyRational = false;
-    QORSurface* initialPlane = nullptr;       ///< _mySurfInit at entry when it is a plane
-    QORNurbsSurface* candidate = nullptr;     ///< the NURBS form of the support
-    QORSurface* ownedCandidate = nullptr;     ///< made by this perform, removed at its end
-    std::unique_ptr<QORDmxNurbsBipar> form;   ///< the trimmed form handed to the solver
+    QORSurface* initialPlane = nullptr;      ///< _mySurfInit at entry when it is a plane
+    QORNurbsSurface* candidate = nullptr;    ///< the NURBS form of the support
+    QORSurface* ownedCandidate = nullptr;    ///< made by this perform, removed at its end
+    std::unique_ptr<QORDmxNurbsBipar> form;  ///< the trimmed form handed to the solver
     int merges = 0;
     double boxDiagonal = -1.0;
     unsigned char defineInit = 0;
@@ -366,10 +360,9 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void ReleasePlateFunctionCopy();
   // Solve
   struct SolveLoop;
-  int RunPasses(SolveLoop& ioLoop, int iOrderMax, int iNbMaxLoads, int iPlateMode,
-                int iPlateDegree, const QORUVBox& iBox, unsigned char iUpdateOnly,
-                QORSurface* iInitialPlane, unsigned char iSolverExisted,
-                unsigned char iSupportConverted);
+  int RunPasses(SolveLoop& ioLoop, int iOrderMax, int iNbMaxLoads, int iPlateMode, int iPlateDegree,
+                const QORUVBox& iBox, unsigned char iUpdateOnly, QORSurface* iInitialPlane,
+                unsigned char iSolverExisted, unsigned char iSupportConverted);
   void ClearLoads();
   void RemovePlateResult();
   int SolvePass(SolveLoop& ioLoop, unsigned char iUpdateOnly, unsigned char iSolverExisted,

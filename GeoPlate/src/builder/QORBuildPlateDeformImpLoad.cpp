@@ -8,12 +8,12 @@
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
-#include "QORICldContact.h"
-#include "QORICldLocation.h"
 #include "GeoPlate/src/utilities/GeoGToCConstraint.h"
 #include "QORCContactLocation.h"
 #include "QORGeoPlateUtilities.h"
 #include "QORICContact.h"
+#include "QORICldContact.h"
+#include "QORICldLocation.h"
 #include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "engines/QORMathPlateG1Constraints.h"
@@ -50,7 +50,9 @@ QORMathPoint ContactPoint(QORICContact* iContact, double iT) {
   return {p[0], p[1], p[2]};
 }
 
-QORMathVector AsVector(const double iXYZ[3]) { return {iXYZ[0], iXYZ[1], iXYZ[2]}; }
+QORMathVector AsVector(const double iXYZ[3]) {
+  return {iXYZ[0], iXYZ[1], iXYZ[2]};
+}
 
 // The contact's point and first derivatives of its support.
 void ContactD1(QORICContact* iContact, double iT, QORMathPoint& oPoint, QORMathPlateD1& oD1) {
@@ -246,11 +248,14 @@ void QORBuildPlateDeformImp::LoadSample(CurveLoad& ioLoad, int j) {
       waiting = nullptr;
     }
   }
-  const bool pinpointForm = (_level == 0 && (!_myLinearScalar || ioLoad.pass > 1)) ||
-                            (_level > 0 && !_myLinearScalar);
-  if (g1 && !g2) LoadG1(ioLoad, j, t, uv, waiting, pinpointForm, level);
-  else if (g2) LoadG2(ioLoad, j, t, uv, waiting, pinpointForm, level);
-  else if (waiting) c->AddPPCArray(waiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, level);
+  const bool pinpointForm =
+      (_level == 0 && (!_myLinearScalar || ioLoad.pass > 1)) || (_level > 0 && !_myLinearScalar);
+  if (g1 && !g2)
+    LoadG1(ioLoad, j, t, uv, waiting, pinpointForm, level);
+  else if (g2)
+    LoadG2(ioLoad, j, t, uv, waiting, pinpointForm, level);
+  else if (waiting)
+    c->AddPPCArray(waiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, level);
 }
 
 QORIMathPlatePPCArray* QORBuildPlateDeformImp::LoadG0(CurveLoad& ioLoad, double iT,
@@ -343,7 +348,9 @@ void QORBuildPlateDeformImp::LoadG1(CurveLoad& ioLoad, int j, double iT, const Q
       _myInitG1Ok = 0;
   }
   if (b1 && (initial.Du.Norm() < ioLoad.tol0S / r || initial.Dv.Norm() < ioLoad.tol0S / r)) {
-    if (_myVerbose) QORHYXOutput::GetOut() << " Impact detection  des  singularites sur surfInit" << "\n";
+    if (_myVerbose)
+      QORHYXOutput::GetOut() << " Impact detection  des  singularites sur surfInit"
+                             << "\n";
     _mySurfInit->EvalTangentPlane(iUV, initial.Du, initial.Dv);
   }
   if (!iPinpointForm) {
@@ -395,7 +402,8 @@ void QORBuildPlateDeformImp::RegisterTransverse(CurveLoad& ioLoad, int j, double
   unsigned char bound = 0;
   ioLoad.contact->GetIsBound(1, &bound);
   if (_myVerbose && along.Norm() < kSingularTangent && !bound)
-    QORHYXOutput::GetOut() << "Attention Contact Singulier !" << "\n";
+    QORHYXOutput::GetOut() << "Attention Contact Singulier !"
+                           << "\n";
   ioLoad.conversion.AddC0Derivative(duv, tangent, along);
 }
 
@@ -462,7 +470,9 @@ void QORBuildPlateDeformImp::LoadG2(CurveLoad& ioLoad, int, double iT, const QOR
     return;
   }
   if (!_myDirectLoading) {
-    if (_myVerbose) QORHYXOutput::GetOut() << " ***Surf Pounctuel avec G2 non traiter " << "\n";
+    if (_myVerbose)
+      QORHYXOutput::GetOut() << " ***Surf Pounctuel avec G2 non traiter "
+                             << "\n";
     if (iWaiting) iWaiting->Release();
     return;
   }
@@ -479,7 +489,9 @@ void QORBuildPlateDeformImp::LoadG2(CurveLoad& ioLoad, int, double iT, const QOR
       !ppc || !lxyz) {
     if (ppc) ppc->Release();
     if (lxyz) lxyz->Release();
-    if (_myVerbose) QORHYXOutput::GetOut() << "  Erreur Transverse file " << " line " << __LINE__ << "\n";
+    if (_myVerbose)
+      QORHYXOutput::GetOut() << "  Erreur Transverse file "
+                             << " line " << __LINE__ << "\n";
     AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
     return;
   }
@@ -501,10 +513,9 @@ bool QORBuildPlateDeformImp::TransverseDirection(CurveLoad& ioLoad, double iT,
 }
 
 void QORBuildPlateDeformImp::MeasureInitialG2(CurveLoad& ioLoad, double iParam,
-                                              const QORMathPlateD1& iS,
-                                              const QORMathPlateD2& iS2, const QORMathPlateD1& iT,
-                                              const QORMathPlateD2& iT2, bool iBound, double iR,
-                                              const QORSurParam& iUV) {
+                                              const QORMathPlateD1& iS, const QORMathPlateD2& iS2,
+                                              const QORMathPlateD1& iT, const QORMathPlateD2& iT2,
+                                              bool iBound, double iR, const QORSurParam& iUV) {
   if (_IncompatibilityZoneFlag1) {
     // Normal curvatures across the boundary.
     QORMathVector across;
@@ -514,7 +525,9 @@ void QORBuildPlateDeformImp::MeasureInitialG2(CurveLoad& ioLoad, double iParam,
                                                      iT2.Dvv, across, kt) ||
         QORGeoPlateUtilities::ComputeNormalCurvature(Tolerance(), iS.Du, iS.Dv, iS2.Duu, iS2.Duv,
                                                      iS2.Dvv, across, ki)) {
-      if (_myVerbose) QORHYXOutput::GetOut() << " Error AnaObj.ProjectVector( DirTrans , X, Y) " << "\n";
+      if (_myVerbose)
+        QORHYXOutput::GetOut() << " Error AnaObj.ProjectVector( DirTrans , X, Y) "
+                               << "\n";
       return;
     }
     QORMathVector ns, nt = iT.Du.Cross(iT.Dv);
@@ -524,9 +537,12 @@ void QORBuildPlateDeformImp::MeasureInitialG2(CurveLoad& ioLoad, double iParam,
     if (!_IncompatibilityZoneFlag2) {
       const double k0 = ioLoad.k0;
       const bool smallI = std::fabs(ki) < k0, smallT = std::fabs(kt) < k0;
-      if (smallI && smallT) e = 0.0;
-      else if (smallI) e = std::fabs(kt - std::copysign(k0, kt));
-      else if (smallT) e = std::fabs(ki - std::copysign(k0, ki));
+      if (smallI && smallT)
+        e = 0.0;
+      else if (smallI)
+        e = std::fabs(kt - std::copysign(k0, kt));
+      else if (smallT)
+        e = std::fabs(ki - std::copysign(k0, ki));
       reference = std::max(std::fabs(kt), k0) * _myIncompatibilityOption;
     } else {
       ioLoad.contact->GetToleranceG2(0.0, &reference);
@@ -542,7 +558,8 @@ void QORBuildPlateDeformImp::MeasureInitialG2(CurveLoad& ioLoad, double iParam,
                                 std::fabs(MeanCurvature(iS.Du, iS.Dv, iS2.Duu, iS2.Duv, iS2.Dvv)));
     e = std::max(std::sqrt(std::fabs(dk)), dh);
   } else {
-    e = std::max({(iT2.Duu - iS2.Duu).Norm(), (iT2.Duv - iS2.Duv).Norm(), (iT2.Dvv - iS2.Dvv).Norm()});
+    e = std::max(
+        {(iT2.Duu - iS2.Duu).Norm(), (iT2.Duv - iS2.Duv).Norm(), (iT2.Dvv - iS2.Dvv).Norm()});
   }
   if (_level < 2) {
     const double d1 = ioLoad.tol0S / iR, d2 = ioLoad.tol0S / (iR * iR);
@@ -634,7 +651,8 @@ int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, in
       contact->D0(k, &p);
       unsigned char g0 = 0, g1 = 0, g2 = 0;
       if (contact->IsOrderAvailable(k, 0, &g0)) continue;
-      if (_myMaxOrder >= 1 && (contact->IsOrderAvailable(k, 1, &g1) || contact->IsOrderAvailable(k, 2, &g2)))
+      if (_myMaxOrder >= 1 &&
+          (contact->IsOrderAvailable(k, 1, &g1) || contact->IsOrderAvailable(k, 2, &g2)))
         continue;
       auto add = [&](QORIMathPlatePPCArray* iArray, const double* iTolerances) {
         if (!iArray) return;
@@ -671,8 +689,8 @@ int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, in
         if (withFE) ApplyPhaseToG0(tolC0[0]);
         add(array, withFE ? tolC0 : nullptr);
       }
-      const bool pinpointForm = (_level == 0 && (!_myLinearScalar || iPass > 1)) ||
-                                (_level > 0 && !_myLinearScalar);
+      const bool pinpointForm =
+          (_level == 0 && (!_myLinearScalar || iPass > 1)) || (_level > 0 && !_myLinearScalar);
       QORMathPoint tp;
       QORMathPlateD1 target, initial;
       QORMathPlateD2 target2, initial2;
@@ -681,16 +699,20 @@ int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, in
         contact->GetToleranceG1(k, &tol1);
         tol1 = PhaseG1Tolerance(tol1 * kDegree);
         contact->D1(k, &tp, &target.Du, &target.Dv);
-        if (second) second->D1(k, &tp, &initial.Du, &initial.Dv);
-        else _mySurfInit->EvalFirstDeriv(uv, initial.Du, initial.Dv);
+        if (second)
+          second->D1(k, &tp, &initial.Du, &initial.Dv);
+        else
+          _mySurfInit->EvalFirstDeriv(uv, initial.Du, initial.Dv);
         if ((initial.Du - target.Du).Norm() > e / r || (initial.Dv - target.Dv).Norm() > e / r)
           _myInitG1Ok = 0;
         if (!pinpointForm) {
           QORIMathPlateLScalarCArray* lsc =
               CreateFreeGToCCArray(uv2, initial, target, kPointG1Tolerance, nullptr, 1.0, 0);
           lsc = Expressed(load, lsc);
-          if (!lsc) SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
-          else c->AddLSCArray(lsc, kLinearScalarAngle);
+          if (!lsc)
+            SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+          else
+            c->AddLSCArray(lsc, kLinearScalarAngle);
         } else {
           if (!_mySurfNotPlane || _level == 0) {
             load.conversion.SetG1(uv2, initial, target, tol1, 1);
@@ -783,7 +805,8 @@ int QORBuildPlateDeformImp::LoadPoints(int, unsigned char iKeep, int) {
       const QORMathPoint2D uv2(u, v);
       unsigned char g0 = 0, g1 = 0, g2 = 0;
       if (contact->IsOrderAvailable(k, 0, &g0)) continue;
-      if (_myMaxOrder >= 1 && (contact->IsOrderAvailable(k, 1, &g1) || contact->IsOrderAvailable(k, 2, &g2)))
+      if (_myMaxOrder >= 1 &&
+          (contact->IsOrderAvailable(k, 1, &g1) || contact->IsOrderAvailable(k, 2, &g2)))
         continue;
       if (g0) {
         double tol0 = 0.0;
@@ -805,8 +828,7 @@ int QORBuildPlateDeformImp::LoadPoints(int, unsigned char iKeep, int) {
         contact->D1(k, &tp, &target.Du, &target.Dv);
         _mySurfInit->EvalFirstDeriv(uv, initial.Du, initial.Dv);
         QORMathVector n;
-        if (_mySurfInit->EvalNormal(uv, n) &&
-            FoldedAngle(n, target.Du.Cross(target.Dv)) > tol1)
+        if (_mySurfInit->EvalNormal(uv, n) && FoldedAngle(n, target.Du.Cross(target.Dv)) > tol1)
           _myInitG1Ok = 0;
         if (!_mySurfInitIsGive) {
           QORIMathPlateLScalarCArray* lsc =

@@ -69,16 +69,24 @@ int QORBuildPlateDeformImp::SetContinuity(int iContinuity) {
   return kSuccess;
 }
 
-void QORBuildPlateDeformImp::SetPlateMode(int iMode) { _myPlateMode = iMode; }
-void QORBuildPlateDeformImp::SetIntersectionSearch(unsigned char iOn) { _IntersectionSearch = iOn; }
+void QORBuildPlateDeformImp::SetPlateMode(int iMode) {
+  _myPlateMode = iMode;
+}
+void QORBuildPlateDeformImp::SetIntersectionSearch(unsigned char iOn) {
+  _IntersectionSearch = iOn;
+}
 
 void QORBuildPlateDeformImp::SetTangentAngleTest(unsigned char iOn) {
   _TangentAngleTest = iOn;
   if (_myChecker) _myChecker->SetTangentAngleTest(iOn);
 }
 
-void QORBuildPlateDeformImp::SetResultCheck(unsigned char iOn) { _ResultCheck = iOn; }
-void QORBuildPlateDeformImp::SetToleranceFactor(double iFactor) { _myToleranceFactor = iFactor; }
+void QORBuildPlateDeformImp::SetResultCheck(unsigned char iOn) {
+  _ResultCheck = iOn;
+}
+void QORBuildPlateDeformImp::SetToleranceFactor(double iFactor) {
+  _myToleranceFactor = iFactor;
+}
 
 void QORBuildPlateDeformImp::SetMinimalStepFactor(double iFactor) {
   if (iFactor > 0.0) _myMinimalStepFactor = iFactor;
@@ -96,8 +104,12 @@ int QORBuildPlateDeformImp::SetChainingOnSupports() {
   return kSuccess;
 }
 
-void QORBuildPlateDeformImp::SetArcLengthDiscretisation() { _ArcLengthDiscretisation = 1; }
-void QORBuildPlateDeformImp::SetFilterCloudPoints(unsigned char iOn) { _FilterCloudPoints = iOn; }
+void QORBuildPlateDeformImp::SetArcLengthDiscretisation() {
+  _ArcLengthDiscretisation = 1;
+}
+void QORBuildPlateDeformImp::SetFilterCloudPoints(unsigned char iOn) {
+  _FilterCloudPoints = iOn;
+}
 
 void QORBuildPlateDeformImp::SetLevel(int iLevel) {
   if (iLevel == kMarkedLevel) {
@@ -110,20 +122,36 @@ void QORBuildPlateDeformImp::SetLevel(int iLevel) {
   if (iLevel >= kContourIntersectionLevel) _myContourMode = 1;
 }
 
-int QORBuildPlateDeformImp::GetLevel() { return _level; }
-void QORBuildPlateDeformImp::SetContourIntersectionMode() { _myContourMode = 1; }
-void QORBuildPlateDeformImp::SetNurbsResult() { _NurbsResult = 1; }
+int QORBuildPlateDeformImp::GetLevel() {
+  return _level;
+}
+void QORBuildPlateDeformImp::SetContourIntersectionMode() {
+  _myContourMode = 1;
+}
+void QORBuildPlateDeformImp::SetNurbsResult() {
+  _NurbsResult = 1;
+}
 void QORBuildPlateDeformImp::SetChainingGapTolerance(unsigned char iOn) {
   _ChainingGapTolerance = iOn;
 }
-void QORBuildPlateDeformImp::SetKeepInitialSurface(unsigned char iOn) { _KeepInitialSurface = iOn; }
-void QORBuildPlateDeformImp::SetExactUVBox(unsigned char iOn) { _ExactUVBox = iOn; }
-void QORBuildPlateDeformImp::SetRationalCheck(unsigned char iOn) { _RationalCheck = iOn; }
-void QORBuildPlateDeformImp::SetConversionKnotMode(int iMode) { _myKnotMode = iMode; }
+void QORBuildPlateDeformImp::SetKeepInitialSurface(unsigned char iOn) {
+  _KeepInitialSurface = iOn;
+}
+void QORBuildPlateDeformImp::SetExactUVBox(unsigned char iOn) {
+  _ExactUVBox = iOn;
+}
+void QORBuildPlateDeformImp::SetRationalCheck(unsigned char iOn) {
+  _RationalCheck = iOn;
+}
+void QORBuildPlateDeformImp::SetConversionKnotMode(int iMode) {
+  _myKnotMode = iMode;
+}
 void QORBuildPlateDeformImp::SetSingularContactMode(unsigned char iOn) {
   _SingularContactMode = iOn;
 }
-void QORBuildPlateDeformImp::SetChainingEndTest(unsigned char iOn) { _ChainingEndTest = iOn; }
+void QORBuildPlateDeformImp::SetChainingEndTest(unsigned char iOn) {
+  _ChainingEndTest = iOn;
+}
 
 void QORBuildPlateDeformImp::SetFineG0Threshold(unsigned char iOn) {
   _FineG0Threshold = iOn;
@@ -147,8 +175,12 @@ void QORBuildPlateDeformImp::SetProgressiveLoad(bool iOn, int iNbLevel, unsigned
   _myProgressiveLevels = 3;
 }
 
-void QORBuildPlateDeformImp::SetPlaneSampling(int iSampling) { _myPlaneSampling = iSampling; }
-void QORBuildPlateDeformImp::SetIgnoreInvalidPoints() { _myIgnoreInvalidPoints = 1; }
+void QORBuildPlateDeformImp::SetPlaneSampling(int iSampling) {
+  _myPlaneSampling = iSampling;
+}
+void QORBuildPlateDeformImp::SetIgnoreInvalidPoints() {
+  _myIgnoreInvalidPoints = 1;
+}
 void QORBuildPlateDeformImp::SetOrientation(unsigned char iOrientation) {
   _Orientation = iOrientation;
 }
@@ -168,14 +200,18 @@ int QORBuildPlateDeformImp::SetIncompatibilityOptions(unsigned char iFlag1, unsi
   return kSuccess;
 }
 
-void QORBuildPlateDeformImp::SetNoBorderCheck() { _NoBorderCheck = 1; }
+void QORBuildPlateDeformImp::SetNoBorderCheck() {
+  _NoBorderCheck = 1;
+}
 
 void QORBuildPlateDeformImp::SetProgressBar(QORHYXProgressBar* iBar) {
   delete _myProgressHolder;
   _myProgressHolder = iBar ? new QORPlateProgressHolder(iBar) : nullptr;
 }
 
-void QORBuildPlateDeformImp::SetStatistics(unsigned char iOn) { _Statistics = iOn; }
+void QORBuildPlateDeformImp::SetStatistics(unsigned char iOn) {
+  _Statistics = iOn;
+}
 
 void QORBuildPlateDeformImp::SetLocalToleranceZones() {
   _LocalToleranceZones = 1;
@@ -214,8 +250,12 @@ void QORBuildPlateDeformImp::SetClosedBoundaryCheck(unsigned char iOn) {
   _myClosedCheckSet = 1;
 }
 
-void QORBuildPlateDeformImp::SetTotalReprojection() { _myTotalReprojection = 1; }
-void QORBuildPlateDeformImp::SetPlaneOrientationFromSupport() { _PlaneOrientationFromSupport = 1; }
+void QORBuildPlateDeformImp::SetTotalReprojection() {
+  _myTotalReprojection = 1;
+}
+void QORBuildPlateDeformImp::SetPlaneOrientationFromSupport() {
+  _PlaneOrientationFromSupport = 1;
+}
 void QORBuildPlateDeformImp::SetC2CuttingsForNotClosedBoundaries() {
   _C2CuttingsForNotClosedBoundaries = 1;
 }

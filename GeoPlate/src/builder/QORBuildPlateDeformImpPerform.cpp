@@ -9,8 +9,8 @@
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "QORCContactLocation.h"
-#include "QORICContact.h"
 #include "QORGeoPlateUtilities.h"
+#include "QORICContact.h"
 #include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "QORSurfacicGeoUtilities.h"
@@ -49,7 +49,9 @@ constexpr double kDroppedG2Normalisation = 5.0;
 constexpr double kNearlyIsotropicLow = 0.75;
 constexpr double kNearlyIsotropicHigh = 1.3333333333333333;
 
-bool IsActive(int iNbCurves, int iNbInactive) { return iNbCurves != iNbInactive; }
+bool IsActive(int iNbCurves, int iNbInactive) {
+  return iNbCurves != iNbInactive;
+}
 
 void Trace(int iVerbose, const char* iText) {
   if (iVerbose) QORHYXOutput::GetOut() << iText << "\n";
@@ -183,8 +185,8 @@ int QORBuildPlateDeformImp::TestInitialFit(double iMargin, int iPlateMode) {
   _InitialDeviationShares.reset(new (std::nothrow) double[_myNbCurves]());
   double dev[3] = {0.0, 0.0, 0.0};
   bool ok[4] = {true, true, true, true};
-  _myChecker->CheckCurveConstraints(_myCurveConstraints, _mySurfInit, _myMaxOrder, &dev[0],
-                                    &dev[1], &dev[2], &ok[0], &ok[1], &ok[2], &ok[3],
+  _myChecker->CheckCurveConstraints(_myCurveConstraints, _mySurfInit, _myMaxOrder, &dev[0], &dev[1],
+                                    &dev[2], &ok[0], &ok[1], &ok[2], &ok[3],
                                     _InitialDeviationShares.get(), nullptr);
   if (_level < kInitialFitLevel || !ok[0] || !ok[1] || !ok[2] || !_ResultCheck ||
       !_BoundariesJoined)
@@ -291,7 +293,8 @@ void QORBuildPlateDeformImp::ComputeCuttings() {
   }
   if (_myVerbose && !_ImposedKnotsU.empty())
     QORHYXOutput::GetOut() << static_cast<int>(_ImposedKnotsU.size())
-                           << " discontinuites C2 detectees " << "\n";
+                           << " discontinuites C2 detectees "
+                           << "\n";
 }
 
 void QORBuildPlateDeformImp::UpdateAnisotropy(const QORUVBox& iBox) {
@@ -370,7 +373,9 @@ int QORBuildPlateDeformImp::ChooseSupportForm(PerformState& ioState, int& ioDegU
     if (!nurbs->GetKnotVectorU() || !nurbs->GetKnotVectorV())
       return staticErrorPtrNULL(QOR_HERE, kFailure);
     truly = IsTrulyRational(*nurbs, Tolerance()->GetSquareEpsilon());
-    if (!truly) Trace(_myVerbose, "\t => the surface to deform is no real rational => convertion without approx");
+    if (!truly)
+      Trace(_myVerbose,
+            "\t => the surface to deform is no real rational => convertion without approx");
   }
   if (truly) ioState.candidate = nullptr;
   ioState.trulyRational = truly;

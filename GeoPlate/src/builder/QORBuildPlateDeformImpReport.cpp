@@ -18,15 +18,14 @@ struct ResultSizes {
 }  // namespace
 
 void QORBuildPlateDeformImp::PrintResultReport(QORSurface* iSurf, double iG0, double iG1,
-                                               double iG2, unsigned char iG0Ok,
-                                               unsigned char iG1Ok, unsigned char iG2Ok,
-                                               unsigned char iInteriorG0Ok) {
+                                               double iG2, unsigned char iG0Ok, unsigned char iG1Ok,
+                                               unsigned char iG2Ok, unsigned char iInteriorG0Ok) {
   QORHYXOutput& out = QORHYXOutput::GetOut();
   if (_myVerbose) out << kStars << "\n";
   out << "Bilan des resultats  CodeLevel= " << _level << "\n";
   if (_myVerbose) out << kStars << "\n";
-  out << "erreur reelle G0 du resultat " << iG0 << (iG0Ok ? "   C'est OK " : "   C'est insuffisant ")
-      << "\n";
+  out << "erreur reelle G0 du resultat " << iG0
+      << (iG0Ok ? "   C'est OK " : "   C'est insuffisant ") << "\n";
   _G0Reached = iG0Ok;
   // The interior status is recorded whatever the trace: a quiet run with the interior
   // tolerance must not report G0 reached by default.
@@ -39,17 +38,22 @@ void QORBuildPlateDeformImp::PrintResultReport(QORSurface* iSurf, double iG0, do
   out << "erreur reelle G1 du resultat " << iG1 << (iG1Ok ? " C'est OK " : " C'est insuffisant ! ")
       << "\n";
   _G1Reached = iG1Ok;
-  out << "erreur reelle G2 du resultat  " << iG2
-      << (iG2Ok ? " C'est OK " : " C'est insuffisant ! ") << "\n";
+  out << "erreur reelle G2 du resultat  " << iG2 << (iG2Ok ? " C'est OK " : " C'est insuffisant ! ")
+      << "\n";
   _G2Reached = iG2Ok;
   const int nbC2 = static_cast<int>(_ImposedKnotsU.size());
-  if (nbC2) out << "DiscC2 : Fill avec " << nbC2 << " discontinuites C2" << "\n";
+  if (nbC2)
+    out << "DiscC2 : Fill avec " << nbC2 << " discontinuites C2"
+        << "\n";
   if (_NbG0G0Incompatibilities)
-    out << "IG0G0 : Fill avec " << _NbG0G0Incompatibilities << " incompatibilites G0G0" << "\n";
+    out << "IG0G0 : Fill avec " << _NbG0G0Incompatibilities << " incompatibilites G0G0"
+        << "\n";
   if (_NbG0G1Incompatibilities)
-    out << "IG0G1 : Fill avec " << _NbG0G1Incompatibilities << " incompatibilites G0G1" << "\n";
+    out << "IG0G1 : Fill avec " << _NbG0G1Incompatibilities << " incompatibilites G0G1"
+        << "\n";
   if (_NbG1G1Incompatibilities)
-    out << "IG1G1 : Fill avec " << _NbG1G1Incompatibilities << " incompatibilites G1G1" << "\n";
+    out << "IG1G1 : Fill avec " << _NbG1G1Incompatibilities << " incompatibilites G1G1"
+        << "\n";
   out << (iG0Ok && iG1Ok ? "Fill G0 et G1 OK" : "Fill G0 ou G1 KO") << "\n";
 
   ResultSizes sizes;
@@ -72,7 +76,8 @@ void QORBuildPlateDeformImp::PrintResultReport(QORSurface* iSurf, double iG0, do
   }
   if (!_Statistics) return;
   QORHYXOutput& stat = QORHYXOutput::GetStatistics();
-  stat << "++++++  Bilan du Level = " << _level << " ++++++++++++++++++++++++" << "\n";
+  stat << "++++++  Bilan du Level = " << _level << " ++++++++++++++++++++++++"
+       << "\n";
   stat << "Max_Final_G0: " << iG0 << "\n";
   stat << "Max_Final_G1: " << iG1 << "\n";
   stat << "Max_Final_G2: " << iG2 << "\n";
@@ -83,7 +88,8 @@ void QORBuildPlateDeformImp::PrintResultReport(QORSurface* iSurf, double iG0, do
   stat << "GeoPlate_Final_Nb_Ctrl_Points: " << sizes.poles << "\n";
   stat << "NumberOfAllPoints: " << _myNbCloudPoints << "\n";
   stat << "RatioMax_Final: " << GetRatioMax() << "\n";
-  stat << "+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++" << "\n";
+  stat << "+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++"
+       << "\n";
   stat << "Incompatibilites G0G0: " << _NbG0G0Incompatibilities << "\n";
   stat << "Incompatibilites G0G1: " << _NbG0G1Incompatibilities << "\n";
   stat << "Incompatibilites G1G1: " << _NbG1G1Incompatibilities << "\n";

@@ -17,8 +17,8 @@ constexpr double kBadIndex = -999.0;
 constexpr double kEmptyEntry = 100.0;
 // The constraint a caller's curve index designates; null for a bad index or an empty
 // entry.
-QORCurveConstraint* ByCallerIndex(const QORList<int>& iMap, const QORList<QORCurveConstraint*>& iList,
-                                  int i) {
+QORCurveConstraint* ByCallerIndex(const QORList<int>& iMap,
+                                  const QORList<QORCurveConstraint*>& iList, int i) {
   if (i < 1 || i > iMap.Size()) return nullptr;
   const int position = iMap[i];
   if (position < 1 || position > iList.Size()) return nullptr;
@@ -141,9 +141,15 @@ double QORBuildPlateDeformImp::GetG2MaxDeviation(int i, QORMathPoint* oWhere) {
   return MaxDeviation(ByCallerIndex(_myCurveIndexMap, _myCurveConstraints, i),
                       i > _myCurveIndexMap.Size() || i < 1, 2, oWhere);
 }
-double QORBuildPlateDeformImp::GetG0MaxDeviation() { return _myMaxDev[0]; }
-double QORBuildPlateDeformImp::GetG1MaxDeviation() { return _myMaxDev[1]; }
-double QORBuildPlateDeformImp::GetG2MaxDeviation() { return _myMaxDev[2]; }
+double QORBuildPlateDeformImp::GetG0MaxDeviation() {
+  return _myMaxDev[0];
+}
+double QORBuildPlateDeformImp::GetG1MaxDeviation() {
+  return _myMaxDev[1];
+}
+double QORBuildPlateDeformImp::GetG2MaxDeviation() {
+  return _myMaxDev[2];
+}
 
 double QORBuildPlateDeformImp::GetG0MidDeviation(int i) {
   QORCurveConstraint* c = ByCallerIndex(_myCurveIndexMap, _myCurveConstraints, i);
@@ -158,13 +164,27 @@ double QORBuildPlateDeformImp::GetG2MidDeviation(int i) {
   return c ? c->GetG2MidDeviation() : kBadIndex;
 }
 
-double QORBuildPlateDeformImp::GetPointG0MaxDeviation() { return _myPointMaxDev[0]; }
-double QORBuildPlateDeformImp::GetPointG1MaxDeviation() { return _myPointMaxDev[1]; }
-double QORBuildPlateDeformImp::GetPointG2MaxDeviation() { return _myPointMaxDev[2]; }
-unsigned char QORBuildPlateDeformImp::IsG0Reached() { return _G0Reached; }
-unsigned char QORBuildPlateDeformImp::IsG1Reached() { return _G1Reached; }
-unsigned char QORBuildPlateDeformImp::IsG2Reached() { return _G2Reached; }
-double QORBuildPlateDeformImp::GetG0Bound() { return _myG0Bound; }
+double QORBuildPlateDeformImp::GetPointG0MaxDeviation() {
+  return _myPointMaxDev[0];
+}
+double QORBuildPlateDeformImp::GetPointG1MaxDeviation() {
+  return _myPointMaxDev[1];
+}
+double QORBuildPlateDeformImp::GetPointG2MaxDeviation() {
+  return _myPointMaxDev[2];
+}
+unsigned char QORBuildPlateDeformImp::IsG0Reached() {
+  return _G0Reached;
+}
+unsigned char QORBuildPlateDeformImp::IsG1Reached() {
+  return _G1Reached;
+}
+unsigned char QORBuildPlateDeformImp::IsG2Reached() {
+  return _G2Reached;
+}
+double QORBuildPlateDeformImp::GetG0Bound() {
+  return _myG0Bound;
+}
 
 double QORBuildPlateDeformImp::GetInitialG1Measure(int i) {
   if (i < 1 || i > _myCurveIndexMap.Size() || !_myStartTolerances[1]) return kBadIndex;
@@ -176,11 +196,21 @@ double QORBuildPlateDeformImp::GetInitialG2Measure(int i) {
   return _myStartTolerances[2][_myCurveIndexMap[i] - 1];
 }
 
-double QORBuildPlateDeformImp::GetAnisotropy() { return _myAnisotropy; }
-double QORBuildPlateDeformImp::GetRatioMax() { return _myRatioMax; }
-int QORBuildPlateDeformImp::G2ConstraintsLoaded() { return _myG2Status; }
-QOROptionPlateFE* QORBuildPlateDeformImp::GetOptionPlateFE() { return &_myOptionPlateFE; }
-int QORBuildPlateDeformImp::GetReserved() { return 0; }
+double QORBuildPlateDeformImp::GetAnisotropy() {
+  return _myAnisotropy;
+}
+double QORBuildPlateDeformImp::GetRatioMax() {
+  return _myRatioMax;
+}
+int QORBuildPlateDeformImp::G2ConstraintsLoaded() {
+  return _myG2Status;
+}
+QOROptionPlateFE* QORBuildPlateDeformImp::GetOptionPlateFE() {
+  return &_myOptionPlateFE;
+}
+int QORBuildPlateDeformImp::GetReserved() {
+  return 0;
+}
 
 int QORBuildPlateDeformImp::GetPointProjectionState() {
   if (_myNbClds == 0) return 0;
@@ -220,8 +250,12 @@ void QORBuildPlateDeformImp::GetInitialPlane(QORPlane*& oPlane, double& oAnglePo
 
 // ---- incompatibilities
 
-int QORBuildPlateDeformImp::GetNumberOfIncompatibilities() { return _myNbIncompatibilities; }
-void QORBuildPlateDeformImp::BeginningIncompatibility() { _myIncompatibilityCursor = 1; }
+int QORBuildPlateDeformImp::GetNumberOfIncompatibilities() {
+  return _myNbIncompatibilities;
+}
+void QORBuildPlateDeformImp::BeginningIncompatibility() {
+  _myIncompatibilityCursor = 1;
+}
 
 bool QORBuildPlateDeformImp::GetNextIncompatibility(int& oIndex1, int& oIndex2, double& oParam1,
                                                     double& oParam2,

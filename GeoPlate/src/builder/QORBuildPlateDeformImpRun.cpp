@@ -49,7 +49,8 @@ int QORBuildPlateDeformImp::Run() {
   _ResultMadeThisRun = 0;
   if (!_Factory || !_myConfig) return staticErrorPtrNULL(QOR_HERE, kFailure);
   if (_ClosedBoundaryCheck && _mySeveralClosed) {
-    QORHYXOutput::GetOut() << "plusieurs bords fermes" << "\n";
+    QORHYXOutput::GetOut() << "plusieurs bords fermes"
+                           << "\n";
     return staticErrorPtrNULL(QOR_HERE, kSeveralClosed);
   }
   if (_level > kLengthScaleLevel) ApplyLengthScale();
@@ -63,14 +64,15 @@ int QORBuildPlateDeformImp::Run() {
   if (!_myPlaneDone) {
     const int plane = IsInitialSurfacePlane();
     if (plane == kPlaneSeveralClosed) {
-      QORHYXOutput::GetOut() << " plusieurs bords fermes " << "\n";
+      QORHYXOutput::GetOut() << " plusieurs bords fermes "
+                             << "\n";
       return kSeveralClosed;
     }
     if (plane == kPlaneFailed)
       return SurfGeoErrorMessg(" IsInitialSurfacePlane Failed!! ", kFailure, QOR_HERE);
     if (_IntersectionSearch && !_mySurfInitIsGive && _Statistics)
-      QORHYXOutput::GetStatistics() << (plane == kPlaneSteep ? "forte pente : oui" : "forte pente : non")
-                                    << "\n";
+      QORHYXOutput::GetStatistics()
+          << (plane == kPlaneSteep ? "forte pente : oui" : "forte pente : non") << "\n";
   }
   if (_mySurfInitIsResult && _myNbClds == 0) return TakePlaneAsResult();
 
@@ -138,7 +140,9 @@ int QORBuildPlateDeformImp::TakePlaneAsResult() {
     _mySupportPlane = static_cast<QORPlane*>(_mySurfInit)->GetMathPlane();
     UpdateInitialPlane(_myPlanePoints, _myPlaneRatio, 1);
   }
-  if (_myVerbose) QORHYXOutput::GetOut() << "la surface resultat est le plan d'init " << "\n";
+  if (_myVerbose)
+    QORHYXOutput::GetOut() << "la surface resultat est le plan d'init "
+                           << "\n";
   for (QORCurveConstraint* c : _myCurveConstraints) {
     if (!c) return staticErrorPtrNULL(QOR_HERE, kFailure);
     if (!c->GetLocation()) return staticErrorPtrNULL(QOR_HERE, kFailure);
@@ -186,7 +190,8 @@ int QORBuildPlateDeformImp::RecomputeInitialSurface() {
     _myOptionPlateFE.SetNormalizationCoefficient(kSteepNormalisation);
     for (int k = 0; k < QOROptionPlateFE::kNbEnergyOrders; ++k)
       _myOptionPlateFE.SetEnergyCoefficient(k, k == 1 || k == 3 ? 1.0 : 0.0);
-    QORHYXOutput::GetOut() << " ****** Forte Pente Pas de chargement G2 " << "\n";
+    QORHYXOutput::GetOut() << " ****** Forte Pente Pas de chargement G2 "
+                           << "\n";
     _myG2Status = 2;
     if (_level > kLengthScaleLevel) SetIncompatibilityOptions(0, 1, 0.05);
   }
@@ -238,7 +243,8 @@ int QORBuildPlateDeformImp::PerformAndCheckOtherModes() {
   const int code = ReprojectMarkedConstraints(surface);
   if (initial || code || _myPlateMode == 0) return code;
   double dev[3] = {-1.0, -1.0, -1.0};
-  QORHYXOutput::GetOut() << " " << "\n";
+  QORHYXOutput::GetOut() << " "
+                         << "\n";
   bool ok[4] = {true, true, true, true};
   if (!_ResultCheck || !_myChecker) return code;
   CheckOn(_myNurbsResult, dev, ok);

@@ -42,7 +42,8 @@ constexpr double kReferenceLengthScale = 125000.0;
 constexpr int kOrderBoundLevel = 9;
 
 void PrintDegreeRefusal() {
-  QORHYXOutput::GetOut() << "pb avec la contrainte et le degree de Plate" << "\n";
+  QORHYXOutput::GetOut() << "pb avec la contrainte et le degree de Plate"
+                         << "\n";
 }
 
 // Raises ioMaxOrder by the orders 1 and 2 the contact offers and gives the adder's code.
@@ -80,8 +81,8 @@ int QORBuildPlateDeformImp::AddCurveConstraint(QORCContactLocation* iLoc, QORICC
     PrintDegreeRefusal();
     return code;
   }
-  auto* constraint =
-      new (std::nothrow) QORCurveConstraint(iLoc, iContact, iInitialContact, _myConfig, Tolerance());
+  auto* constraint = new (std::nothrow)
+      QORCurveConstraint(iLoc, iContact, iInitialContact, _myConfig, Tolerance());
   if (!constraint) return kRefused;
   ++_myNbCurves;
   _myChanges[0] = _myChanges[2] = 2;
@@ -278,7 +279,8 @@ int QORBuildPlateDeformImp::SetPlateDegree(int iDegree) {
     _myPlateDegree = iDegree;
     return kSuccess;
   }
-  QORHYXOutput::GetOut() << "pb avec le Degree de Plate " << "\n";
+  QORHYXOutput::GetOut() << "pb avec le Degree de Plate "
+                         << "\n";
   return code;
 }
 
@@ -339,14 +341,15 @@ double QORBuildPlateDeformImp::mapx(int iDirection, int iPosition, double iParam
     // the PCurve's limits; direction 2 the reverse.
     const bool toPCurve = iDirection == 1;
     QORCrvParam answer;
-    const int failed = map->GetEquivalentParam(toPCurve ? static_cast<const QORCurve*>(curve)
-                                                        : static_cast<const QORCurve*>(pcurve),
-                                               QORCrvParam(iParam), answer,
-                                               iMapOption ? iMapOption : 1);
+    const int failed = map->GetEquivalentParam(
+        toPCurve ? static_cast<const QORCurve*>(curve) : static_cast<const QORCurve*>(pcurve),
+        QORCrvParam(iParam), answer, iMapOption ? iMapOption : 1);
     const double lo = toPCurve ? std::min(a, b) : std::min(c0, c1);
     const double hi = toPCurve ? std::max(a, b) : std::max(c0, c1);
     if (!failed && answer.GetParam() >= lo && answer.GetParam() <= hi) return answer.GetParam();
-    if (_myVerbose) QORHYXOutput::GetOut() << "mapx hors limite" << "\n";
+    if (_myVerbose)
+      QORHYXOutput::GetOut() << "mapx hors limite"
+                             << "\n";
   }
   if (iDirection == 1)
     return iSameSense ? LinearMap(iParam, c0, c1, a, b) : LinearMap(iParam, c1, c0, a, b);

@@ -125,9 +125,9 @@ struct QORBuildPlateDeformImp::SolveLoop {
 };
 
 int QORBuildPlateDeformImp::SolvePlate(int iOrderMax, int iNbMaxLoads, int iFinalRun,
-                                       int iApproxContinuityU, int iApproxContinuityV,
-                                       int iDegreeU, int iDegreeV, int iMaxNbSpans,
-                                       int iPlateMode, int iPlateDegree, const QORUVBox& iBox,
+                                       int iApproxContinuityU, int iApproxContinuityV, int iDegreeU,
+                                       int iDegreeV, int iMaxNbSpans, int iPlateMode,
+                                       int iPlateDegree, const QORUVBox& iBox,
                                        unsigned char iUpdateOnly, QORSurface* iInitialPlane,
                                        unsigned char iSolverExisted,
                                        unsigned char iSupportConverted) {
@@ -149,8 +149,8 @@ int QORBuildPlateDeformImp::SolvePlate(int iOrderMax, int iNbMaxLoads, int iFina
                                iUpdateOnly, iInitialPlane, iSolverExisted, iSupportConverted);
     if (code != kContinue) return code;
   }
-  return FinishSolve(loop, iOrderMax, iFinalRun, iApproxContinuityU, iApproxContinuityV,
-                     iDegreeU, iDegreeV, iMaxNbSpans, iPlateMode);
+  return FinishSolve(loop, iOrderMax, iFinalRun, iApproxContinuityU, iApproxContinuityV, iDegreeU,
+                     iDegreeV, iMaxNbSpans, iPlateMode);
 }
 
 int QORBuildPlateDeformImp::RunPasses(SolveLoop& ioLoop, int iOrderMax, int iNbMaxLoads,
@@ -178,7 +178,8 @@ int QORBuildPlateDeformImp::RunPasses(SolveLoop& ioLoop, int iOrderMax, int iNbM
       if (_myInitG0Ok && _myInitG1Ok && _myInitG2Ok)
         return EndOnNullDeformations(iInitialPlane, iSupportConverted);
       _mySurfInitIsResult = 0;
-      _myResultIsTranslation = _mySameDisplacement && _myInitG1Ok && _myInitG2Ok && !_myImposedSpans;
+      _myResultIsTranslation =
+          _mySameDisplacement && _myInitG1Ok && _myInitG2Ok && !_myImposedSpans;
       if (_myResultIsTranslation) return EndOnTranslation();
 
       bool fallBack = false;
@@ -189,7 +190,8 @@ int QORBuildPlateDeformImp::RunPasses(SolveLoop& ioLoop, int iOrderMax, int iNbM
       _ResultMadeThisRun = 1;
       std::fill(std::begin(_myPointMaxDev), std::end(_myPointMaxDev), -1.0);
       MeasureAndRefine(ioLoop, iPlateMode, iOrderMax);
-      if (!_LoadLoopDone && (_myNbLoads >= ioLoop.loadLimit || ioLoop.analyticLoads > kMaxAnalyticLoads)) {
+      if (!_LoadLoopDone &&
+          (_myNbLoads >= ioLoop.loadLimit || ioLoop.analyticLoads > kMaxAnalyticLoads)) {
         Trace(_myVerbose, "Warning precision not reached ");
         _LoadLoopDone = 1;
       }
@@ -231,10 +233,12 @@ int QORBuildPlateDeformImp::SolvePass(SolveLoop& ioLoop, unsigned char iUpdateOn
   oFallBack = false;
   if (!_myPlateFE) {
     if (!_myPlate) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    const int failed = iUpdateOnly ? _myPlate->Resolve() : _myPlate->Solve(iPlateDegree, _myAnisotropy);
+    const int failed =
+        iUpdateOnly ? _myPlate->Resolve() : _myPlate->Solve(iPlateDegree, _myAnisotropy);
     ioLoop.analyticLoads = _myPlate->GetNumberOfLoads();
     if (failed) {
-      QORHYXOutput::GetOut() << "Pb dans le calcul de Plate  " << "\n";
+      QORHYXOutput::GetOut() << "Pb dans le calcul de Plate  "
+                             << "\n";
       return kSolveFailed;
     }
     return kContinue;
@@ -243,7 +247,8 @@ int QORBuildPlateDeformImp::SolvePass(SolveLoop& ioLoop, unsigned char iUpdateOn
   const int r = iUpdateOnly ? _myPlateFE->RunUpdate() : _myPlateFE->Run();
   if (r == kInterrupted) return kInterrupted;
   if (r > 0) {
-    QORHYXOutput::GetOut() << "Pb dans le calcul de PlateFE  " << "\n";
+    QORHYXOutput::GetOut() << "Pb dans le calcul de PlateFE  "
+                           << "\n";
     // Only a result of this run may stand in for a failed pass.
     if (_level < kFallbackLevel) return kSolveFailed;
     if (!_myNurbsResult || !_ResultMadeThisRun) {
@@ -322,14 +327,15 @@ void QORBuildPlateDeformImp::MeasureAndRefine(SolveLoop& ioLoop, int iPlateMode,
         QORHYXOutput::GetOut() << " Erreur entre les points Minis " << names[k] << dev[k] << "\n";
   }
   ClearMidPoints();
-  const bool refined = _myChecker->RefineConstraints(_myCurveConstraints, result, _myMaxOrder,
-                                                     &dev[0], &dev[1], &dev[2], _myNbLoads, 0,
-                                                     ioLoop.within ? 1 : 0);
+  const bool refined =
+      _myChecker->RefineConstraints(_myCurveConstraints, result, _myMaxOrder, &dev[0], &dev[1],
+                                    &dev[2], _myNbLoads, 0, ioLoop.within ? 1 : 0);
   _LoadLoopDone = refined || _LoadLoopDone;
   if (_LoadLoopDone) return;
   // A pass that improves none of the deviations ends the loop; the loop restarts once to
   // reproduce the pass before it.
-  if (dev[0] >= ioLoop.previous[0] && dev[1] >= ioLoop.previous[1] && dev[2] >= ioLoop.previous[2]) {
+  if (dev[0] >= ioLoop.previous[0] && dev[1] >= ioLoop.previous[1] &&
+      dev[2] >= ioLoop.previous[2]) {
     Trace(_myVerbose, "Erreur Raffinement errone !! ");
     _LoadLoopDone = 1;
     ioLoop.restartPass = _myNbLoads - 1;
@@ -387,9 +393,11 @@ int QORBuildPlateDeformImp::SolvePointsOnly(SolveLoop& ioLoop, unsigned char iUp
   if (!_myPlateFE) {
     if (!_myPlate) return staticErrorPtrNULL(QOR_HERE, kFailure);
     ioLoop.analyticLoads = _myPlate->GetNumberOfLoads();
-    const int failed = iUpdateOnly ? _myPlate->Resolve() : _myPlate->Solve(_myPlateDegree, _myAnisotropy);
+    const int failed =
+        iUpdateOnly ? _myPlate->Resolve() : _myPlate->Solve(_myPlateDegree, _myAnisotropy);
     if (failed) {
-      QORHYXOutput::GetOut() << "Pb dans le calcul de Plate  " << "\n";
+      QORHYXOutput::GetOut() << "Pb dans le calcul de Plate  "
+                             << "\n";
       return kSolveFailed;
     }
   } else {
@@ -397,7 +405,8 @@ int QORBuildPlateDeformImp::SolvePointsOnly(SolveLoop& ioLoop, unsigned char iUp
     const int r = _myPlateFE->Run();
     if (r == kInterrupted) return kInterrupted;
     if (r > 0) {
-      QORHYXOutput::GetOut() << "Pb dans le calcul de PlateFE  " << "\n";
+      QORHYXOutput::GetOut() << "Pb dans le calcul de PlateFE  "
+                             << "\n";
       return kSolveFailed;
     }
     ioLoop.result = r;
@@ -443,8 +452,8 @@ int QORBuildPlateDeformImp::FinishSolve(SolveLoop& ioLoop, int iOrderMax, int iF
                            << "Nombre de chargements dans plate : " << ioLoop.analyticLoads << "\n";
   }
   if (iPlateMode == 1 &&
-      ApproximatePlateResult(iOrderMax, iFinalRun, iApproxContinuityU, iApproxContinuityV,
-                             iDegreeU, iDegreeV, iMaxNbSpans, ioLoop.within ? 1 : 0))
+      ApproximatePlateResult(iOrderMax, iFinalRun, iApproxContinuityU, iApproxContinuityV, iDegreeU,
+                             iDegreeV, iMaxNbSpans, ioLoop.within ? 1 : 0))
     return kApproximationFailed;
   if (iOrderMax != 0) {
     ClearMidPoints();

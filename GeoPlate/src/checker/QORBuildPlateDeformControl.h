@@ -12,7 +12,11 @@ class QORControlIncompatibility;
 class QORCurveConstraint;
 class QORFillingIncompatibility;
 class QORGeoFactory;
+class QORICContact;
 class QORICldConstraint;
+class QORPointDeviation;
+struct QORTargetFrame;
+struct QORTransverseDeviation;
 class QORMathSetOfPoints;
 class QORSoftwareConfiguration;
 class QORSurface;
@@ -253,6 +257,12 @@ class QORBuildPlateDeformControl final {
   /// The diagonal of the box of iSurface over its limits, when it is still to be computed.
   /// @return 0; the code of " Surface Vide ".
   int UpdateCheckedSurfaceDiagonal(QORSurface* iSurface);
+  /// The normal curvatures of the surface and the support across the boundary at iT,
+  /// compared under the checker's curvature settings; failures are traced.
+  QORTransverseDeviation MeasureAcross(const QORPointDeviation& iAt, QORICContact* iContact,
+                                       double iT, const QORTargetFrame& iFrame,
+                                       const QORMathVector& iSupportNormal, double iFloor,
+                                       double iEstimateFloor) const;
   /// Each active constraint's share of iTotal, or no ratio table for the builder.
   void NormaliseRatios(const QORCurveConstraintList& iList, double* ioRatios, double iTotal,
                        int iInactive);

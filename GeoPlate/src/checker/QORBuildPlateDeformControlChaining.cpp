@@ -218,9 +218,7 @@ unsigned char QORBuildPlateDeformControl::Chainage(QORCurveConstraintList& ioLis
     double distance = kNoDistance;
     return TestJunction(first, iB, &side, &distance, 0, nullptr) != 0;
   };
-  if (search || nb == 1) {
-    first->SetChainSense(0);
-  } else if (second != last && meets(second)) {
+  if (search || nb == 1 || (second != last && meets(second))) {
     first->SetChainSense(0);
   } else if (meets(last)) {
     first->SetChainSense(1);

@@ -49,19 +49,6 @@ constexpr int kManyConstraints = 20;
 constexpr double kLateFactor = 1.6;
 constexpr double kG1Factor = 1.5;
 
-QORTargetFrame TargetAt(QORICContact* iContact, double iT) {
-  double p[3], du[3], dv[3], duu[3], dvv[3], duv[3];
-  iContact->D2(iT, p, du, dv, duu, dvv, duv);
-  QORTargetFrame f;
-  f.point.SetCoord(p);
-  f.Du.SetCoord(du);
-  f.Dv.SetCoord(dv);
-  f.Duu.SetCoord(duu);
-  f.Dvv.SetCoord(dvv);
-  f.Duv.SetCoord(duv);
-  return f;
-}
-
 // The curve on the surface under check that a constraint's samples are placed on: its
 // own, or a copy carried onto that surface, removed at the end.
 class PlacedCurve {
@@ -94,6 +81,29 @@ class PlacedCurve {
   QORCrvLimits _Limits;
 };
 }  // namespace
+
+QORTransverseDeviation QORBuildPlateDeformControl::MeasureAcross(
+    const QORPointDeviation& iAt, QORICContact* iContact, double iT, const QORTargetFrame& iFrame,
+    const QORMathVector& iSupportNormal, double iFloor, double iEstimateFloor) const {
+  // Across the boundary: the direction T × N, tangent to the support and normal to the
+  // curve; a support normal that was not computed leaves it null and the measure fails.
+  QORMathVector T;
+  iContact->D0Derivative(1, iT, &T);
+  QORMathVector N = iSupportNormal;
+  N.Normalize();
+  QORTransverseRule rule;
+  rule.relative = _RawCurvatureDeviation == 0;
+  rule.floor = iFloor;
+  rule.relativeTolerance = _RelativeG2Tolerance;
+  rule.estimateFloor = iEstimateFloor;
+  const QORTransverseDeviation across = iAt.G2Across(_Tolerance, iFrame, N, T.Cross(N), rule);
+  if (!across.Measured() && Verbose())
+    QORHYXOutput::GetOut() << (across.status == QORTransverseDeviation::Status::kTargetFailed
+                                   ? " Error AnaObj.ProjectVector( DirTrans , X, Y) "
+                                   : " Error AnaS.ProjectVector( DirTrans , X, Y) ")
+                           << QORendl;
+  return across;
+}
 
 // The running values of one curve check.
 struct QORBuildPlateDeformControl::CurveSampleWalk {
@@ -177,7 +187,8 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     bool nearlyOrthogonal = false;
     for (int k = 1; k <= ns; ++k) {
       const double t = k == 1 ? t0 : (k == ns ? t1 : t0 + (k - 1) * step);
-      double tol0 = 0.0, tol1 = 0.0, tol2 = 0.0;
+      // The tolerances at t raise the start tables, against which G1 and G2 are judged.
+      double tol0 = 0.0;
       unsigned char fromContact = 1;
       bool relaxed = false;
       if (g0) {
@@ -185,8 +196,8 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
         RaiseEntry(w.start[0], i, tol0);
         relaxed = tol0 > tolStart;
       }
-      if (g1) RaiseEntry(w.start[1], i, tol1 = c->GetToleranceG1(t));
-      if (g2) RaiseEntry(w.start[2], i, tol2 = c->GetToleranceG2(t, &fromContact));
+      if (g1) RaiseEntry(w.start[1], i, c->GetToleranceG1(t));
+      if (g2) RaiseEntry(w.start[2], i, c->GetToleranceG2(t, &fromContact));
 
       // ---- where the sample lies on the surface, and what it must meet there
       QORSurParam uv;
@@ -235,7 +246,7 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
           if (!relaxed) w.outsideOk = false;
         }
       }
-      const QORTargetFrame frame = TargetAt(contact, t);
+      const QORTargetFrame frame = QORContactTarget(contact, t);
       QORMathVector nc;  // zero unless G1 is measured
       if (g1) {
         nc = frame.Normal();
@@ -256,25 +267,10 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
           if (d2 > largest[2]) largest[2] = d2, largestAt[2] = frame.point;
           if (d2 > threshold) *oG2Ok = false;
         } else {
-          QORMathVector T;
-          contact->D0Derivative(1, t, &T);
-          QORMathVector N = nc;
-          N.Normalize();
-          QORTransverseRule rule;
-          rule.relative = _RawCurvatureDeviation == 0;
-          rule.floor = floor;
-          rule.relativeTolerance = _RelativeG2Tolerance;
-          rule.estimateFloor = tol.GetEpsilon();
-          const QORTransverseDeviation across = at.G2Across(_Tolerance, frame, N, T.Cross(N), rule);
-          if (!across.Measured()) {
-            if (Verbose())
-              QORHYXOutput::GetOut()
-                  << (across.status == QORTransverseDeviation::Status::kTargetFailed
-                          ? " Error AnaObj.ProjectVector( DirTrans , X, Y) "
-                          : " Error AnaS.ProjectVector( DirTrans , X, Y) ")
-                  << QORendl;
-          } else {
-            if (rule.relative) threshold = across.reference;
+          const QORTransverseDeviation across =
+              MeasureAcross(at, contact, t, frame, nc, floor, tol.GetEpsilon());
+          if (across.Measured()) {
+            if (_RawCurvatureDeviation == 0) threshold = across.reference;
             w.incompatible = std::max(w.incompatible, across.estimate);
             if (fromContact == 1) {
               w.compatible = std::max(w.compatible, across.estimate);

@@ -28,19 +28,6 @@ constexpr int kUnitFloorLevel = 10;
 constexpr double kOldFloorFactor = 0.01;
 constexpr int kAbsoluteMeanLevel = 1;
 
-QORTargetFrame TargetAt(QORICContact* iContact, double iT) {
-  double p[3], du[3], dv[3], duu[3], dvv[3], duv[3];
-  iContact->D2(iT, p, du, dv, duu, dvv, duv);
-  QORTargetFrame f;
-  f.point.SetCoord(p);
-  f.Du.SetCoord(du);
-  f.Dv.SetCoord(dv);
-  f.Duu.SetCoord(duu);
-  f.Dvv.SetCoord(dvv);
-  f.Duv.SetCoord(duv);
-  return f;
-}
-
 bool ContactIsBound(QORICContact* iContact, short iOrder) {
   unsigned char bound = 0;
   iContact->GetIsBound(iOrder, &bound);
@@ -192,7 +179,7 @@ unsigned char QORBuildPlateDeformControl::EcartContraintesMil(QORCurveConstraint
         *ioMaxG0 = std::max(*ioMaxG0, d0);
         w.largest[0] = std::max(w.largest[0], d0);
       }
-      const QORTargetFrame frame = TargetAt(w.contact, tc);
+      const QORTargetFrame frame = QORContactTarget(w.contact, tc);
       QORMathVector supportNormal;  // zero unless G1 is measured
       if (g1) {
         const double tol1 = iConstraint->GetToleranceG1(tc);
@@ -219,27 +206,13 @@ unsigned char QORBuildPlateDeformControl::EcartContraintesMil(QORCurveConstraint
           skip = true;  // a G2 relaxation zone gave the tolerance
         } else {
           normaliser = *ioTolG2;
-          QORMathVector T;
-          w.contact->D0Derivative(1, tc, &T);
-          QORMathVector N = supportNormal;
-          N.Normalize();
-          QORTransverseRule rule;
-          rule.relative = _RawCurvatureDeviation == 0;
-          rule.floor = floor;
-          rule.relativeTolerance = _RelativeG2Tolerance;
-          rule.estimateFloor = curvatureScale;
-          const QORTransverseDeviation across = at.G2Across(_Tolerance, frame, N, T.Cross(N), rule);
+          const QORTransverseDeviation across =
+              MeasureAcross(at, w.contact, tc, frame, supportNormal, floor, curvatureScale);
           if (!across.Measured()) {
             skip = true;
-            if (Verbose())
-              QORHYXOutput::GetOut()
-                  << (across.status == QORTransverseDeviation::Status::kTargetFailed
-                          ? " Error AnaObj.ProjectVector( DirTrans , X, Y) "
-                          : " Error AnaS.ProjectVector( DirTrans , X, Y) ")
-                  << QORendl;
           } else {
             d2 = across.deviation;
-            if (rule.relative) normaliser = across.reference;
+            if (_RawCurvatureDeviation == 0) normaliser = across.reference;
             w.estimate = std::max(w.estimate, across.estimate);
           }
         }

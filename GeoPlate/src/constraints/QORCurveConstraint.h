@@ -134,6 +134,7 @@ class QORCurveConstraint {
   /// Takes ownership.
   void AddMidPoint(QORSurParam* iUV, unsigned char iFlag);
   QORSurParam* GetMidPoint(int i, unsigned char& oFlag) const;
+  int GetNbMidPoints() const { return static_cast<int>(_MidPoints.size()); }
   void ClearMidPoints();
   void SetG0MidDeviation(double iValue) { _Deviations[0].mid = iValue; }
   void SetG1MidDeviation(double iValue) { _Deviations[1].mid = iValue; }

@@ -46,7 +46,9 @@ const QORHYXVirtualMetaClass& QORGeoFilling::ClassMetaClass() {
   return meta;
 }
 
-const QORHYXVirtualMetaClass& QORGeoFilling::GetMetaClass() const { return ClassMetaClass(); }
+const QORHYXVirtualMetaClass& QORGeoFilling::GetMetaClass() const {
+  return ClassMetaClass();
+}
 
 QORGeoFilling* QORCreateGeoFilling(QORGeoFactory* iFactory, QORSurface* iInitSurface) {
   return new (std::nothrow) QORGeoFillingImp(iFactory, iInitSurface);
@@ -130,7 +132,8 @@ void QORGeoFillingImp::SetLevel(int iLevel) {
 double QORGeoFillingImp::G0Tolerance(double iTol) {
   double tolerance = iTol;
   if (tolerance <= 0.0)
-    tolerance = (_Factory ? _Factory->GetTolerance() : *QORGetDefaultTolerance()).GetDefaultG0Tolerance();
+    tolerance =
+        (_Factory ? _Factory->GetTolerance() : *QORGetDefaultTolerance()).GetDefaultG0Tolerance();
   _FillMaxTolerance = std::max(_FillMaxTolerance, tolerance);
   return tolerance;
 }
@@ -297,10 +300,12 @@ int QORGeoFillingImp::GetNumberOfIncompatibilities() {
   return _Builder->GetNumberOfIncompatibilities();
 }
 
-void QORGeoFillingImp::BeginningIncompatibility() { _Builder->BeginningIncompatibility(); }
+void QORGeoFillingImp::BeginningIncompatibility() {
+  _Builder->BeginningIncompatibility();
+}
 
-unsigned char QORGeoFillingImp::GetNextIncompatibility(int& oIndex1, int& oIndex2,
-                                                       double& oParam1, double& oParam2,
+unsigned char QORGeoFillingImp::GetNextIncompatibility(int& oIndex1, int& oIndex2, double& oParam1,
+                                                       double& oParam2,
                                                        FillingIncompatibilityType& oType,
                                                        double& oValue) {
   return _Builder->GetNextIncompatibility(oIndex1, oIndex2, oParam1, oParam2, oType, oValue) ? 1
@@ -342,12 +347,24 @@ QORPointOnSurface* QORGeoFillingImp::GetPointOnSurface(int i) {
   return _Factory->CreatePointOnSurface(result, result->GetParam(uv[0], uv[1]));
 }
 
-double QORGeoFillingImp::GetG0MaxDeviation(int i) { return _Builder->GetG0MaxDeviation(i, nullptr); }
-double QORGeoFillingImp::GetG0MaxDeviation() { return _Builder->GetG0MaxDeviation(); }
-double QORGeoFillingImp::GetG1MaxDeviation(int i) { return _Builder->GetG1MaxDeviation(i, nullptr); }
-double QORGeoFillingImp::GetG1MaxDeviation() { return _Builder->GetG1MaxDeviation(); }
-double QORGeoFillingImp::GetG2MaxDeviation(int i) { return _Builder->GetG2MaxDeviation(i, nullptr); }
-double QORGeoFillingImp::GetG2MaxDeviation() { return _Builder->GetG2MaxDeviation(); }
+double QORGeoFillingImp::GetG0MaxDeviation(int i) {
+  return _Builder->GetG0MaxDeviation(i, nullptr);
+}
+double QORGeoFillingImp::GetG0MaxDeviation() {
+  return _Builder->GetG0MaxDeviation();
+}
+double QORGeoFillingImp::GetG1MaxDeviation(int i) {
+  return _Builder->GetG1MaxDeviation(i, nullptr);
+}
+double QORGeoFillingImp::GetG1MaxDeviation() {
+  return _Builder->GetG1MaxDeviation();
+}
+double QORGeoFillingImp::GetG2MaxDeviation(int i) {
+  return _Builder->GetG2MaxDeviation(i, nullptr);
+}
+double QORGeoFillingImp::GetG2MaxDeviation() {
+  return _Builder->GetG2MaxDeviation();
+}
 
 void QORGeoFillingImp::SetOrientation(unsigned char iOrientation) {
   if (_Builder) _Builder->SetOrientation(iOrientation);

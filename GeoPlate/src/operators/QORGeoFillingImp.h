@@ -28,9 +28,8 @@ class QORGeoFillingImp final : public QORGeoFilling {
   int Link(int i, const QORPCurve* iPCurve) override;
   int GetNumberOfIncompatibilities() override;
   void BeginningIncompatibility() override;
-  unsigned char GetNextIncompatibility(int& oIndex1, int& oIndex2, double& oParam1,
-                                       double& oParam2, FillingIncompatibilityType& oType,
-                                       double& oValue) override;
+  unsigned char GetNextIncompatibility(int& oIndex1, int& oIndex2, double& oParam1, double& oParam2,
+                                       FillingIncompatibilityType& oType, double& oValue) override;
   QORNurbsSurface* GetSurface() override;
   QORPCurve* GetPCurve(int i) override;
   QORPointOnSurface* GetPointOnSurface(int i) override;

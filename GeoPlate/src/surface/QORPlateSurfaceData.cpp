@@ -1,5 +1,6 @@
 #include "QORPlateSurfaceData.h"
 
+#include <array>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -146,42 +147,54 @@ QORMathVector QORPlateSurfaceData::Displacement(double iU, double iV, int iI, in
 
 namespace {
 
-// The initial surface at the same two values, through a parameter of its own.
-QORSurfaceFrame FrameOf(const QORSurface& iSurface, const QORSurParam& iParam, int iOrder) {
-  const QORSurParam own = iSurface.GetParam(iParam.GetParamU(), iParam.GetParamV());
-  QORSurfaceFrame frame;
-  iSurface.EvalFrame(own.GetParamU(), own.GetParamV(), iOrder, frame);
-  return frame;
+// The derivatives of one order in the frame, in the order of the evaluators' outputs:
+// k = 0 .. order, the k-th of orders (order − k, k).
+std::array<const QORMathVector*, 4> DerivativesOf(const QORSurfaceFrame& iFrame, int iOrder) {
+  switch (iOrder) {
+    case 1:
+      return {&iFrame.Su, &iFrame.Sv};
+    case 2:
+      return {&iFrame.Suu, &iFrame.Suv, &iFrame.Svv};
+    default:
+      return {&iFrame.Suuu, &iFrame.Suuv, &iFrame.Suvv, &iFrame.Svvv};
+  }
 }
 
 }  // namespace
 
-void QORPlateSurfaceData::EvalPoint(const QORSurParam& iParam, QORMathPoint& oPoint) const {
+// Every output is S + D of the same orders. The initial surface is evaluated at the same
+// two values through a parameter of its own.
+void QORPlateSurfaceData::Evaluate(const QORSurParam& iParam, int iOrder, QORMathPoint* oPoint,
+                                   QORMathVector* const* oDerivatives) const {
   QOR_REQUIRE_NOT_NULL(_QPlateFunc);
   QOR_REQUIRE_NOT_NULL(_SurfInit);
   const double u = iParam.GetParamU(), v = iParam.GetParamV();
-  oPoint = FrameOf(*_SurfInit, iParam, 0).S + Displacement(u, v, 0, 0);
+  const QORSurParam own = _SurfInit->GetParam(u, v);
+  QORSurfaceFrame s;
+  _SurfInit->EvalFrame(own.GetParamU(), own.GetParamV(), iOrder, s);
+  if (iOrder == 0) {
+    *oPoint = s.S + Displacement(u, v, 0, 0);
+    return;
+  }
+  const std::array<const QORMathVector*, 4> surface = DerivativesOf(s, iOrder);
+  for (int k = 0; k <= iOrder; ++k)
+    *oDerivatives[k] = *surface[k] + Displacement(u, v, iOrder - k, k);
+}
+
+void QORPlateSurfaceData::EvalPoint(const QORSurParam& iParam, QORMathPoint& oPoint) const {
+  Evaluate(iParam, 0, &oPoint, nullptr);
 }
 
 void QORPlateSurfaceData::EvalFirstDeriv(const QORSurParam& iParam, QORMathVector& oSu,
                                          QORMathVector& oSv) const {
-  QOR_REQUIRE_NOT_NULL(_QPlateFunc);
-  QOR_REQUIRE_NOT_NULL(_SurfInit);
-  const double u = iParam.GetParamU(), v = iParam.GetParamV();
-  const QORSurfaceFrame s = FrameOf(*_SurfInit, iParam, 1);
-  oSu = s.Su + Displacement(u, v, 1, 0);
-  oSv = s.Sv + Displacement(u, v, 0, 1);
+  QORMathVector* const outputs[] = {&oSu, &oSv};
+  Evaluate(iParam, 1, nullptr, outputs);
 }
 
 void QORPlateSurfaceData::EvalSecondDeriv(const QORSurParam& iParam, QORMathVector& oSuu,
                                           QORMathVector& oSuv, QORMathVector& oSvv) const {
-  QOR_REQUIRE_NOT_NULL(_QPlateFunc);
-  QOR_REQUIRE_NOT_NULL(_SurfInit);
-  const double u = iParam.GetParamU(), v = iParam.GetParamV();
-  const QORSurfaceFrame s = FrameOf(*_SurfInit, iParam, 2);
-  oSuu = s.Suu + Displacement(u, v, 2, 0);
-  oSuv = s.Suv + Displacement(u, v, 1, 1);
-  oSvv = s.Svv + Displacement(u, v, 0, 2);
+  QORMathVector* const outputs[] = {&oSuu, &oSuv, &oSvv};
+  Evaluate(iParam, 2, nullptr, outputs);
 }
 
 void QORPlateSurfaceData::EvalThirdDeriv(const QORSurParam& iParam, QORMathVector& oSuuu,
@@ -190,12 +203,8 @@ void QORPlateSurfaceData::EvalThirdDeriv(const QORSurParam& iParam, QORMathVecto
   QOR_REQUIRE_NOT_NULL(_QPlateFunc);
   QOR_REQUIRE_NOT_NULL(_SurfInit);
   QOR_REQUIRE_NOT_NULL(_PlateFunc);
-  const double u = iParam.GetParamU(), v = iParam.GetParamV();
-  const QORSurfaceFrame s = FrameOf(*_SurfInit, iParam, 3);
-  oSuuu = s.Suuu + Displacement(u, v, 3, 0);
-  oSuuv = s.Suuv + Displacement(u, v, 2, 1);
-  oSuvv = s.Suvv + Displacement(u, v, 1, 2);
-  oSvvv = s.Svvv + Displacement(u, v, 0, 3);
+  QORMathVector* const outputs[] = {&oSuuu, &oSuuv, &oSuvv, &oSvvv};
+  Evaluate(iParam, 3, nullptr, outputs);
 }
 
 void QORPlateSurfaceData::SetLimits(const QORSurLimits& iLimits) {

@@ -90,6 +90,10 @@ class QOR_MORVANE_API QORPlateSurfaceData final : public QORForeignSurfaceData {
   void ReleaseFunctions() noexcept;
   // The displacement of orders (i, j) from the function that serves that order.
   QORMathVector Displacement(double iU, double iV, int iI, int iJ) const;
+  // The point (order 0) or the iOrder + 1 derivatives of order iOrder, k-th of orders
+  // (iOrder − k, k).
+  void Evaluate(const QORSurParam& iParam, int iOrder, QORMathPoint* oPoint,
+                QORMathVector* const* oDerivatives) const;
 
   double _LowU = 0.0, _LowV = 0.0, _HighU = 0.0, _HighV = 0.0;
   QORSurface* _SurfInit = nullptr;              // the link

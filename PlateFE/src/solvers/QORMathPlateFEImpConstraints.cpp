@@ -423,24 +423,18 @@ int QORMathPlateFEImp::EvalErrorPerArc(int iDir, QORPlateFECutting* ioCut, doubl
   const QORMathFunctionXY *fx = _InitFX.get(), *fy = _InitFY.get(), *fz = _InitFZ.get();
   double worst = 0.0;
   auto keepWorst = [&worst](double iRatio) { worst = std::max(worst, iRatio); };
-  if (_PPCs) {
+  // Pinpoints and linear-XYZ constraints add to the arcs of one direction alone.
+  auto addErrors = [&](auto& iContainer) {
     double r = 0.0;
-    const double s =
-        _PPCs->EvalErrorPerArc(cv, fx, fy, fz, knotsU, knotsV, inU ? err : nullptr,
-                               inU ? nullptr : err, inU ? second : nullptr, inU ? nullptr : second,
-                               inU ? ioCut : nullptr, inU ? nullptr : ioCut, r);
-    if (s < 0.0) return kFailure;
+    const double s = iContainer.EvalErrorPerArc(cv, fx, fy, fz, knotsU, knotsV, inU ? err : nullptr,
+                                                inU ? nullptr : err, inU ? second : nullptr,
+                                                inU ? nullptr : second, inU ? ioCut : nullptr,
+                                                inU ? nullptr : ioCut, r);
     keepWorst(r);
-  }
-  if (_LXYZs) {
-    double r = 0.0;
-    const double s =
-        _LXYZs->EvalErrorPerArc(cv, fx, fy, fz, knotsU, knotsV, inU ? err : nullptr,
-                                inU ? nullptr : err, inU ? second : nullptr, inU ? nullptr : second,
-                                inU ? ioCut : nullptr, inU ? nullptr : ioCut, r);
-    if (s < 0.0) return kFailure;
-    keepWorst(r);
-  }
+    return s >= 0.0;
+  };
+  if (_PPCs && !addErrors(*_PPCs)) return kFailure;
+  if (_LXYZs && !addErrors(*_LXYZs)) return kFailure;
   const QORKnotVector* knots = inU ? knotsU : knotsV;
   if (CompactedScalarsPerArc(_CodeLevel) && _LSCs && _LSCCompacted) {
     double r = 0.0;
