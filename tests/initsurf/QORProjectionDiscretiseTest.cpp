@@ -18,34 +18,46 @@ QORPlane* Floor(QORGeoFactory& ioFactory, double iHighU = 50.0) {
                                QORSurLimits({-50, -50}, {iHighU, 50}));
 }
 
+// The outputs of one ProjectConstraint call; the pairs and the map are deleted with it.
+struct Projected {
+  QORPCurve* pcurve = nullptr;
+  QORCrvLimits limits;
+  int sense = -1;
+  QORMathSetOfPoints* pairs = nullptr;
+  QORMapX* map = nullptr;
+  int code = -1;
+  Projected(QORBuildPlateDeformImp& ioBuilder, QORSurface* iSurface, QORCurve* iCurve) {
+    code = ioBuilder.ProjectConstraint(iSurface, iCurve, iCurve->GetLimits(), pcurve, limits, sense,
+                                       pairs, map);
+  }
+  ~Projected() {
+    delete pairs;
+    delete map;
+  }
+  Projected(const Projected&) = delete;
+  Projected& operator=(const Projected&) = delete;
+};
+
 // A segment above the plane z = 0 projects on its foot: the PCurve's points are the
 // curve's points with z = 0, the 11 pairs run evenly and the PCurve keeps the sense.
 TEST(ProjectConstraint, FootOfACurveWithItsPairs) {
   qortest::BuilderFixture f;
   QORPlane* plane = Floor(f.factory);
   QORLine* line = f.factory.CreateLine({-10, 3, 5}, {20, -6, 2});
-  QORPCurve* pcurve = nullptr;
-  QORCrvLimits limits;
-  int sense = -1;
-  QORMathSetOfPoints* pairs = nullptr;
-  QORMapX* map = nullptr;
-  ASSERT_EQ(f.builder.ProjectConstraint(plane, line, line->GetLimits(), pcurve, limits, sense,
-                                        pairs, map),
-            0);
-  ASSERT_TRUE(pcurve && pairs && map);
-  EXPECT_EQ(sense, 1);
+  const Projected p(f.builder, plane, line);
+  ASSERT_EQ(p.code, 0);
+  ASSERT_TRUE(p.pcurve && p.pairs && p.map);
+  EXPECT_EQ(p.sense, 1);
   EXPECT_EQ(Probe::ProjectionsValid(f.builder), 1);
-  ASSERT_EQ(pairs->GetNumberOfPoints(), 11);
+  ASSERT_EQ(p.pairs->GetNumberOfPoints(), 11);
   const double t0 = line->GetLimits().GetLow().GetParam(),
                t1 = line->GetLimits().GetHigh().GetParam();
   for (int k = 0; k <= 10; ++k) {
-    const double t = pairs->GetPoint(k).GetX(), s = pairs->GetPoint(k).GetY();
+    const double t = p.pairs->GetPoint(k).GetX(), s = p.pairs->GetPoint(k).GetY();
     EXPECT_NEAR(t, t0 + (t1 - t0) * k / 10, 1e-12);
-    const QORMathPoint c = line->EvalPoint(t), p = pcurve->EvalPoint(s);
-    EXPECT_NEAR(p.DistanceTo({c.GetX(), c.GetY(), 0.0}), 0.0, 1e-9) << k;
+    const QORMathPoint c = line->EvalPoint(t), foot = p.pcurve->EvalPoint(s);
+    EXPECT_NEAR(foot.DistanceTo({c.GetX(), c.GetY(), 0.0}), 0.0, 1e-9) << k;
   }
-  delete pairs;
-  delete map;
 }
 
 // A curve leaving the surface's limits is projected in part: still used, but not valid.
@@ -56,20 +68,12 @@ TEST(ProjectConstraint, PartOfACurveIsNotValid) {
     f.builder.SetLevel(level);
     QORPlane* plane = Floor(f.factory, 5.0);
     QORLine* line = f.factory.CreateLine({-10, 0, 5}, {10, 0, 5});
-    QORPCurve* pcurve = nullptr;
-    QORCrvLimits limits;
-    int sense = -1;
-    QORMathSetOfPoints* pairs = nullptr;
-    QORMapX* map = nullptr;
-    ASSERT_EQ(f.builder.ProjectConstraint(plane, line, line->GetLimits(), pcurve, limits, sense,
-                                          pairs, map),
-              0);
-    ASSERT_TRUE(pcurve);
+    const Projected p(f.builder, plane, line);
+    ASSERT_EQ(p.code, 0);
+    ASSERT_TRUE(p.pcurve);
     EXPECT_EQ(Probe::ProjectionsValid(f.builder), 0);
-    EXPECT_LE(pcurve->EvalPoint(limits.GetHigh().GetParam()).GetX(), 5.0 + 1e-9);
-    EXPECT_TRUE(pairs);
-    delete pairs;
-    delete map;
+    EXPECT_LE(p.pcurve->EvalPoint(p.limits.GetHigh().GetParam()).GetX(), 5.0 + 1e-9);
+    EXPECT_TRUE(p.pairs);
   }
 }
 
