@@ -137,3 +137,39 @@ TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
 
 }  // namespace
 
+namespace {
+
+// The parabola u = (t − π)², v = t over [0, 2π]: its least u, at t = π, falls on the
+// middle sample of any even sampling, where u' is exactly zero.
+class UVParabola final : public QORPCurve {
+ public:
+  explicit UVParabola(QORSurface* iSupport) : QORPCurve(iSupport, QORCrvLimits(0.0, 2 * kPi)) {}
+  void EvalUVAt(double t, int iOrder, QORMathPoint2D& oUV, QORMathVector2D* oFirst,
+                QORMathVector2D* oSecond) const override {
+    oUV = QORMathPoint2D((t - kPi) * (t - kPi), t);
+    if (iOrder >= 1 && oFirst) *oFirst = QORMathVector2D(2.0 * (t - kPi), 1.0);
+    if (iOrder >= 2 && oSecond) *oSecond = QORMathVector2D(2.0, 0.0);
+  }
+};
+
+// The box of the constraints holds the whole boundary, whatever sample an extremum of
+// its PCurve falls on: the plate's result then covers the hole.
+TEST(InitialSurfaceFaults, UVBoxHoldsAnExtremumOnASample) {
+  qortest::BuilderFixture f;
+  QORPlane* plane =
+      f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+  auto* side = f.factory.Adopt(new UVParabola(plane));
+  QORUVBox box;
+  ASSERT_TRUE(side->GetUVBox(box));
+  EXPECT_EQ(box.uMin, 0.0);
+  EXPECT_NEAR(box.uMax, kPi * kPi, 1e-12);
+  f.builder.SetInitialSurface(plane, 0);
+  f.AddPCurve(side, 0);
+  const QORCrvLimits limits = side->GetLimits();
+  Probe::Curves(f.builder)[1]->GetLocation()->SetPCurve(side, &limits);
+  ASSERT_EQ(f.builder.ComputeUVBox(box, 0.0, 0), 0);
+  EXPECT_EQ(box.uMin, 0.0);
+  EXPECT_NEAR(box.vMax, 2 * kPi, 1e-12);
+}
+
+}  // namespace
