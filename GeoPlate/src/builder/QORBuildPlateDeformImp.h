@@ -315,6 +315,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   // Run
   void ApplyDebugPlateMode();
   int RecordStartTolerances();
+  int WriteStartTolerances();
   int TakePlaneAsResult();
   /// Projects the constraint's curve on iSurf when its location has no PCurve yet.
   int ProjectIfWithoutPCurve(QORCurveConstraint* iConstraint, QORSurface* iSurf);
