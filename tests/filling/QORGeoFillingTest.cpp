@@ -184,3 +184,64 @@ TEST(FillSphereCapInside, G2CapStaysOnItsSphere) {
   EXPECT_LE(worst, 0.005 * kRadius);
 }
 }  // namespace
+
+namespace {
+// One closed curve: a parallel of the sphere around its pole, or the end of a cylinder
+// (closed tangentially: the cap must leave the plane of the circle at right angles).
+enum class Closed { kSphereParallel, kCylinderEnd };
+
+struct ClosedCase {
+  Closed shape;
+  short order;
+  int level;
+};
+
+class FillClosedCurve : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(FillClosedCurve, MeetsItsNeighbour) {
+  const ClosedCase c = GetParam();
+  QORGeoFactory factory;
+  qorfill::Hole hole;
+  if (c.shape == Closed::kSphereParallel) {
+    hole.neighbour = QORHolder<qortest::AnalyticSurface>::Adopt(new qortest::Sphere(kRadius));
+    const double v = M_PI / 2 - kHalfAngle;
+    hole.sides.push_back(factory.CreatePLine(hole.neighbour.get(), {0.0, v}, {2.0 * M_PI, v}));
+  } else {
+    hole.neighbour = QORHolder<qortest::AnalyticSurface>::Adopt(new qortest::Cylinder(30.0, 60.0));
+    hole.sides.push_back(
+        factory.CreatePLine(hole.neighbour.get(), {0.0, 60.0}, {2.0 * M_PI, 60.0}));
+  }
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  QORPCurve* side = hole.sides[0];
+  ASSERT_GT(fill->AddConstraint(side, side->GetLimits(), c.order, 1, kTolG0, kTolG1, kTolG2), 0);
+  fill->SetLevel(c.level);
+  ASSERT_EQ(fill->Run(), 0);
+  QORNurbsSurface* surface = fill->GetSurface();
+  ASSERT_NE(surface, nullptr);
+  EXPECT_LE(fill->GetG0MaxDeviation(), kTolG0);
+  const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, hole);
+  EXPECT_LE(gaps.distance, 2.0 * kTolG0);
+  if (c.order >= 1) {
+    EXPECT_LE(fill->GetG1MaxDeviation(), kTolG1);
+    EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1);
+  }
+  EXPECT_TRUE(qorfill::KeepsItsSide(*surface));
+}
+
+std::vector<ClosedCase> ClosedCases() {
+  std::vector<ClosedCase> cases;
+  for (short order : {0, 1}) {
+    for (int level : {0, 2, 3, 4, 5}) cases.push_back({Closed::kSphereParallel, order, level});
+  }
+  for (int level : {3, 4}) cases.push_back({Closed::kCylinderEnd, 1, level});
+  return cases;
+}
+
+std::string ClosedName(const ::testing::TestParamInfo<ClosedCase>& iInfo) {
+  return std::string(iInfo.param.shape == Closed::kSphereParallel ? "SphereParallel"
+                                                                  : "CylinderEnd") +
+         "G" + std::to_string(iInfo.param.order) + "Level" + std::to_string(iInfo.param.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holes, FillClosedCurve, ::testing::ValuesIn(ClosedCases()), ClosedName);
+}  // namespace
