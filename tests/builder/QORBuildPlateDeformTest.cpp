@@ -11,7 +11,10 @@
 #include "QORContactCreators.h"
 #include "QORGeoPlateUtilities.h"
 #include "QORICContact.h"
+#include "QORICldContact.h"
+#include "QORICldLocation.h"
 #include "QORIPContact.h"
+#include "QORIPowerCldPolygon.h"
 #include "QORPContactLocation.h"
 #include "filling/QORFillingHoles.h"
 #include "geometry/QORGeoFactory.h"
@@ -272,6 +275,66 @@ TEST(BuildPlateDeform, RigidMotionMovesTheResult) {
       const QORMathPoint q = p + move;
       EXPECT_LE(rb->EvalPoint(qorfill::Foot(*rb, q)).DistanceTo(q), 2.0 * kTolG0);
     }
+}
+
+}  // namespace
+
+namespace {
+// A cloud on the graph z = f(x, y), its points carrying (x, y) as their parameters;
+// iOutliers of them (the last ones) lifted by iLift.
+struct Cloud {
+  QORPowerCldPolygon* polygon = nullptr;
+  std::vector<QORMathPoint> points;
+  ~Cloud() {
+    if (polygon) polygon->Release();
+  }
+};
+
+double Height(double x, double y) {
+  return 0.002 * (x * x - 0.5 * y * y) + 0.05 * x;
+}
+
+void MakeCloud(Cloud& oCloud, int n, int iOutliers, double iLift) {
+  std::vector<double> xyz;
+  for (int k = 0; k < n; ++k) {
+    const double x = 100.0 * std::fmod(0.5 + 0.7548776662466927 * k, 1.0) - 50.0;
+    const double y = 100.0 * std::fmod(0.5 + 0.5698402909980532 * k, 1.0) - 50.0;
+    const double z = Height(x, y) + (k >= n - iOutliers ? iLift : 0.0);
+    oCloud.points.emplace_back(x, y, z);
+    xyz.insert(xyz.end(), {x, y, z});
+  }
+  oCloud.polygon = CreatePowerCloudOfPoints(n, xyz.data(), kTolG0);
+  for (int k = 0; k < n; ++k)
+    oCloud.polygon->SetUV(k, oCloud.points[k].GetX(), oCloud.points[k].GetY());
+}
+
+int AddCloud(QORBuildPlateDeform& ioBuilder, Cloud& iCloud, double iRatio) {
+  auto* polygon = static_cast<QORIPowerCldPolygon*>(iCloud.polygon);
+  QORICldContact* contact = CreateContact(polygon, iRatio);
+  QORICldLocation* location = CreateCldLocation(polygon, 0);
+  const int index = ioBuilder.AddCldConstraint(location, contact, nullptr);
+  contact->Release();
+  location->Release();
+  return index;
+}
+
+int PointsWithin(const QORSurface& iSurf, const std::vector<QORMathPoint>& iPoints, double iTol) {
+  int count = 0;
+  for (const QORMathPoint& p : iPoints)
+    if (iSurf.EvalPoint(qorfill::Foot(iSurf, p)).DistanceTo(p) <= iTol) ++count;
+  return count;
+}
+
+TEST(BuildPlateDeformCloud, TwoThousandPointsAlone) {
+  QORGeoFactory factory;
+  Cloud cloud;
+  MakeCloud(cloud, 2000, 0, 0.0);
+  Bench b(factory);
+  ASSERT_EQ(AddCloud(*b.builder, cloud, 1.0), 1);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(PointsWithin(*result, cloud.points, 2.0 * kTolG0), 2000);
 }
 
 }  // namespace
