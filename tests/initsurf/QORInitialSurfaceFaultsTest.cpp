@@ -132,6 +132,11 @@ TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
     }
     EXPECT_LE(worstGap, 2 * 0.01) << level;
     EXPECT_LE(worstAngle, 2 * 0.5) << level;
+    // Once the builder is gone the factory holds the inputs, the result taken and the
+    // surface it deformed (which its checker's analyses took): nothing the phases made.
+    distance.reset();
+    RemoveDeform(f.deform);
+    EXPECT_EQ(f.factory.GetNumberOfObjects(), 2 + 2) << level;
   }
 }
 
