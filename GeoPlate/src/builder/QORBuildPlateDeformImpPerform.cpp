@@ -160,17 +160,7 @@ int QORBuildPlateDeformImp::ComputeG0BoundAndTolerances() {
     largest = std::max(largest, tol);
   }
   if (largest > _myG0Bound) _myG0Bound = largest;
-  if (!_myStartTolerances[0] || !_myStartTolerances[1] || !_myStartTolerances[2])
-    return staticErrorPtrNULL(QOR_HERE, kFailure);
-  for (int i = 1; i <= _myNbCurves; ++i) {
-    QORCurveConstraint* c = _myCurveConstraints[i];
-    if (!c) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    const double t0 = c->GetStartParam();
-    _myStartTolerances[0][i - 1] = c->GetToleranceG0(t0);
-    _myStartTolerances[1][i - 1] = c->GetToleranceG1(t0);
-    _myStartTolerances[2][i - 1] = c->GetToleranceG2(t0, nullptr);
-  }
-  return kSuccess;
+  return WriteStartTolerances();
 }
 
 // From level 1 the curves are measured on the surface to deform; from level 2 a surface
