@@ -36,7 +36,7 @@ TEST(CheckerThroughBuilder, AShuffledAndReversedPentagonFillsAndKeepsEachCallers
     }
     const QORCrvLimits limits = side->GetLimits();
     const unsigned char bound = 1;
-    QORICContact* contact = CreateContact(side, &limits, 1, bound, kTolG0, kTolG1, kTolG2);
+    QORICContact* contact = CreateContact(side, &limits, 0, bound, kTolG0, kTolG1, kTolG2);
     QORCContactLocation* location = CreateCContactLocation();
     location->SetCurve(side, &limits);
     location->SetIsBound(&bound);
