@@ -112,26 +112,47 @@ double Power(double x, int n) {
 
 }  // namespace
 
-double Derivative(int iDegree, int iA, int iB, double iX, double iY) {
+void Derivatives(int iDegree, double iX, double iY, int iCount, const int* iA, const int* iB,
+                 double* oValues) {
   QOR_REQUIRE(iDegree >= kMinDegree && iDegree <= kMaxDegree);
-  QOR_REQUIRE(iA >= 0 && iB >= 0 && iA + iB <= kMaxTotalOrder);
-  const Expression& e = TheTables().Get(iDegree, iA, iB);
+  const Tables& tables = TheTables();
+  const Expression* e[kMaxDerivativesAtOnce];
+  QOR_REQUIRE(iCount >= 0 && iCount <= kMaxDerivativesAtOnce);
+  int maxP = 0, maxQ = 0, minS = iDegree - 1, maxS = iDegree - 1;
+  for (int k = 0; k < iCount; ++k) {
+    QOR_REQUIRE(iA[k] >= 0 && iB[k] >= 0 && iA[k] + iB[k] <= kMaxTotalOrder);
+    e[k] = &tables.Get(iDegree, iA[k], iB[k]);
+    maxP = std::max(maxP, e[k]->maxP), maxQ = std::max(maxQ, e[k]->maxQ);
+    minS = std::min(minS, e[k]->minS), maxS = std::max(maxS, e[k]->maxS);
+  }
   const double rho = iX * iX + iY * iY;
-  if (rho == 0.0) return AtOrigin(e);
+  if (rho == 0.0) {
+    for (int k = 0; k < iCount; ++k) oValues[k] = AtOrigin(*e[k]);
+    return;
+  }
+  // One logarithm and one set of powers for every derivative at the point:
+  // x^0..maxP, y^0..maxQ, ρ^minS..maxS.
   const double log = std::log(rho);
-  // The powers that the terms reach: x^0..maxP, y^0..maxQ, ρ^minS..maxS.
   std::array<double, kOrders + 1> xp, yp;
   xp[0] = yp[0] = 1.0;
-  for (int n = 1; n <= e.maxP; ++n) xp[n] = xp[n - 1] * iX;
-  for (int n = 1; n <= e.maxQ; ++n) yp[n] = yp[n - 1] * iY;
-  std::array<double, 2 * kOrders + 2> rp;
-  rp[0] = e.minS >= 0 ? Power(rho, e.minS) : Power(1.0 / rho, -e.minS);
-  for (int n = 1; n <= e.maxS - e.minS; ++n) rp[n] = rp[n - 1] * rho;
-  double value = 0.0;
-  for (const Term& t : e.terms) {
-    const double term = t.c * xp[t.p] * yp[t.q] * rp[t.s - e.minS];
-    value += t.e ? term * log : term;
+  for (int n = 1; n <= maxP; ++n) xp[n] = xp[n - 1] * iX;
+  for (int n = 1; n <= maxQ; ++n) yp[n] = yp[n - 1] * iY;
+  std::array<double, kOrders + 2> rp;
+  rp[0] = minS >= 0 ? Power(rho, minS) : Power(1.0 / rho, -minS);
+  for (int n = 1; n <= maxS - minS; ++n) rp[n] = rp[n - 1] * rho;
+  for (int k = 0; k < iCount; ++k) {
+    double value = 0.0;
+    for (const Term& t : e[k]->terms) {
+      const double term = t.c * xp[t.p] * yp[t.q] * rp[t.s - minS];
+      value += t.e ? term * log : term;
+    }
+    oValues[k] = value;
   }
+}
+
+double Derivative(int iDegree, int iA, int iB, double iX, double iY) {
+  double value = 0.0;
+  Derivatives(iDegree, iX, iY, 1, &iA, &iB, &value);
   return value;
 }
 

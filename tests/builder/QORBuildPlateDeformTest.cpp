@@ -338,3 +338,68 @@ TEST(BuildPlateDeformCloud, TwoThousandPointsAlone) {
 }
 
 }  // namespace
+
+namespace {
+// Space curves bound a hole (their supports unknown to the builder), with a point inside
+// and an inner curve across: the fill meets them all, and on the projections the builder
+// made, mapx there and back is the identity and PCurve(s) is the foot of curve(t).
+class SpaceCurves : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpaceCurves, MetWithTheirProjections) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  Bench b(factory);
+  b.builder->SetLevel(GetParam());
+  auto addCurve = [&](QORCurve* iCurve, unsigned char iBound) {
+    QORICContact* contact = CreateContact(iCurve, &iCurve->GetLimits(), kTolG0);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(iCurve, &iCurve->GetLimits());
+    loc->SetIsBound(&iBound);
+    const int index = b.builder->AddCurveConstraint(loc, contact, nullptr);
+    loc->Release();
+    contact->Release();
+    return index;
+  };
+  for (QORPCurve* side : hole.sides) ASSERT_GT(addCurve(side, 1), 0);
+  QORPLine* inner = factory.CreatePLine(hole.neighbour.get(), {-0.2, -0.1}, {0.2, 0.1});
+  ASSERT_EQ(addCurve(inner, 0), 5);
+  const QORMathPoint top = hole.neighbour->EvalPoint({0.05, -0.12});
+  ASSERT_EQ(b.AddPoint(top), 1);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, top)).DistanceTo(top), 2.0 * kTolG0);
+  for (QORCurve* curve : std::vector<QORCurve*>{hole.sides[0], hole.sides[2], inner}) {
+    for (int k = 0; k <= 10; ++k) {
+      const QORMathPoint p = curve->EvalPoint(curve->GetLimits().GetLow().GetParam() +
+                                              curve->GetLimits().GetLength() * k / 10.0);
+      EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, p)).DistanceTo(p), 2.0 * kTolG0);
+    }
+  }
+  QORSurface* plane = b.Imp().GetSurfInit();
+  int mapped = 0;
+  for (int i = 1; i <= 5; ++i) {
+    const int position = b.Imp().PositionOfCurve(i);
+    QORPCurve* pcurve = nullptr;
+    QORCrvLimits pLimits;
+    QORCurve* curve = nullptr;
+    QORCrvLimits cLimits;
+    b.builder->GetLocation(i)->GetPCurve(&pcurve, &pLimits);
+    b.builder->GetLocation(i)->GetCurve(&curve, &cLimits);
+    ASSERT_NE(pcurve, nullptr);
+    if (pcurve->GetSupport() != plane) continue;  // lies on another surface
+    for (int k = 1; k < 10; ++k) {
+      const double t = cLimits.GetLow().GetParam() + cLimits.GetLength() * k / 10.0;
+      const double s = b.Imp().mapx(1, position, t, 1, 0);
+      EXPECT_NEAR(b.Imp().mapx(2, position, s, 1, 0), t, 1e-6);
+      const QORMathPoint onCurve = curve->EvalPoint(t);
+      const QORMathPoint foot = plane->EvalPoint(qorfill::Foot(*plane, onCurve));
+      EXPECT_LE(pcurve->EvalPoint(s).DistanceTo(foot), 1e-3) << i << " " << t;
+      ++mapped;
+    }
+  }
+  EXPECT_EQ(mapped, 5 * 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SpaceCurves, ::testing::Values(0, 3, 4));
+}  // namespace

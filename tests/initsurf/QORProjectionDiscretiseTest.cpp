@@ -135,3 +135,32 @@ TEST(ComputeNbPointsPerConstraint, SharesByLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new surface to deform: the projections are made again on it, and the planar result
+// of the old one is forgotten.
+TEST(ChangeInitialSurface, ProjectsEverythingAgain) {
+  qortest::BuilderFixture f;
+  f.AddPolygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+  ASSERT_EQ(f.builder.Run(), 0);
+  ASSERT_EQ(Probe::SurfInitIsResult(f.builder), 1);
+  QORPlane* raised =
+      f.factory.CreatePlane({0, 0, 3}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-20, -20}, {20, 20}));
+  EXPECT_EQ(f.builder.ChangeInitialSurface(raised, 0), 0);
+  EXPECT_EQ(Probe::SurfInit(f.builder), raised);
+  EXPECT_EQ(Probe::SurfInitIsResult(f.builder), 0);
+  for (QORCurveConstraint* c : Probe::Curves(f.builder)) {
+    QORPCurve* pcurve = nullptr;
+    QORCrvLimits limits;
+    c->GetLocation()->GetPCurve(&pcurve, &limits);
+    ASSERT_TRUE(pcurve);
+    EXPECT_EQ(pcurve->GetSupport(), raised);
+    EXPECT_EQ(c->IsPCurveProjected(), 1);
+  }
+  // Without a surface nothing can be projected: the answer says so (and later runs fail
+  // until a surface is given).
+  EXPECT_EQ(f.builder.ChangeInitialSurface(nullptr, 0), 1);
+}
+
+}  // namespace

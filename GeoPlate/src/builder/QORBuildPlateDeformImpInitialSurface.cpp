@@ -117,7 +117,8 @@ int QORBuildPlateDeformImp::ComputeSurfinit() {
   PlaneSurvey survey;
   for (QORCurveConstraint* constraint : _myCurveConstraints) {
     if (!constraint || !IsOnSupport(*constraint)) continue;
-    if (!constraint->IsIgnored() || _level >= 9) ++survey.onSupport;
+    if (constraint->IsIgnored() && _level < 9) continue;
+    ++survey.onSupport;
     if (!constraint->GetContact()) continue;
     unsigned char g1 = 0;
     constraint->GetContact()->IsOrderAvailable(1, &g1);

@@ -52,26 +52,28 @@ bool IsActive(const QORCurveConstraint* iConstraint) {
   return iConstraint && !iConstraint->IsIgnored();
 }
 
-// A curve constraint's PCurve dropped (removed from the factory when iRemove).
-void DropPCurve(QORCurveConstraint& ioConstraint, QORGeoFactory* iFactory, bool iRemove) {
+// A curve constraint's PCurve dropped. One the projection made is the builder's and goes
+// from the factory; a PCurve the caller gave is never removed.
+void DropPCurve(QORCurveConstraint& ioConstraint, QORGeoFactory* iFactory) {
   QORCContactLocation* location = ioConstraint.GetLocation();
   if (!location) return;
   QORPCurve* pcurve = nullptr;
   QORCrvLimits limits;
   location->GetPCurve(&pcurve, &limits);
-  if (iRemove && pcurve && iFactory) iFactory->Remove(pcurve);
+  if (pcurve && iFactory && ioConstraint.IsPCurveProjected()) iFactory->Remove(pcurve);
   const QORCrvLimits empty;
   location->SetPCurve(nullptr, &empty);
+  ioConstraint.SetPCurveProjected(0);
 }
 // Every active curve constraint forgets its samples, its zones (unless iKeepZones) and
-// its PCurve (removed from the factory with iRemovePCurves).
+// its PCurve.
 void ClearActiveConstraints(QORList<QORCurveConstraint*>& ioList, QORGeoFactory* iFactory,
-                            bool iKeepZones, bool iRemovePCurves) {
+                            bool iKeepZones) {
   for (QORCurveConstraint* constraint : ioList) {
     if (!IsActive(constraint)) continue;
     constraint->ClearDiscretisation();
     if (!iKeepZones) constraint->ClearZones();
-    DropPCurve(*constraint, iFactory, iRemovePCurves);
+    DropPCurve(*constraint, iFactory);
   }
 }
 }  // namespace
@@ -269,7 +271,7 @@ int QORBuildPlateDeformImp::EndPhaseOneAtLevelZero(RecomputeState& ioState) {
   _myToleranceMode = 0;
   _Factory->Remove(ioState.s1);
   ioState.s1 = nullptr;
-  ClearActiveConstraints(_myCurveConstraints, _Factory, false, false);
+  ClearActiveConstraints(_myCurveConstraints, _Factory, false);
   delete _myPlateFE;
   _myPlateFE = nullptr;
   _myMaxOrder = ioState.savedMaxOrder;
@@ -340,8 +342,7 @@ int QORBuildPlateDeformImp::RecomputePhaseTwo(RecomputeState& ioState) {
   QORHYXOutput& out = QORHYXOutput::GetOut();
   if (_Statistics)
     QORHYXOutput::GetStatistics() << "AvantPhase2, ErrorMax  G1  : " << ioState.g1 << QORendl;
-  ClearActiveConstraints(_myCurveConstraints, _Factory, !ioState.noSlopeZones,
-                         true);  // slope zones stay
+  ClearActiveConstraints(_myCurveConstraints, _Factory, !ioState.noSlopeZones);  // slope zones stay
   if (ioState.point && _level >= 2) RemoveIntroducedPoint(ioState);
   if (ioState.g1 < 60.0 && (_level < 3 || (ioState.noSlopeZones && !ioState.point &&
                                            _myAngleNormals < kSteepPlaneDegrees)))
@@ -428,8 +429,8 @@ int QORBuildPlateDeformImp::RecomputeEnd(RecomputeState& ioState) {
   _StrictProjection = 1;
   _RefineAfterSolve = 1;
   for (QORCurveConstraint* constraint : _myCurveConstraints)
-    if (IsActive(constraint)) constraint->_SlopeZones = 0;
-  ClearActiveConstraints(_myCurveConstraints, _Factory, false, true);
+    if (IsActive(constraint)) constraint->_SlopeZones = constraint->_ZonesOnFE = 0;
+  ClearActiveConstraints(_myCurveConstraints, _Factory, false);
   _myMaxOrder = ioState.savedMaxOrder;
   if (_myTotalReprojection) ReprojectAllConstraints(_mySurfInit);
   return kReady;
@@ -495,7 +496,7 @@ int QORBuildPlateDeformImp::IntroducePoints(double iMargin, double iOrder1Energy
   AddPointConstraint(location, contact, nullptr);
   location->Release();
   contact->Release();
-  ClearActiveConstraints(_myCurveConstraints, _Factory, false, false);
+  ClearActiveConstraints(_myCurveConstraints, _Factory, false);
   delete _myPlateFE;
   _myPlateFE = CreatePlateFESolver(iDegree, iDegree, iDegree);
   QOR_REQUIRE_NAMED(_myPlateFE != nullptr, "NULL != _myPlateFE");
