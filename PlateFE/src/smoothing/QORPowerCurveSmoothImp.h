@@ -70,8 +70,15 @@ class QORPowerCurveSmoothImp final : public QORPowerCurveSmooth {
     double norm = 0.0;
   };
 
+  // The end tangents' angular tolerance when none is set, in degrees.
+  static constexpr double kDefaultTangencyDegrees = 0.005;
+
   // Input and set-up.
   const QORTolerance& Tolerance() const;
+  /// The end tangents' angular tolerance in degrees: the one set, else the default.
+  double TangencyDegrees() const {
+    return _PCSTangencyTolerance > 0.0 ? _PCSTangencyTolerance : kDefaultTangencyDegrees;
+  }
   int InitInput();
   int ComputeChordParameters();
   int InitRunPoint();
