@@ -54,8 +54,8 @@ class QORPowerCurveSmoothImp final : public QORPowerCurveSmooth {
     _PCSOwnedPoints = std::move(iPoints);
   }
 
-  /// |a − b| > iTolerance, with one line " checkiing <label> delta : ..." on oReport; a
-  /// null label answers true and prints nothing.
+  /// |a − b| > iTolerance, or either value not a number, with one line " checkiing
+  /// <label> delta : ..." on oReport; a null label answers true and prints nothing.
   static bool CompareValue(QORHYXOutput& oReport, const char* iLabel, double iA, double iB,
                            double iTolerance);
 

@@ -259,7 +259,7 @@ bool QORPowerCurveSmoothImp::CompareValue(QORHYXOutput& oReport, const char* iLa
                                           double iB, double iTolerance) {
   if (!iLabel) return true;
   const double delta = std::abs(iA - iB);
-  const bool differ = !(delta <= iTolerance);
+  const bool differ = !(delta <= iTolerance);  // a value that is not a number differs
   oReport << " checkiing " << iLabel << " delta : " << delta << " .......... "
           << (differ ? "[ KO ]" : " [ ok ]") << QORendl;
   return differ;
