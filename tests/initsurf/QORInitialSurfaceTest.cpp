@@ -95,15 +95,7 @@ TEST(InitialSurface, InactiveConstraintsDoNotUnderflowTheSubset) {
   f.builder.SetLevel(3);
   QORCurve* circle = f.factory.CreateCircle(tilted.origin, tilted.normal, tilted.e1, 30.0,
                                             QORCrvLimits(0.0, 2 * kPi * 30.0));
-  const QORCrvLimits limits = circle->GetLimits();
-  QORICContact* contact = CreateContact(circle, &limits, 0.01);
-  QORCContactLocation* location = CreateCContactLocation();
-  const unsigned char bound = 1;
-  location->SetCurve(circle, &limits);
-  location->SetIsBound(&bound);
-  f.builder.AddCurveConstraint(location, contact, nullptr);
-  location->Release();
-  contact->Release();
+  f.AddCurve(circle, 1);
   f.AddLine(tilted.At(0, 0) + 5.0 * tilted.normal, tilted.At(1, 1) + 9.0 * tilted.normal, 0);
   f.AddLine(tilted.At(2, 0) + 5.0 * tilted.normal, tilted.At(3, 1) + 9.0 * tilted.normal, 0);
   f.builder.SetCurveConstraintInactive(2, 1);
@@ -123,16 +115,8 @@ TEST(InitialSurface, SteepFreeCurveGetsSlopeZones) {
   constexpr double kR = 20.0;
   QORCurve* arc = f.factory.CreateCircle({50, 20.5, 0}, {1, 0, 0}, {0, -1, 0}, kR,
                                          QORCrvLimits(0.0, 0.5 * kPi * kR));
-  const QORCrvLimits limits = arc->GetLimits();
   ASSERT_NEAR(arc->EvalPoint(0.0).DistanceTo({50, 0.5, 0}), 0.0, 1e-12);
-  QORICContact* contact = CreateContact(arc, &limits, 0.01);
-  QORCContactLocation* location = CreateCContactLocation();
-  const unsigned char free = 0;
-  location->SetCurve(arc, &limits);
-  location->SetIsBound(&free);
-  f.builder.AddCurveConstraint(location, contact, nullptr);
-  location->Release();
-  contact->Release();
+  f.AddCurve(arc, 0);
   ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 0);
   EXPECT_NEAR(std::fabs(Probe::InitialPlane(f.builder).GetNormal().GetZ()), 1.0, 1e-12);
   EXPECT_GT(Probe::AnglePoints(f.builder), 60.0);
