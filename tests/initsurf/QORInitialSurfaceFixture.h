@@ -32,6 +32,9 @@ struct QORInitialSurfaceProbe {
   }
   static QORMathPlateFE* PlateFE(const QORBuildPlateDeformImp& b) { return b._myPlateFE; }
   static QORSurface* NurbsResult(const QORBuildPlateDeformImp& b) { return b._myNurbsResult; }
+  static void SetAngles(QORBuildPlateDeformImp& b, double iPoints, double iNormals) {
+    b._myAnglePoints = iPoints, b._myAngleNormals = iNormals;
+  }
   static double AnglePoints(const QORBuildPlateDeformImp& b) { return b._myAnglePoints; }
   static double AngleNormals(const QORBuildPlateDeformImp& b) { return b._myAngleNormals; }
   static unsigned char ProjectionsValid(const QORBuildPlateDeformImp& b) {

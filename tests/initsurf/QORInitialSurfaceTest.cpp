@@ -252,3 +252,78 @@ TEST(FilterConstraintPoints, SameSamplesWhateverTheBoxPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box of the plane shrinks around its points from level 9 (mode 0) or 8 (mode 1),
+// and keeps them all inside with the margin; below those levels, or from level 10 with
+// a steep angle measured, nothing changes.
+TEST(UpdateInitialPlane, ShrinksTheBoxAroundThePoints) {
+  // Points of a rectangle 40 × 10 turned 30 degrees in the plane z = 0.
+  const double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
+  std::vector<QORMathPoint> points;
+  for (double x : {-20.0, 20.0})
+    for (double y : {-5.0, 5.0}) points.emplace_back(c * x - s * y, s * x + c * y, 0.0);
+  QORMathSetOfPoints set(4, points.data());
+  struct Case {
+    int level, mode;
+    double angle;
+    bool shrinks;
+  };
+  const Case cases[] = {{9, 0, 0.0, true},
+                        {8, 0, 0.0, false},
+                        {8, 1, 0.0, true},
+                        {10, 0, 0.0, true},
+                        {10, 0, 55.0, false}};
+  for (const Case& k : cases) {
+    qortest::BuilderFixture f;
+    f.builder.SetLevel(k.level);
+    QORPlane* plane =
+        f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-30, -30}, {30, 30}));
+    Probe::SetSurfInit(f.builder, plane);
+    Probe::SetAngles(f.builder, k.angle, k.angle);
+    const QORUVBox before = plane->GetLimits().GetBox();
+    ASSERT_EQ(f.builder.UpdateInitialPlane(&set, 0.0, k.mode), 0);
+    const QORUVBox after = plane->GetLimits().GetBox();
+    if (!k.shrinks) {
+      EXPECT_EQ(after, before) << k.level << " " << k.mode;
+      continue;
+    }
+    EXPECT_LT(after.Width() * after.Height(), 0.5 * before.Width() * before.Height()) << k.level;
+    for (const QORMathPoint& p : points) {
+      const QORSurParam uv = plane->Projection(p);
+      EXPECT_TRUE(plane->GetLimits().Contains(uv.GetParamU(), uv.GetParamV())) << k.level;
+      EXPECT_NEAR(plane->EvalPoint(uv).DistanceTo(p), 0.0, 1e-9);
+    }
+    if (k.mode == 1) {
+      EXPECT_GE(after.Width(), after.Height());  // the long side along u
+    }
+  }
+}
+
+// Total projection only where neighbours share a curve, a lone constraint being its own
+// neighbour; and the chord angle of a missing surface is 0.
+TEST(ReprojectAllConstraints, OnlyWhereNeighboursShareACurve) {
+  for (int sides : {1, 2, 4}) {
+    qortest::BuilderFixture f;
+    QORPlane* plane =
+        f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+    QORLine* shared = f.factory.CreateLine({0, 0, 2}, {10, 0, 2});
+    if (sides == 4)
+      f.AddPolygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    else
+      for (int k = 0; k < sides; ++k) f.AddCurve(shared);
+    EXPECT_EQ(f.builder.ReprojectAllConstraints(plane), 0);
+    for (QORCurveConstraint* c : Probe::Curves(f.builder)) {
+      const bool made = c->GetTotalPCurve() != nullptr;
+      EXPECT_EQ(made, sides != 4) << sides;
+      if (made) {
+        ASSERT_TRUE(c->GetTotalMapXPoints());
+        EXPECT_EQ(c->GetTotalMapXPoints()->GetNumberOfPoints(), 11);
+      }
+    }
+    EXPECT_EQ(f.builder.MaxChordAngleOnSurface(nullptr), 0.0);
+  }
+}
+
+}  // namespace
