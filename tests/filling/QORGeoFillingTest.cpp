@@ -4,10 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "GeoPlate/src/operators/QORGeoFillingImp.h"
+#include "QORBuildPlateDeform.h"
 #include "QORFillingHoles.h"
 #include "QORGeoFilling.h"
+#include "QORGeoPlateUtilities.h"
 #include "geometry/QORGeoFactory.h"
+#include "geometry/QORGeoFactoryProtected.h"
 #include "geometry/QORNurbsSurface.h"
+#include "math/QORMathGrid.h"
+#include "nurbs/QORKnotVector.h"
 
 namespace {
 constexpr double kTolG0 = 0.01;
@@ -318,4 +324,93 @@ TEST_P(FillBoxCorner, MeetsTheThreeFillets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FillBoxCorner, ::testing::Values(3, 4));
+}  // namespace
+
+namespace {
+// Sides alternately met in position and in tangency, on a surface given at creation:
+// the neighbour's own NURBS form, or a rational plane; with or without Link.
+enum class Given { kNone, kNurbsOfNeighbour, kRationalPlane, kRationalOfWeightOne };
+
+struct MixedCase {
+  Given given;
+  bool link;
+  int level;
+};
+
+class FillMixedOrders : public ::testing::TestWithParam<MixedCase> {};
+
+QORSurface* RationalPlane(QORGeoFactory& ioFactory, double iMiddleWeight) {
+  const QORKnotVector knots(2, 0, 1, -60.0, 120.0);
+  QORMathGridOfPoints poles(3, 3);
+  std::vector<double> weights(9);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      poles.SetPoint(QORMathPoint(-60.0 + 60.0 * (i - 1), -60.0 + 60.0 * (j - 1), -2.0), i - 1,
+                     j - 1);
+      weights[(i - 1) * 3 + (j - 1)] = i == 2 ? iMiddleWeight : 1.0;
+    }
+  return QORGeoFactoryProtected::GetFactoryProtectedInterface(&ioFactory)
+      ->CreateNurbsSurface(knots, knots, 1, poles, weights.data());
+}
+
+TEST_P(FillMixedOrders, MeetsEachSideWithItsOrder) {
+  const MixedCase c = GetParam();
+  QORGeoFactory factory;
+  const qorfill::Hole hole =
+      qorfill::PolygonHole(factory, new qortest::Saddle(0.005, 60.0), 4, 0.0, 0.0, 40.0, M_PI / 4);
+  QORSurface* given = nullptr;
+  if (c.given == Given::kNurbsOfNeighbour) {
+    QORGeoPlateUtilities::ConvertSupportToNurbs(5, 5, 16, hole.neighbour->GetLimits(),
+                                                hole.neighbour.get(), 0, &factory, nullptr, given);
+  } else if (c.given != Given::kNone) {
+    given = RationalPlane(factory, c.given == Given::kRationalPlane ? 1.5 : 1.0);
+  }
+  if (c.given != Given::kNone) {
+    ASSERT_NE(given, nullptr);
+  }
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, given));
+  // Weights all 1: the support is deformed as it is, without approximation.
+  if (c.given == Given::kRationalOfWeightOne)
+    static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder()->SetRationalCheck(1);
+  for (std::size_t k = 0; k < hole.sides.size(); ++k) {
+    QORPCurve* side = hole.sides[k];
+    ASSERT_GT(fill->AddConstraint(side, side->GetLimits(), static_cast<short>(k % 2), 1, kTolG0,
+                                  kTolG1, kTolG2),
+              0);
+  }
+  if (c.link) {
+    // The same sides drawn on the given surface, whose parameters are the neighbour's.
+    for (std::size_t k = 0; k < hole.sides.size(); ++k) {
+      const QORCrvLimits& lim = hole.sides[k]->GetLimits();
+      QORPLine* onGiven =
+          factory.CreatePLine(given, hole.sides[k]->GetSurParam(lim.GetStartParam()),
+                              hole.sides[k]->GetSurParam(lim.GetEndParam()));
+      ASSERT_EQ(fill->Link(static_cast<int>(k) + 1, onGiven), 0);
+    }
+  }
+  fill->SetLevel(c.level);
+  ASSERT_EQ(fill->Run(), 0);
+  QORNurbsSurface* surface = fill->GetSurface();
+  ASSERT_NE(surface, nullptr);
+  for (std::size_t k = 0; k < hole.sides.size(); ++k) {
+    qorfill::Hole one;
+    one.neighbour = hole.neighbour;
+    one.sides = {hole.sides[k]};
+    const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, one);
+    EXPECT_LE(gaps.distance, 2.0 * kTolG0) << k;
+    if (k % 2 == 1) {
+      EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1) << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Holes, FillMixedOrders,
+                         ::testing::Values(MixedCase{Given::kNone, false, 3},
+                                           MixedCase{Given::kNone, false, 4},
+                                           MixedCase{Given::kNurbsOfNeighbour, false, 3},
+                                           MixedCase{Given::kNurbsOfNeighbour, true, 3},
+                                           MixedCase{Given::kNurbsOfNeighbour, true, 4},
+                                           MixedCase{Given::kRationalPlane, false, 3},
+                                           MixedCase{Given::kRationalPlane, false, 4},
+                                           MixedCase{Given::kRationalOfWeightOne, false, 3}));
 }  // namespace

@@ -408,7 +408,7 @@ int QORBuildPlateDeformImp::ConvertSupport(PerformState& ioState, const QORUVBox
                                            int iDegreeU, int iDegreeV, int iMaxNbSpans) {
   QORSurface* made = nullptr;
   const QORSurLimits limits(iBox);
-  if (!ioState.candidate && !ioState.rational) {
+  if (!ioState.candidate) {
     QORGeoPlateUtilities::ConvertSupportToNurbs(iDegreeU, iDegreeV, iMaxNbSpans, limits,
                                                 _mySurfInit, _myKnotMode, _Factory, _myConfig,
                                                 made);
@@ -419,7 +419,7 @@ int QORBuildPlateDeformImp::ConvertSupport(PerformState& ioState, const QORUVBox
     QORMathGridOfPoints poles(source.GetNumberOfCPsU(), source.GetNumberOfCPsV());
     for (int i = 1; i <= source.GetNumberOfCPsU(); ++i)
       for (int j = 1; j <= source.GetNumberOfCPsV(); ++j)
-        poles.SetPoint(source.GetControlPoint(i, j), i, j);
+        poles.SetPoint(source.GetControlPoint(i, j), i - 1, j - 1);
     QORNurbsSurface* rebuilt =
         QORGeoFactoryProtected::GetFactoryProtectedInterface(_Factory)->CreateNurbsSurface(
             *source.GetKnotVectorU(), *source.GetKnotVectorV(), 0, poles, nullptr);
