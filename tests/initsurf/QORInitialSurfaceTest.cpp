@@ -327,3 +327,30 @@ TEST(ReprojectAllConstraints, OnlyWhereNeighboursShareACurve) {
 }
 
 }  // namespace
+
+namespace {
+
+// Oriented by its first support, the plane's normal follows the turn of the boundary:
+// the same circle run either way gives opposite normals, each along its binormal. The
+// two arcs leave gaps, so that the plane is the plane of inertia, whose normal has no
+// sense of its own.
+TEST(InitialSurface, PlaneOrientedByTheFirstBoundary) {
+  constexpr double kR = 20.0, kGap = 1.0;
+  for (double turn : {1.0, -1.0}) {
+    qortest::BuilderFixture f;
+    f.builder.SetLevel(2);
+    f.builder.SetPlaneOrientationFromSupport();
+    const QORMathVector axis(0.0, 0.0, turn);
+    f.AddCurve(
+        f.factory.CreateCircle({5, 5, 1}, axis, {1, 0, 0}, kR, QORCrvLimits(0.0, kPi * kR - kGap)));
+    f.AddCurve(f.factory.CreateCircle({5, 5, 1}, axis, {1, 0, 0}, kR,
+                                      QORCrvLimits(kPi * kR, 2 * kPi * kR - kGap)));
+    ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 1) << turn;
+    auto* plane = dynamic_cast<QORPlane*>(Probe::SurfInit(f.builder));
+    ASSERT_TRUE(plane);
+    EXPECT_NEAR(plane->GetNormal().Dot(axis), 1.0, 1e-12) << turn;
+    EXPECT_NEAR(plane->GetMathPlane().SignedDistanceTo({25, 5, 1}), 0.0, 1e-9);
+  }
+}
+
+}  // namespace
