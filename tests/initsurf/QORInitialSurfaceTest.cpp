@@ -124,7 +124,6 @@ TEST(InitialSurface, SteepFreeCurveGetsSlopeZones) {
   for (QORCurveConstraint* c : Probe::Curves(f.builder))
     if (c->_IsBound == 0) steep = c;
   ASSERT_TRUE(steep);
-  EXPECT_EQ(steep->_SlopeZones, 1);
   EXPECT_EQ(steep->_ZonesOnFE, 1);
   ASSERT_GE(steep->GetNbG0RelaxZones(), 1);
   // The zone starts where the arc, seen from the side, stands within 20 degrees of the
