@@ -11,7 +11,7 @@
 #include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "PlateFE/src/solvers/QORPlateFENoLinear.h"
 #include "QORMathPlateFE.h"
-#include "plate/QORPlateProblem.h"
+#include "support/QORPlateProblem.h"
 #include "support/QORTestSupport.h"
 #include "system/QORHYXProgressBar.h"
 #include "system/QORStatus.h"
