@@ -14,6 +14,7 @@
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
 #include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QORFEMatrix.h"
+#include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "PlateFE/src/solvers/QORMathPlateFEImp.h"
 #include "QORMathPlateFE.h"
@@ -33,6 +34,11 @@ namespace {
 
 std::unique_ptr<QORMathPlateFE> NewPlate(int iDegree = 3, int iEnergyOrder = 2) {
   return std::unique_ptr<QORMathPlateFE>(CreatePlateFE(iDegree, iDegree, iEnergyOrder));
+}
+
+// The implementation behind the contract, for its call-backs.
+QORMathPlateFEImp& Imp(QORMathPlateFE& ioPlate) {
+  return static_cast<QORMathPlateFEImp&>(ioPlate);
 }
 
 // Loads one array of the sites with the targets of iField.
@@ -109,6 +115,17 @@ TEST(PlateFE, AffineTargetsGiveTheAffineMapWithNoEnergy) {
   ASSERT_NE(result, nullptr);
   EXPECT_LT(FieldGap(*result, *surface, AffineField(), box), 1e-9);
   EXPECT_LT(std::fabs(plate->GetFinalEnergy()), 1e-6);
+
+  // The errors of an exact fit are nothing: each weight cutting keeps only its uniform share,
+  // the floor 1e-9.
+  QORPlateFECutting cutU(501, box.u0, box.u1, 5.0, 3), cutV(501, box.v0, box.v1, 5.0, 3);
+  cutU.AddUniformWeight(7.0);  // forgotten first
+  double sum = -1.0, worst = -1.0;
+  ASSERT_EQ(Imp(*plate).AddErrorsToCuttings(&cutU, &cutV, sum, false, &worst), kSuccess);
+  EXPECT_LT(sum, 1e-12);
+  EXPECT_GE(worst, 0.0);
+  EXPECT_NEAR(cutU.GetTotalWeight(), 1e-9, 1e-12);
+  EXPECT_NEAR(cutV.GetTotalWeight(), 1e-9, 1e-12);
 }
 
 // ---- Runs over the code levels and the variants -------------------------------------------
@@ -353,10 +370,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-QORMathPlateFEImp& Imp(QORMathPlateFE& ioPlate) {
-  return static_cast<QORMathPlateFEImp&>(ioPlate);
-}
-
 double Largest(const QORMathVector& a) {
   return std::max({std::fabs(a.GetX()), std::fabs(a.GetY()), std::fabs(a.GetZ())});
 }
@@ -527,6 +540,45 @@ TEST(PlateFE, CombinedSystemsAndPerArcErrorsAgreeWithDirectComputations) {
     for (double a : errors) total += a;
     EXPECT_DOUBLE_EQ(total, sum);
     EXPECT_GE(worst, 0.0);
+  }
+}
+
+// The plate energy split arc by arc along either direction adds up to the whole energy of
+// the solution, 2·EE² for the halved norm of level 3 (weight f = 1), also when the solver
+// exchanges U and V (more poles in U than in V).
+TEST(PlateFE, PerArcEnergiesSumToTheEnergyInBothDirections) {
+  const Box box{0.0, 3.0, 0.0, 2.0};
+  struct Case {
+    int degreeU, degreeV;
+  };
+  for (const Case c : {Case{3, 3}, Case{4, 3}}) {
+    auto plate = std::unique_ptr<QORMathPlateFE>(CreatePlateFE(c.degreeU, c.degreeV, 2));
+    plate->SetCodeLevel(3);  // the energy too: its norm is halved
+    plate->SetSurface(Bilinear(box).get(), 1.0, 50.0);
+    Load(*plate, GridSites(box, 7, 1e-4), SmoothField());
+    ASSERT_LE(plate->Run(), kSuccess);
+    QORMathPlateFEImp& imp = Imp(*plate);
+    QORMathPlateFEBasic& engine = *imp.GetEngine();
+    const double ee = engine.GetEnergyValue(nullptr);
+    ASSERT_GT(ee, 0.0);
+    for (int dir : {1, 2}) {
+      int knots = 0;
+      ASSERT_NE(imp.GetDeltaKnots(dir, knots), nullptr);
+      double* errors = nullptr;
+      double* energies = nullptr;
+      double* ratios = nullptr;
+      double worst = 0.0;
+      ASSERT_EQ(engine.VerifMesure(ee, 1.0, dir, &errors, &energies, &ratios, nullptr, &worst),
+                kSuccess);
+      double sum = 0.0;
+      for (int k = 0; k < knots - 1; ++k) sum += energies[k];
+      EXPECT_NEAR(sum, 2.0 * ee * ee, 1e-9 * ee * ee)
+          << "degrees " << c.degreeU << " x " << c.degreeV << ", direction " << dir << ", "
+          << knots - 1 << " arcs";
+      delete[] errors;
+      delete[] energies;
+      delete[] ratios;
+    }
   }
 }
 
