@@ -41,6 +41,17 @@ QORMathPlateFEImp& Imp(QORMathPlateFE& ioPlate) {
   return static_cast<QORMathPlateFEImp&>(ioPlate);
 }
 
+// sin(2u)·cos(3v) along z: a wave that one patch cannot follow, so that tight targets on
+// it put knots in both directions.
+Field WaveField() {
+  return [](double u, double v, int du, int dv) {
+    constexpr double a = 2.0, b = 3.0, halfPi = 1.5707963267948966;
+    const double w = std::pow(a, du) * std::sin(a * u + du * halfPi) * std::pow(b, dv) *
+                     std::cos(b * v + dv * halfPi);
+    return QORMathVector(0.0, 0.0, w);
+  };
+}
+
 // Loads one array of the sites with the targets of iField.
 void Load(QORMathPlateFE& ioPlate, const std::vector<Site>& iSites, const Field& iField,
           int iLevel = 0) {
@@ -485,8 +496,9 @@ TEST(PlateFE, UpdateWithoutRunIsARun) {
 TEST(PlateFE, CombinedSystemsAndPerArcErrorsAgreeWithDirectComputations) {
   const Box box{0.0, 3.0, 0.0, 2.0};
   auto plate = NewPlate();
+  plate->SetCodeLevel(8);  // a level that refines this wave in both directions
   plate->SetSurface(Bilinear(box).get(), 1.0, 50.0);
-  Load(*plate, GridSites(box, 7, 1e-4), SmoothField());
+  Load(*plate, GridSites(box, 9, 1e-5), WaveField());
   ASSERT_LE(plate->Run(), kSuccess);
   QORMathPlateFEImp& imp = Imp(*plate);
   QORMathPlateFEBasic& engine = *imp.GetEngine();
@@ -504,7 +516,9 @@ TEST(PlateFE, CombinedSystemsAndPerArcErrorsAgreeWithDirectComputations) {
   constexpr double kW = 37.5;
   ASSERT_EQ(engine.CombineSystems(kW, m1, b1, m2, b2, m3, b3), kSuccess);
   std::unique_ptr<QORFEMatrix> combined(system->Clone());
-  const std::vector<double> combinedRhs(engine.GetSecondMember(), engine.GetSecondMember() + n);
+  // The second member has three blocks (x, y, z) whatever the storage of the matrix.
+  const int nRhs = 3 * u->GetNumberOfVertices() * v->GetNumberOfVertices();
+  const std::vector<double> combinedRhs(engine.GetSecondMember(), engine.GetSecondMember() + nRhs);
   imp.InitWeights(kW, false);
   ASSERT_EQ(imp.UpdateMatrix(system, engine.GetSecondMember(), u, v, 1), kSuccess);
   std::vector<double> x(n), y1(n), y2(n);
@@ -515,6 +529,8 @@ TEST(PlateFE, CombinedSystemsAndPerArcErrorsAgreeWithDirectComputations) {
   for (int k = 0; k < n; ++k) {
     scale = std::max(scale, std::fabs(y1[k]));
     gap = std::max(gap, std::fabs(y1[k] - y2[k]));
+  }
+  for (int k = 0; k < nRhs; ++k) {
     rhsScale = std::max(rhsScale, std::fabs(combinedRhs[k]));
     rhsGap = std::max(rhsGap, std::fabs(combinedRhs[k] - engine.GetSecondMember()[k]));
   }
@@ -530,6 +546,7 @@ TEST(PlateFE, CombinedSystemsAndPerArcErrorsAgreeWithDirectComputations) {
   for (int dir : {1, 2}) {
     int knots = 0;
     ASSERT_NE(imp.GetDeltaKnots(dir, knots), nullptr);
+    EXPECT_GE(knots - 1, 2) << "the fit needs knots in both directions";
     std::vector<double> errors(knots - 1, 0.0), ratios(knots - 1, 0.0);
     double* e = errors.data();
     double* r = ratios.data();
@@ -555,7 +572,7 @@ TEST(PlateFE, PerArcEnergiesSumToTheEnergyInBothDirections) {
     auto plate = std::unique_ptr<QORMathPlateFE>(CreatePlateFE(c.degreeU, c.degreeV, 2));
     plate->SetCodeLevel(3);  // the energy too: its norm is halved
     plate->SetSurface(Bilinear(box).get(), 1.0, 50.0);
-    Load(*plate, GridSites(box, 7, 1e-4), SmoothField());
+    Load(*plate, GridSites(box, 9, 1e-5), WaveField());
     ASSERT_LE(plate->Run(), kSuccess);
     QORMathPlateFEImp& imp = Imp(*plate);
     QORMathPlateFEBasic& engine = *imp.GetEngine();
@@ -564,6 +581,7 @@ TEST(PlateFE, PerArcEnergiesSumToTheEnergyInBothDirections) {
     for (int dir : {1, 2}) {
       int knots = 0;
       ASSERT_NE(imp.GetDeltaKnots(dir, knots), nullptr);
+      EXPECT_GE(knots - 1, 2) << "the fit needs knots in both directions";
       double* errors = nullptr;
       double* energies = nullptr;
       double* ratios = nullptr;
