@@ -671,6 +671,36 @@ TEST(PlateFE, InterruptionAtAnyReportGivesInterrupted) {
   }
 }
 
+// A run sets its change of variables up anew: after a run on another surface, with other
+// ranges and the longer side in the other direction, a run gives the bits of a new solver.
+TEST(PlateFE, ARunOnANewSurfaceIsTheRunOfANewSolver) {
+  const Box before{0.0, 1.0, 0.0, 4.0}, after{0.0, 4.0, -1.0, 0.0};
+  auto load = [](QORMathPlateFE& ioPlate, const Box& iBox) {
+    ioPlate.SetSurface(Bilinear(iBox, 3, 1).get(), 1.0, 50.0);
+    Load(ioPlate, GridSites(iBox, 6, 1e-4), WaveField());
+  };
+  auto reused = NewPlate(), fresh = NewPlate();
+  load(*reused, before);
+  ASSERT_LE(reused->Run(), kSuccess);
+  reused->RemoveAllConstraints();
+  load(*reused, after);
+  load(*fresh, after);
+  const int code = fresh->Run();
+  EXPECT_EQ(reused->Run(), code);
+  const QORChangementVariables* cv = Imp(*reused).GetChangementVariables();
+  ASSERT_NE(cv, nullptr);
+  EXPECT_DOUBLE_EQ(cv->GetLu(), 50.0 / 4.0);
+  EXPECT_DOUBLE_EQ(cv->GetLv(), 50.0);
+  const auto a = Result(*reused), b = Result(*fresh);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->GetNumberOfCPsU(), b->GetNumberOfCPsU());
+  ASSERT_EQ(a->GetNumberOfCPsV(), b->GetNumberOfCPsV());
+  for (int k = 0; k < a->GetNumberOfCPsU() * a->GetNumberOfCPsV(); ++k) {
+    const QORMathPoint &p = a->GetControlPoints()[k], &q = b->GetControlPoints()[k];
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.GetZ()), std::bit_cast<std::uint64_t>(q.GetZ()));
+  }
+}
+
 TEST(PlateFE, TwoRunsGiveTheSameBits) {
   auto first = SmallRefiningPlate(), second = SmallRefiningPlate();
   const int r1 = first->Run();
