@@ -126,9 +126,13 @@ TEST(RoundToGrid, BoundsGridAndFloor) {
       {0.123456, 0.0, 1.0, 100.0, static_cast<double>(static_cast<float>(0.12))},
       {0.001, 0.0, 1.0, 100.0, 0.01},  // the floor 1 / N
       {150.0, 0.0, 200.0, 100000.0, static_cast<double>(static_cast<float>(0.75)) * 200.0},
+      {0.26, 0.0, 1.0, 4.0, 0.25},
+      {0.1, 0.0, 1.0, 4.0, 0.25},                  // the floor, though the nearest grid point is 0
+      {0.34, 0.0, 1.0, 3.0, 0.3333333432674408},   // the third in single precision
+      {0.34, 0.0, 10.0, 3.0, 0.3333333333333333},  // the floor applies to the value itself
   };
   for (const Case& c : cases) {
-    EXPECT_DOUBLE_EQ(RoundToGrid(c.value, c.low, c.high, c.steps), c.expected) << c.value;
+    EXPECT_EQ(RoundToGrid(c.value, c.low, c.high, c.steps), c.expected) << c.value;
   }
 }
 
