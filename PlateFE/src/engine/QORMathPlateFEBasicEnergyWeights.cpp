@@ -26,13 +26,6 @@ constexpr double kEnergyFallsClearly = 0.6669;
 constexpr double kFractionGrowth = 1.5;
 constexpr double kEnergyRatioStill = 0.0001;
 
-struct CombinedMode {
-  bool& flag;
-  CombinedMode(bool& ioFlag, bool iOn) : flag(ioFlag) { flag = iOn; }
-  ~CombinedMode() { flag = false; }
-  CombinedMode(const CombinedMode&) = delete;
-  CombinedMode& operator=(const CombinedMode&) = delete;
-};
 }  // namespace
 
 // The state of a search of the weight that brings the error sum to its target: the trial

@@ -22,14 +22,6 @@ constexpr double kTolSpread = 100.0;   // TolMean / TolMin above which the small
 constexpr double kRelativeDecrease = 0.9999;
 constexpr double kRelativeDecreaseLow = 0.99;
 
-// Every exit of a search ends the combined-systems mode.
-struct CombinedMode {
-  bool& flag;
-  CombinedMode(bool& ioFlag, bool iOn) : flag(ioFlag) { flag = iOn; }
-  ~CombinedMode() { flag = false; }
-  CombinedMode(const CombinedMode&) = delete;
-  CombinedMode& operator=(const CombinedMode&) = delete;
-};
 }  // namespace
 
 int QORMathPlateFEBasic::BuildAndSolve(int iForce) {
@@ -252,6 +244,19 @@ struct QORMathPlateFEBasic::WeightSearch {
   double d = 0.0;
   bool keep = false, lastRejected = false;
   int lastCode = kSuccess;
+
+  // A trial at weight w with ratio r: accepted, it becomes the best and the one before it the
+  // other; rejected, it is the other, and a ratio that did not move ends the search.
+  void Record(double w, double r, bool iAccepted) {
+    if (iAccepted) {
+      wo = wa, ro = ra, wa = w, ra = r, wBest = w;
+      ioEQ = eq, ioEE = ee, d = Distance(r);
+    } else {
+      if (std::fabs(r - ra) < kEpsG) keep = false;
+      wo = w, ro = r;
+    }
+    lastRejected = !iAccepted;
+  }
 };
 
 int QORMathPlateFEBasic::SolveAt(WeightSearch& ioS, double iW) {
@@ -345,12 +350,14 @@ int QORMathPlateFEBasic::FirstWeightTrial(WeightSearch& ioS, bool& oDone) {
     if (_Verbose) Trace() << " wqf attention Energie nulle " << QORendl;
   }
 
-  ioS.wa = ioS.w0, ioS.ra = ioS.ratio, ioS.wo = 0.0, ioS.ro = 0.0, ioS.wBest = ioS.w0,
-  ioS.lastW = ioS.w0;
+  // The first trial is the accepted one.
+  ioS.wa = ioS.wBest = ioS.lastW = ioS.w0;
+  ioS.ra = ioS.ratio;
+  ioS.wo = ioS.ro = 0.0;
   ioS.ioEQ = ioS.eq;
   ioS.ioEE = ioS.ee;
   ioS.d = Distance(ioS.ratio);
-  ioS.keep = false, ioS.lastRejected = false;
+  ioS.keep = ioS.lastRejected = false;
   ioS.lastCode = kSuccess;
   oDone = false;
   return kSuccess;
@@ -381,15 +388,7 @@ int QORMathPlateFEBasic::SecondWeightTrial(WeightSearch& ioS, bool& oDone) {
   const bool better = ioS.keep ||
                       (_IterationsStep2 + _IterationsStep3 != 0 && eq / ioS.ioEQ < decrease) ||
                       ioS.forceAccept != 0;
-  if (Distance(r2) < ioS.d && better) {
-    ioS.wo = ioS.w0, ioS.ro = ioS.ratio, ioS.wa = w, ioS.ra = r2, ioS.wBest = w;
-    ioS.ioEQ = eq, ioS.ioEE = ee, ioS.d = Distance(r2);
-    ioS.lastRejected = false;
-  } else {
-    ioS.wo = w, ioS.ro = r2;
-    ioS.lastRejected = true;
-    if (std::fabs(r2 - ioS.ratio) < kEpsG) ioS.keep = false;
-  }
+  ioS.Record(w, r2, Distance(r2) < ioS.d && better);
   oDone = false;
   return kSuccess;
 }
@@ -440,15 +439,8 @@ int QORMathPlateFEBasic::FurtherWeightTrials(WeightSearch& ioS) {
     }
     ioS.keep =
         KeepSearching(eq / ioS.ioEQ, w2 / ioS.wa, ee / ioS.ioEE, eq - ioS.ioEQ, ee - ioS.ioEE);
-    if (Distance(rt) < ioS.d && (ioS.keep || _ProgressiveLoad || ioS.forceAccept != 0)) {
-      ioS.wo = ioS.wa, ioS.ro = ioS.ra, ioS.wa = w2, ioS.ra = rt, ioS.wBest = w2;
-      ioS.ioEQ = eq, ioS.ioEE = ee, ioS.d = Distance(rt);
-      ioS.lastRejected = false;
-    } else {
-      ioS.wo = w2, ioS.ro = rt;
-      ioS.lastRejected = true;
-      if (std::fabs(rt - ioS.ra) < kEpsG) ioS.keep = false;
-    }
+    ioS.Record(w2, rt,
+               Distance(rt) < ioS.d && (ioS.keep || _ProgressiveLoad || ioS.forceAccept != 0));
   }
   return kSuccess;
 }
