@@ -262,7 +262,8 @@ class QORMathPlateFEBasic {
   // The steps of RefineLoopWeightedEnergy, in their order.
   void SetWeightedThresholds(WeightedRefineState& ioS, double iW, bool iPrune, int iMaxCuts);
   int OpenWeightedPass(WeightedRefineState& ioS, Pass& ioPass, int& oNU, int& oNV);
-  void TryWeightedDirections(WeightedRefineState& ioS, Pass& ioPass, bool& oKeepU, bool& oKeepV);
+  void TryWeightedDirections(WeightedRefineState& ioS, Pass& ioPass, bool& oKeepU, bool& oKeepV,
+                             bool& oInserted);
   void DecideNextWeightedStep(WeightedRefineState& ioS, bool iCutsAllowed);
   int FinishWeightedLoop(WeightedRefineState& ioS);
   // The steps of SearchWeightToTarget, in their order.
