@@ -244,6 +244,13 @@ class QORMathPlateFEBasic {
 
   // Helpers of the steps, each a named piece of the procedures above.
   bool IsBand() const;
+  // The code levels at which the weight-on-energy variant changes its method: up to 10 its
+  // weight search starts with a series of energy trials and phase 1 does not cut; above 10
+  // the search drives the error sum to its target and the refinement keeps a start copy;
+  // from 13 the refinement has its own loop.
+  bool EnergyTrialsStartTheSearch() const { return _WeightOnEnergy && _CodeLevel <= 10; }
+  bool SearchesToTarget() const { return _WeightOnEnergy && _CodeLevel > 10; }
+  bool RefinesWithWeightSteps() const { return _WeightOnEnergy && _CodeLevel >= 13; }
   int NumberOfVertices() const;
   int SolveCoupled();
   int SolveWithFixedBorders();

@@ -410,7 +410,7 @@ int QORMathPlateFEBasic::DecideNextWeightedPass(RefineState& ioS, double iSpansP
 }
 
 int QORMathPlateFEBasic::FinishRefineLoop(RefineState& ioS) {
-  if (_CodeLevel > 10 && _WeightOnEnergy) {
+  if (SearchesToTarget()) {
     if (ioS.status == kFailure) {
       _Func->RestoreInitSurface(true);
       int rr = _Func->SelectDeltaSurface(1);
@@ -430,7 +430,7 @@ int QORMathPlateFEBasic::FinishRefineLoop(RefineState& ioS) {
 
 int QORMathPlateFEBasic::RefineLoop(double iEQ, double iEE, double iW, double iR, int iNbCycles,
                                     double iGrowth, bool iPrune, int iMaxCuts) {
-  if (_WeightOnEnergy && _CodeLevel >= 13) {
+  if (RefinesWithWeightSteps()) {
     return RefineLoopWeightedEnergy(iEQ, iEE, iW, iR, iNbCycles, iGrowth, iPrune, iMaxCuts);
   }
   RefineState s;
@@ -442,7 +442,7 @@ int QORMathPlateFEBasic::RefineLoop(double iEQ, double iEE, double iW, double iR
     s.more = false;
     if (kEpsG > s.eq) break;
     s.ee = std::max(s.ee, kEpsG);
-    if (_CodeLevel > 10 && _WeightOnEnergy) _Func->SaveInitSurface();
+    if (SearchesToTarget()) _Func->SaveInitSurface();
     Pass pass;
     bool end = false;
     if (const int b = OpenRefinePass(s, pass, end); end) return b;
