@@ -71,7 +71,10 @@ int QORMathPlateFEBasic::PrepareTargetSearch(TargetSearch& ioS, double iW) {
     return r;
   }
   ioS.w = iW;
-  if (iW == 0.0) ioS.w = _BeginWithOne ? 1.0 : StartWeight(tolMean, tolMin, false);
+  if (iW == 0.0) {
+    ioS.w = StartWeight(tolMean, tolMin, false);  // warns of a wide spread of tolerances
+    if (_BeginWithOne) ioS.w = 1.0;
+  }
   ioS.allowance = 1.0 - _Func->GetPercent();
   ioS.high = _CodeLevel > 11;
   if (!(_EQTarget > 0.0)) {
