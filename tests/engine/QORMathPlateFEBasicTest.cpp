@@ -423,6 +423,28 @@ TEST(SolveEngine, SmallStepsOnTheirOwn) {
   EXPECT_EQ(empty.Engine().Perform2(), kFailure);  // no constraint loaded
 }
 
+// Without ratio statistics (a plain pinpoint container) the out fraction and its allowance
+// are both 0, so the energy-weight search at the end of the refinement keeps every trial
+// that lowers the energy: 10, 100, ... up to its five trials. The weight it leaves smooths
+// the deformation far from the targets, which the run then reports as a missed tolerance.
+TEST(SolveEngineWeightOnEnergy, WithoutStatisticsEveryEnergyWeightThatLowersTheEnergyIsKept) {
+  for (int level : {3, 8, 11, 15}) {
+    QOREngineFitFunction f(3, 4, 4, kU0, kU1, kV0, kV1, GridPoints(6, 0.02, Smooth), 0);
+    QORMathPlateFEBasic& e = f.Engine();
+    e.SetCodeLevel(level);
+    e.SetWeightOnEnergy(1);
+    e.DeleteLocalRelax();
+    const int r = e.Run();
+    EXPECT_EQ(QORMathPlateFEBasic::GetEnergyWeight(), 1e5) << level;
+    EXPECT_EQ(r, kToleranceMissed) << level;
+    EXPECT_GT(MaxResidualRatio(f), 1.0) << level;
+    // A second run starts again from the unit energy weight and ends the same way.
+    const std::vector<double> poles = f.Poles();
+    ASSERT_EQ(e.Run(), r);
+    EXPECT_EQ(f.Poles(), poles) << level;
+  }
+}
+
 TEST(SolveEngineRun, PerArcEnergiesSumToTheEnergyInBothDirections) {
   QOREngineFitFunction f(3, 3, 4, kU0, kU1, kV0, kV1, GridPoints(6, 0.01, Smooth));
   QORMathPlateFEBasic& e = f.Engine();
