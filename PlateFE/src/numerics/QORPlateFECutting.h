@@ -49,9 +49,6 @@ class QORPlateFECutting : public QORMathApproxCuttingByWeightDistribution {
 
   /// Consulted last, for knots the preferred cutting leaves in place; not owned.
   void SetSnapCutting(QORMathApproxCutting* iCutting) { _SnapCutting = iCutting; }
-  /// The old name of SetSnapCutting, still called by the solve engine; to go once it calls
-  /// SetSnapCutting.
-  void SetSecondPreferredCutting(QORMathApproxCutting* iCutting) { SetSnapCutting(iCutting); }
   /// Replaces the preferred values: sorted, values within (end − start)·1e-6 of the last
   /// kept one dropped. @return 0; 1 for iNb < 1 or null iValues.
   int SetPreferredValues(int iNb, const double* iValues);
