@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <set>
 
@@ -308,6 +309,9 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   // Helpers of each concern, each in its own block (add to the end of yours).
 
   // ---- lifecycle, Run, Load, Perform, Solve, Set, Options, Results, Report: helpers
+  // lifecycle, Set
+  void RemoveProjectedCurves(QORCurveConstraint& ioConstraint);
+  void RecordCallerPCurve(const QORCurveConstraint* iC, QORCContactLocation* iLoc);
   // Run
   void ApplyDebugPlateMode();
   int RecordStartTolerances();
@@ -580,10 +584,12 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int _myNbCloudPoints = 0;  ///< one per point constraint, a cloud's count per cloud
   int _myNbInactive = 0;     ///< constraints the caller has set inactive at present
   std::set<const QORCurveConstraint*> _myCallerInactive;  ///< set inactive by the caller now
-  int _myFirstBoundG1 = -1;                               ///< first bound curve asking G1; -1 none
-  int _myMaxOrder = 0;     ///< highest order asked (0, 1, 2); lowered when G2 is dropped
-  int _myG2Status = 0;     ///< G2ConstraintsLoaded
-  int _myPercentFlag = 0;  ///< a cloud asks a ratio of its points
+  /// The curve on the surface that the caller's location carried, per constraint.
+  std::map<const QORCurveConstraint*, QORPCurve*> _myCallerPCurves;
+  int _myFirstBoundG1 = -1;  ///< first bound curve asking G1; -1 none
+  int _myMaxOrder = 0;       ///< highest order asked (0, 1, 2); lowered when G2 is dropped
+  int _myG2Status = 0;       ///< G2ConstraintsLoaded
+  int _myPercentFlag = 0;    ///< a cloud asks a ratio of its points
   /// Change marks since the last solve: curve locations, point locations, curve contacts,
   /// point contacts (2 after an add, 1 after a replacement).
   int _myChanges[4] = {0, 0, 0, 0};
