@@ -87,6 +87,40 @@ TEST_P(ImproveFillet, BringsADisturbedFilletBackOntoItsSupports) {
   EXPECT_EQ(factory.GetNumberOfObjects(), objects + 1);
 }
 
+// Chained: the previous fillet (exact) ends where this one starts, and this one keeps its own
+// far border for the next fillet. The disturbance is a bump that leaves both ends exact.
+TEST_P(ImproveFillet, ChainedFilletMeetsItsSupportsAndBothNeighbours) {
+  const auto [d, mode, disturbance] = GetParam();
+  QORGeoFactory factory;
+  QORPlane* floor = MakeFloor(factory);
+  QORPlane* wall = MakeWall(factory);
+  QORNurbsSurface* previous = MakeFillet(factory, -kLength, kExact, d == 2);
+  QORNurbsSurface* fillet = MakeFillet(factory, 0.0, kBump, d == 2, disturbance);
+  QORNurbsSurface* own = MakeFillet(factory, 0.0, kExact, d == 2);
+  const Borders b = BordersOf(d);
+  const QORUVBox& box = fillet->GetLimits().GetBox();
+  QORPCurve* next = d == 2 ? factory.CreatePLine(fillet, {box.uMax, box.vMin}, {box.uMax, box.vMax})
+                           : factory.CreatePLine(fillet, {box.uMin, box.vMax}, {box.uMax, box.vMax});
+  ASSERT_GE(BorderToPlane(*fillet, b.floor, kFloorNormal).distance, 0.9 * disturbance.miss);
+  const int objects = factory.GetNumberOfObjects();
+
+  Operator op(&factory);
+  op->SetInputs(floor, wall, fillet, d, previous, -1, next, 1);
+  op->SetMode(mode);
+  ASSERT_EQ(op->Run(), 1);
+  QORSurface* result = op.Result();
+  ASSERT_NE(result, nullptr);
+  const Gaps onFloor = BorderToPlane(*result, b.floor, kFloorNormal);
+  const Gaps onWall = BorderToPlane(*result, b.wall, kWallNormal);
+  const Gaps toPrevious = BorderToBorder(*result, b.start, *previous, b.end);
+  const Gaps toNext = BorderToBorder(*result, b.end, *own, b.end);
+  for (const Gaps& gaps : {onFloor, onWall, toPrevious, toNext}) {
+    EXPECT_LE(gaps.distance, kTolG0);
+    EXPECT_LE(gaps.angleDegrees, kTolG1);
+  }
+  EXPECT_EQ(factory.GetNumberOfObjects(), objects + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllDirectionsAndModes, ImproveFillet,
                          testing::Values(Case{2, 0, kDisturbed}, Case{2, 1, kTiltedOnly},
                                          Case{1, 0, kDisturbed}, Case{1, 1, kTiltedOnly}),
