@@ -99,8 +99,9 @@ TEST_P(ImproveFillet, ChainedFilletMeetsItsSupportsAndBothNeighbours) {
   QORNurbsSurface* own = MakeFillet(factory, 0.0, kExact, d == 2);
   const Borders b = BordersOf(d);
   const QORUVBox& box = fillet->GetLimits().GetBox();
-  QORPCurve* next = d == 2 ? factory.CreatePLine(fillet, {box.uMax, box.vMin}, {box.uMax, box.vMax})
-                           : factory.CreatePLine(fillet, {box.uMin, box.vMax}, {box.uMax, box.vMax});
+  QORPCurve* next = d == 2
+                        ? factory.CreatePLine(fillet, {box.uMax, box.vMin}, {box.uMax, box.vMax})
+                        : factory.CreatePLine(fillet, {box.uMin, box.vMax}, {box.uMax, box.vMax});
   ASSERT_GE(BorderToPlane(*fillet, b.floor, kFloorNormal).distance, 0.9 * disturbance.miss);
   const int objects = factory.GetNumberOfObjects();
 

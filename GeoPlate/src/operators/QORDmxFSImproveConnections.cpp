@@ -418,6 +418,10 @@ int QORDmxFSImproveConnections::Improve(RunState& ioRun) {
 // factory and the builder goes.
 int QORDmxFSImproveConnections::CleanUp(RunState& ioRun, int iCode) {
   for (QORCurve* curve : ioRun.temporaries) _Factory->Remove(curve);
+  // The builder leaves a result nobody took in the factory: an improvement that failed
+  // takes it over to remove it. The fillet itself, when it was the result, is the caller's.
+  if (QORSurface* left = _Builder->GetSurface(); left && left != _Result && left != _FilletSurface)
+    _Factory->Remove(left);
   ioRun.temporaries.clear();
   RemoveDeform(_Builder);
   return iCode;
