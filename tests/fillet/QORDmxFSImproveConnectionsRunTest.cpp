@@ -7,6 +7,7 @@
 
 #include "QORDmxFSImproveConnections.h"
 #include "fillet/QORFilletScene.h"
+#include "filling/QORFillingHoles.h"
 #include "geometry/QORLine.h"
 #include "geometry/QORPCurve.h"
 #include "operators/QOREdgeCurve.h"
@@ -103,6 +104,37 @@ TEST(ImproveFilletRun, ShortProjectionLeavesItsSideOut) {
     EXPECT_EQ(s.Count(trace.Text(), " _Builder, err : "), kept ? 1 : 0) << share;
     EXPECT_EQ(s.Result() != nullptr, kept) << share;
     EXPECT_EQ(s.factory.GetNumberOfObjects(), objects + (kept ? 1 : 0)) << share;
+  }
+}
+
+// Traces on the supports: the fillet is brought onto them, tangent to the planes there (each
+// trace point has its foot on the result, found by a search of its own). With contacts on
+// the traces, they lie 0.03 inside the lines where the fillet's borders fall; the map
+// between a border and a trace needs the two within the resolution, so with it they lie on
+// those lines, and only the tangency is wrong.
+TEST(ImproveFilletRun, SupportTracesAreWhereTheFilletConnects) {
+  for (const int mode : {0, 1}) {
+    Scene s;
+    const double at = kRadius - (mode == 0 ? 0.03 : 0.0) + 5.0;
+    // Floor parameters are (x + 5, y + 50), wall parameters (y + 50, z + 5).
+    QORPLine* onFloor = s.factory.CreatePLine(s.floor, {at, 50.0}, {at, 90.0});
+    QORPLine* onWall = s.factory.CreatePLine(s.wall, {90.0, at}, {50.0, at});
+    QORNurbsSurface* fillet =
+        mode == 0 ? s.fillet : MakeFillet(s.factory, 0.0, kUniform, true, {0.0, 2.0});
+    s.op->SetInputs(s.floor, s.wall, fillet, 2, nullptr, -1, nullptr, -1);
+    s.op->SetSupportTraces(onFloor, onWall);
+    s.op->SetMode(mode);
+    ASSERT_EQ(s.op->Run(), 1);
+    ASSERT_NE(s.Result(), nullptr);
+    for (const auto& [trace, normal] : {std::pair{onFloor, kFloorNormal}, {onWall, kWallNormal}})
+      for (int k = 0; k <= 40; ++k) {
+        const QORMathPoint p = trace->EvalPoint(k / 40.0);
+        const QORSurParam foot = qorfill::Foot(*s.Result(), p);
+        EXPECT_LE(s.Result()->EvalPoint(foot).DistanceTo(p), kTolG0) << mode << " " << k;
+        const double angle =
+            NormalAt(*s.Result(), foot.GetParamU(), foot.GetParamV()).AngleTo(normal);
+        EXPECT_LE(std::min(angle, 180.0 - angle), kTolG1) << mode << " " << k;
+      }
   }
 }
 

@@ -133,16 +133,24 @@ int QORDmxFSImproveConnections::Run() {
   _Result = nullptr;
 
   RunState run;
-  if (!SetUpBuilder(run)) return kNotImproved;
-  MakeBorders(run);
+  try {
+    return RunSteps(run);
+  } catch (const std::bad_alloc&) {
+    return _Builder ? CleanUp(run, kNotImproved) : kNotImproved;
+  }
+}
+
+int QORDmxFSImproveConnections::RunSteps(RunState& ioRun) {
+  if (!SetUpBuilder(ioRun)) return kNotImproved;
+  MakeBorders(ioRun);
   for (int side = 0; side < 2; ++side)
-    if (!AddSupportSide(side, run)) return CleanUp(run, kNotImproved);
-  if (_Previous && !AddPreviousConnection(run)) return CleanUp(run, kNotImproved);
+    if (!AddSupportSide(side, ioRun)) return CleanUp(ioRun, kNotImproved);
+  if (_Previous && !AddPreviousConnection(ioRun)) return CleanUp(ioRun, kNotImproved);
   AddNextConnection();
-  ChooseFixedBorders(run);
+  ChooseFixedBorders(ioRun);
   // One constraint alone leaves nothing to connect.
-  if (run.counted <= 1) return CleanUp(run, kImproved);
-  return CleanUp(run, Improve(run));
+  if (ioRun.counted <= 1) return CleanUp(ioRun, kImproved);
+  return CleanUp(ioRun, Improve(ioRun));
 }
 
 bool QORDmxFSImproveConnections::SetUpBuilder(RunState& ioRun) {
@@ -376,14 +384,13 @@ void QORDmxFSImproveConnections::ChooseFixedBorders(RunState& ioRun) {
 // Runs the builder on the fillet; when a tolerance is missed, once more with two more
 // spans along the supports. @return 1 when the improved surface is there.
 int QORDmxFSImproveConnections::Improve(RunState& ioRun) {
-  if (_FilletSurface) {
-    _Builder->SetInitialSurface(_FilletSurface, 0);
-    if (ioRun.nextIndex != -1) {
-      int fixed[4] = {0, 0, 0, 0};
-      fixed[ioRun.nextIndex] = _NextContinuity + 1;
-      if (ioRun.previousIndex != -1) fixed[ioRun.previousIndex] = _PreviousContinuity + 1;
-      _Builder->SetFixedBoundaries(fixed);
-    }
+  // The sides on the supports were built on the fillet's borders: the fillet is there.
+  _Builder->SetInitialSurface(_FilletSurface, 0);
+  if (ioRun.nextIndex != -1) {
+    int fixed[4] = {0, 0, 0, 0};
+    fixed[ioRun.nextIndex] = _NextContinuity + 1;
+    if (ioRun.previousIndex != -1) fixed[ioRun.previousIndex] = _PreviousContinuity + 1;
+    _Builder->SetFixedBoundaries(fixed);
   }
   const int code = _Builder->Run();
   Out() << " _Builder, err : " << code << QORendl;

@@ -42,9 +42,6 @@ class QORDmxFSImproveConnections final : public QORDmxImproveFilletSurfaces {
   int Run() override;
   QORSurface* GetResult(QORSurface*& oResult) override { return oResult = _Result; }
 
-  /// The builder of a run that ended before its clean-up; null otherwise.
-  QORBuildPlateDeform* GetBuilder() const noexcept { return _Builder; }
-
  private:
   /// Which pair of borders the facing border is sought among.
   enum class Facing { AlongSupports, AtConnections };
@@ -64,6 +61,8 @@ class QORDmxFSImproveConnections final : public QORDmxImproveFilletSurfaces {
     double normalisation = 0.0;
   };
 
+  /// The run once the builder is made; the early ends before the borders keep it.
+  int RunSteps(RunState& ioRun);
   bool SetUpBuilder(RunState& ioRun);
   void MakeBorders(RunState& ioRun);
   bool AddSupportSide(int iSide, RunState& ioRun);
