@@ -403,3 +403,18 @@ TEST_P(SpaceCurves, MetWithTheirProjections) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SpaceCurves, ::testing::Values(0, 3, 4));
 }  // namespace
+
+namespace {
+// A surface already removed from its factory is no surface to deform.
+TEST(BuildPlateDeform, RemovedSurfaceIsNotTakenAsInitialSurface) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-10, -10}, {10, 10}));
+  plane->AddRef();  // kept alive beyond its removal
+  factory.Remove(plane);
+  Bench b(factory);
+  b.builder->SetInitialSurface(plane, 0);
+  EXPECT_EQ(b.Imp().GetSurfInit(), nullptr);
+  plane->Release();
+}
+}  // namespace
