@@ -284,3 +284,50 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FillingDegenerate, ::testing::ValuesIn(kDegener
                            return std::string(iInfo.param.name);
                          });
 }  // namespace
+
+namespace {
+TEST(FillingSettings, NewFillingAndItsLevels) {
+  QORGeoFactory factory;
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  QORBuildPlateDeform* builder = static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder();
+  EXPECT_EQ(builder->GetLevel(), 0);
+  EXPECT_EQ(builder->GetOptionPlateFE()->NormalizationCoefficient(), 5.0);
+  EXPECT_EQ(builder->GetOptionPlateFE()->CodeLevel(), 0);
+  struct LevelCase {
+    int filling, builder, code;
+  };
+  for (const LevelCase c : {LevelCase{1, 0, 1}, LevelCase{-3, 1, 1}, LevelCase{3, 2, 1},
+                            LevelCase{4, 10, 8}, LevelCase{7, 10, 8}}) {
+    fill->SetLevel(c.filling);
+    EXPECT_EQ(builder->GetLevel(), c.builder) << c.filling;
+    EXPECT_EQ(builder->GetOptionPlateFE()->CodeLevel(), c.code) << c.filling;
+  }
+  // A G2 curve raises the plate degree to 4: the builder then refuses degree 3.
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  ASSERT_GT(
+      fill->AddConstraint(hole.sides[0], hole.sides[0]->GetLimits(), 2, 1, kTolG0, kTolG1, kTolG2),
+      0);
+  EXPECT_EQ(builder->SetPlateDegree(3), 2);
+  EXPECT_EQ(fill->G2ConstraintsLoaded(), 0);
+}
+
+// With the NURBS result asked, a planar hole's plane is handed out as NURBS by the builder
+// itself, and lies in the plane.
+TEST(FillingSettings, NurbsResultOfAPlanarHole) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 5}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-100, -100}, {100, 100}));
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  QORBuildPlateDeform* builder = static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder();
+  for (QORPLine* side : qortest::MakePolygon(factory, plane, {{0, 0}, {30, 0}, {30, 20}, {0, 20}}))
+    fill->AddConstraint(side, side->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
+  builder->SetNurbsResult();
+  ASSERT_EQ(builder->Run(), 0);
+  QORSurface* result = builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(result->IsAKindOf("QORNurbsSurface"));
+  const QORUVBox& box = result->GetLimits().GetBox();
+  EXPECT_NEAR(result->EvalPoint({0.5 * (box.uMin + box.uMax), 0.5 * (box.vMin + box.vMax)}).GetZ(),
+              5.0, 1e-6);
+}
+}  // namespace
