@@ -11,7 +11,10 @@
 #include "QORContactCreators.h"
 #include "QORGeoPlateUtilities.h"
 #include "QORICContact.h"
+#include "QORICldContact.h"
+#include "QORICldLocation.h"
 #include "QORIPContact.h"
+#include "QORIPowerCldPolygon.h"
 #include "QORPContactLocation.h"
 #include "filling/QORFillingHoles.h"
 #include "geometry/QORGeoFactory.h"
@@ -274,4 +277,144 @@ TEST(BuildPlateDeform, RigidMotionMovesTheResult) {
     }
 }
 
+}  // namespace
+
+namespace {
+// A cloud on the graph z = f(x, y), its points carrying (x, y) as their parameters;
+// iOutliers of them (the last ones) lifted by iLift.
+struct Cloud {
+  QORPowerCldPolygon* polygon = nullptr;
+  std::vector<QORMathPoint> points;
+  ~Cloud() {
+    if (polygon) polygon->Release();
+  }
+};
+
+double Height(double x, double y) {
+  return 0.002 * (x * x - 0.5 * y * y) + 0.05 * x;
+}
+
+void MakeCloud(Cloud& oCloud, int n, int iOutliers, double iLift) {
+  std::vector<double> xyz;
+  for (int k = 0; k < n; ++k) {
+    const double x = 100.0 * std::fmod(0.5 + 0.7548776662466927 * k, 1.0) - 50.0;
+    const double y = 100.0 * std::fmod(0.5 + 0.5698402909980532 * k, 1.0) - 50.0;
+    const double z = Height(x, y) + (k >= n - iOutliers ? iLift : 0.0);
+    oCloud.points.emplace_back(x, y, z);
+    xyz.insert(xyz.end(), {x, y, z});
+  }
+  oCloud.polygon = CreatePowerCloudOfPoints(n, xyz.data(), kTolG0);
+  for (int k = 0; k < n; ++k)
+    oCloud.polygon->SetUV(k, oCloud.points[k].GetX(), oCloud.points[k].GetY());
+}
+
+int AddCloud(QORBuildPlateDeform& ioBuilder, Cloud& iCloud, double iRatio) {
+  auto* polygon = static_cast<QORIPowerCldPolygon*>(iCloud.polygon);
+  QORICldContact* contact = CreateContact(polygon, iRatio);
+  QORICldLocation* location = CreateCldLocation(polygon, 0);
+  const int index = ioBuilder.AddCldConstraint(location, contact, nullptr);
+  contact->Release();
+  location->Release();
+  return index;
+}
+
+int PointsWithin(const QORSurface& iSurf, const std::vector<QORMathPoint>& iPoints, double iTol) {
+  int count = 0;
+  for (const QORMathPoint& p : iPoints)
+    if (iSurf.EvalPoint(qorfill::Foot(iSurf, p)).DistanceTo(p) <= iTol) ++count;
+  return count;
+}
+
+TEST(BuildPlateDeformCloud, TwoThousandPointsAlone) {
+  QORGeoFactory factory;
+  Cloud cloud;
+  MakeCloud(cloud, 2000, 0, 0.0);
+  Bench b(factory);
+  ASSERT_EQ(AddCloud(*b.builder, cloud, 1.0), 1);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(PointsWithin(*result, cloud.points, 2.0 * kTolG0), 2000);
+}
+
+}  // namespace
+
+namespace {
+// Space curves bound a hole (their supports unknown to the builder), with a point inside
+// and an inner curve across: the fill meets them all, and on the projections the builder
+// made, mapx there and back is the identity and PCurve(s) is the foot of curve(t).
+class SpaceCurves : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpaceCurves, MetWithTheirProjections) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  Bench b(factory);
+  b.builder->SetLevel(GetParam());
+  auto addCurve = [&](QORCurve* iCurve, unsigned char iBound) {
+    QORICContact* contact = CreateContact(iCurve, &iCurve->GetLimits(), kTolG0);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(iCurve, &iCurve->GetLimits());
+    loc->SetIsBound(&iBound);
+    const int index = b.builder->AddCurveConstraint(loc, contact, nullptr);
+    loc->Release();
+    contact->Release();
+    return index;
+  };
+  for (QORPCurve* side : hole.sides) ASSERT_GT(addCurve(side, 1), 0);
+  QORPLine* inner = factory.CreatePLine(hole.neighbour.get(), {-0.2, -0.1}, {0.2, 0.1});
+  ASSERT_EQ(addCurve(inner, 0), 5);
+  const QORMathPoint top = hole.neighbour->EvalPoint({0.05, -0.12});
+  ASSERT_EQ(b.AddPoint(top), 1);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, top)).DistanceTo(top), 2.0 * kTolG0);
+  for (QORCurve* curve : std::vector<QORCurve*>{hole.sides[0], hole.sides[2], inner}) {
+    for (int k = 0; k <= 10; ++k) {
+      const QORMathPoint p = curve->EvalPoint(curve->GetLimits().GetLow().GetParam() +
+                                              curve->GetLimits().GetLength() * k / 10.0);
+      EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, p)).DistanceTo(p), 2.0 * kTolG0);
+    }
+  }
+  QORSurface* plane = b.Imp().GetSurfInit();
+  int mapped = 0;
+  for (int i = 1; i <= 5; ++i) {
+    const int position = b.Imp().PositionOfCurve(i);
+    QORPCurve* pcurve = nullptr;
+    QORCrvLimits pLimits;
+    QORCurve* curve = nullptr;
+    QORCrvLimits cLimits;
+    b.builder->GetLocation(i)->GetPCurve(&pcurve, &pLimits);
+    b.builder->GetLocation(i)->GetCurve(&curve, &cLimits);
+    ASSERT_NE(pcurve, nullptr);
+    if (pcurve->GetSupport() != plane) continue;  // lies on another surface
+    for (int k = 1; k < 10; ++k) {
+      const double t = cLimits.GetLow().GetParam() + cLimits.GetLength() * k / 10.0;
+      const double s = b.Imp().mapx(1, position, t, 1, 0);
+      EXPECT_NEAR(b.Imp().mapx(2, position, s, 1, 0), t, 1e-6);
+      const QORMathPoint onCurve = curve->EvalPoint(t);
+      const QORMathPoint foot = plane->EvalPoint(qorfill::Foot(*plane, onCurve));
+      EXPECT_LE(pcurve->EvalPoint(s).DistanceTo(foot), 1e-3) << i << " " << t;
+      ++mapped;
+    }
+  }
+  EXPECT_EQ(mapped, 5 * 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SpaceCurves, ::testing::Values(0, 3, 4));
+}  // namespace
+
+namespace {
+// A surface already removed from its factory is no surface to deform.
+TEST(BuildPlateDeform, RemovedSurfaceIsNotTakenAsInitialSurface) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-10, -10}, {10, 10}));
+  plane->AddRef();  // kept alive beyond its removal
+  factory.Remove(plane);
+  Bench b(factory);
+  b.builder->SetInitialSurface(plane, 0);
+  EXPECT_EQ(b.Imp().GetSurfInit(), nullptr);
+  plane->Release();
+}
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
@@ -19,6 +20,7 @@
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
 #include "geometry/QORPoint.h"
+#include "system/QORHYXProgressBar.h"
 
 namespace {
 constexpr double kTolG0 = 0.01, kTolG1 = 0.5, kTolG2 = 0.05;
@@ -200,4 +202,132 @@ TEST(FillingResults, AnalyticPlateLoadsWithoutTolerances) {
   EXPECT_LE(qorfill::SampleBoundary(*result, hole, 20).distance, 2.0 * kTolG0);
 }
 
+}  // namespace
+
+namespace {
+// A bar that refuses once the solve has made some progress: the run ends with -110, and a
+// second run without interruption still fills the hole.
+TEST(FillingInterruption, InterruptedRunEndsWithItsCodeAndTheBuilderRunsAgain) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 5, M_PI / 6);
+  bool refuse = true;
+  auto bar = QORHolder<QORHYXProgressBar>::Adopt(new QORHYXProgressBar(
+      [&](double iFraction, const char*) { return !(refuse && iFraction > 0.0); }));
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  QORBuildPlateDeform* builder = static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder();
+  for (QORPCurve* side : hole.sides)
+    fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
+  fill->SetLevel(3);
+  builder->SetProgressBar(bar.get());
+  const int inputs = factory.GetNumberOfObjects();
+  EXPECT_EQ(fill->Run(), -110);
+  refuse = false;
+  builder->SetProgressBar(nullptr);
+  ASSERT_EQ(fill->Run(), 0);
+  const qorfill::Gaps gaps = qorfill::SampleBoundary(*fill->GetSurface(), hole);
+  EXPECT_LE(gaps.distance, 2.0 * kTolG0);
+  EXPECT_GE(factory.GetNumberOfObjects(), inputs);
+  for (int i = 1; i <= 5; ++i) EXPECT_NE(builder->GetContact(i), nullptr);
+}
+
+// Degenerate inputs end with a code or a finite surface, never a crash or an endless loop.
+struct Degenerate {
+  const char* name;
+  std::vector<std::vector<QORSurParam>> polygons;  // each a closed polygon, or a segment
+  bool twice;                                      // every side added twice
+};
+
+class FillingDegenerate : public ::testing::TestWithParam<Degenerate> {};
+
+TEST_P(FillingDegenerate, EndsWithACodeOrAFiniteSurface) {
+  QORGeoFactory factory;
+  auto sphere = QORHolder<qortest::AnalyticSurface>::Adopt(new qortest::Sphere(100.0));
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  for (const auto& polygon : GetParam().polygons) {
+    std::vector<QORPLine*> sides;
+    if (polygon.size() == 2)
+      sides.push_back(factory.CreatePLine(sphere.get(), polygon[0], polygon[1]));
+    else
+      sides = qortest::MakePolygon(factory, sphere.get(), polygon);
+    for (QORPLine* side : sides)
+      for (int k = 0; k < (GetParam().twice ? 2 : 1); ++k)
+        fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
+  }
+  fill->SetLevel(3);
+  const int code = fill->Run();
+  if (code == 0) {
+    QORNurbsSurface* surface = fill->GetSurface();
+    ASSERT_NE(surface, nullptr);
+    const QORUVBox& box = surface->GetLimits().GetBox();
+    for (int i = 0; i <= 4; ++i)
+      for (int j = 0; j <= 4; ++j) {
+        const QORMathPoint p =
+            surface->EvalPoint({box.uMin + box.Width() * i / 4, box.vMin + box.Height() * j / 4});
+        EXPECT_TRUE(std::isfinite(p.GetX()) && std::isfinite(p.GetY()) && std::isfinite(p.GetZ()));
+      }
+  }
+}
+
+const std::vector<Degenerate> kDegenerates = {
+    {"NoConstraint", {}, false},
+    {"TwoClosedBoundaries",
+     {{{-0.4, -0.4}, {-0.1, -0.4}, {-0.1, -0.1}, {-0.4, -0.1}},
+      {{0.1, 0.1}, {0.4, 0.1}, {0.4, 0.4}, {0.1, 0.4}}},
+     false},
+    {"CurveOfNoLength", {{{0.1, 0.1}, {0.1, 0.1}}, {{-0.3, -0.3}, {0.3, -0.3}, {0.0, 0.3}}}, false},
+    {"SameCurveTwice", {{{-0.3, -0.3}, {0.3, -0.3}, {0.0, 0.3}}}, true},
+    {"ContourCrossingItself", {{{-0.3, -0.3}, {0.3, 0.3}, {0.3, -0.3}, {-0.3, 0.3}}}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FillingDegenerate, ::testing::ValuesIn(kDegenerates),
+                         [](const ::testing::TestParamInfo<Degenerate>& iInfo) {
+                           return std::string(iInfo.param.name);
+                         });
+}  // namespace
+
+namespace {
+TEST(FillingSettings, NewFillingAndItsLevels) {
+  QORGeoFactory factory;
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  QORBuildPlateDeform* builder = static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder();
+  EXPECT_EQ(builder->GetLevel(), 0);
+  EXPECT_EQ(builder->GetOptionPlateFE()->NormalizationCoefficient(), 5.0);
+  EXPECT_EQ(builder->GetOptionPlateFE()->CodeLevel(), 0);
+  struct LevelCase {
+    int filling, builder, code;
+  };
+  for (const LevelCase c : {LevelCase{1, 0, 1}, LevelCase{-3, 1, 1}, LevelCase{3, 2, 1},
+                            LevelCase{4, 10, 8}, LevelCase{7, 10, 8}}) {
+    fill->SetLevel(c.filling);
+    EXPECT_EQ(builder->GetLevel(), c.builder) << c.filling;
+    EXPECT_EQ(builder->GetOptionPlateFE()->CodeLevel(), c.code) << c.filling;
+  }
+  // A G2 curve raises the plate degree to 4: the builder then refuses degree 3.
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  ASSERT_GT(
+      fill->AddConstraint(hole.sides[0], hole.sides[0]->GetLimits(), 2, 1, kTolG0, kTolG1, kTolG2),
+      0);
+  EXPECT_EQ(builder->SetPlateDegree(3), 2);
+  EXPECT_EQ(fill->G2ConstraintsLoaded(), 0);
+}
+
+// With the NURBS result asked, a planar hole's plane is handed out as NURBS by the builder
+// itself, and lies in the plane.
+TEST(FillingSettings, NurbsResultOfAPlanarHole) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 5}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-100, -100}, {100, 100}));
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  QORBuildPlateDeform* builder = static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder();
+  for (QORPLine* side : qortest::MakePolygon(factory, plane, {{0, 0}, {30, 0}, {30, 20}, {0, 20}}))
+    fill->AddConstraint(side, side->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
+  builder->SetNurbsResult();
+  ASSERT_EQ(builder->Run(), 0);
+  QORSurface* result = builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(result->IsAKindOf("QORNurbsSurface"));
+  const QORUVBox& box = result->GetLimits().GetBox();
+  EXPECT_NEAR(result->EvalPoint({0.5 * (box.uMin + box.uMax), 0.5 * (box.vMin + box.vMax)}).GetZ(),
+              5.0, 1e-6);
+}
 }  // namespace

@@ -205,6 +205,10 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void SetChainingGap(const double& iGap) override { _myChainingGap = iGap; }
   unsigned char GetChainingEndTest() override { return _ChainingEndTest; }
   unsigned char GetSingularContactMode() override { return _SingularContactMode; }
+  /// The position in the chained list of the caller's curve i; 0 for a bad index.
+  int PositionOfCurve(int i) const {
+    return i >= 1 && i <= _myCurveIndexMap.Size() ? _myCurveIndexMap[i] : 0;
+  }
   /// The surface to deform, not marked as handed out.
   QORSurface* GetSurfInit() const override { return _mySurfInit; }
 
@@ -315,6 +319,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   // Run
   void ApplyDebugPlateMode();
   int RecordStartTolerances();
+  int WriteStartTolerances();
   int TakePlaneAsResult();
   /// Projects the constraint's curve on iSurf when its location has no PCurve yet.
   int ProjectIfWithoutPCurve(QORCurveConstraint* iConstraint, QORSurface* iSurf);
