@@ -192,4 +192,49 @@ TEST(LinearScalar1DRefusals, FillsOfAnEmptyContainerLeaveItUnloaded) {
   for (const double v : rhs) EXPECT_EQ(v, 0.0);
 }
 
+// A constraint added after a run, with more pinpoints and a higher order, grows the kept
+// tables: add, run, add, run assembles what one run over both arrays does.
+TEST(LinearScalar1DTables, ConstraintsAddedAfterARunGrowTheTables) {
+  qortest::Beam beam(2.5);
+  auto small = MakeCurveLSC({{{{0.6, 0, 1e-3}}, {{1.0, 0.5, -0.25}}, 1e-3}}, 3);
+  auto large = MakeCurveLSC({{{{0.2, 0, 1e-3}, {1.7, 3, 1e-3}, {2.5, 2, 1e-3}},
+                              {{1.0, 2.0, -1.0}, {0.5, 0.5, 0.5}, {0.0, 0.0, 3.0}},
+                              2e-3}},
+                            7);
+  const int n = 3 * beam.n;
+  auto fill = [&](QORAllLinearScalarConstraints1D& ioContainer) {
+    EXPECT_EQ(ioContainer.InitWeights(1.0, &beam.cv, true), 0);
+    QORFEBandSymMatrix m(n, n);
+    Dense rhs(static_cast<size_t>(n), 0.0);
+    EXPECT_EQ(ioContainer.FillMatrix(&m, rhs.data(), beam.basis.get(), &beam.cv), 0);
+    Dense all = qortest::Dense(m);
+    all.insert(all.end(), rhs.begin(), rhs.end());
+    return all;
+  };
+  QORAllLinearScalarConstraints1D grown(3), fresh(3);
+  ASSERT_EQ(grown.AddCurvLSCArray(small.get()), 0);
+  fill(grown);
+  ASSERT_EQ(grown.AddCurvLSCArray(large.get()), 0);
+  ASSERT_EQ(fresh.AddCurvLSCArray(small.get()), 0);
+  ASSERT_EQ(fresh.AddCurvLSCArray(large.get()), 0);
+  EXPECT_EQ(fill(grown), fill(fresh));
+}
+
+// A residual that cannot be evaluated (an order above 3) is a failure of the measures,
+// never an error sum: −1.0 from the cutting, 1 from the least squares.
+TEST(LinearScalar1DRefusals, AFailedResidualIsAFailureOfTheMeasures) {
+  qortest::TraceCapture quiet;
+  qortest::Beam beam(1.0);
+  auto array = MakeCurveLSC({{{{0.5, 4, 1e-3}}, {{1.0, 0.0, 0.0}}, 1e-3}}, 1);
+  QORAllLinearScalarConstraints1D container(3);
+  ASSERT_EQ(container.AddCurvLSCArray(array.get()), 0);
+  ASSERT_EQ(container.InitWeights(1.0, &beam.cv, true), 0);
+  const qortest::ConstantFunction1D zero(0.0);
+  qortest::RecordingCutting cut;
+  EXPECT_EQ(container.AddErrorsToCutting(&beam.cv, &zero, &zero, &zero, &cut, true), -1.0);
+  EXPECT_TRUE(cut.weights.empty());
+  double ls = 0.0;
+  EXPECT_EQ(container.ComputeLeastSquares(ls, &beam.cv, &zero, &zero, &zero, true), 1);
+}
+
 }  // namespace

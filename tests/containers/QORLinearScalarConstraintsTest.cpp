@@ -331,4 +331,46 @@ TEST(LinearScalarRefusals, EmptyArraysToleranceZeroAndEvenConstraints) {
   EXPECT_EQ(cutU.weights[1].first, 0.75);
 }
 
+// Compacted mode: an array not made of pairs gives −1.0 and " wrong call " from both
+// measures; pairs of tolerance 0 give finite measures.
+TEST(LinearScalarCompacted, ArraysNotInPairsAndZeroTolerances) {
+  QORChangementVariables cv(1.0, 1.0, 0);
+  qortest::Plate plate({"Plain", 1.0, 1.0, 0});
+  const qortest::ConstantFunction value(1.0, 0.0);
+  for (const int count : {3, 2}) {
+    qortest::TraceCapture trace;
+    auto array = QORHolder<QORIMathPlateLScalarCArray>::Adopt(CreateLScalarCArray());
+    std::vector<QORHolder<QORIMathPlatePPCArray>> ppcs;
+    for (int k = 0; k < count; ++k) {
+      ppcs.push_back(QORHolder<QORIMathPlatePPCArray>::Adopt(CreatePPCArray(1)));
+      ppcs.back()->SetPinpointConstraint(0, {{0.3 + 0.5 * k, 0.2}, {0.0, 0.0, 0.0}, 0, 0});
+      QORMathGridOfPoints grid(1, 1);
+      grid.SetPoint({1.0, 0.0, 0.0}, 0, 0);
+      ASSERT_EQ(array->AddConstraint(ppcs.back().get(), grid), 0);
+    }
+    const Dense tolerances(count, 0.0);
+    QORAllLinearScalarConstraints container(5);
+    ASSERT_EQ(container.AddLSCArray(array.get(), tolerances.data()), 0);
+    ASSERT_EQ(container.InitWeights(1.0, &cv, false), 0);
+    container.SetCompacted(1);
+    Dense err(plate.userU.GetNumberOfArcs(), 0.0), ratios(err.size(), 0.0);
+    double ratio = 0.0;
+    qortest::RecordingCutting cut;
+    const double perArc = container.EvalErrorPerArc(&cv, &value, &value, &value, 1, &plate.userU,
+                                                    err.data(), ratios.data(), &cut, ratio);
+    const double cuttings =
+        container.AddErrorsToCuttings(&cv, &value, &value, &value, &cut, nullptr, false);
+    if (count == 3) {
+      EXPECT_EQ(perArc, -1.0);
+      EXPECT_EQ(cuttings, -1.0);
+      EXPECT_NE(trace.Text().find(" wrong call "), std::string::npos);
+    } else {
+      EXPECT_TRUE(std::isfinite(perArc) && perArc > 0.0);
+      EXPECT_TRUE(std::isfinite(ratio));
+      EXPECT_TRUE(std::isfinite(cuttings) && cuttings > 0.0);
+      EXPECT_TRUE(std::isfinite(cut.Total()));
+    }
+  }
+}
+
 }  // namespace

@@ -329,4 +329,25 @@ TEST(LinearXYZRefusals, EmptyArraysAndRatiosAreRefusedAndTheContainerStaysUsable
   EXPECT_GT(ls, 0.0);
 }
 
+// A matrix of no rows leaves a constraint without coefficients to read: the cutting
+// measure fails with −999.0, never an error sum, and adds nothing.
+TEST(LinearXYZRefusals, ConstraintsWithoutCoefficientsFailTheCuttings) {
+  qortest::TraceCapture quiet;
+  QORChangementVariables cv(1.0, 1.0, 0);
+  auto ppcs = QORHolder<QORIMathPlatePPCArray>::Adopt(CreatePPCArray(1));
+  auto array = QORHolder<QORIMathPlateLXYZCArray>::Adopt(CreateLXYZCArray());
+  ASSERT_EQ(array->AddConstraint(ppcs.get(), QORMathMxNMatrix(0, 1)), 0);
+  QORAllLinearXYZConstraints container(7);
+  const double tolerance = 1e-2;
+  ASSERT_EQ(container.AddLXYZArray(array.get(), &tolerance), 0);
+  ASSERT_EQ(container.InitWeights(1.0, &cv, true), 0);
+  const qortest::ConstantFunction value(1.0, 0.0);
+  qortest::RecordingCutting cut;
+  double maxError = 0.0;
+  EXPECT_EQ(
+      container.AddErrorsToCuttings(&cv, &value, &value, &value, &cut, nullptr, false, maxError),
+      -999.0);
+  EXPECT_TRUE(cut.weights.empty());
+}
+
 }  // namespace

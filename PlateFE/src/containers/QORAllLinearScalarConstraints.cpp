@@ -30,14 +30,10 @@ constexpr double kBoundNarrowing = 0.0001;
 // The minimum tolerance reported before any is met.
 constexpr double kNoMinimum = 1.234e101;
 
-double Dot(const QORMathPoint& g, const double d[3]) {
-  return g.GetX() * d[0] + g.GetY() * d[1] + g.GetZ() * d[2];
-}
-
 }  // namespace
 
 QORAllLinearScalarConstraints::QORAllLinearScalarConstraints(int iCodeLevel)
-    : _CodeLevel(iCodeLevel) {}
+    : QORFELinearConstraints(iCodeLevel, "Pb Ptr NULL", " Type de Matrix inconnu ds ") {}
 
 QORAllLinearScalarConstraints::~QORAllLinearScalarConstraints() = default;
 
@@ -90,27 +86,6 @@ int QORAllLinearScalarConstraints::GetUpdateStatus() {
   return missing ? PrintCode(kNotAvailable, "Pb Ptr NULL") : s;
 }
 
-int QORAllLinearScalarConstraints::GetMaxTotalOrder(QORChangementVariables* iCV) const {
-  if (!iCV) return -2;
-  int u = 0, v = 0;
-  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
-  return u + v;
-}
-
-int QORAllLinearScalarConstraints::GetMaxOrderU(QORChangementVariables* iCV) const {
-  if (!iCV) ThrowError("Pb Ptr NULL");
-  int u = 0, v = 0;
-  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
-  return u;
-}
-
-int QORAllLinearScalarConstraints::GetMaxOrderV(QORChangementVariables* iCV) const {
-  if (!iCV) ThrowError("Pb Ptr NULL");
-  int u = 0, v = 0;
-  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
-  return v;
-}
-
 int QORAllLinearScalarConstraints::Fetch(QORIMathPlateLScalarCArray* iArray, int k,
                                          QORChangementVariables* iCV, Term& ioTerm, int iCode) {
   QORIMathPlatePPCArray* ppcs = nullptr;
@@ -144,7 +119,7 @@ void QORAllLinearScalarConstraints::RowValues(const Term& iTerm, int iRows, int 
   for (int a = 0; a < iM; ++a) {
     double d[3];
     EvalResidual(iCV, iFx, iFy, iFz, &iTerm.ppcs[a], d, iDivideValues);
-    for (int r = 0; r < iRows; ++r) _RowValues[r] += Dot(iTerm.gammas[r * iTerm.m + a], d);
+    for (int r = 0; r < iRows; ++r) _RowValues[r] += QORFEDot(iTerm.gammas[r * iTerm.m + a], d);
   }
 }
 
@@ -248,26 +223,7 @@ int QORAllLinearScalarConstraints::UpdateWeights(
 }
 
 int QORAllLinearScalarConstraints::DumpWeights() const {
-  QORHYXOutput& out = QORHYXOutput::GetOut();
-  out << " _LSCs W Current: " << QORendl;
-  int count = 0;
-  for (const Loaded& a : _LSCArrays) {
-    for (int k = 0; k < a.count; ++k) {
-      out << _CurrentWeights[a.offset + k] << " ";
-      if (++count % 10 == 0) out << QORendl;
-    }
-    out << QORendl;
-  }
-  if (_AccumulateInMatrix) {
-    out << " _LSCs W Prec: " << QORendl;
-    count = 0;
-    for (const Loaded& a : _LSCArrays)
-      for (int k = 0; k < a.count; ++k) {
-        out << _PreventWeights[a.offset + k] << " ";
-        if (++count % 10 == 0) out << " " << QORendl;
-      }
-    out << " " << QORendl;
-  }
+  QORFEDumpScalarWeights(_LSCArrays, _CurrentWeights, _PreventWeights, _AccumulateInMatrix != 0);
   return kSuccess;
 }
 
@@ -302,7 +258,7 @@ int QORAllLinearScalarConstraints::ComputeToleranceStats(double& oLeastSquares,
         for (int p = 0; p < t.m; ++p) {
           double target[3];
           t.ppcs[p].GetTarget().GetCoord(target);
-          row += t.factors[p] * Dot(t.gammas[r * t.m + p], target);
+          row += t.factors[p] * QORFEDot(t.gammas[r * t.m + p], target);
         }
         L += row * row;
       }
@@ -330,7 +286,7 @@ int QORAllLinearScalarConstraints::CompactedToleranceStats(double& oLeastSquares
       if (Fetch(a.array.get(), k, iCV, t, -100) != kSuccess) return -100;
       double target[3];
       t.ppcs[0].GetTarget().GetCoord(target);
-      const double g = t.factors[0] * Dot(t.gammas[0], target);
+      const double g = t.factors[0] * QORFEDot(t.gammas[0], target);
       oLeastSquares += _CurrentWeights[a.offset + k] * g * g;
       const double tol = std::max(
           kToleranceFloor,

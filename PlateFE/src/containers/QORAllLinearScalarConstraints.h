@@ -1,9 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "PlateFE/src/containers/QORFEAllConstraints.h"
 #include "PlateFE/src/containers/QORFELinearConstraintSet.h"
-#include "PlateFE/src/containers/QORFETensorBasis.h"
+#include "PlateFE/src/containers/QORFELinearConstraints.h"
 #include "engines/QORMathPlateLScalarCArray.h"
 
 class QORSingleVarBB;
@@ -21,10 +20,10 @@ class QORPlateFECutting;
 /// The terms go into the coupled system of 3·NU·NV unknowns, coordinate c of control point
 /// P being unknown 3P + c, with an interleaved second member. In compacted mode every array
 /// holds two constraints of one pinpoint and one coefficient vector each.
-class QORAllLinearScalarConstraints : public QORFEAllConstraints {
+class QORAllLinearScalarConstraints : public QORFELinearConstraints {
  public:
   explicit QORAllLinearScalarConstraints(int iCodeLevel);
-  virtual ~QORAllLinearScalarConstraints();
+  ~QORAllLinearScalarConstraints() override;
   QORAllLinearScalarConstraints(const QORAllLinearScalarConstraints&) = delete;
   QORAllLinearScalarConstraints& operator=(const QORAllLinearScalarConstraints&) = delete;
 
@@ -38,10 +37,6 @@ class QORAllLinearScalarConstraints : public QORFEAllConstraints {
   /// −1 nothing loaded; 1 assemble again; 2 only target values moved; else the status.
   int GetUpdateStatus();
   void SetCompacted(unsigned char iCompacted) { _Compacted = iCompacted; }
-  virtual int SetCodeLevel(const int& iLevel) { return _CodeLevel = iLevel; }
-  int GetMaxTotalOrder(QORChangementVariables* iCV) const;
-  int GetMaxOrderU(QORChangementVariables* iCV) const;
-  int GetMaxOrderV(QORChangementVariables* iCV) const;
   /// iW when uniform; 1 for a negative iW; else iW / t², t the tolerance scaled by the
   /// orders of the constraint's first pinpoint.
   int InitWeights(double iW, QORChangementVariables* iCV, bool iUniform);
@@ -61,13 +56,11 @@ class QORAllLinearScalarConstraints : public QORFEAllConstraints {
 
   // --- Assembly and errors ---
 
-  /// By the storage: 1 (three-component linear-constraint, compacted pairs) or 2 (band).
-  int FillMatrix(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                 QORSingleVarBB* iVBB, QORChangementVariables* iCV);
   int FillBandMatrix(QORMathNxNBandSymMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                     QORSingleVarBB* iVBB, QORChangementVariables* iCV);
+                     QORSingleVarBB* iVBB, QORChangementVariables* iCV) override;
+  /// The three-component linear-constraint storage, compacted pairs only.
   int FillSparseLSCMatrix(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                          QORSingleVarBB* iVBB, QORChangementVariables* iCV);
+                          QORSingleVarBB* iVBB, QORChangementVariables* iCV) override;
   void ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB);
   /// 3·NU·(bandV + 1); −1 on failure.
   int GetBandWidth(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB, QORChangementVariables* iCV);
@@ -88,9 +81,7 @@ class QORAllLinearScalarConstraints : public QORFEAllConstraints {
                          const QORKnotVector* iKnots, double* ioErrorPerArc, double* ioRatioPerArc,
                          QORPlateFECutting* ioCut, double& oMaxRatio);
 
-  unsigned char _AccumulateInMatrix = 0;
   unsigned char _Compacted = 0;
-  int _CodeLevel = 0;
   int _NbLSC = 0;
   int _NbTerms = 0;
 
@@ -106,7 +97,6 @@ class QORAllLinearScalarConstraints : public QORFEAllConstraints {
     int m = 0;
   };
 
-  bool IsLoaded() const noexcept { return _Status != -1; }
   /// Reads constraint k of iArray into ioTerm. @return 0, or iCode after a report.
   int Fetch(QORIMathPlateLScalarCArray* iArray, int k, QORChangementVariables* iCV, Term& ioTerm,
             int iCode);
@@ -125,19 +115,7 @@ class QORAllLinearScalarConstraints : public QORFEAllConstraints {
                QORSingleVarBB* iVBB, QORChangementVariables* iCV);
 
   std::vector<Loaded> _LSCArrays;
-  double _MaxWeight = 100000.0;
-  double _MinWeight = 0.001;
-  std::vector<double> _PreventWeights;
-  std::vector<double> _CurrentWeights;
-  int _MaxOrderU = 0;
-  int _MaxOrderV = 0;
-  int _Status = -1;
-  int _MaxPPCPerLSC = 0;
   // Work space, kept between calls so that the loops allocate nothing.
   Term _Term;
   std::vector<double> _RowValues;
-  QORFETensorBasis _TabUV;  // the tables _TabU and _TabV
-  std::vector<QORFESparseVector> _Psi;
-  QORFESparseVector _Row;
-  QORFESparseCombination _Combination;
 };

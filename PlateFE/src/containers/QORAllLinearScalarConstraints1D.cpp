@@ -33,10 +33,6 @@ constexpr double kBoundWidening = 10000.0;
 constexpr double kBoundNarrowing = 0.0001;
 constexpr double kNoMinimum = 1.234e101;
 
-double Dot(const QORMathPoint& g, const double d[3]) {
-  return g.GetX() * d[0] + g.GetY() * d[1] + g.GetZ() * d[2];
-}
-
 }  // namespace
 
 QORAllLinearScalarConstraints1D::QORAllLinearScalarConstraints1D(int iCodeLevel)
@@ -118,7 +114,8 @@ int QORAllLinearScalarConstraints1D::RowValues(const Term& iTerm, QORChangementV
     if (EvalResidual1D(iCV, iFx, iFy, iFz, &iTerm.ppcs[a], d, iDivideValues) != 0) return kFailure;
     if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < kNullResidual)
       QORHYXOutput::GetOut() << " \t WARNING : LSC trouve un vecteur NULL " << QORendl;
-    for (int r = 0; r < iTerm.rows; ++r) _RowValues[r] += Dot(iTerm.gammas[r * iTerm.m + a], d);
+    for (int r = 0; r < iTerm.rows; ++r)
+      _RowValues[r] += QORFEDot(iTerm.gammas[r * iTerm.m + a], d);
   }
   return kSuccess;
 }
@@ -195,25 +192,7 @@ int QORAllLinearScalarConstraints1D::UpdateWeights(const QORMathFunctionX* iFx,
 }
 
 int QORAllLinearScalarConstraints1D::DumpWeights() const {
-  QORHYXOutput& out = QORHYXOutput::GetOut();
-  out << " _LSCs W Current: " << QORendl;
-  int count = 0;
-  for (const Loaded& a : _LSCArrays) {
-    for (int k = 0; k < a.count; ++k) {
-      out << _CurrentWeights[a.offset + k] << " ";
-      if (++count % 10 == 0) out << QORendl;
-    }
-    out << QORendl;
-  }
-  if (_AccumulateInMatrix) {
-    out << " _LSCs W Prec: " << QORendl;
-    count = 0;
-    for (const double w : _PreventWeights) {
-      out << w << " ";
-      if (++count % 10 == 0) out << " " << QORendl;
-    }
-    out << " " << QORendl;
-  }
+  QORFEDumpScalarWeights(_LSCArrays, _CurrentWeights, _PreventWeights, _AccumulateInMatrix != 0);
   return kSuccess;
 }
 
@@ -236,7 +215,7 @@ int QORAllLinearScalarConstraints1D::ComputeToleranceStats(double& oLeastSquares
         for (int p = 0; p < t.m; ++p) {
           double v[3] = {0.0, 0.0, 0.0};
           if (t.ppcs[p].GetValue(v) != 0) return staticErrorPtrNULL(QOR_HERE, kFailure);
-          row += iCV->DerivativeFactor1D(t.ppcs[p].GetOrder()) * Dot(t.gammas[r * t.m + p], v);
+          row += iCV->DerivativeFactor1D(t.ppcs[p].GetOrder()) * QORFEDot(t.gammas[r * t.m + p], v);
         }
         L += row * row;
       }
@@ -278,8 +257,7 @@ int QORAllLinearScalarConstraints1D::FillBandMatrix(QORMathNxNBandSymMatrix* ioM
   if (!ioM || !ioSecondMember || !iBB || !iCV) return staticErrorPtrNULL(QOR_HERE, kFailure);
   double* coefficients = ioM->GetBandSymCoef();
   if (!coefficients) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _BandOfMatrix = ioM->GetBandOfMatrix();
-  _BandIndexOffset = ((3 - _BandOfMatrix) * _BandOfMatrix) / 2 - 1;
+  SetBandLayout(ioM->GetBandOfMatrix());
   const int n = iBB->GetNumberOfVertices();
   const QORFEBandSink sink(coefficients, _BandOfMatrix, _BandIndexOffset, n, 3);
   return Assemble(sink, QORFERhs(ioSecondMember, n, n, true), false, iBB, iCV);
@@ -345,7 +323,7 @@ int QORAllLinearScalarConstraints1D::Assemble(const Sink& iSink, const QORFERhs&
             if (g[c] != 0.0) _Combination.Add(_Psi[p], g[c], c);
           double v[3] = {0.0, 0.0, 0.0};
           if (t.ppcs[p].GetValue(v) != 0) return staticErrorPtrNULL(QOR_HERE, kFailure);
-          tau += iCV->DerivativeFactor1D(t.ppcs[p].GetOrder()) * Dot(g, v);
+          tau += iCV->DerivativeFactor1D(t.ppcs[p].GetOrder()) * QORFEDot(g, v);
         }
         _Combination.Extract(_Row);
         QORFEAddOuterProduct(iSink, _Row, w);

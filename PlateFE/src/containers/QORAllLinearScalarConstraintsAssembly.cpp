@@ -28,28 +28,7 @@ constexpr double kMeasureFailed = -1.0;
 // Up to this code level only the even constraints of an array feed the cuttings.
 constexpr int kEveryConstraintLevel = 5;
 
-double Dot(const QORMathPoint& g, const double d[3]) {
-  return g.GetX() * d[0] + g.GetY() * d[1] + g.GetZ() * d[2];
-}
-
 }  // namespace
-
-int QORAllLinearScalarConstraints::FillMatrix(QORFEMatrix* ioM, double* ioSecondMember,
-                                              QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
-                                              QORChangementVariables* iCV) {
-  if (!IsLoaded())
-    return SurfGeoErrorMessg(" Attention contraintes nnon chargees ", kFailure, QOR_HERE);
-  if (!ioM) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  switch (ioM->GetMatrixType()) {
-    case 1:
-      return FillSparseLSCMatrix(ioM, ioSecondMember, iUBB, iVBB, iCV);
-    case 2:
-      return FillBandMatrix(static_cast<QORFEBandSymMatrix*>(ioM)->GetBandSymMatrix(),
-                            ioSecondMember, iUBB, iVBB, iCV);
-    default:
-      return SurfGeoErrorMessg(" Type de Matrix inconnu ds ", kFailure, QOR_HERE);
-  }
-}
 
 int QORAllLinearScalarConstraints::FillBandMatrix(QORMathNxNBandSymMatrix* ioM,
                                                   double* ioSecondMember, QORSingleVarBB* iUBB,
@@ -86,10 +65,7 @@ int QORAllLinearScalarConstraints::FillSparseLSCMatrix(QORFEMatrix* ioM, double*
 void QORAllLinearScalarConstraints::ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB) {
   QOR_REQUIRE_AS(nullptr != iUBB, "NULL!=iUBB");
   QOR_REQUIRE_AS(nullptr != iVBB, "NULL!=iVBB");
-  _TabUV.Build(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB);
-  _Psi.resize(std::max(_MaxPPCPerLSC, 1));
-  for (QORFESparseVector& psi : _Psi)
-    psi.entries.reserve(static_cast<size_t>(iUBB->GetDegree() + 1) * (iVBB->GetDegree() + 1));
+  BuildBasisTables(*iUBB, *iVBB);
 }
 
 // The term w Σ_r (Σ_a Γ(r, a)·(∂_a F − D_a T_a))² is w Σ_r (φ_r·x − τ_r)² over the coupled
@@ -100,9 +76,7 @@ template <class Sink>
 int QORAllLinearScalarConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs,
                                             bool iFirstOnly, QORSingleVarBB* iUBB,
                                             QORSingleVarBB* iVBB, QORChangementVariables* iCV) {
-  if (!_TabUV.Covers(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB) ||
-      _Psi.size() < static_cast<size_t>(_MaxPPCPerLSC))
-    ComputeBasisTables(iUBB, iVBB);
+  if (!HasBasisTables(iUBB, iVBB)) ComputeBasisTables(iUBB, iVBB);
   const int nu = iUBB->GetNumberOfVertices(), nv = iVBB->GetNumberOfVertices();
   _Combination.Reset(nu, nu * nv, 3);
   for (const Loaded& a : _LSCArrays) {
@@ -114,12 +88,7 @@ int QORAllLinearScalarConstraints::Assemble(const Sink& iSink, const QORFERhs& i
       Term& t = _Term;
       if (Fetch(a.array.get(), k, iCV, t, kFailure) != kSuccess) return kFailure;
       const int m = iFirstOnly ? 1 : t.m, rowCount = iFirstOnly ? 1 : t.rows;
-      for (int p = 0; p < m; ++p) {
-        const QORMathPlatePinpointConstraint& ppc = t.ppcs[p];
-        _TabUV.Eval(*iUBB, *iVBB, ppc.GetOrderU(), ppc.GetOrderV(), ppc.GetUV().GetX(),
-                    ppc.GetUV().GetY());
-        _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _Psi[p]);
-      }
+      EvalPsi(t.ppcs, m, *iUBB, *iVBB);
       for (int r = 0; r < rowCount; ++r) {
         double tau = 0.0;
         for (int p = 0; p < m; ++p) {
@@ -128,7 +97,7 @@ int QORAllLinearScalarConstraints::Assemble(const Sink& iSink, const QORFERhs& i
             if (g[c] != 0.0) _Combination.Add(_Psi[p], g[c], c);
           double target[3];
           t.ppcs[p].GetTarget().GetCoord(target);
-          tau += t.factors[p] * Dot(g, target);
+          tau += t.factors[p] * QORFEDot(g, target);
         }
         _Combination.Extract(_Row);
         QORFEAddOuterProduct(iSink, _Row, w);

@@ -32,7 +32,8 @@ double Epsilon() {
 
 }  // namespace
 
-QORAllLinearXYZConstraints::QORAllLinearXYZConstraints(int iCodeLevel) : _CodeLevel(iCodeLevel) {}
+QORAllLinearXYZConstraints::QORAllLinearXYZConstraints(int iCodeLevel)
+    : QORFELinearConstraints(iCodeLevel, nullptr, " Type de Matrix inconnu ") {}
 
 QORAllLinearXYZConstraints::~QORAllLinearXYZConstraints() = default;
 
@@ -110,27 +111,6 @@ int QORAllLinearXYZConstraints::SetRatio(const double& iRatio) {
   if (iRatio > kMaxRatio) return kFailure;
   _Ratio = std::max(kMinRatio, iRatio);
   return kSuccess;
-}
-
-int QORAllLinearXYZConstraints::GetMaxTotalOrder(QORChangementVariables* iCV) const {
-  if (!iCV) return -2;
-  int u = 0, v = 0;
-  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
-  return u + v;
-}
-
-int QORAllLinearXYZConstraints::GetMaxOrderU(QORChangementVariables* iCV) const {
-  if (!iCV) ThrowError(nullptr);
-  int u = 0, v = 0;
-  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
-  return u;
-}
-
-int QORAllLinearXYZConstraints::GetMaxOrderV(QORChangementVariables* iCV) const {
-  if (!iCV) ThrowError(nullptr);
-  int u = 0, v = 0;
-  iCV->ExchangeOrders(_MaxOrderU, _MaxOrderV, u, v);
-  return v;
 }
 
 int QORAllLinearXYZConstraints::Fetch(QORIMathPlateLXYZCArray* iArray, int k,

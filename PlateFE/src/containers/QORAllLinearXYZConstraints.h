@@ -1,9 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "PlateFE/src/containers/QORFEAllConstraints.h"
 #include "PlateFE/src/containers/QORFELinearConstraintSet.h"
-#include "PlateFE/src/containers/QORFETensorBasis.h"
+#include "PlateFE/src/containers/QORFELinearConstraints.h"
 #include "engines/QORMathPlateLXYZCArray.h"
 
 class QORSingleVarBB;
@@ -22,10 +21,10 @@ class QORPlateFELocalRelax;
 /// unknowns and three blocks of the second member. From code level 7 on the coefficients
 /// are normalised, λ'(r, a) = λ(r, a) / (d_a S) with d_a = max(D_a, ε) and S = Σ 1/d_a,
 /// and the tolerances divided by Σ 1/D_a, so that a row reads in user parameters.
-class QORAllLinearXYZConstraints : public QORFEAllConstraints {
+class QORAllLinearXYZConstraints : public QORFELinearConstraints {
  public:
   explicit QORAllLinearXYZConstraints(int iCodeLevel);
-  virtual ~QORAllLinearXYZConstraints();
+  ~QORAllLinearXYZConstraints() override;
   QORAllLinearXYZConstraints(const QORAllLinearXYZConstraints&) = delete;
   QORAllLinearXYZConstraints& operator=(const QORAllLinearXYZConstraints&) = delete;
 
@@ -38,12 +37,8 @@ class QORAllLinearXYZConstraints : public QORFEAllConstraints {
   int AddLXYZArray(QORIMathPlateLXYZCArray* iArray, const double* iTolerances);
   /// −1 nothing loaded; 1 assemble again; 2 only target values moved; else the status.
   int GetUpdateStatus();
-  virtual int SetCodeLevel(const int& iLevel) { return _CodeLevel = iLevel; }
   /// @return 1 (refused) above 0.9; else stores max(0.1, iRatio) and 0.
   int SetRatio(const double& iRatio);
-  int GetMaxTotalOrder(QORChangementVariables* iCV) const;
-  int GetMaxOrderU(QORChangementVariables* iCV) const;
-  int GetMaxOrderV(QORChangementVariables* iCV) const;
   /// λ' of constraint k of iArray into the scratch of the normalised coefficients.
   int NormalizeCoefficients(QORIMathPlateLXYZCArray* iArray, int k, QORChangementVariables* iCV);
   /// From code level 7 on, ioTolerance /= Σ_a 1/D_a over the pinpoints of constraint k.
@@ -72,14 +67,11 @@ class QORAllLinearXYZConstraints : public QORFEAllConstraints {
 
   // --- Assembly and errors ---
 
-  /// By the storage: 1 (scalar linear-constraint) or 2 (band).
-  int FillMatrix(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                 QORSingleVarBB* iVBB, QORChangementVariables* iCV);
   int FillBandMatrix(QORMathNxNBandSymMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                     QORSingleVarBB* iVBB, QORChangementVariables* iCV);
+                     QORSingleVarBB* iVBB, QORChangementVariables* iCV) override;
   /// Only while every constraint has its pinpoints at one parameter point.
   int FillSparseLSCMatrix(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
-                          QORSingleVarBB* iVBB, QORChangementVariables* iCV);
+                          QORSingleVarBB* iVBB, QORChangementVariables* iCV) override;
   int ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB);
   /// (bandV + 1)·NU, the diagonals that cover every constraint's supports; −1 on failure.
   int GetBandWidth(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB, QORChangementVariables* iCV);
@@ -103,10 +95,8 @@ class QORAllLinearXYZConstraints : public QORFEAllConstraints {
                                  QORPlateFECutting* ioCutU, QORPlateFECutting* ioCutV,
                                  double& oMaxRatio);
 
-  unsigned char _AccumulateInMatrix = 0;
   /// All pinpoints of every constraint lie at one parameter point; cleared for good.
   unsigned char _SamePoint = 1;
-  int _CodeLevel = 0;
   int _NbLXYZ = 0;
   int _NbRows = 0;
 
@@ -124,7 +114,6 @@ class QORAllLinearXYZConstraints : public QORFEAllConstraints {
     int m = 0;
   };
 
-  bool IsLoaded() const noexcept { return _Status != -1; }
   bool IsNormalised() const noexcept { return _CodeLevel >= 7; }
   /// Reads constraint k of iArray into ioTerm. @return 0, or 1 after a report.
   int Fetch(QORIMathPlateLXYZCArray* iArray, int k, QORChangementVariables* iCV, Term& ioTerm);
@@ -137,21 +126,12 @@ class QORAllLinearXYZConstraints : public QORFEAllConstraints {
   template <class Sink>
   int Assemble(const Sink& iSink, const QORFERhs& iRhs, QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
                QORChangementVariables* iCV);
-  bool HasBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB) const noexcept;
 
   std::vector<Loaded> _LXYZArrays;
-  double _MaxWeight = 100000.0;
-  double _MinWeight = 0.001;
   double _Ratio = 0.1;
   double _CachedMeanTolerance = 0.0;
   double _CachedMinTolerance = 1e25;
   double _CachedLeastSquares = 0.0;
-  std::vector<double> _CurrentWeights;
-  std::vector<double> _PreventWeights;
-  int _MaxOrderU = 0;
-  int _MaxOrderV = 0;
-  int _Status = -1;
-  int _MaxPPCPerLSC = 0;
   int _MaxRowsPerLXYZ = 0;
   int _NbViolated = 0;
   unsigned char _StatsCached = 0;
@@ -161,8 +141,4 @@ class QORAllLinearXYZConstraints : public QORFEAllConstraints {
   std::vector<double> _Kappa;
   std::vector<QORMathVector> _Residuals;
   std::vector<double> _RowErrors;
-  QORFETensorBasis _TabUV;  // the tables _TabU and _TabV
-  std::vector<QORFESparseVector> _Psi;
-  QORFESparseVector _Row;
-  QORFESparseCombination _Combination;
 };

@@ -29,23 +29,6 @@ double Epsilon() {
 
 }  // namespace
 
-int QORAllLinearXYZConstraints::FillMatrix(QORFEMatrix* ioM, double* ioSecondMember,
-                                           QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
-                                           QORChangementVariables* iCV) {
-  if (!IsLoaded())
-    return SurfGeoErrorMessg(" Attention contraintes nnon chargees ", kFailure, QOR_HERE);
-  if (!ioM) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  switch (ioM->GetMatrixType()) {
-    case 1:
-      return FillSparseLSCMatrix(ioM, ioSecondMember, iUBB, iVBB, iCV);
-    case 2:
-      return FillBandMatrix(static_cast<QORFEBandSymMatrix*>(ioM)->GetBandSymMatrix(),
-                            ioSecondMember, iUBB, iVBB, iCV);
-    default:
-      return SurfGeoErrorMessg(" Type de Matrix inconnu ", kFailure, QOR_HERE);
-  }
-}
-
 int QORAllLinearXYZConstraints::FillBandMatrix(QORMathNxNBandSymMatrix* ioM, double* ioSecondMember,
                                                QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
                                                QORChangementVariables* iCV) {
@@ -81,20 +64,9 @@ int QORAllLinearXYZConstraints::FillSparseLSCMatrix(QORFEMatrix* ioM, double* io
 
 int QORAllLinearXYZConstraints::ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB) {
   if (!iUBB || !iVBB) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _TabUV.Build(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB);
   if (_MaxPPCPerLSC < 1) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _Psi.resize(_MaxPPCPerLSC);
-  for (QORFESparseVector& psi : _Psi)
-    psi.entries.reserve(static_cast<size_t>(iUBB->GetDegree() + 1) * (iVBB->GetDegree() + 1));
+  BuildBasisTables(*iUBB, *iVBB);
   return kSuccess;
-}
-
-// The tables depend on the orders, the degrees and the largest constraint: any growth
-// asks for new ones.
-bool QORAllLinearXYZConstraints::HasBasisTables(QORSingleVarBB* iUBB,
-                                                QORSingleVarBB* iVBB) const noexcept {
-  return _TabUV.Covers(std::max(_MaxOrderU, _MaxOrderV), *iUBB, *iVBB) &&
-         _Psi.size() >= static_cast<size_t>(_MaxPPCPerLSC);
 }
 
 // The term w Σ_r (Σ_a κ(r, a) (∂_a F − D_a T_a))² is w Σ_r (φ_r·x − τ_r)² with
@@ -121,12 +93,7 @@ int QORAllLinearXYZConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs
       if (Fetch(a.array.get(), k, iCV, t) != kSuccess) return kFailure;
       if (ReadCoefficients(a.array.get(), k, iCV, t, how) != kSuccess)
         return staticErrorPtrNULL(QOR_HERE, kFailure);
-      for (int p = 0; p < t.m; ++p) {
-        const QORMathPlatePinpointConstraint& ppc = t.ppcs[p];
-        _TabUV.Eval(*iUBB, *iVBB, ppc.GetOrderU(), ppc.GetOrderV(), ppc.GetUV().GetX(),
-                    ppc.GetUV().GetY());
-        _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _Psi[p]);
-      }
+      EvalPsi(t.ppcs, t.m, *iUBB, *iVBB);
       for (int r = 0; r < t.rows; ++r) {
         double tau[3] = {0.0, 0.0, 0.0};
         for (int p = 0; p < t.m; ++p) {

@@ -10,7 +10,8 @@
 #include "system/QORSourcePath.h"
 #include "system/QORStatus.h"
 
-QORAllPinpointConstraints::QORAllPinpointConstraints(int iCodeLevel) : _CodeLevel(iCodeLevel) {}
+QORAllPinpointConstraints::QORAllPinpointConstraints(int iCodeLevel)
+    : QORFEPinpointWeighting(iCodeLevel) {}
 
 QORAllPinpointConstraints::~QORAllPinpointConstraints() {
   DumpConstraintsFile();

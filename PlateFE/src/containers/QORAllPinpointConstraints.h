@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "PlateFE/src/containers/QORFEAllConstraints.h"
+#include "PlateFE/src/containers/QORFEPinpointWeighting.h"
 #include "PlateFE/src/containers/QORFETensorBasis.h"
 #include "engines/QORMathPlatePPCArray.h"
 #include "system/QORList.h"
@@ -21,7 +22,7 @@ class QORPlateFELocalRelax;
 /// Arrays count from 1, pinpoints inside an array from 0; the weights of all arrays lie in
 /// one array, array 1 first. Assembled terms and least-squares values are in solver
 /// parameters; errors, cuttings and tolerances in user parameters.
-class QORAllPinpointConstraints : public QORFEAllConstraints {
+class QORAllPinpointConstraints : public QORFEAllConstraints, public QORFEPinpointWeighting {
  public:
   explicit QORAllPinpointConstraints(int iCodeLevel);
   /// Writes the dump file when asked (DumpConstraintsFile), then releases the arrays.
@@ -74,7 +75,6 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
                             QORPlateFELocalRelax* iRelax);
   /// @return 1 (refused) above 0.9; else stores max(iRatio, 0.1) and 0.
   virtual int SetRatio(double iRatio);
-  void SetGlobalWeight(double iW);
   /// Frees *oW and gives a new copy of the current (or previous) weights; null without
   /// pinpoints.
   int GetWeightArray(double*& oW, bool iPrevious) const;
@@ -143,13 +143,6 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
   /// from 1; a file that cannot be created costs a trace line. Nothing without arrays.
   void DumpConstraintsFile() const;
 
-  // Fields read and written by the plate solvers and the derived containers.
-  unsigned char _AccumulateInMatrix = 0;
-  int _CodeLevel = 0;
-  int _NbLevels = 0;
-  int _NbActiveArrays = 0;
-  int _NbArrays = 0;
-
  protected:
   /// One array with its tolerances, stamps and level, in the order of addition.
   struct Array {
@@ -165,7 +158,6 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
     double squared = 0.0;
   };
 
-  bool IsLoaded() const noexcept { return _Status != -1; }
   /// The offset of array i's (from 1) first weight.
   int WeightOffset(int i) const noexcept { return _WeightOffsets[i - 1]; }
   /// Converts pinpoint j of array i and measures its squared residual.
@@ -180,6 +172,10 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
                     const QORMathFunctionXY* iFy, const QORMathFunctionXY* iFz, int iMaxOrder,
                     double& oRatio, int& oOrder) const;
   void RegisterUV(QORPlateFELocalRelax* iRelax, const QORMathPlatePinpointConstraint& iPPC) const;
+  /// Adds iValue to the cuttings given at the user (u, v) of pinpoint j of iArray.
+  /// @return false, adding nothing, when the pinpoint is missing.
+  static bool AddToCuttingsAt(const Array& iArray, int j, double iValue, QORPlateFECutting* ioCutU,
+                              QORPlateFECutting* ioCutV);
   /// The scalar (iCoupled false) or three-component linear-constraint assembly.
   int FillLinearConstraintStorage(QORFEMatrix* ioM, double* ioSecondMember, QORSingleVarBB* iUBB,
                                   QORSingleVarBB* iVBB, QORChangementVariables* iCV, bool iCoupled);
@@ -190,27 +186,13 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
   bool HasBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB) const noexcept;
 
   std::vector<Array> _PPCArrays;
-  QORList<int> _Levels;
   int _MaxOrderU = 0;
   int _MaxOrderV = 0;
   int _MaxTotalOrder = 0;
-  int _Status = -1;
-  double _MaxWeight = 100000.0;
-  double _MinWeight = 0.001;
-  int _MaxArraySize = 0;
-  std::vector<unsigned char> _IsChange;
-  double _ViolationFactor = 0.9;
-  double _GlobalWeight = 1.0;
-  double _RatioLevel1 = 0.0;
-  double _RatioLevel2 = 0.0;
   int _CurrentLevel = 0;
-  double _SumSqCache = 0.0;
-  unsigned char _SumSqCacheValid = 0;
   double _Ratio = 0.1;
   // The tables _TabU and _TabV: the derivatives of the non-zero basis functions.
   QORFETensorBasis _TabUV;
-  double _LowestWeight = 0.001;
-  double _HighestWeight = 100000.0;
   unsigned char _WeightsAllocated = 0;
   unsigned char _ScaledTolerances = 1;
   std::vector<double> _CurrentWeights;
@@ -218,6 +200,5 @@ class QORAllPinpointConstraints : public QORFEAllConstraints {
   std::vector<int> _WeightOffsets;
   int _NbAboveTolerance = 0;
   int _NbPPC = 0;
-  double _Percent = 1.0;
   QORFESparseVector _ValUV;
 };

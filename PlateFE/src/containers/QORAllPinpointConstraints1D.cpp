@@ -47,7 +47,8 @@ constexpr double kNoMinimum = 1.234e101;
 
 }  // namespace
 
-QORAllPinpointConstraints1D::QORAllPinpointConstraints1D(int iCodeLevel) : _CodeLevel(iCodeLevel) {}
+QORAllPinpointConstraints1D::QORAllPinpointConstraints1D(int iCodeLevel)
+    : QORFEPinpointWeighting(iCodeLevel) {}
 
 QORAllPinpointConstraints1D::~QORAllPinpointConstraints1D() = default;
 
@@ -106,15 +107,7 @@ int QORAllPinpointConstraints1D::InitWeights(double iW, QORChangementVariables* 
                                              bool iUniform) {
   if (!IsLoaded()) return kSuccess;
   if (!iCV) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _AccumulateInMatrix = 0;
-  _SumSqCache = 0.0;
-  _SumSqCacheValid = 0;
-  if (iUniform) {
-    _MaxWeight = _MinWeight = iW;
-  } else {
-    _MinWeight = 1e99;
-    _MaxWeight = -1e10;
-  }
+  StartWeights(iW, iUniform);
   for (int i = 1; i <= _NbArrays; ++i) {
     Array& a = _PPCArrays[i - 1];
     for (int j = 0; j < a.count; ++j) {
@@ -156,18 +149,6 @@ int QORAllPinpointConstraints1D::InitArrayWeights(QORIMathPlateCurvPPCArray* iAr
     ioWeights[j] = w;
   }
   return kSuccess;
-}
-
-void QORAllPinpointConstraints1D::SetGlobalWeight(double iW) {
-  if (iW >= 0.0) {
-    _GlobalWeight = iW;
-    return;
-  }
-  _GlobalWeight = 1.0;
-  _MaxWeight = std::max(_MaxWeight, _HighestWeight);
-  _MinWeight = std::min(_MinWeight, _LowestWeight);
-  _MaxWeight *= kBoundWidening;
-  _MinWeight *= kBoundNarrowing;
 }
 
 int QORAllPinpointConstraints1D::ActivateIfViolated(int i, QORChangementVariables* iCV,
@@ -356,6 +337,20 @@ int QORAllPinpointConstraints1D::ComputeToleranceStats(double& oSumSq, double& o
   return kSuccess;
 }
 
+// A residual below kNullResidual counts as 0; the tolerance is scaled to solver units
+// unless the values are divided, and floored.
+int QORAllPinpointConstraints1D::MeasureAgainstTolerance(
+    int i, int j, QORChangementVariables* iCV, const QORMathFunctionX* iFx,
+    const QORMathFunctionX* iFy, const QORMathFunctionX* iFz, bool iDivideValues,
+    QORMathPlateCurvPinpointConstraint& oPPC, double& oSquared, double& oTolerance) const {
+  if (Measure(i, j, iCV, iFx, iFy, iFz, iDivideValues, oPPC, oSquared) != kSuccess) return kFailure;
+  if (oSquared < kNullResidual) oSquared = 0.0;
+  oTolerance = oPPC.GetTolerance();
+  if (!iDivideValues && iCV) oTolerance = iCV->ScaleDerivative1D(oPPC.GetOrder(), oTolerance);
+  oTolerance = std::max(kToleranceFloor, oTolerance);
+  return kSuccess;
+}
+
 int QORAllPinpointConstraints1D::ComputeLeastSquares(double& oValue, QORChangementVariables* iCV,
                                                      const QORMathFunctionX* iFx,
                                                      const QORMathFunctionX* iFy,
@@ -368,13 +363,9 @@ int QORAllPinpointConstraints1D::ComputeLeastSquares(double& oValue, QORChangeme
     const Array& a = _PPCArrays[i - 1];
     for (int j = 0; j < a.count; ++j) {
       QORMathPlateCurvPinpointConstraint ppc;
-      double e = 0.0;
-      if (Measure(i, j, iCV, iFx, iFy, iFz, iDivideValues, ppc, e) != kSuccess)
+      double e = 0.0, s = 0.0;
+      if (MeasureAgainstTolerance(i, j, iCV, iFx, iFy, iFz, iDivideValues, ppc, e, s) != kSuccess)
         return staticErrorPtrNULL(QOR_HERE, kFailure);
-      if (e < kNullResidual) e = 0.0;
-      double s = ppc.GetTolerance();
-      if (!iDivideValues && iCV) s = iCV->ScaleDerivative1D(ppc.GetOrder(), s);
-      s = std::max(kToleranceFloor, s);
       // The weight already holds 1/s²: the division is kept as the solver expects it.
       oValue += a.current[j] * e / (s * s);
     }
@@ -393,13 +384,9 @@ double QORAllPinpointConstraints1D::AddErrorsToCutting(
     const Array& a = _PPCArrays[i - 1];
     for (int j = 0; j < a.count; ++j) {
       QORMathPlateCurvPinpointConstraint ppc;
-      double e = 0.0;
-      if (Measure(i, j, iCV, iFx, iFy, iFz, iDivideValues, ppc, e) != kSuccess)
+      double e = 0.0, s = 0.0;
+      if (MeasureAgainstTolerance(i, j, iCV, iFx, iFy, iFz, iDivideValues, ppc, e, s) != kSuccess)
         return staticErrorPtrNULL(QOR_HERE, -1), -1.0;
-      if (e < kNullResidual) e = 0.0;
-      double s = ppc.GetTolerance();
-      if (!iDivideValues && iCV) s = iCV->ScaleDerivative1D(ppc.GetOrder(), s);
-      s = std::max(kToleranceFloor, s);
       const double q = iSquaredRatio ? e / (s * s) : std::sqrt(e) / s;
       const double v = iSquaredRatio ? q * q : e / (s * s);
       sum += v;
@@ -500,35 +487,39 @@ int QORAllPinpointConstraints1D::FillBandMatrix(QORMathNxNBandSymMatrix* ioMatri
   if (!IsLoaded()) return kSuccess;
   if (!ioMatrix || !ioSecondMember || !iBasis || !iCV)
     return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _BandOfMatrix = ioMatrix->GetBandOfMatrix();
-  _BandIndexOffset = ((3 - _BandOfMatrix) * _BandOfMatrix) / 2 - 1;
+  SetBandLayout(ioMatrix->GetBandOfMatrix());
   const int n = iBasis->GetNumberOfVertices();
   const QORFEBandSink sink(ioMatrix->GetBandSymCoef(), _BandOfMatrix, _BandIndexOffset, n);
   return Assemble(sink, QORFERhs(ioSecondMember, n, n, false), false, iFromLast, iBasis, iCV);
 }
 
-int QORAllPinpointConstraints1D::FillSparseLSCMatrix(QORFEMatrix* ioMatrix, double* ioSecondMember,
-                                                     QORSingleVarBB* iBasis,
-                                                     QORChangementVariables* iCV, int iFromLast) {
+// The sparse storages: the tensor-product one takes the active arrays only; the
+// linear-constraint one interleaves its second member when it couples x, y and z.
+template <class Matrix, class Sink>
+int QORAllPinpointConstraints1D::FillSparse(QORFEMatrix* ioMatrix, double* ioSecondMember,
+                                            QORSingleVarBB* iBasis, QORChangementVariables* iCV,
+                                            int iFromLast, bool iActiveOnly) {
   if (!IsLoaded()) return kSuccess;
   if (!ioMatrix || !ioSecondMember || !iBasis || !iCV || !ioMatrix->GetCoefficients())
     return staticErrorPtrNULL(QOR_HERE, kFailure);
-  auto& matrix = static_cast<QORFESparseLSCMatrix&>(*ioMatrix);
+  auto& matrix = static_cast<Matrix&>(*ioMatrix);
   const int n = iBasis->GetNumberOfVertices();
-  return Assemble(QORFELSCSink(matrix), QORFERhs(ioSecondMember, n, n, matrix.IsCoupledXYZ()),
-                  false, iFromLast, iBasis, iCV);
+  return Assemble(Sink(matrix), QORFERhs(ioSecondMember, n, n, matrix.IsCoupledXYZ()), iActiveOnly,
+                  iFromLast, iBasis, iCV);
+}
+
+int QORAllPinpointConstraints1D::FillSparseLSCMatrix(QORFEMatrix* ioMatrix, double* ioSecondMember,
+                                                     QORSingleVarBB* iBasis,
+                                                     QORChangementVariables* iCV, int iFromLast) {
+  return FillSparse<QORFESparseLSCMatrix, QORFELSCSink>(ioMatrix, ioSecondMember, iBasis, iCV,
+                                                        iFromLast, false);
 }
 
 int QORAllPinpointConstraints1D::FillSparsePPMatrix(QORFEMatrix* ioMatrix, double* ioSecondMember,
                                                     QORSingleVarBB* iBasis,
                                                     QORChangementVariables* iCV, int iFromLast) {
-  if (!IsLoaded()) return kSuccess;
-  if (!ioMatrix || !ioSecondMember || !iBasis || !iCV || !ioMatrix->GetCoefficients())
-    return staticErrorPtrNULL(QOR_HERE, kFailure);
-  auto& matrix = static_cast<QORFESparsePPMatrix&>(*ioMatrix);
-  const int n = iBasis->GetNumberOfVertices();
-  return Assemble(QORFEPPSink(matrix), QORFERhs(ioSecondMember, n, n, false), true, iFromLast,
-                  iBasis, iCV);
+  return FillSparse<QORFESparsePPMatrix, QORFEPPSink>(ioMatrix, ioSecondMember, iBasis, iCV,
+                                                      iFromLast, true);
 }
 
 // For each run of pinpoints within kSameParameter of the run's first, the basis is

@@ -3,6 +3,7 @@
 
 #include "PlateFE/src/containers/QORFEAllConstraints1D.h"
 #include "PlateFE/src/containers/QORFEOuterProduct.h"
+#include "PlateFE/src/containers/QORFEPinpointWeighting.h"
 #include "system/QORList.h"
 
 class QORSingleVarBB;
@@ -20,7 +21,7 @@ class QORPlateFELocalRelax;
 ///
 /// Arrays count from 1, pinpoints from 0. The unknowns are the N control points; the second
 /// member holds x, y, z blocks of N, interleaved (3i + c) for the linear-constraint storage.
-class QORAllPinpointConstraints1D : public QORFEAllConstraints1D {
+class QORAllPinpointConstraints1D : public QORFEAllConstraints1D, public QORFEPinpointWeighting {
  public:
   explicit QORAllPinpointConstraints1D(int iCodeLevel);
   virtual ~QORAllPinpointConstraints1D();
@@ -51,7 +52,6 @@ class QORAllPinpointConstraints1D : public QORFEAllConstraints1D {
   /// The weights of a just activated array, _GlobalWeight / s².
   int InitArrayWeights(QORIMathPlateCurvPPCArray* iArray, double* ioWeights,
                        QORChangementVariables* iCV);
-  void SetGlobalWeight(double iW);
   /// One re-weighting step. @return −1 when every ratio is below 1; else 2 a violated
   /// weight at its bound; 1 raised or activated; −1 only lowered; 0; 3 on missing input.
   int UpdateWeights(const QORMathFunctionX* iFx, const QORMathFunctionX* iFy,
@@ -104,12 +104,7 @@ class QORAllPinpointConstraints1D : public QORFEAllConstraints1D {
                          QORChangementVariables* iCV, int iFromLast);
   int ComputeBasisTables(QORSingleVarBB* iBasis);
 
-  unsigned char _AccumulateInMatrix = 0;
-  int _CodeLevel = 0;
-  int _NbArrays = 0;
-  int _NbActiveArrays = 0;
   int _CurrentLevel = 0;
-  int _NbLevels = 0;
 
  private:
   struct Array {
@@ -120,11 +115,17 @@ class QORAllPinpointConstraints1D : public QORFEAllConstraints1D {
     std::vector<double> current;
     std::vector<double> previous;
   };
-  bool IsLoaded() const noexcept { return _Status != -1; }
   /// The residual of pinpoint j of array i (converted); the pinpoint in oPPC. @return 0; 1.
   int Measure(int i, int j, QORChangementVariables* iCV, const QORMathFunctionX* iFx,
               const QORMathFunctionX* iFy, const QORMathFunctionX* iFz, bool iDivideValues,
               QORMathPlateCurvPinpointConstraint& oPPC, double& oSquared) const;
+  /// The same, a squared residual below 1e-20 taken as 0, and the pinpoint's tolerance in the
+  /// units of the residual (scaled unless iDivideValues), floored at 1e-25.
+  int MeasureAgainstTolerance(int i, int j, QORChangementVariables* iCV,
+                              const QORMathFunctionX* iFx, const QORMathFunctionX* iFy,
+                              const QORMathFunctionX* iFz, bool iDivideValues,
+                              QORMathPlateCurvPinpointConstraint& oPPC, double& oSquared,
+                              double& oTolerance) const;
   /// Scans a waiting array until its first violated pinpoint of order up to iMaxOrder and
   /// activates it. @return 1 activated, 0 not, −1 on a failure.
   int ActivateIfViolated(int i, QORChangementVariables* iCV, const QORMathFunctionX* iFx,
@@ -134,26 +135,14 @@ class QORAllPinpointConstraints1D : public QORFEAllConstraints1D {
   template <class Sink>
   int Assemble(const Sink& iSink, const QORFERhs& iRhs, bool iActiveOnly, int iFromLast,
                QORSingleVarBB* iBasis, QORChangementVariables* iCV);
+  template <class Matrix, class Sink>
+  int FillSparse(QORFEMatrix* ioMatrix, double* ioSecondMember, QORSingleVarBB* iBasis,
+                 QORChangementVariables* iCV, int iFromLast, bool iActiveOnly);
 
   std::vector<Array> _PPCArrays;
-  QORList<int> _Levels;
   int _MaxOrder = 0;
-  int _Status = -1;
-  double _MaxWeight = 100000.0;
-  double _MinWeight = 0.001;
-  int _MaxArraySize = 0;
-  std::vector<unsigned char> _IsChange;
-  double _ViolationFactor = 0.9;
-  double _GlobalWeight = 1.0;
-  double _RatioLevel1 = 0.0;
-  double _RatioLevel2 = 0.0;
-  double _SumSqCache = 0.0;
-  unsigned char _SumSqCacheValid = 0;
   std::vector<std::vector<double>> _TabU;
   std::vector<double*> _TabURows;
-  double _Percent = 1.0;
   std::vector<double> _OrderTolRatios;
-  double _HighestWeight = 100000.0;
-  double _LowestWeight = 0.001;
   QORFESparseVector _Psi;
 };

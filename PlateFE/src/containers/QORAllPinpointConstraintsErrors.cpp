@@ -48,6 +48,17 @@ int QORAllPinpointConstraints::ComputeLeastSquares(double& oValue, QORChangement
   return kSuccess;
 }
 
+bool QORAllPinpointConstraints::AddToCuttingsAt(const Array& iArray, int j, double iValue,
+                                                QORPlateFECutting* ioCutU,
+                                                QORPlateFECutting* ioCutV) {
+  const QORMathPlatePinpointConstraint* user = nullptr;
+  iArray.array->GetPinpointConstraint(j, user);
+  if (!user) return false;
+  if (ioCutU) ioCutU->AddWeight(user->GetUV().GetX(), iValue);
+  if (ioCutV) ioCutV->AddWeight(user->GetUV().GetY(), iValue);
+  return true;
+}
+
 double QORAllPinpointConstraints::AddErrorsToCuttings(
     QORChangementVariables* iCV, const QORMathFunctionXY* iFx, const QORMathFunctionXY* iFy,
     const QORMathFunctionXY* iFz, QORPlateFECutting* ioCutU, QORPlateFECutting* ioCutV,
@@ -75,14 +86,7 @@ double QORAllPinpointConstraints::AddErrorsToCuttings(
       }
       oMaxRatio = std::max(oMaxRatio, ratio);
       sum += value;
-      const QORMathPlatePinpointConstraint* user = nullptr;
-      a.array->GetPinpointConstraint(j, user);
-      if (!user) {
-        staticWarningPtrNULL(QOR_HERE);
-        continue;
-      }
-      if (ioCutU) ioCutU->AddWeight(user->GetUV().GetX(), value);
-      if (ioCutV) ioCutV->AddWeight(user->GetUV().GetY(), value);
+      if (!AddToCuttingsAt(a, j, value, ioCutU, ioCutV)) staticWarningPtrNULL(QOR_HERE);
     }
   }
   return sum;

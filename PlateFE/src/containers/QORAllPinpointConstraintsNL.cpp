@@ -66,14 +66,7 @@ double QORAllPinpointConstraintsNL::AddErrorsToCuttingsNL(QORChangementVariables
       const double e = (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / h;
       const double v = iPower <= 0 ? 1.0 : std::pow(e, iPower);
       sum += v;
-      const QORMathPlatePinpointConstraint* stored = nullptr;
-      a.array->GetPinpointConstraint(j, stored);
-      if (!stored) {
-        staticWarningPtrNULL(QOR_HERE);
-        continue;
-      }
-      if (ioCutU) ioCutU->AddWeight(stored->GetUV().GetX(), v);
-      if (ioCutV) ioCutV->AddWeight(stored->GetUV().GetY(), v);
+      if (!AddToCuttingsAt(a, j, v, ioCutU, ioCutV)) staticWarningPtrNULL(QOR_HERE);
     }
   }
   return sum;

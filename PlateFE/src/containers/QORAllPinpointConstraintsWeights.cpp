@@ -67,15 +67,7 @@ int QORAllPinpointConstraints::InitWeights(double iW, QORChangementVariables* iC
     const int rc = ResetWeights(iCV);
     if (rc != 0) return staticErrorPtrNULL(QOR_HERE, rc);
   }
-  _AccumulateInMatrix = 0;
-  _SumSqCache = 0.0;
-  _SumSqCacheValid = 0;
-  if (iUniform) {
-    _MaxWeight = _MinWeight = iW;
-  } else {
-    _MinWeight = 1e99;
-    _MaxWeight = -1e10;
-  }
+  StartWeights(iW, iUniform);
   for (int i = 1; i <= _NbArrays; ++i) {
     const Array& a = _PPCArrays[i - 1];
     double* w = _CurrentWeights.data() + WeightOffset(i);
@@ -231,16 +223,6 @@ int QORAllPinpointConstraints::SetRatio(double iRatio) {
   if (iRatio > kMaxRatio) return kFailure;
   _Ratio = std::max(iRatio, kMinRatio);
   return kSuccess;
-}
-
-void QORAllPinpointConstraints::SetGlobalWeight(double iW) {
-  if (iW >= 0.0) {
-    _GlobalWeight = iW;
-    return;
-  }
-  _GlobalWeight = 1.0;
-  _MaxWeight = std::max(_MaxWeight, _HighestWeight) * kBoundWidening;
-  _MinWeight = std::min(_MinWeight, _LowestWeight) * kBoundNarrowing;
 }
 
 int QORAllPinpointConstraints::GetWeightArray(double*& oW, bool iPrevious) const {

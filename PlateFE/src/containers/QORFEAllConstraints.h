@@ -1,4 +1,5 @@
 #pragma once
+#include "PlateFE/src/containers/QORFEOuterProduct.h"
 
 class QORChangementVariables;
 class QORMathFunctionXY;
@@ -8,7 +9,7 @@ class QORIMathPlatePPCArray;
 /// The base part shared by the containers of surface constraints: the layout of the last
 /// band matrix filled, the debug switches, the residual of a pinpoint against the current
 /// solution, and the containers' two ways of reporting.
-class QORFEAllConstraints {
+class QORFEAllConstraints : public QORFEBandLayout {
  public:
   /// Reads ZRW_Algos_Verbose and ZRW_FE_DumpCsts when debugging is available.
   QORFEAllConstraints();
@@ -37,19 +38,8 @@ class QORFEAllConstraints {
   /// Writes "QORFEAllConstraints: <msg> => Throw !!" and throws QORMathInputError 0x20007.
   [[noreturn]] static void ThrowError(const char* iMsg);
 
-  /// The band B of the last band matrix filled, and ((3 − B)·B)/2 − 1, with which the
-  /// coefficient (i, j), j ≤ i, i ≥ B − 1, lies at i·(B − 1) + j + offset. −3 before.
-  int _BandOfMatrix = -3;
-  int _BandIndexOffset = -3;
   int _DumpCsts = 0;
   int _Verbose = 0;
   /// A parameter nearer than 1e-8 × this to a knot lies on it.
   double _ParamScale = 1.0;
-
- protected:
-  /// Records the band layout of a band matrix of band iBand.
-  void SetBandLayout(int iBand) noexcept {
-    _BandOfMatrix = iBand;
-    _BandIndexOffset = ((3 - iBand) * iBand) / 2 - 1;
-  }
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "PlateFE/src/containers/QORFEOuterProduct.h"
 #include "engines/QORMathPlateCurvPPCArray.h"
 
 class QORChangementVariables;
@@ -6,7 +7,7 @@ class QORMathFunctionX;
 
 /// The base part shared by the containers of curve constraints, and the weight-ratio law
 /// of every container.
-class QORFEAllConstraints1D {
+class QORFEAllConstraints1D : public QORFEBandLayout {
  public:
   QORFEAllConstraints1D() = default;
 
@@ -27,9 +28,6 @@ class QORFEAllConstraints1D {
   /// q + 0.2 above 1, 4q − 2.8 above 0.95, 1 above 0.7, 1.5q − 0.05 above 0.1, else 0.1
   /// (also for NaN). Continuous.
   static double UpdateWeightRatio(const double& q);
-
-  int _BandOfMatrix = -3;
-  int _BandIndexOffset = -3;
 };
 
 /// The decrease law of a well satisfied weight, from the container's ratio R: w := (a q + b) w

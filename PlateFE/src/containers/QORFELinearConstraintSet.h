@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "math/QORMathPoint.h"
 #include "nurbs/QORKnotVector.h"
 #include "system/QORBaseUnknown.h"
+#include "system/QORHYXOutput.h"
 
-// The stamp scans and band widths that the constraint containers share.
+// The stamp scans, band widths and weight dumps that the constraint containers share.
 
 /// The loaded arrays of a linear-constraint container (scalar or XYZ, surface or curve):
 /// each array with its tolerances, the stamps read when it was added, and the offset of
@@ -94,3 +96,36 @@ class QORFESpan {
   int _Min = 1 << 30;
   int _Max = -(1 << 30);
 };
+
+/// Γ·d, one vector of a linear-scalar grid applied to a three-component value.
+inline double QORFEDot(const QORMathPoint& iGamma, const double iD[3]) {
+  return iGamma.GetX() * iD[0] + iGamma.GetY() * iD[1] + iGamma.GetZ() * iD[2];
+}
+
+/// The weight dump of the linear-scalar containers (surface or curve): the current weights
+/// one array a line, a break after every tenth; the previous ones likewise, in one run,
+/// while accumulating.
+template <class CArray>
+void QORFEDumpScalarWeights(const std::vector<QORFELinearArray<CArray>>& iArrays,
+                            const std::vector<double>& iCurrent,
+                            const std::vector<double>& iPrevious, bool iAccumulate) {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  out << " _LSCs W Current: " << QORendl;
+  int count = 0;
+  for (const QORFELinearArray<CArray>& a : iArrays) {
+    for (int k = 0; k < a.count; ++k) {
+      out << iCurrent[a.offset + k] << " ";
+      if (++count % 10 == 0) out << QORendl;
+    }
+    out << QORendl;
+  }
+  if (!iAccumulate) return;
+  out << " _LSCs W Prec: " << QORendl;
+  count = 0;
+  for (const QORFELinearArray<CArray>& a : iArrays)
+    for (int k = 0; k < a.count; ++k) {
+      out << iPrevious[a.offset + k] << " ";
+      if (++count % 10 == 0) out << " " << QORendl;
+    }
+  out << " " << QORendl;
+}

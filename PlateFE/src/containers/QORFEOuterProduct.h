@@ -87,6 +87,21 @@ class QORFESparseCombination {
   std::vector<std::size_t> _Keys;
 };
 
+/// The band B of the last band matrix a container filled, and ((3 − B)·B)/2 − 1, with
+/// which the coefficient (i, j), j ≤ i, i ≥ B − 1, lies at i·(B − 1) + j + offset; −3
+/// before any.
+class QORFEBandLayout {
+ public:
+  int _BandOfMatrix = -3;
+  int _BandIndexOffset = -3;
+
+ protected:
+  void SetBandLayout(int iBand) noexcept {
+    _BandOfMatrix = iBand;
+    _BandIndexOffset = ((3 - iBand) * iBand) / 2 - 1;
+  }
+};
+
 /// The packed band layout: row r holds columns max(0, r − B + 1) .. r. In a coupled
 /// system (iComponents 3) coordinate c of unknown P is row 3P + c.
 class QORFEBandSink {

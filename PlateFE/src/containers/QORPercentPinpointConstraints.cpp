@@ -267,11 +267,7 @@ double QORPercentPinpointConstraints::AddErrorsToCuttings(
       const bool backwards = _CodeLevel >= 11;
       for (int k = 0; k < iTo - iFrom; ++k) {
         const Ranked& r = _SortTable[backwards ? iTo - 1 - k : iFrom + k];
-        const QORMathPlatePinpointConstraint* user = nullptr;
-        a.array->GetPinpointConstraint(r.index, user);
-        const double weight = r.value < dropped ? 0.0 : r.value;
-        if (user && ioCutU) ioCutU->AddWeight(user->GetUV().GetX(), weight);
-        if (user && ioCutV) ioCutV->AddWeight(user->GetUV().GetY(), weight);
+        AddToCuttingsAt(a, r.index, r.value < dropped ? 0.0 : r.value, ioCutU, ioCutV);
         sum += r.value;
       }
     };

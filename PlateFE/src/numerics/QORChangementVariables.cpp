@@ -110,25 +110,26 @@ QORMathNurbsMultiForm* QORChangementVariables::RetourCurve(
 }
 
 QORDmxNurbsBipar* QORChangementVariables::ConvertSurface(const QORMathNurbsBipar* iSurf) const {
-  if (!iSurf) {
-    staticErrorPtrNULL(QOR_HERE, 0);
-    return nullptr;
-  }
-  auto copy = std::make_unique<QORDmxNurbsBipar>(*iSurf);
-  *copy->GetKnotVectorU() = Scaled(*iSurf->GetKnotVectorU(), _Lu);
-  *copy->GetKnotVectorV() = Scaled(*iSurf->GetKnotVectorV(), _Lv);
-  if (_Exchange) copy->ExchangeUV();
-  return copy.release();
+  return TransformSurface(iSurf, _Lu, _Lv, false);
 }
 
 QORDmxNurbsBipar* QORChangementVariables::RetourSurface(const QORMathNurbsBipar* iSurf) const {
+  return TransformSurface(iSurf, 1.0 / _Lu, 1.0 / _Lv, true);
+}
+
+// Going, the user knots are scaled and then exchanged; coming back, the solver's are
+// exchanged first, so that each direction is scaled by its own length.
+QORDmxNurbsBipar* QORChangementVariables::TransformSurface(const QORMathNurbsBipar* iSurf,
+                                                           double iFactorU, double iFactorV,
+                                                           bool iExchangeFirst) const {
   if (!iSurf) {
     staticErrorPtrNULL(QOR_HERE, 0);
     return nullptr;
   }
   auto copy = std::make_unique<QORDmxNurbsBipar>(*iSurf);
-  if (_Exchange) copy->ExchangeUV();
-  *copy->GetKnotVectorU() = Scaled(*copy->GetKnotVectorU(), 1.0 / _Lu);
-  *copy->GetKnotVectorV() = Scaled(*copy->GetKnotVectorV(), 1.0 / _Lv);
+  if (_Exchange && iExchangeFirst) copy->ExchangeUV();
+  *copy->GetKnotVectorU() = Scaled(*copy->GetKnotVectorU(), iFactorU);
+  *copy->GetKnotVectorV() = Scaled(*copy->GetKnotVectorV(), iFactorV);
+  if (_Exchange && !iExchangeFirst) copy->ExchangeUV();
   return copy.release();
 }

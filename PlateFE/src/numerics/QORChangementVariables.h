@@ -59,6 +59,10 @@ class QORChangementVariables {
 
  private:
   QORMathNurbsMultiForm* ScaleCurve(const QORMathNurbsMultiForm* iCurve, double iFactor) const;
+  /// A copy of iSurf with its U and V knots scaled by iFactorU and iFactorV, and U and V
+  /// exchanged, when asked, before (iExchangeFirst) or after the scaling.
+  QORDmxNurbsBipar* TransformSurface(const QORMathNurbsBipar* iSurf, double iFactorU,
+                                     double iFactorV, bool iExchangeFirst) const;
 
   QORMathPlatePinpointConstraint _Converted;
   double _Lu = 1.0;
