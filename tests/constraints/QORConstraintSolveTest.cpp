@@ -76,6 +76,14 @@ struct Plate {
   std::unique_ptr<QORDmxNurbsBipar> surface = Flat();
   Plate() { EXPECT_EQ(fe->SetSurface(surface.get(), 1.0, 1.0), 0); }
 
+  // Solves, and expects the result within iGap of T and its normals within iDegrees of T's.
+  void ExpectTarget(double iGap, double iDegrees) {
+    double gap = 0.0, angle = 0.0;
+    Solve(gap, angle);
+    EXPECT_LT(gap, iGap);
+    EXPECT_LT(angle, iDegrees);
+  }
+
   // Largest distance between the result and T, and largest angle between their normals
   // (degrees), over a dense grid of the box.
   void Solve(double& oGap, double& oAngle) {
@@ -121,10 +129,7 @@ TEST(ConstraintSolve, PointConstraintGivesThePlaneThroughItsPointAndTangentPlane
     ASSERT_EQ(constraint.AddLSCArray(Tangency(u, v), 0.0), 0);
     Plate plate;
     ASSERT_EQ(constraint.LoadInPlateFE(plate.fe.get()), 0);
-    double gap = 0.0, angle = 0.0;
-    plate.Solve(gap, angle);
-    EXPECT_LT(gap, 1e-6);
-    EXPECT_LT(angle, 1e-4);
+    plate.ExpectTarget(1e-6, 1e-4);
   }
 }
 
@@ -180,10 +185,7 @@ TEST(ConstraintSolve, CurveConstraintGivesThePlaneAlongAndAcrossItsCurve) {
       }
       Plate plate;
       c.LoadInPlateFE(plate.fe.get());
-      double gap = 0.0, angle = 0.0;
-      plate.Solve(gap, angle);
-      EXPECT_LT(gap, 1e-5);
-      EXPECT_LT(angle, 1e-3);
+      plate.ExpectTarget(1e-5, 1e-3);
     }
   }
 }
@@ -214,10 +216,7 @@ TEST(ConstraintSolve, CloudConstraintGivesThePlaneThroughItsPoints) {
     }
     Plate plate;
     ASSERT_EQ(constraint.LoadInPlateFE(plate.fe.get()), 0);
-    double gap = 0.0, angle = 0.0;
-    plate.Solve(gap, angle);
-    EXPECT_LT(gap, 1e-5);
-    EXPECT_LT(angle, 1e-3);
+    plate.ExpectTarget(1e-5, 1e-3);
   }
 }
 
