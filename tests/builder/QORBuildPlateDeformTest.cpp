@@ -403,3 +403,35 @@ TEST_P(SpaceCurves, MetWithTheirProjections) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SpaceCurves, ::testing::Values(0, 3, 4));
 }  // namespace
+
+namespace {
+// A surface already removed from its factory is no surface to deform.
+TEST(BuildPlateDeform, RemovedSurfaceIsNotTakenAsInitialSurface) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-10, -10}, {10, 10}));
+  plane->AddRef();  // kept alive beyond its removal
+  factory.Remove(plane);
+  Bench b(factory);
+  b.builder->SetInitialSurface(plane, 0);
+  EXPECT_EQ(b.Imp().GetSurfInit(), nullptr);
+  plane->Release();
+}
+}  // namespace
+
+namespace {
+// A result nobody took goes with the builder: the factory keeps the inputs and what was
+// handed out.
+TEST(BuildPlateDeform, UntakenResultGoesWithTheBuilder) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  const int inputs = factory.GetNumberOfObjects();
+  {
+    Bench b(factory);
+    for (QORPCurve* side : hole.sides) b.AddSide(side, 1);
+    ASSERT_EQ(b.builder->Run(), 0);
+  }
+  // The initial plane stays: the checker's analyses took it out (GetInitialSurface).
+  EXPECT_EQ(factory.GetNumberOfObjects(), inputs + 1);
+}
+}  // namespace

@@ -297,7 +297,9 @@ int QORBuildPlateDeformImp::SetPlateDegree(int iDegree) {
 // ---- the surface to deform
 
 void QORBuildPlateDeformImp::SetInitialSurface(QORSurface* iSurf, unsigned char iFlag) {
-  if (!iSurf || iSurf->GetRefCount() == 0 || !iSurf->IsAKindOf("QORSurface")) return;
+  if (!iSurf || iSurf->GetRefCount() == 0 || iSurf->IsBeingRemoved() ||
+      !iSurf->IsAKindOf("QORSurface"))
+    return;
   if (_myGivenSurface) {
     _myGivenSurface->UnmarkInUse();
     _myGivenSurface->Release();
