@@ -1,10 +1,155 @@
-// The library's main example. Until the filling is in, it shows the kernel's vectors.
+// The library's main example: a five-sided hole in a torus, filled with tangency (G1).
+// It prints the deviations, reported and measured, and writes the fill and its
+// neighbourhood on the torus as one OBJ mesh (fill.obj), two groups: "fill", "neighbour".
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
-#include "math/QORMathPoint.h"
+#include "QORGeoFilling.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORNurbsSurface.h"
+#include "geometry/QORPCurve.h"
+
+namespace {
+
+constexpr double kMajor = 50.0, kMinor = 20.0;
+constexpr int kSides = 5;
+constexpr double kHoleRadius = 0.5;  // in the torus's parameters
+constexpr double kCentreU = M_PI / 2, kCentreV = M_PI / 4;
+
+// S = ((a + b cos v) cos u, (a + b cos v) sin u, b sin v).
+class Torus final : public QORSurface {
+ public:
+  Torus() : QORSurface(QORSurLimits({0.0, 0.0}, {2.0 * M_PI, 2.0 * M_PI})) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    const double cu = std::cos(u), su = std::sin(u), cv = std::cos(v), sv = std::sin(v);
+    const double w = kMajor + kMinor * cv;
+    f = QORSurfaceFrame();
+    f.S = QORMathPoint(w * cu, w * su, kMinor * sv);
+    if (order < 1) return;
+    f.Su = {-w * su, w * cu, 0.0};
+    f.Sv = {-kMinor * sv * cu, -kMinor * sv * su, kMinor * cv};
+    if (order < 2) return;
+    f.Suu = {-w * cu, -w * su, 0.0};
+    f.Suv = {kMinor * sv * su, -kMinor * sv * cu, 0.0};
+    f.Svv = {-kMinor * cv * cu, -kMinor * cv * su, -kMinor * sv};
+  }
+};
+
+QORSurParam Corner(int k) {
+  const double a = M_PI / kSides + 2.0 * M_PI * k / kSides;
+  return {kCentreU + kHoleRadius * std::cos(a), kCentreV + kHoleRadius * std::sin(a)};
+}
+
+// The nearest point of the fill to p: a grid search then Newton steps.
+QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& p) {
+  const QORUVBox& b = iSurf.GetLimits().GetBox();
+  double bu = b.uMin, bv = b.vMin, best = 1e300;
+  for (int i = 0; i <= 30; ++i)
+    for (int j = 0; j <= 30; ++j) {
+      const double u = b.uMin + b.Width() * i / 30, v = b.vMin + b.Height() * j / 30;
+      const double d = iSurf.EvalPoint({u, v}).DistanceTo(p);
+      if (d < best) best = d, bu = u, bv = v;
+    }
+  for (int it = 0; it < 20; ++it) {
+    QORMathVector su, sv, suu, suv, svv;
+    iSurf.EvalFirstDeriv({bu, bv}, su, sv);
+    iSurf.EvalSecondDeriv({bu, bv}, suu, suv, svv);
+    const QORMathVector r = iSurf.EvalPoint({bu, bv}) - p;
+    const double f = r.Dot(su), g = r.Dot(sv);
+    const double a = su.Dot(su) + r.Dot(suu), c = su.Dot(sv) + r.Dot(suv),
+                 e = sv.Dot(sv) + r.Dot(svv), det = a * e - c * c;
+    if (std::fabs(det) < 1e-300) break;
+    bu = std::clamp(bu - (e * f - c * g) / det, b.uMin, b.uMax);
+    bv = std::clamp(bv - (a * g - c * f) / det, b.vMin, b.vMax);
+  }
+  return {bu, bv};
+}
+
+// A fan of quads between the centre and a closed polygon of points, ring by ring.
+void WriteFan(std::FILE* out, int& ioVertex, const std::vector<QORMathPoint>& iRings,
+              int iRingCount, int iPerRing) {
+  const int first = ioVertex;
+  for (const QORMathPoint& p : iRings)
+    std::fprintf(out, "v %.6f %.6f %.6f\n", p.GetX(), p.GetY(), p.GetZ());
+  ioVertex += static_cast<int>(iRings.size());
+  for (int r = 0; r + 1 < iRingCount; ++r)
+    for (int k = 0; k < iPerRing; ++k) {
+      const int a = first + r * iPerRing + k, b = first + r * iPerRing + (k + 1) % iPerRing;
+      std::fprintf(out, "f %d %d %d %d\n", a, b, b + iPerRing, a + iPerRing);
+    }
+}
+
+}  // namespace
 
 int main() {
-  const QORMathVector a(1.0, 0.0, 0.0), b(1.0, 1.0, 0.0);
-  std::printf("angle between (1,0,0) and (1,1,0): %.6f degrees\n", a.AngleTo(b));
+  auto torus = QORHolder<Torus>::Adopt(new Torus());
+  QORGeoFactory factory;
+  std::vector<QORPLine*> sides;
+  for (int k = 0; k < kSides; ++k)
+    sides.push_back(factory.CreatePLine(torus.get(), Corner(k), Corner(k + 1)));
+
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  for (QORPLine* side : sides) fill->AddConstraint(side, side->GetLimits(), 1, 1, 0.01, 0.5, 0.05);
+  fill->SetLevel(4);
+  const int code = fill->Run();
+  QORNurbsSurface* result = fill->GetSurface();
+  std::printf("five-sided G1 hole in a torus (%.0f, %.0f): Run = %d\n", kMajor, kMinor, code);
+  if (code != 0 || !result) return 1;
+  std::printf("reported: G0 %.3g   G1 %.3g degrees\n", fill->GetG0MaxDeviation(),
+              fill->GetG1MaxDeviation());
+
+  // Measured: boundary samples of the torus projected on the fill.
+  double g0 = 0.0, g1 = 0.0;
+  constexpr int kPerSide = 40;
+  std::vector<QORSurParam> boundary;  // in the torus's parameters, around the hole
+  for (QORPLine* side : sides)
+    for (int i = 0; i < kPerSide; ++i) {
+      const QORCrvLimits& lim = side->GetLimits();
+      const QORSurParam uv =
+          side->GetSurParam(QORCrvParam(lim.GetLow().GetParam() + lim.GetLength() * i / kPerSide));
+      boundary.push_back(uv);
+      const QORMathPoint p = torus->EvalPoint(uv);
+      const QORSurParam foot = Foot(*result, p);
+      g0 = std::max(g0, result->EvalPoint(foot).DistanceTo(p));
+      QORMathVector nf, nt;
+      if (result->EvalNormal(foot, nf) && torus->EvalNormal(uv, nt)) {
+        const double a = nf.AngleTo(nt);
+        g1 = std::max(g1, a > 90.0 ? 180.0 - a : a);
+      }
+    }
+  std::printf("measured: G0 %.3g   G1 %.3g degrees over %d boundary samples\n", g0, g1,
+              static_cast<int>(boundary.size()));
+
+  std::FILE* out = std::fopen("fill.obj", "w");
+  if (!out) return 1;
+  const int perRing = static_cast<int>(boundary.size());
+  constexpr int kRings = 16;
+  int vertex = 1;
+  // The fill: rings from the centre of the hole to its boundary, on the fill.
+  std::fprintf(out, "g fill\n");
+  std::vector<QORMathPoint> points;
+  for (int r = 0; r < kRings; ++r)
+    for (const QORSurParam& uv : boundary) {
+      const double s = std::max(1e-3, static_cast<double>(r) / (kRings - 1));
+      const QORSurParam inner(kCentreU + s * (uv.GetParamU() - kCentreU),
+                              kCentreV + s * (uv.GetParamV() - kCentreV));
+      points.push_back(result->EvalPoint(Foot(*result, torus->EvalPoint(inner))));
+    }
+  WriteFan(out, vertex, points, kRings, perRing);
+  // The neighbourhood: the torus around the hole, out to twice its size.
+  std::fprintf(out, "g neighbour\n");
+  points.clear();
+  for (int r = 0; r < kRings; ++r)
+    for (const QORSurParam& uv : boundary) {
+      const double s = 1.0 + static_cast<double>(r) / (kRings - 1);
+      points.push_back(torus->EvalPoint({kCentreU + s * (uv.GetParamU() - kCentreU),
+                                         kCentreV + s * (uv.GetParamV() - kCentreV)}));
+    }
+  WriteFan(out, vertex, points, kRings, perRing);
+  std::fclose(out);
+  std::printf("wrote fill.obj\n");
   return 0;
 }

@@ -1,10 +1,22 @@
 #pragma once
 #include <functional>
+#include <memory>
+#include <span>
 
 #include "QORMorvaneExport.h"
 
 class QORCurve;
 class QORCurveConstraint;
+class QORDmxNurbsBipar;
+class QORGeoFactory;
+class QORMathNurbsBipar;
+class QORMathPlane;
+class QORMathSetOfPoints;
+class QORMathSetOfVectors;
+class QORNurbsSurface;
+class QORSoftwareConfiguration;
+class QORSurface;
+class QORSurLimits;
 class QORIMathPlatePPCArray;
 class QORMathPoint;
 class QORMathVector;
@@ -66,4 +78,62 @@ class QOR_MORVANE_API QORGeoPlateUtilities {
   static int JoinPPCArrays(QORCurveConstraint* iConstraint, int iCount,
                            QORIMathPlatePPCArray* iFirst, QORIMathPlatePPCArray* iSecond,
                            const double* iTolerances, int iLevel);
+
+  // Support conversion and exterior correction.
+
+  /// A NURBS surface of iFactory approximating iSupport over iLimits within the factory's
+  /// resolution: degrees at least 5, at most iMaxSpans spans (iKnotMode 1: a whole number
+  /// of spans per arc of the support's knot vectors, 2: at least 3 per arc), run again
+  /// with the spans the first result used when it missed the resolution.
+  /// @return 0 (oNurbs null when the approximation gave no result); 1 for a null factory
+  /// or support, or an operator that cannot be made.
+  static int ConvertSupportToNurbs(int iDegU, int iDegV, int iMaxSpans, const QORSurLimits& iLimits,
+                                   QORSurface* iSupport, int iKnotMode, QORGeoFactory* iFactory,
+                                   QORSoftwareConfiguration* iConfig, QORSurface*& oNurbs);
+  /// The NURBS form of iSurface cut to the box wherever the box lies inside its knot range
+  /// by more than a margin (a hundredth of the range, or the square root of the length
+  /// epsilon with iExactMargin), with the knots made too close to a new end merged.
+  /// A side of the box outside the range is traced and left at the surface's end.
+  /// @return the form, the caller's; null for a null surface.
+  static std::unique_ptr<QORDmxNurbsBipar> ExteriorCorrection(QORSoftwareConfiguration* iConfig,
+                                                              QORNurbsSurface* iSurface,
+                                                              double uMin, double uMax, double vMin,
+                                                              double vMax, int& oNbMerges,
+                                                              const unsigned char& iExactMargin,
+                                                              const QORTolerance* iTol);
+  /// Drops the second knot (iAtStart) or the second-to-last knot of the U (iDirU) or V knot
+  /// vector when it lies within a thousandth of the knot range of the end, re-expressing
+  /// the form on the shorter knot vector.
+  /// @return 1 when a knot was removed, else 0. @throws QORError when the new knot vector
+  /// cannot be built.
+  static int MergeEndKnots(QORSoftwareConfiguration* iConfig, int iAtStart, int iDirU,
+                           QORMathNurbsBipar* ioBipar);
+
+  // Point-set and contour tests.
+
+  /// Marks the points of flag 0 that coincide with a partner within (tolU, tolV): flag 0
+  /// coincides, 1 kept; other flags are left and not examined. A partner of point i is
+  /// another point j with |Δu| ≤ tolU and |Δv| ≤ tolV whose label fits: label 0 takes
+  /// only j > i, a positive label only another label, a negative one any point.
+  /// (uMin, uMax, vMin, vMax) is the box of the points.
+  /// @return 0; 1 for a null array.
+  static int MarkCoincidentPoints(int iCount, const double* iU, const double* iV, double uMin,
+                                  double uMax, double vMin, double vMax, const int* iLabels,
+                                  unsigned char* ioFlags, double tolU, double tolV);
+  /// Whether two edges of the closed polygon iContour, projected on iPlane, cross strictly
+  /// inside both (adjacent edges and the closing edge against the first excepted); then
+  /// oDistance is the distance from the crossing to the nearest of iOthers (projected
+  /// too), 0 without them. iMode 0 bounds each edge by its length in parameter, others
+  /// by 1. A debug factory, when given, receives the crossing and a drawing of the contour.
+  /// @return 0.
+  static int CheckContourCrossing(const QORMathPlane& iPlane, const QORMathSetOfPoints& iContour,
+                                  std::span<const QORMathPoint> iOthers, double& oDistance,
+                                  unsigned char& oIntersects, const QORTolerance* iTol,
+                                  QORGeoFactory* iDebugFactory, int iMode);
+  /// The smallest angle, in degrees folded into 0 to 90 and at most 90, between iNormal
+  /// and the vectors. @return 1 when it is at least iThresholdDegrees (always without
+  /// vectors), else 0.
+  static unsigned char CheckMinAngleToNormal(const QORMathVector& iNormal,
+                                             const QORMathSetOfVectors& iVectors,
+                                             double iThresholdDegrees, double& oAngleMin);
 };

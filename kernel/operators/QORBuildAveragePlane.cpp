@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int kMaxTangentSteps = 400;
+// A mean of unit normals shorter than this: they spread beyond 60 degrees from it.
+constexpr double kSpreadNormals = 0.5;
 
 QORMathPoint Centroid(const QORMathSetOfPoints& iPoints, int iCount) {
   QORMathVector sum;
@@ -88,13 +90,29 @@ int QORBuildAveragePlane::ComputePlaneFromPoints(const QORMathSetOfPoints& iPoin
 int QORBuildAveragePlane::ComputePlaneFromNormals(const QORMathSetOfVectors& iNormals,
                                                   const QORMathSetOfPoints& iPoints, double, int) {
   QORMathVector sum;
+  double scatter[9] = {};
+  int count = 0;
   for (int i = 0; i < iNormals.GetNumberOfVectors(); ++i) {
     QORMathVector n = iNormals.GetVector(i);
-    n.Normalize();
+    if (n.Normalize() <= _Epsilon) continue;
     sum += n;
+    ++count;
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 3; ++k) scatter[3 * r + k] += n[r] * n[k];
   }
-  if (sum.Norm() <= _Epsilon) return kFailure;
-  Finish(iPoints, iPoints.GetNumberOfPoints(), sum);
+  if (count == 0) return kFailure;
+  // Normals that spread far from their mean (all around an axis, as on the wall of a
+  // cylinder, where the mean is no direction at all) give the plane by the direction
+  // they spread least along: beyond 60 degrees of spread about an axis it is the axis
+  // itself, since cos² θ < sin² θ / 2 there.
+  QORMathVector normal = sum;
+  if (sum.Norm() < kSpreadNormals * count) {
+    double values[3];
+    QORMathVector vectors[3];
+    if (QORMath3x3Matrix(scatter).EigenVectors(values, vectors) < 1) return kFailure;
+    normal = vectors[0].Dot(sum) < 0.0 ? -vectors[0] : vectors[0];
+  }
+  Finish(iPoints, iPoints.GetNumberOfPoints(), normal);
   _MaxAngle = 0.0;
   for (int i = 0; i < iNormals.GetNumberOfVectors(); ++i)
     if (iNormals.GetVector(i).SquareNorm() > 0.0)

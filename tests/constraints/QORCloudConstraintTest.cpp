@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "GeoPlate/src/constraints/QORCldPolygonConstraint.h"
-#include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
 #include "GeoPlate/src/constraints/QORPointConstraint.h"
 #include "GeoPlate/src/contacts/QORCldContacts.h"
+#include "PlateFE/src/solvers/QORMathPlateFEImp.h"
 #include "QORContactCreators.h"
 #include "QORFillingIncompatibility.h"
 #include "QORIPContact.h"
 #include "QORIPowerCldPolygon.h"
 #include "QORPContactLocation.h"
+#include "QORMathPlateFE.h"
+#include "engines/QORMathPlateSolver.h"
 #include "math/QORMathGrid.h"
 
 namespace {
@@ -27,8 +29,10 @@ struct Load {
   const void* array = nullptr;
 };
 
-class RecordingPlate final : public QORMathPlateFE {
+// The real solver, its loading operations recording what they are handed.
+class RecordingPlate final : public QORMathPlateFEImp {
  public:
+  RecordingPlate() : QORMathPlateFEImp(3, 3, 2) {}
   void AddPinpointConstraints(QORIMathPlatePPCArray* a, const double* t, int level) override {
     loads.push_back(Record(Load::kPinpoints, a, t, level, -1.0));
   }

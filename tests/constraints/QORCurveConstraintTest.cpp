@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
-#include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
+#include "PlateFE/src/solvers/QORMathPlateFEImp.h"
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
 #include "QORICContact.h"
+#include "QORMathPlateFE.h"
+#include "engines/QORMathPlateSolver.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORLine.h"
 #include "math/QORMathConstants.h"
@@ -20,7 +22,9 @@
 
 namespace {
 
-struct Calls final : QORMathPlateFE, QORMathPlateSolver {
+// The real plate solver and the analytic one, their loading operations logged.
+struct Calls final : QORMathPlateFEImp, QORMathPlateSolver {
+  Calls() : QORMathPlateFEImp(3, 3, 2) {}
   void AddPinpointConstraints(QORIMathPlatePPCArray*, const double* t, int level) override {
     log.push_back("ppc level " + std::to_string(level) + (t ? " tol" : ""));
   }

@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "GeoPlate/src/utilities/GeoGToCConstraint.h"
-#include "GeoPlate/src/utilities/QORMathPlateFunctionDeclaration.h"
+#include "engines/QORMathPlateFunction.h"
 #include "support/QORTestShapes.h"
 
 namespace {
 
-class ZeroFunction final : public QORMathPlateFunction {
- public:
-  QORMathVector EvalDerivative(double, double, int, int) const override { return {}; }
-};
+// An empty plate function: zero everywhere.
+QORHolder<QORMathPlateFunction> ZeroFunction() {
+  return QORHolder<QORMathPlateFunction>::Adopt(CreateQORMathPlateFunction());
+}
 
 QORMathVector Pin(const GeoGToCConstraint& c, int k) {
   const QORMathPlatePinpointConstraint* p = nullptr;
@@ -32,10 +32,10 @@ const QORMathPlateD1 kS{{2, 0, 0}, {1, 1.5, 0}};
 const QORMathPlateD1 kT{{2, 0, 0}, {1, 1.5 * std::cos(0.1), 1.5 * std::sin(0.1)}};
 
 TEST(GToCConstraint, FirstFormProjectsOntoTheTargetPlane) {
-  ZeroFunction zero;
+  const auto zero = ZeroFunction();
   GeoGToCConstraint c;
   c.SetIsBound(1);
-  c.SetPlateFunction(&zero);
+  c.SetPlateFunction(zero.get());
   ASSERT_EQ(c.SetG1(kUV, kS, kT, 0.02, 0), 0);
   ASSERT_EQ(Count(c), 2);
   const QORMathVector n = kT.Du.Cross(kT.Dv) / kT.Du.Cross(kT.Dv).Norm();
@@ -73,10 +73,10 @@ TEST(GToCConstraint, C1ModeImposesTheDifferences) {
 }
 
 TEST(GToCConstraint, CurveDerivativeIsMetExactly) {
-  ZeroFunction zero;
+  const auto zero = ZeroFunction();
   GeoGToCConstraint c;
   c.SetIsBound(1);
-  c.SetPlateFunction(&zero);
+  c.SetPlateFunction(zero.get());
   const QORMathVector2D dir(0.6, 0.8);
   const QORMathVector d(0.01, -0.02, 0.03);
   EXPECT_EQ(c.AddC0Derivative(dir, kS.Du, kS.Du + d), 0);
@@ -125,8 +125,8 @@ TEST(GToCConstraint, ThirdFormAgreesWithTheKernelCore) {
   const QORMathPlateD2 s2{s.Suu, s.Suv, s.Svv}, t2{t.Suu, t.Suv, t.Svv};
   GeoGToCConstraint kernel, own;
   ASSERT_EQ(kernel.SetG1(kUV, s1, t1, s2, t2, 0.02, 0.001, 0), 0);
-  ZeroFunction zero;
-  own.SetPlateFunction(&zero);
+  const auto zero = ZeroFunction();
+  own.SetPlateFunction(zero.get());
   ASSERT_EQ(own.SetG1(kUV, s1, t1, s2, t2, 0.02, 0.001, 0), 0);
   ASSERT_EQ(Count(own), 5);
   double a[5], b[5];

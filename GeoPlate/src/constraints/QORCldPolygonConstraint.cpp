@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "GeoPlate/src/constraints/QORCldConstraintCommon.h"
-#include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
 #include "GeoPlate/src/contacts/QORCldContacts.h"
+#include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlateSolver.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
 

@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "GeoPlate/src/constraints/QORCldConstraintCommon.h"
-#include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
 #include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "QORCContactLocation.h"
 #include "QORICContact.h"
+#include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlateSolver.h"
 #include "geometry/QORPCurve.h"
 #include "math/QORMathConstants.h"
 #include "math/QORTolerance.h"

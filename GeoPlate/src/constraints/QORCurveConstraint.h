@@ -134,6 +134,7 @@ class QORCurveConstraint {
   /// Takes ownership.
   void AddMidPoint(QORSurParam* iUV, unsigned char iFlag);
   QORSurParam* GetMidPoint(int i, unsigned char& oFlag) const;
+  int GetNbMidPoints() const { return static_cast<int>(_MidPoints.size()); }
   void ClearMidPoints();
   void SetG0MidDeviation(double iValue) { _Deviations[0].mid = iValue; }
   void SetG1MidDeviation(double iValue) { _Deviations[1].mid = iValue; }
@@ -205,6 +206,7 @@ class QORCurveConstraint {
   short _PercentMode = 0;
   int _IsBound = 1;
   unsigned char _ZonesOnFE = 0;  ///< the FE relaxation byte
+  unsigned char _SlopeZones = 0;  ///< G0 zones laid where a free curve rises steeply off the plane
   int _CrossingEnd = 0;          ///< the confusion mark: 0 none, 1 start, 2 end
 
  private:

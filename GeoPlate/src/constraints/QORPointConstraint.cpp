@@ -5,9 +5,10 @@
 #include <new>
 
 #include "GeoPlate/src/constraints/QORCldConstraintCommon.h"
-#include "GeoPlate/src/constraints/QORPlateSolverDeclarations.h"
 #include "GeoPlate/src/contacts/QORCldContacts.h"
+#include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlateSolver.h"
 #include "system/QORStatus.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "GeoPlate/src/contacts/QORPrecondition.h"
-#include "GeoPlate/src/utilities/QORMathPlateFunctionDeclaration.h"
+#include "engines/QORMathPlateFunction.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
 

@@ -157,6 +157,10 @@ class QORFEPPSink {
   void AddAt(const QORFEEntry& p, const QORFEEntry& q, double v) const noexcept {
     if (q.a <= p.a) _M.At(p.b, q.b, p.a, q.a) += v;
   }
+  /// The coefficient of (p, q); those of (p, q') for the next U vertices of q follow it.
+  double* Row(const QORFEEntry& p, const QORFEEntry& q) const noexcept {
+    return &_M.At(p.b, q.b, p.a, q.a);
+  }
 
  private:
   QORFESparsePPMatrix& _M;
@@ -170,6 +174,47 @@ void QORFEAddOuterProduct(const Sink& ioSink, const QORFESparseVector& iPsi, dou
   for (std::size_t i = 0; i < n; ++i) {
     const double ci = c * e[i].value;
     for (std::size_t j = 0; j <= i; ++j) ioSink.AddAt(e[i], e[j], ci * e[j].value);
+  }
+}
+
+/// The same terms into the tensor-product storage when ψ is a tensor product (entries V
+/// outer, U inner, consecutive vertices, as SetTensorProduct makes them): the pairs kept
+/// are those with b' ≤ b and a' ≤ a, and the coefficients of one (b, b', a) lie side by
+/// side, so the inner loop runs over them directly. Any other ψ takes the general loop.
+inline void QORFEAddOuterProduct(const QORFEPPSink& ioSink, const QORFESparseVector& iPsi,
+                                 double c) {
+  const QORFEEntry* e = iPsi.entries.data();
+  const std::size_t n = iPsi.entries.size();
+  std::size_t cu = 0;
+  while (cu < n && e[cu].b == e[0].b) ++cu;
+  bool tensor = cu > 0 && n % cu == 0;
+  for (std::size_t k = 0; tensor && k < n; ++k) {
+    tensor =
+        e[k].a == e[0].a + static_cast<int>(k % cu) && e[k].b == e[0].b + static_cast<int>(k / cu);
+  }
+  if (!tensor) {
+    QORFEAddOuterProduct<QORFEPPSink>(ioSink, iPsi, c);
+    return;
+  }
+  // The values side by side, for the inner loop.
+  constexpr std::size_t kMaxEntries = 400;
+  if (n > kMaxEntries) {
+    QORFEAddOuterProduct<QORFEPPSink>(ioSink, iPsi, c);
+    return;
+  }
+  double values[kMaxEntries];
+  for (std::size_t k = 0; k < n; ++k) values[k] = e[k].value;
+  const std::size_t cv = n / cu;
+  for (std::size_t ib = 0; ib < cv; ++ib) {
+    for (std::size_t ia = 0; ia < cu; ++ia) {
+      const QORFEEntry& p = e[ib * cu + ia];
+      const double ci = c * p.value;
+      for (std::size_t jb = 0; jb <= ib; ++jb) {
+        const double* q = values + jb * cu;
+        double* coef = ioSink.Row(p, e[jb * cu]);
+        for (std::size_t ja = 0; ja <= ia; ++ja) coef[ja] += ci * q[ja];
+      }
+    }
   }
 }
 

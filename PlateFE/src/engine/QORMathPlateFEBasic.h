@@ -234,6 +234,11 @@ class QORMathPlateFEBasic {
   struct Pass;
   struct Direction;
   struct SavedSolution;
+  struct RunState;
+  struct InsertionPlan;
+  struct TargetSearch;
+  struct WeightedRefineState;
+  struct PassOutcome;
   struct RefineState;
   struct WeightSearch;
 
@@ -254,6 +259,29 @@ class QORMathPlateFEBasic {
   double OutFraction();
   int ReweightConstraints(double iW, bool iUniform, QORFEMatrix* iM1, double* iRhs1,
                           QORFEMatrix* iM2, double* iRhs2, QORFEMatrix* iM3, double* iRhs3);
+  // The steps of RefineLoopWeightedEnergy, in their order.
+  void SetWeightedThresholds(WeightedRefineState& ioS, double iW, bool iPrune, int iMaxCuts);
+  int OpenWeightedPass(WeightedRefineState& ioS, Pass& ioPass, int& oNU, int& oNV);
+  void TryWeightedDirections(WeightedRefineState& ioS, Pass& ioPass, bool& oKeepU, bool& oKeepV);
+  void DecideNextWeightedStep(WeightedRefineState& ioS, bool iCutsAllowed);
+  int FinishWeightedLoop(WeightedRefineState& ioS);
+  // The steps of SearchWeightToTarget, in their order.
+  int PrepareTargetSearch(TargetSearch& ioS, double iW);
+  int FirstTargetTrial(TargetSearch& ioS, double& ioW, double& oRatio, bool& oDone);
+  int FurtherTargetTrials(TargetSearch& ioS);
+  bool IsTargetTrialAccepted(const TargetSearch& iS) const;
+  int FinishTargetSearch(TargetSearch& ioS, double& ioW, double& oRatio);
+  int SolveTarget(TargetSearch& ioS, double iW);
+  double TargetStep(const TargetSearch& iS) const;
+  // The steps of Insert, in their order.
+  void PlanInsertion(const QORKnotVector& iKnots, int iMultiplicity, int iMaxNewKnots,
+                     double iGrowth, InsertionPlan& oPlan) const;
+  void ShareAmongSpans(QORPlateFECutting& iCutting, InsertionPlan& ioPlan) const;
+  void AddRemainderKnots(InsertionPlan& ioPlan) const;
+  std::vector<double> PlaceKnots(QORPlateFECutting& iCutting, QORFEImposedCutting* iImposed,
+                                 const InsertionPlan& iPlan) const;
+  std::vector<int> KnotMultiplicities(const std::vector<double>& iKnots, int iDir, int iDegree,
+                                      int iMultiplicity) const;
   // Refinement passes, shared by both refinement loops.
   int BeginPass(Pass& ioPass);
   void MeasurePerArc(Pass& ioPass, double iEQ, double iEE);
@@ -274,6 +302,11 @@ class QORMathPlateFEBasic {
   int DecideNextWeightedPass(RefineState& ioS, double iSpansProduct);
   bool TakeExtraStep(RefineState& ioS);
   int FinishRefineLoop(RefineState& ioS);
+  /// Tolerance statistics and the partial systems of the constraint kinds at unit weights,
+  /// assembled once for a whole weight search. @return 0; the failure of either.
+  int StatisticsAndPartialSystems(double& oTolMean, double& oTolMin, double& oSum, int& oNOut,
+                                  QORFEMatrix*& oM1, double*& oRhs1, QORFEMatrix*& oM2,
+                                  double*& oRhs2, QORFEMatrix*& oM3, double*& oRhs3);
   // The steps of SearchWeight, in their order.
   int PrepareWeightSearch(WeightSearch& ioS);
   int FirstWeightTrial(WeightSearch& ioS, bool& oDone);
@@ -292,6 +325,14 @@ class QORMathPlateFEBasic {
   int SecondPhase2Try(int iFirst, double& ioEQ, double& ioEE, double& ioW, double& ioR,
                       double iGrowth);
   int RunPasses(double& ioEQ, double& ioEE, double& ioW, double& ioR, int iFirst);
+  // The steps of a pass of RunPasses, in their order.
+  int RefinePass(RunState& ioS, PassOutcome& ioPass, double& ioEQ, double& ioEE, double& ioW,
+                 double& ioR);
+  int Phase2Pass(RunState& ioS, double& ioEQ, double& ioEE, double& ioW, double& ioR);
+  int AfterPhase2(RunState& ioS, PassOutcome& ioPass, double& ioEQ, double& ioEE, double& ioW,
+                  double& ioR);
+  bool IsDegradedPass(const RunState& iS, double iEE) const;
+  int OraclePass(RunState& ioS, double& ioEQ, double& ioEE, double& ioW, double& ioR);
 
   // ---- The function object and owned numbers ----------------------------------------------
   QORPlateFEBasicFunction* _Func = nullptr;

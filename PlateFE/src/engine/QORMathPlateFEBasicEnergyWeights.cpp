@@ -35,6 +35,164 @@ struct CombinedMode {
 };
 }  // namespace
 
+// The state of a search of the weight that brings the error sum to its target: the trial
+// weight w, the last accepted wa and what each measured, the step factor f towards the
+// target and its distance d from balance.
+struct QORMathPlateFEBasic::TargetSearch {
+  QORFEMatrix*& m1;
+  double*& rhs1;
+  QORFEMatrix*& m2;
+  double*& rhs2;
+  QORFEMatrix*& m3;
+  double*& rhs3;
+  double& eq;  // the accepted error sum, then the least squares
+  double& ee;  // the accepted energy
+  double w = 0.0, wa = 0.0, lastW = 0.0;
+  double q = 0.0, e = 0.0, m = 0.0, o = 0.0;  // error sum, energy, ratio, out fraction
+  bool withEnergy = true;
+  double k = 1.0;  // 1 / the target
+  double f = 1.0, d = 1.0, oPrev = 0.0;
+  double allowance = 0.0;  // the out fraction the percentages allow
+  bool high = false;       // the variant of the levels above 11
+  bool lastRejected = false;
+  int accepted = 0;
+  int budget = kTargetTrials;
+  int result = kSuccess;
+};
+
+int QORMathPlateFEBasic::SolveTarget(TargetSearch& ioS, double iW) {
+  return SolveForWeightSearch(iW, ioS.q, ioS.e, ioS.m, ioS.o, ioS.withEnergy, ioS.m1, ioS.rhs1,
+                              ioS.m2, ioS.rhs2, ioS.m3, ioS.rhs3);
+}
+
+double QORMathPlateFEBasic::TargetStep(const TargetSearch& iS) const {
+  // Square-root steps of the weight towards the target error sum.
+  return RoundToGrid(std::sqrt(iS.k * iS.q), kMinFactor, kMaxFactor, kGridSteps);
+}
+
+int QORMathPlateFEBasic::PrepareTargetSearch(TargetSearch& ioS, double iW) {
+  double sum = 1e15, tolMean = 0.0, tolMin = 0.0;
+  int nOut = 0;
+  if (const int r = StatisticsAndPartialSystems(tolMean, tolMin, sum, nOut, ioS.m1, ioS.rhs1,
+                                                ioS.m2, ioS.rhs2, ioS.m3, ioS.rhs3)) {
+    return r;
+  }
+  ioS.w = iW;
+  if (iW == 0.0) ioS.w = _BeginWithOne ? 1.0 : StartWeight(tolMean, tolMin, false);
+  ioS.allowance = 1.0 - _Func->GetPercent();
+  ioS.high = _CodeLevel > 11;
+  if (!(_EQTarget > 0.0)) {
+    double t = ioS.high ? nOut / 100.0 : 0.1 * _NbConstraints;
+    const double lo = ioS.high ? 0.01 : 1.0;
+    t = std::max(lo, t);
+    const double hi = ioS.high ? _NbConstraints : std::floor(10.0 * t);
+    _EQTarget = std::min(hi, RoundToGrid(t, lo, hi, kGridSteps));
+  }
+  return kSuccess;
+}
+
+int QORMathPlateFEBasic::FirstTargetTrial(TargetSearch& ioS, double& ioW, double& oRatio,
+                                          bool& oDone) {
+  oDone = true;
+  const int r = SolveTarget(ioS, ioS.w);
+  if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+  if (_Verbose) Trace() << " w0 " << ioS.w << "    EE: " << ioS.e << QORendl;
+  if (r != kSuccess) {
+    Trace() << "Error in First Solve ! " << QORendl;
+    if (_ProgressiveLoad) oRatio = kStalledRatio;
+    return kFailure;
+  }
+  if (ioS.high && _EEReference == 0.0) _EEReference = 100.0 * ioS.e;
+  if (_CodeLevel == 11) _EEReference = ioS.e;
+  if (ioS.q < kEpsS) {
+    ioW = ioS.w;
+    oRatio = 0.0;
+    return kSuccess;
+  }
+  oDone = false;
+  ioS.k = 1.0 / _EQTarget;
+  ioS.f = TargetStep(ioS);
+  ioS.d = Distance(ioS.f);
+  ioS.wa = ioS.lastW = ioS.w;
+  ioS.oPrev = _CodeLevel > 12 ? 1.0 : ioS.o;
+  ioS.eq = ioS.q;
+  ioS.ee = ioS.e;
+  return kSuccess;
+}
+
+bool QORMathPlateFEBasic::IsTargetTrialAccepted(const TargetSearch& iS) const {
+  const double qr = iS.q / iS.eq;
+  const double er =
+      _EEReference > kEpsG ? iS.e / _EEReference : (iS.ee > kEpsG ? iS.e / iS.ee : iS.e);
+  const double orr = iS.oPrev > kEpsG ? iS.o / iS.oPrev : iS.o / kEpsG;
+  // A smaller weight must not raise the energy nor the out fraction; a larger one must
+  // lower the errors, clearly, or without too much energy.
+  if (iS.w / iS.wa <= 1.0) return !(er > 1.0 || orr > 1.0);
+  if (_CodeLevel == 11) return qr < 0.998;
+  if (qr > 1.0 || orr > 1.0) return false;
+  if (orr * qr < 0.98 * 0.98) return true;
+  return !((_CodeLevel > 15 && er > 1.0) || er > 20.0);
+}
+
+int QORMathPlateFEBasic::FurtherTargetTrials(TargetSearch& ioS) {
+  bool keep = true;
+  for (int trial = 1; trial <= ioS.budget && ioS.d > kBalanced && keep; ++trial) {
+    ioS.w *= ioS.f;
+    const int r = SolveTarget(ioS, ioS.w);
+    ioS.lastW = ioS.w;
+    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (r != kSuccess) break;
+    if (ioS.q < kEpsS) {
+      ioS.wa = ioS.w, ioS.eq = ioS.q, ioS.ee = ioS.e;
+      ioS.result = kToleranceMissed;
+      break;
+    }
+    const bool ok = IsTargetTrialAccepted(ioS);
+    ioS.lastRejected = !ok;
+    if (ok) {
+      ioS.wa = ioS.w, ioS.eq = ioS.q, ioS.ee = ioS.e, ioS.oPrev = ioS.o;
+      ++ioS.accepted;
+      if (ioS.o <= ioS.allowance) {
+        if (_Verbose) Trace() << " wqf EQ Target trop trop petit : " << QORendl;
+        ioS.budget = trial;
+        ioS.accepted = -kTargetTrials;
+        if (ioS.high) ioS.k = 1.0 / ioS.q;
+      }
+    } else {
+      keep = false;
+    }
+    ioS.f = TargetStep(ioS);
+    if (ioS.high && ioS.f <= kBalanced && ioS.o > ioS.allowance) {
+      if (_Verbose) Trace() << " ---------> WQF : EQ target to grand  -- > * 0.1 " << QORendl;
+      ioS.k *= 100.0;
+      ioS.f = TargetStep(ioS);
+      if (trial == kTargetTrials) ++ioS.budget;
+    }
+    if (ok && Distance(ioS.f) < ioS.d) ioS.d = Distance(ioS.f);
+  }
+  return kSuccess;
+}
+
+int QORMathPlateFEBasic::FinishTargetSearch(TargetSearch& ioS, double& ioW, double& oRatio) {
+  // Back to the accepted weight.
+  _AccumulateInMatrix = false;
+  _Func->InitWeights(ioS.wa, _UniformWeights);
+  if (ioS.wa != ioS.lastW) {
+    const int r = SolveTarget(ioS, ioS.wa);
+    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (ioS.result != kToleranceMissed) ioS.result = r;
+  }
+  oRatio = ioS.high ? std::sqrt(ioS.k * ioS.eq) : ioS.k * ioS.eq;
+  if (_CodeLevel < 12 && ioS.accepted == kTargetTrials) {
+    if (_Verbose) Trace() << " ---->w max  atteint " << QORendl;
+    oRatio = 1.0;
+  }
+  ioS.eq = std::sqrt(0.5 * ioS.wa * ioS.eq);
+  ioW = ioS.wa;
+  if (_ProgressiveLoad && ioS.lastRejected) oRatio = kStalledRatio;
+  return ioS.result;
+}
+
 int QORMathPlateFEBasic::SearchWeightToTarget(int, double& ioEQ, double& ioEE, double& ioW,
                                               double& oRatio, QORFEMatrix*& oM1, double*& oRhs1,
                                               QORFEMatrix*& oM2, double*& oRhs2, QORFEMatrix*& oM3,
@@ -42,136 +200,12 @@ int QORMathPlateFEBasic::SearchWeightToTarget(int, double& ioEQ, double& ioEE, d
   ioEQ = ioEE = oRatio = kUnset;
   if (_SecondMember.empty() || !_BasisU || !_Matrix) return staticErrorPtrNULL(QOR_HERE, kFailure);
   CombinedMode combined(_CombinedSystems, !(IsBand() && _CoupledXYZ));
-
-  double sum = 1e15, tolMean = 0.0, tolMin = 0.0;
-  int nOut = 0;
-  _NbConstraints = 0;
-  _AccumulateInMatrix = false;
-  _Func->InitWeights(1.0, _UniformWeights);
-  if (_Func->GetToleranceStats(tolMean, tolMin, _NbConstraints, sum, _RelativeWeights[0],
-                               _RelativeWeights[1], _RelativeWeights[2], nOut)) {
-    return kFailure;
-  }
-  BuildSystem(1);
-  if (const int r = _Func->FillMatrix(_Matrix.get(), &oM1, &oRhs1, &oM2, &oRhs2, &oM3, &oRhs3,
-                                      _BasisU, _BasisV)) {
-    return r;
-  }
-  double w = ioW;
-  if (ioW == 0.0) {
-    w = StartWeight(tolMean, tolMin, false);
-    if (_BeginWithOne) w = 1.0;
-  }
-  const double allowance = 1.0 - _Func->GetPercent();
-  const bool high = _CodeLevel > 11;
-
-  if (!(_EQTarget > 0.0)) {
-    double t = high ? nOut / 100.0 : 0.1 * _NbConstraints;
-    const double lo = high ? 0.01 : 1.0;
-    t = std::max(lo, t);
-    const double hi = high ? _NbConstraints : std::floor(10.0 * t);
-    _EQTarget = std::min(hi, RoundToGrid(t, lo, hi, kGridSteps));
-  }
-
-  double q = 0.0, e = 0.0, m = 0.0, o = 0.0;
-  bool withEnergy = true;
-  auto solve = [&](double iW) {
-    return SolveForWeightSearch(iW, q, e, m, o, withEnergy, oM1, oRhs1, oM2, oRhs2, oM3, oRhs3);
-  };
-  int r = solve(w);
-  if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-  if (_Verbose) Trace() << " w0 " << w << "    EE: " << e << QORendl;
-  if (r != kSuccess) {
-    Trace() << "Error in First Solve ! " << QORendl;
-    if (_ProgressiveLoad) oRatio = kStalledRatio;
-    return kFailure;
-  }
-  if (high && _EEReference == 0.0) _EEReference = 100.0 * e;
-  if (_CodeLevel == 11) _EEReference = e;
-  if (q < kEpsS) {
-    ioW = w;
-    oRatio = 0.0;
-    return kSuccess;
-  }
-
-  // Square-root steps of the weight towards the target error sum.
-  double k = 1.0 / _EQTarget;
-  auto stepFactor = [&](double iQ) {
-    return RoundToGrid(std::sqrt(k * iQ), kMinFactor, kMaxFactor, kGridSteps);
-  };
-  double f = stepFactor(q);
-  double d = Distance(f);
-  double wa = w, oPrev = _CodeLevel > 12 ? 1.0 : o, lastW = w;
-  ioEQ = q;
-  ioEE = e;
-  bool keep = true, lastRejected = false;
-  int accepted = 0, budget = kTargetTrials, result = kSuccess;
-  for (int trial = 1; trial <= budget && d > kBalanced && keep; ++trial) {
-    w *= f;
-    r = solve(w);
-    lastW = w;
-    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-    if (r != kSuccess) break;
-    if (q < kEpsS) {
-      wa = w, ioEQ = q, ioEE = e;
-      result = kToleranceMissed;
-      break;
-    }
-    const double qr = q / ioEQ;
-    const double er = _EEReference > kEpsG ? e / _EEReference : (ioEE > kEpsG ? e / ioEE : e);
-    const double orr = oPrev > kEpsG ? o / oPrev : o / kEpsG;
-    const double v = w / wa;
-    bool ok = false;
-    if (v <= 1.0) {
-      ok = !(er > 1.0 || orr > 1.0);
-    } else if (_CodeLevel == 11) {
-      ok = qr < 0.998;
-    } else if (qr > 1.0 || orr > 1.0) {
-      ok = false;
-    } else if (orr * qr < 0.98 * 0.98) {
-      ok = true;
-    } else {
-      ok = !((_CodeLevel > 15 && er > 1.0) || er > 20.0);
-    }
-    lastRejected = !ok;
-    if (ok) {
-      wa = w, ioEQ = q, ioEE = e, oPrev = o;
-      ++accepted;
-      if (o <= allowance) {
-        if (_Verbose) Trace() << " wqf EQ Target trop trop petit : " << QORendl;
-        budget = trial;
-        accepted = -kTargetTrials;
-        if (high) k = 1.0 / q;
-      }
-    } else {
-      keep = false;
-    }
-    f = stepFactor(q);
-    if (high && f <= kBalanced && o > allowance) {
-      if (_Verbose) Trace() << " ---------> WQF : EQ target to grand  -- > * 0.1 " << QORendl;
-      k *= 100.0;
-      f = stepFactor(q);
-      if (trial == kTargetTrials) ++budget;
-    }
-    if (ok && Distance(f) < d) d = Distance(f);
-  }
-
-  _AccumulateInMatrix = false;
-  _Func->InitWeights(wa, _UniformWeights);
-  if (wa != lastW) {
-    r = solve(wa);
-    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-    if (result != kToleranceMissed) result = r;
-  }
-  oRatio = high ? std::sqrt(k * ioEQ) : k * ioEQ;
-  if (_CodeLevel < 12 && accepted == kTargetTrials) {
-    if (_Verbose) Trace() << " ---->w max  atteint " << QORendl;
-    oRatio = 1.0;
-  }
-  ioEQ = std::sqrt(0.5 * wa * ioEQ);
-  ioW = wa;
-  if (_ProgressiveLoad && lastRejected) oRatio = kStalledRatio;
-  return result;
+  TargetSearch s{oM1, oRhs1, oM2, oRhs2, oM3, oRhs3, ioEQ, ioEE};
+  if (const int r = PrepareTargetSearch(s, ioW)) return r;
+  bool done = false;
+  if (const int r = FirstTargetTrial(s, ioW, oRatio, done); done || r != kSuccess) return r;
+  if (const int r = FurtherTargetTrials(s); r == kInterrupted) return r;
+  return FinishTargetSearch(s, ioW, oRatio);
 }
 
 int QORMathPlateFEBasic::SearchEnergyWeight(double& oEE, double& oEQ, int iMaxTrials) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
 #include "PlateFE/src/engine/QORMathPlateFEBasicInternal.h"
@@ -57,6 +58,143 @@ bool QORMathPlateFEBasic::IsCloseToOneOf(double iValue, int iNb, const double* i
   return false;
 }
 
+// The knots of one insertion: how many, and how they are shared among the spans of the
+// delta's knot vector t (spans = knots − 1).
+struct QORMathPlateFEBasic::InsertionPlan {
+  const double* t = nullptr;
+  int spans = 0;
+  int degree = 0;
+  int interior = 0;          // n, the interior knot values
+  int target = 0;            // the knots to insert
+  double cap = 2.01;         // the most knots in one span (in units of the share)
+  double shortSpan = 0.0;    // a span below this takes at most one knot
+  double share = 0.0;        // q, the weight that one knot stands for
+  std::vector<int> count;    // knots given to each span
+  std::vector<double> rest;  // the fraction of a knot each span still asks
+  int total = 0;
+};
+
+void QORMathPlateFEBasic::PlanInsertion(const QORKnotVector& iKnots, int iMultiplicity,
+                                        int iMaxNewKnots, double iGrowth,
+                                        InsertionPlan& oPlan) const {
+  oPlan.degree = iKnots.GetDegree();
+  const int nbKnots = iKnots.GetNumberOfKnots();
+  oPlan.t = iKnots.GetKnots();
+  oPlan.spans = std::max(0, nbKnots - 1);
+  oPlan.interior = nbKnots - 2;
+  const int p = oPlan.degree, m = iMultiplicity;
+  oPlan.target =
+      TargetNewKnots(oPlan.interior, m, p + 1, iGrowth, _CodeLevel, _WeightOnEnergy, iMaxNewKnots);
+  // Caps per span: at most c knots, one in a short span.
+  const int wholeKnots = (2 * p) / (3 * m);
+  if (2.0 * p > 6.03 * m) oPlan.cap = wholeKnots + 0.1;
+  const double length = oPlan.t[nbKnots - 1] - oPlan.t[0];
+  oPlan.shortSpan = length / (1.5 * (nbKnots - 1));
+  if (_WeightOnEnergy) {
+    if (_CodeLevel < 7) {
+      oPlan.shortSpan = std::max(0.001, 0.001 * length);
+    } else if (_CodeLevel <= 12) {
+      oPlan.shortSpan = std::max(0.001 * _Scale, 1e-5 * length);
+    } else {
+      oPlan.shortSpan = std::max(0.001 * _Scale, 0.005 * length);
+    }
+  }
+}
+
+void QORMathPlateFEBasic::ShareAmongSpans(QORPlateFECutting& iCutting,
+                                          InsertionPlan& ioPlan) const {
+  // Each span's weight in units of the share: its integer part now, the rest later.
+  const double* t = ioPlan.t;
+  ioPlan.count.assign(ioPlan.spans, 0);
+  ioPlan.rest.assign(ioPlan.spans, 0.0);
+  ioPlan.total = 0;
+  for (int i = 0; i < ioPlan.spans; ++i) {
+    double x = iCutting.IntegrateWeight(t[i], t[i + 1]) / ioPlan.share;
+    const double span = t[i + 1] - t[i];
+    if (!_WeightOnEnergy) {
+      x = std::min(ioPlan.cap, x);
+      if (span < ioPlan.shortSpan) x = std::min(1.01, x);
+    } else if (_CodeLevel >= 7) {
+      double y = span / ioPlan.shortSpan;
+      if (_CodeLevel >= 13) {
+        y -= 1.0;
+        if (y < 0.5) y = 0.0;
+      }
+      x = std::min(y, x);
+    }
+    ioPlan.count[i] = static_cast<int>(std::floor(x));
+    ioPlan.rest[i] = x - std::floor(x);
+    ioPlan.total += ioPlan.count[i];
+  }
+}
+
+void QORMathPlateFEBasic::AddRemainderKnots(InsertionPlan& ioPlan) const {
+  // The missing knots go to the largest remainders that clearly beat the next ones.
+  const int n = ioPlan.interior, spans = ioPlan.spans;
+  double h = 0.0;
+  const int missing = ioPlan.target - ioPlan.total;
+  if (_CodeLevel > 2 && n != 0 && ioPlan.target > 1 && missing >= 0 && missing <= n && spans > 0) {
+    std::vector<double> sorted(ioPlan.rest);
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    if (missing < spans) h = sorted[missing];
+  }
+  const double e = (_CodeLevel > 3 && n > 0) ? 0.01 / n + 0.01 : 0.01;
+  std::vector<double>& rest = ioPlan.rest;
+  while (ioPlan.total < ioPlan.target) {
+    int best = -1;
+    for (int i = 0; i < spans; ++i) {
+      if (rest[i] > 0.0 && (best < 0 || rest[i] > rest[best])) best = i;
+    }
+    if (best < 0 || rest[best] <= kSmallestRemainder || rest[best] - h <= e) break;
+    ++ioPlan.count[best];
+    ++ioPlan.total;
+    rest[best] = 0.0;
+  }
+}
+
+std::vector<double> QORMathPlateFEBasic::PlaceKnots(QORPlateFECutting& iCutting,
+                                                    QORFEImposedCutting* iImposed,
+                                                    const InsertionPlan& iPlan) const {
+  // Inside each span by the cutting, then onto the imposed values.
+  const double* t = iPlan.t;
+  std::vector<double> knots(static_cast<size_t>(iPlan.total));
+  int placed = 0;
+  for (int i = 0; i < iPlan.spans; ++i) {
+    const int k = iPlan.count[i];
+    if (k <= 0) continue;
+    const bool shortOne = t[i + 1] - t[i] < iPlan.shortSpan;
+    double ratio = (_WeightOnEnergy && _CodeLevel > 6) ? 10.0 : 5.0;
+    if (k > 1 || shortOne) ratio = 2.0;
+    iCutting.SetMinimalRatio(ratio);
+    double* place = knots.data() + placed;
+    const bool ok = iCutting.Values(t[i], t[i + 1], k, place);
+    placed += iImposed ? k - iImposed->ImposeCuts(t[i], t[i + 1], k, place) : (ok ? k : 0);
+  }
+  knots.resize(static_cast<size_t>(placed));
+  return knots;
+}
+
+std::vector<int> QORMathPlateFEBasic::KnotMultiplicities(const std::vector<double>& iKnots,
+                                                         int iDir, int iDegree,
+                                                         int iMultiplicity) const {
+  // Imposed and preferred values keep the continuity asked with them.
+  const KnotList& imposed = _ImposedKnots[iDir];
+  const KnotList& preferred = _PreferredKnots[iDir];
+  std::vector<int> mult(iKnots.size(), iMultiplicity);
+  const double tau = _Scale * 1e-12;
+  for (size_t k = 0; k < iKnots.size(); ++k) {
+    if (imposed.Count() > 0 &&
+        IsCloseToOneOf(iKnots[k], imposed.Count(), imposed.values.data(), tau)) {
+      mult[k] = iDegree - imposed.continuity;
+    }
+    if (preferred.given &&
+        IsCloseToOneOf(iKnots[k], preferred.Count(), preferred.values.data(), tau)) {
+      mult[k] = iDegree - preferred.continuity;
+    }
+  }
+  return mult;
+}
+
 int QORMathPlateFEBasic::Insert(int iDirection, int iMultiplicity, QORPlateFECutting* iCutting,
                                 int iMaxNewKnots, double iGrowth) {
   if (!iCutting) return staticErrorPtrNULL(QOR_HERE, kFailure);
@@ -65,116 +203,21 @@ int QORMathPlateFEBasic::Insert(int iDirection, int iMultiplicity, QORPlateFECut
   const int dir = DirIndex(iDirection);
   QORFEImposedCutting* imposed = nullptr;
   if (_ImposedCutting) imposed = dir == 0 ? _ImposedCuttingU.get() : _ImposedCuttingV.get();
-  const KnotList& imposedKnots = _ImposedKnots[dir];
-  const KnotList& preferredKnots = _PreferredKnots[dir];
 
-  const int p = kv->GetDegree();
-  const int nbKnots = kv->GetNumberOfKnots();
-  const double* t = kv->GetKnots();
-  const int n = nbKnots - 2, o = p + 1, m = iMultiplicity;
-  const int target = TargetNewKnots(n, m, o, iGrowth, _CodeLevel, _WeightOnEnergy, iMaxNewKnots);
-
-  // Caps per span: at most c knots, one in a short span.
-  double cap = 2.01;
-  const int wholeKnots = (2 * p) / (3 * m);
-  if (2.0 * p > 6.03 * m) cap = wholeKnots + 0.1;
-  const double length = t[nbKnots - 1] - t[0];
-  double shortSpan = length / (1.5 * (nbKnots - 1));
-  if (_WeightOnEnergy) {
-    if (_CodeLevel < 7) {
-      shortSpan = std::max(0.001, 0.001 * length);
-    } else if (_CodeLevel <= 12) {
-      shortSpan = std::max(0.001 * _Scale, 1e-5 * length);
-    } else {
-      shortSpan = std::max(0.001 * _Scale, 0.005 * length);
-    }
-  }
-  const double q = iCutting->GetTotalWeight() / target;
-  if (q * q <= kNoWeight) return kFailure;
-
-  // Share of each span: its weight in units of q, its integer part now, the rest later.
-  const int spans = std::max(0, nbKnots - 1);
-  std::vector<int> count(spans, 0);
-  std::vector<double> rest(spans, 0.0);
-  int total = 0;
-  for (int i = 0; i < spans; ++i) {
-    double x = iCutting->IntegrateWeight(t[i], t[i + 1]) / q;
-    const double span = t[i + 1] - t[i];
-    if (!_WeightOnEnergy) {
-      x = std::min(cap, x);
-      if (span < shortSpan) x = std::min(1.01, x);
-    } else if (_CodeLevel >= 7) {
-      double y = span / shortSpan;
-      if (_CodeLevel >= 13) {
-        y -= 1.0;
-        if (y < 0.5) y = 0.0;
-      }
-      x = std::min(y, x);
-    }
-    count[i] = static_cast<int>(std::floor(x));
-    rest[i] = x - std::floor(x);
-    total += count[i];
-  }
-
-  // The missing knots go to the largest remainders that clearly beat the next ones.
-  double h = 0.0;
-  const int missing = target - total;
-  if (_CodeLevel > 2 && n != 0 && target > 1 && missing >= 0 && missing <= n && spans > 0) {
-    std::vector<double> sorted(rest);
-    std::sort(sorted.begin(), sorted.end(), std::greater<>());
-    if (missing < spans) h = sorted[missing];
-  }
-  const double e = (_CodeLevel > 3 && n > 0) ? 0.01 / n + 0.01 : 0.01;
-  while (total < target) {
-    int best = -1;
-    for (int i = 0; i < spans; ++i) {
-      if (rest[i] > 0.0 && (best < 0 || rest[i] > rest[best])) best = i;
-    }
-    if (best < 0 || rest[best] <= kSmallestRemainder || rest[best] - h <= e) break;
-    ++count[best];
-    ++total;
-    rest[best] = 0.0;
-  }
-  if (total < 1) return kFailure;
-
-  // Placement inside each span by the cutting, then onto the imposed values.
-  std::vector<double> knots(static_cast<size_t>(total));
-  int placed = 0;
-  for (int i = 0; i < spans; ++i) {
-    const int k = count[i];
-    if (k <= 0) continue;
-    const bool shortOne = t[i + 1] - t[i] < shortSpan;
-    double ratio = (_WeightOnEnergy && _CodeLevel > 6) ? 10.0 : 5.0;
-    if (k > 1 || shortOne) ratio = 2.0;
-    iCutting->SetMinimalRatio(ratio);
-    double* place = knots.data() + placed;
-    const bool ok = iCutting->Values(t[i], t[i + 1], k, place);
-    int kept = 0;
-    if (imposed) {
-      kept = k - imposed->ImposeCuts(t[i], t[i + 1], k, place);
-    } else {
-      kept = ok ? k : 0;
-    }
-    placed += kept;
-  }
-  if (placed == 0) {
+  InsertionPlan plan;
+  PlanInsertion(*kv, iMultiplicity, iMaxNewKnots, iGrowth, plan);
+  plan.share = iCutting->GetTotalWeight() / plan.target;
+  if (plan.share * plan.share <= kNoWeight) return kFailure;
+  ShareAmongSpans(*iCutting, plan);
+  AddRemainderKnots(plan);
+  if (plan.total < 1) return kFailure;
+  const std::vector<double> knots = PlaceKnots(*iCutting, imposed, plan);
+  if (knots.empty()) {
     Trace() << " ** Insertion impossible par rapport aux val imposees" << QORendl;
     return kFailure;
   }
-  knots.resize(static_cast<size_t>(placed));
-
-  std::vector<int> mult(static_cast<size_t>(placed), iMultiplicity);
-  const double tau = _Scale * 1e-12;
-  for (int k = 0; k < placed; ++k) {
-    if (imposedKnots.Count() > 0 &&
-        IsCloseToOneOf(knots[k], imposedKnots.Count(), imposedKnots.values.data(), tau)) {
-      mult[k] = p - imposedKnots.continuity;
-    }
-    if (preferredKnots.given &&
-        IsCloseToOneOf(knots[k], preferredKnots.Count(), preferredKnots.values.data(), tau)) {
-      mult[k] = p - preferredKnots.continuity;
-    }
-  }
+  std::vector<int> mult = KnotMultiplicities(knots, dir, plan.degree, iMultiplicity);
+  const int placed = static_cast<int>(knots.size());
   if (const int r = _Func->InsertionKnot(knots.data(), mult.data(), placed, iDirection)) {
     Trace() << "** QORMathPlateFEBasic::Insert : sortie InsertionKnot" << QORendl;
     return r;

@@ -218,34 +218,38 @@ double QORMathPlateFEBasic::LeastSquaresFromErrors() {
 double QORMathPlateFEBasic::EvalLeastSquares(QORFEMatrix* iM1, const double* iB1, double iC,
                                              QORFEMatrix* iM2, const double* iB2, QORFEMatrix* iM3,
                                              const double* iB3) {
-  if (!_BasisU || !iB1 || !iM1 || _Solution.empty()) {
+  // The sum of the given pairs only: any kind of constraint may be absent.
+  struct Pair {
+    QORFEMatrix* m;
+    const double* b;
+  };
+  std::vector<Pair> given;
+  for (const Pair& p : {Pair{iM1, iB1}, Pair{iM2, iB2}, Pair{iM3, iB3}}) {
+    if (p.m && p.b) given.push_back(p);
+  }
+  if (!_BasisU || given.empty() || _Solution.empty()) {
     staticWarningPtrNULL(QOR_HERE);
     return kLeastSquaresFailed;
   }
   if (_PercentPinpoints || (_CodeLevel == 4 && (_NbConstraints < 6 || iC > 1e13))) {
     return LeastSquaresFromErrors();
   }
-  // The sum of the given pairs only; a second or third pair is usually absent.
   std::unique_ptr<QORFEMatrix> sum;
   std::vector<double> rhs;
-  QORFEMatrix* m = iM1;
-  const double* b = iB1;
+  QORFEMatrix* m = given[0].m;
+  const double* b = given[0].b;
   const size_t size = _Solution.size();
-  if ((iM2 && iB2) || (iM3 && iB3)) {
-    sum.reset(iM1->Clone());
+  if (given.size() > 1) {
+    sum.reset(m->Clone());
     if (!sum) {
       staticWarningPtrNULL(QOR_HERE);
       return kLeastSquaresFailed;
     }
-    rhs.assign(iB1, iB1 + size);
+    rhs.assign(b, b + size);
     int r = 0;
-    if (iM2 && iB2) {
-      r = sum->Add(iM2);
-      for (size_t q = 0; q < size; ++q) rhs[q] += iB2[q];
-    }
-    if (r == 0 && iM3 && iB3) {
-      sum->Add(iM3);
-      for (size_t q = 0; q < size; ++q) rhs[q] += iB3[q];
+    for (size_t k = 1; k < given.size() && r == 0; ++k) {
+      r = sum->Add(given[k].m);
+      for (size_t q = 0; q < size; ++q) rhs[q] += given[k].b[q];
     }
     m = sum.get();
     b = rhs.data();

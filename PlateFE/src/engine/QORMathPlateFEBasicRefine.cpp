@@ -462,132 +462,171 @@ int QORMathPlateFEBasic::RefineLoop(double iEQ, double iEE, double iW, double iR
   return FinishRefineLoop(s);
 }
 
-int QORMathPlateFEBasic::RefineLoopWeightedEnergy(double iEQ, double iEE, double iW, double,
-                                                  int iNbCycles, double, bool iPrune,
-                                                  int iMaxCuts) {
+// The refinement of the weight-on-energy mode: the state of RefineLoop and what this loop
+// adds, the out fraction allowed, the last measured one and the weight steps.
+struct QORMathPlateFEBasic::WeightedRefineState : RefineState {
+  double rest = 0.0;  // the out fraction the percentages allow
+  double s = 1.0;     // the last out fraction measured
+  bool everInserted = false;
+  bool lastWeightStep = false;
+};
+
+void QORMathPlateFEBasic::SetWeightedThresholds(WeightedRefineState& ioS, double iW, bool iPrune,
+                                                int iMaxCuts) {
   _FQ = std::sqrt(std::max(kEpsG, iW));
-  int extraSteps = _CoupledXYZ ? 1 : 2;
-  double growth = 2.0;
-  int maxCuts = 10, passFactor = 5, extraDone = 0;
+  ioS.prune = iPrune;
+  ioS.extraSteps = _CoupledXYZ ? 1 : 2;
+  ioS.growth = 2.0;
+  ioS.maxCuts = 10;
+  ioS.passFactor = 5;
+  ioS.extraDone = 0;
   if (!iPrune) {
-    maxCuts = iMaxCuts;
-    passFactor = 1;
+    ioS.maxCuts = iMaxCuts;
+    ioS.passFactor = 1;
     _Func->SetRatio(0.9);
     if (_CodeLevel > 14) {
-      extraSteps = 0;
+      ioS.extraSteps = 0;
       if (_Verbose) Trace() << " impact wqf_Max_cutsup = 0 " << QORendl;
     }
   } else {
     _Func->SetRatio(0.25);
-    growth = 1.5;
+    ioS.growth = 1.5;
   }
-  const double rest = 1.0 - _Func->GetPercent();
+  ioS.rest = 1.0 - _Func->GetPercent();
   const double* stats0 = _Func->GetRatioStatistics(false);
-  double s = stats0 ? stats0[3] : 1.0;
+  ioS.s = stats0 ? stats0[3] : 1.0;
   _TE = 0.695;
   _TC = _TQ = 0.999;
-  if (_CodeLevel > 14 && stats0 && rest * 1e-9 > s) {
-    ++extraSteps;
-    extraDone = 1;
+  if (_CodeLevel > 14 && stats0 && ioS.rest * 1e-9 > ioS.s) {
+    ++ioS.extraSteps;
+    ioS.extraDone = 1;
   }
+}
 
-  double eq = iEQ, ee = iEE;
-  int status = 0, r = kSuccess, total = 1;
-  bool everInserted = false, lastWeightStep = false, more = true;
-  while (more) {
-    more = false;
-    if (kEpsG > eq) break;
-    ee = std::max(ee, kEpsG);
-    Pass pass;
-    if (const int b = BeginPass(pass)) return b;
-    MeasurePerArc(pass, eq, ee);
-    ComputePassCuttings(pass);
-    if (extraDone != 0) {
-      _TE = (_CodeLevel > 14 && rest * 1e-9 > s) ? 0.9 : 1.1;
-      _TQ = 0.99;
-      _Func->SetRatio(0.0);
-    }
-    StartDirections(pass, eq, ee);
-    Direction& u = pass.dir[0];
-    Direction& v = pass.dir[1];
-    int nU = 0, nV = 0;
-    if (_Func->ComputeAllowedCuts(true, true, nU, nV, maxCuts) != kSuccess) {
-      u.allowed = v.allowed = false;
-    } else {
-      u.allowed = nU != 0;
-      v.allowed = _BasisV && nV != 0;
-    }
-    u.cuts = nU;
-    v.cuts = nV;
-    r = kSuccess;
-    for (int d = 0; d < 2 && r != kInterrupted; ++d) {
-      Direction& dir = pass.dir[d];
-      if (!dir.allowed) continue;
-      r = TryDirection(pass, d, iPrune, growth);
-      if (r != kSuccess && r != kInterrupted) dir.inserted = false;
-    }
-    bool keepU = u.inserted, keepV = v.inserted;
-    if (r != kInterrupted && u.inserted && v.inserted && u.spans != 0 && v.spans != 0) {
-      const int np = std::max(1, pass.patches);
-      const int spansPerPatchU = u.spans / np, spansPerPatchV = v.spans / np;
-      ChooseCutDirections(1 - u.eq / std::max(kEpsG, eq), u.ee / std::max(kEpsG, ee),
-                          1 - v.eq / std::max(kEpsG, eq), v.ee / std::max(kEpsG, ee),
-                          spansPerPatchU, spansPerPatchV, keepU, keepV);
-    }
-    if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-    if (keepU || keepV) everInserted = true;
-    const int passCount = pass.count;
-    if (RebuildKeptDirections(keepU, keepV, iPrune, status) == kInterrupted) return kInterrupted;
-
-    _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
-    double sNow = 1.0;
-    bool extraNow = false;
-    if (status == kSuccess) {
-      bool hasStats = false;
-      MeasureAfterPass(eq, ee, sNow, hasStats);
-      more = sNow > rest;
-      if (!more && extraDone < extraSteps) {
-        ++extraDone;
-        if (_Verbose) Trace() << " wqf_cut4EE = TRUE" << QORendl;
-        _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
-        more = true;
-        extraNow = true;
-      }
-    }
-    bool weightStep = iPrune && extraDone == 0 && _CodeLevel > 13 && !extraNow &&
-                      (nU != 0 || nV != 0) && status == kToleranceMissed && !lastWeightStep;
-    if (weightStep && _CodeLevel > 14) weightStep = s > 0.99 * rest;
-    if (weightStep) {
-      // The insertions stopped paying off: the constraints weigh more instead.
-      double factor = std::sqrt(2 * eq * eq / (_Phase1Weight * rest * _NbConstraints));
-      factor = RoundToGrid(std::min(factor, 2.0), 1.1, 10.0, kGridSteps);
-      const double old = _Phase1Weight;
-      _Phase1Weight *= factor;
-      eq *= factor;
-      InitWeights(_Phase1Weight, _UniformWeights);
-      ee *= 10.0;
-      if (_Verbose) Trace() << " WQF TheW (o/n ) : " << old << " / " << _Phase1Weight << QORendl;
-      more = true;
-      status = kSuccess;
-    } else if (extraDone != 0 && _CoupledXYZ && more && sNow <= 0.0) {
-      if (_Verbose) Trace() << " wqf  percent<=0. =>> no wqf_cutsup " << QORendl;
-      more = false;
-    }
-    lastWeightStep = weightStep;
-    s = sNow;
-    total += passCount;
-    more = more && total <= passFactor * iNbCycles && r == kSuccess && status == kSuccess;
+int QORMathPlateFEBasic::OpenWeightedPass(WeightedRefineState& ioS, Pass& ioPass, int& oNU,
+                                          int& oNV) {
+  if (const int b = BeginPass(ioPass)) return b;
+  MeasurePerArc(ioPass, ioS.eq, ioS.ee);
+  ComputePassCuttings(ioPass);
+  if (ioS.extraDone != 0) {
+    _TE = (_CodeLevel > 14 && ioS.rest * 1e-9 > ioS.s) ? 0.9 : 1.1;
+    _TQ = 0.99;
+    _Func->SetRatio(0.0);
   }
+  StartDirections(ioPass, ioS.eq, ioS.ee);
+  Direction& u = ioPass.dir[0];
+  Direction& v = ioPass.dir[1];
+  oNU = oNV = 0;
+  if (_Func->ComputeAllowedCuts(true, true, oNU, oNV, ioS.maxCuts) != kSuccess) {
+    u.allowed = v.allowed = false;
+  } else {
+    u.allowed = oNU != 0;
+    v.allowed = _BasisV && oNV != 0;
+  }
+  u.cuts = oNU;
+  v.cuts = oNV;
+  return kSuccess;
+}
 
-  if (status == kFailure) {
+void QORMathPlateFEBasic::TryWeightedDirections(WeightedRefineState& ioS, Pass& ioPass,
+                                                bool& oKeepU, bool& oKeepV) {
+  ioS.r = kSuccess;
+  for (int d = 0; d < 2 && ioS.r != kInterrupted; ++d) {
+    Direction& dir = ioPass.dir[d];
+    if (!dir.allowed) continue;
+    ioS.r = TryDirection(ioPass, d, ioS.prune, ioS.growth);
+    if (ioS.r != kSuccess && ioS.r != kInterrupted) dir.inserted = false;
+  }
+  const Direction& u = ioPass.dir[0];
+  const Direction& v = ioPass.dir[1];
+  oKeepU = u.inserted;
+  oKeepV = v.inserted;
+  if (ioS.r != kInterrupted && u.inserted && v.inserted && u.spans != 0 && v.spans != 0) {
+    const int np = std::max(1, ioPass.patches);
+    const double eq = std::max(kEpsG, ioS.eq), ee = std::max(kEpsG, ioS.ee);
+    ChooseCutDirections(1 - u.eq / eq, u.ee / ee, 1 - v.eq / eq, v.ee / ee, u.spans / np,
+                        v.spans / np, oKeepU, oKeepV);
+  }
+}
+
+void QORMathPlateFEBasic::DecideNextWeightedStep(WeightedRefineState& ioS, bool iCutsAllowed) {
+  _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
+  double sNow = 1.0;
+  bool extraNow = false;
+  if (ioS.status == kSuccess) {
+    bool hasStats = false;
+    MeasureAfterPass(ioS.eq, ioS.ee, sNow, hasStats);
+    ioS.more = sNow > ioS.rest;
+    if (!ioS.more && ioS.extraDone < ioS.extraSteps) {
+      ++ioS.extraDone;
+      if (_Verbose) Trace() << " wqf_cut4EE = TRUE" << QORendl;
+      _WorstErrorRatio[0] = _WorstErrorRatio[1] = kRatioAfterTrial;
+      ioS.more = true;
+      extraNow = true;
+    }
+  }
+  bool weightStep = ioS.prune && ioS.extraDone == 0 && _CodeLevel > 13 && !extraNow &&
+                    iCutsAllowed && ioS.status == kToleranceMissed && !ioS.lastWeightStep;
+  if (weightStep && _CodeLevel > 14) weightStep = ioS.s > 0.99 * ioS.rest;
+  if (weightStep) {
+    // The insertions stopped paying off: the constraints weigh more instead.
+    double factor = std::sqrt(2 * ioS.eq * ioS.eq / (_Phase1Weight * ioS.rest * _NbConstraints));
+    factor = RoundToGrid(std::min(factor, 2.0), 1.1, 10.0, kGridSteps);
+    const double old = _Phase1Weight;
+    _Phase1Weight *= factor;
+    ioS.eq *= factor;
+    InitWeights(_Phase1Weight, _UniformWeights);
+    ioS.ee *= 10.0;
+    if (_Verbose) Trace() << " WQF TheW (o/n ) : " << old << " / " << _Phase1Weight << QORendl;
+    ioS.more = true;
+    ioS.status = kSuccess;
+  } else if (ioS.extraDone != 0 && _CoupledXYZ && ioS.more && sNow <= 0.0) {
+    if (_Verbose) Trace() << " wqf  percent<=0. =>> no wqf_cutsup " << QORendl;
+    ioS.more = false;
+  }
+  ioS.lastWeightStep = weightStep;
+  ioS.s = sNow;
+}
+
+int QORMathPlateFEBasic::FinishWeightedLoop(WeightedRefineState& ioS) {
+  if (ioS.status == kFailure) {
     _Func->RestoreInitSurface(true);
-    if (_Func->SelectDeltaSurface(1) == kSuccess && InitMember(2) == kSuccess) status = kSuccess;
+    if (_Func->SelectDeltaSurface(1) == kSuccess && InitMember(2) == kSuccess)
+      ioS.status = kSuccess;
   }
-  if (iPrune && !_CoupledXYZ) {
+  if (ioS.prune && !_CoupledXYZ) {
     double oEE = 0.0, oEQ = 0.0;
     if (SearchEnergyWeight(oEE, oEQ, 5) == kInterrupted) return InterruptWarning(QOR_HERE);
-  } else if (_CodeLevel > 14 && status == kToleranceMissed && everInserted) {
-    status = kSuccess;
+  } else if (_CodeLevel > 14 && ioS.status == kToleranceMissed && ioS.everInserted) {
+    ioS.status = kSuccess;
   }
-  return status;
+  return ioS.status;
+}
+
+int QORMathPlateFEBasic::RefineLoopWeightedEnergy(double iEQ, double iEE, double iW, double,
+                                                  int iNbCycles, double, bool iPrune,
+                                                  int iMaxCuts) {
+  WeightedRefineState s;
+  SetWeightedThresholds(s, iW, iPrune, iMaxCuts);
+  s.eq = iEQ, s.ee = iEE;
+  s.status = 0;
+  while (s.more) {
+    s.more = false;
+    if (kEpsG > s.eq) break;
+    s.ee = std::max(s.ee, kEpsG);
+    Pass pass;
+    int nU = 0, nV = 0;
+    if (const int b = OpenWeightedPass(s, pass, nU, nV)) return b;
+    bool keepU = false, keepV = false;
+    TryWeightedDirections(s, pass, keepU, keepV);
+    if (s.r == kInterrupted) return InterruptWarning(QOR_HERE);
+    if (keepU || keepV) s.everInserted = true;
+    const int passCount = pass.count;
+    if (RebuildKeptDirections(keepU, keepV, iPrune, s.status) == kInterrupted) return kInterrupted;
+    DecideNextWeightedStep(s, nU != 0 || nV != 0);
+    s.total += passCount;
+    s.more =
+        s.more && s.total <= s.passFactor * iNbCycles && s.r == kSuccess && s.status == kSuccess;
+  }
+  return FinishWeightedLoop(s);
 }

@@ -192,124 +192,169 @@ int QORMathPlateFEBasic::Run() {
   return r;
 }
 
+// What the passes of a run share: the budget of oracle calls, the pass count and the last
+// good pass, and what the previous pass reached.
+struct QORMathPlateFEBasic::RunState {
+  double growth = 2.0;
+  int oracleLimit = 4;
+  SavedSolution saved;
+  int n = 1;     // the pass, from 1
+  int good = 1;  // the last pass whose target test succeeded
+  int r = kSuccess;
+  double previousEE = 0.0;
+  double previousRatio = 0.0;
+  bool stopped = false;
+};
+
+// What one pass decided.
+struct QORMathPlateFEBasic::PassOutcome {
+  bool degraded = false;  // fell back, or will, to an earlier solution
+  bool toPhase2 = true;
+  bool ends = false;  // the target test ran phase 1 again: the next pass starts
+};
+
+namespace {
+// A code of a step that ends the run at once.
+bool EndsTheRun(int iCode) {
+  return iCode == kInterrupted || iCode == kFailure;
+}
+}  // namespace
+
+int QORMathPlateFEBasic::RefinePass(RunState& ioS, PassOutcome& ioPass, double& ioEQ, double& ioEE,
+                                    double& ioW, double& ioR) {
+  if (ioS.r == kFailure) return kFailure;
+  ioS.r = RefineLoop(ioEQ, ioEE, ioW, ioR, _IterationsStep2, ioS.growth, true, kRefineCuts);
+  if (ioS.r == kInterrupted) return InterruptWarning(QOR_HERE);
+  if (ioS.r > 0) {
+    // A failed refinement: the first pass fails; a later one is degraded.
+    if (ioS.n == 1) return kFailure;
+    if (_Verbose) {
+      Trace() << " ********** Cas de Plantage dans RUN FE : debugger pr voir si on recupere le "
+                 "bon resultat"
+              << QORendl;
+    }
+    ioS.r = kToleranceMissed;
+    ioPass.degraded = true;
+    if (_CodeLevel > 7 && ioS.saved.has) {
+      const int rr = RestoreSavedSolution(ioEQ, ioEE, ioW, ioR, ioS.saved);
+      if (rr == kInterrupted) return InterruptWarning(QOR_HERE);
+      ioPass.degraded = false;
+    } else {
+      ioPass.toPhase2 = false;
+    }
+  } else if (!_WeightOnEnergy && _CodeLevel > 2 && ioS.n == ioS.good && ioS.n < ioS.oracleLimit &&
+             ioR < kTargetTestRatio) {
+    ioS.r = TargetTest(ioEQ, ioEE, ioW, ioR, ioS.n, ioS.good, ioS.saved, ioPass.ends);
+    if (ioS.r == kInterrupted) return kInterrupted;
+  }
+  return kSuccess;
+}
+
+int QORMathPlateFEBasic::Phase2Pass(RunState& ioS, double& ioEQ, double& ioEE, double& ioW,
+                                    double& ioR) {
+  ioS.r = Perform2();
+  if (ioS.r == kInterrupted) return InterruptWarning(QOR_HERE);
+  ioEE = _EE;
+  if (_IterationsStep4 > 0 && _LastRatio > 1.0 && ioS.r < 0) {
+    ioS.r = SecondPhase2Try(ioS.r, ioEQ, ioEE, ioW, ioR, ioS.growth);
+    if (ioS.r == kInterrupted) return kInterrupted;
+  }
+  return kSuccess;
+}
+
+bool QORMathPlateFEBasic::IsDegradedPass(const RunState& iS, double iEE) const {
+  if (_ProgressiveLoad)
+    return iS.n > 1 && _LastRatio > 1.1 * iS.previousRatio && iEE > 6.0 * iS.previousEE;
+  // The energy may grow by the factor f, more when the ratio fell, less when it rose.
+  double f = 6.0;
+  if (_CodeLevel > 2) {
+    f = 15.0;
+    if (_LastRatio > 0.1 * iS.previousRatio) {
+      f = iS.previousRatio / _LastRatio + 5.0;
+      if (_CodeLevel > 3) f += (iS.previousRatio - _LastRatio) * 5.0;
+    }
+    if (_LastRatio > iS.previousRatio) f = 0.999;
+  }
+  const bool degraded = iS.n > iS.good && iEE > f * iS.previousEE;
+  return degraded && !(_CodeLevel > 7 && _LastRatio < 1.0);
+}
+
+int QORMathPlateFEBasic::OraclePass(RunState& ioS, double& ioEQ, double& ioEE, double& ioW,
+                                    double& ioR) {
+  _LocalRelax.reset();
+  _BasisU = _BasisV = nullptr;
+  _Func->InitFunction(_DegreeU, _DegreeV, _Energy->GetMaxOrder(), _KnotMultiplicity[0],
+                      _KnotMultiplicity[1]);
+  InitMember(1);
+  BuildSystem(1);
+  if (_ProgressiveLevels == 0 || _OracleEnergy < 0.0) _OracleEnergy = ioEE;
+  ioS.r = Oracle(_OracleEnergy, ioEQ, ioEE, ioW, ioR, ioS.n);
+  if (ioS.r == kInterrupted) return InterruptWarning(QOR_HERE);
+  if (_Verbose) {
+    Trace() << " ========================================== " << QORendl;
+    Trace() << " PlateFE : Appel " << ioS.n << " a l'oracle ! " << QORendl;
+    Trace() << " L'oracle donne un poid de " << ioW << QORendl;
+    Trace() << " ### PlateFE oracle :" << ioS.n << QORendl << QORendl;
+  }
+  ++ioS.n;
+  if (ioS.r != kSuccess) {
+    // The oracle failed: back to the best solution of the passes.
+    _Func->SelectDeltaSurface(5);
+    ioS.r = kToleranceMissed;
+    ioEE = ioS.previousEE;
+    ioS.stopped = true;
+  }
+  return kSuccess;
+}
+
+int QORMathPlateFEBasic::AfterPhase2(RunState& ioS, PassOutcome& ioPass, double& ioEQ, double& ioEE,
+                                     double& ioW, double& ioR) {
+  ioPass.degraded = IsDegradedPass(ioS, ioEE);
+  if (ioPass.degraded) {
+    if (_Verbose) Trace() << " ### Degradation de l'energie :" << ioS.n << QORendl;
+    ioS.stopped = true;
+    return kSuccess;
+  }
+  ioS.previousEE = ioEE;
+  _Func->SelectDeltaSurface(1);
+  _Func->SaveDeltaSurface();
+  ioS.previousRatio = _LastRatio;
+  // The oracle re-weights the constraints from the energy reached.
+  if (!_CoupledXYZ && ioS.r < 0 && ioS.n < ioS.oracleLimit)
+    return OraclePass(ioS, ioEQ, ioEE, ioW, ioR);
+  ioS.stopped = true;
+  return kSuccess;
+}
+
 int QORMathPlateFEBasic::RunPasses(double& ioEQ, double& ioEE, double& ioW, double& ioR,
                                    int iFirst) {
-  const double growth = _CodeLevel > 99 ? 1.5 : 2.0;
-  int oracleLimit = _CodeLevel <= 2 ? 2 : 4;
-  if (_WeightOnEnergy) oracleLimit = 1;
+  RunState s;
+  s.growth = _CodeLevel > 99 ? 1.5 : 2.0;
+  s.oracleLimit = _WeightOnEnergy ? 1 : (_CodeLevel <= 2 ? 2 : 4);
   if (_PercentPinpoints) _IterationsStep4 = 0;
-  SavedSolution saved;
-  saved.weight = _Phase1Weight;
-  saved.eeReference = _EEReference;
-  int n = 1, good = 1, r = iFirst;
-  double previousEE = 0.0, previousRatio = 0.0;
-  bool stopped = false;
-  while (!stopped && n <= oracleLimit) {
-    bool degraded = false, toPhase2 = true, passEnds = false;
-    // a. Refinement.
-    if (_IterationsStep2 > 0 && r >= 0) {
-      if (r == kFailure) return kFailure;
-      r = RefineLoop(ioEQ, ioEE, ioW, ioR, _IterationsStep2, growth, true, kRefineCuts);
-      if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-      if (r > 0) {
-        if (n == 1) return kFailure;
-        if (_Verbose) {
-          Trace() << " ********** Cas de Plantage dans RUN FE : debugger pr voir si on recupere le "
-                     "bon resultat"
-                  << QORendl;
-        }
-        r = kToleranceMissed;
-        degraded = true;
-        if (_CodeLevel > 7 && saved.has) {
-          const int rr = RestoreSavedSolution(ioEQ, ioEE, ioW, ioR, saved);
-          if (rr == kInterrupted) return InterruptWarning(QOR_HERE);
-          degraded = false;
-        } else {
-          toPhase2 = false;
-        }
-      } else if (!_WeightOnEnergy && _CodeLevel > 2 && n == good && n < oracleLimit &&
-                 ioR < kTargetTestRatio) {
-        r = TargetTest(ioEQ, ioEE, ioW, ioR, n, good, saved, passEnds);
-        if (r == kInterrupted) return kInterrupted;
-      }
+  s.saved.weight = _Phase1Weight;
+  s.saved.eeReference = _EEReference;
+  s.r = iFirst;
+  while (!s.stopped && s.n <= s.oracleLimit) {
+    PassOutcome pass;
+    if (_IterationsStep2 > 0 && s.r >= 0) {
+      if (const int code = RefinePass(s, pass, ioEQ, ioEE, ioW, ioR); EndsTheRun(code)) return code;
     }
-    if (passEnds) continue;
-
-    // b. Phase 2.
-    bool phase2 = false;
-    if (toPhase2 && _IterationsStep3 > 0) {
-      phase2 = true;
-      r = Perform2();
-      if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-      ioEE = _EE;
-      if (_IterationsStep4 > 0 && _LastRatio > 1.0 && r < 0) {
-        r = SecondPhase2Try(r, ioEQ, ioEE, ioW, ioR, growth);
-        if (r == kInterrupted) return kInterrupted;
-      }
-    }
-    if (phase2) {
-      // c. Degradation of the energy.
-      if (_ProgressiveLoad) {
-        degraded = n > 1 && _LastRatio > 1.1 * previousRatio && ioEE > 6.0 * previousEE;
-      } else {
-        double f = 6.0;
-        if (_CodeLevel > 2) {
-          f = 15.0;
-          if (_LastRatio > 0.1 * previousRatio) {
-            f = previousRatio / _LastRatio + 5.0;
-            if (_CodeLevel > 3) f += (previousRatio - _LastRatio) * 5.0;
-          }
-          if (_LastRatio > previousRatio) f = 0.999;
-        }
-        degraded = n > good && ioEE > f * previousEE;
-        if (_CodeLevel > 7 && _LastRatio < 1.0) degraded = false;
-      }
-      if (degraded) {
-        if (_Verbose) Trace() << " ### Degradation de l'energie :" << n << QORendl;
-        stopped = true;
-      } else {
-        previousEE = ioEE;
-        _Func->SelectDeltaSurface(1);
-        _Func->SaveDeltaSurface();
-        previousRatio = _LastRatio;
-        // d. The oracle re-weights the constraints from the energy reached.
-        if (!_CoupledXYZ && r < 0 && n < oracleLimit) {
-          _LocalRelax.reset();
-          _BasisU = _BasisV = nullptr;
-          _Func->InitFunction(_DegreeU, _DegreeV, _Energy->GetMaxOrder(), _KnotMultiplicity[0],
-                              _KnotMultiplicity[1]);
-          InitMember(1);
-          BuildSystem(1);
-          if (_ProgressiveLevels == 0 || _OracleEnergy < 0.0) _OracleEnergy = ioEE;
-          r = Oracle(_OracleEnergy, ioEQ, ioEE, ioW, ioR, n);
-          if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-          if (_Verbose) {
-            Trace() << " ========================================== " << QORendl;
-            Trace() << " PlateFE : Appel " << n << " a l'oracle ! " << QORendl;
-            Trace() << " L'oracle donne un poid de " << ioW << QORendl;
-            Trace() << " ### PlateFE oracle :" << n << QORendl << QORendl;
-          }
-          ++n;
-          if (r != kSuccess) {
-            _Func->SelectDeltaSurface(5);
-            r = kToleranceMissed;
-            ioEE = previousEE;
-            stopped = true;
-          }
-        } else {
-          stopped = true;
-        }
-      }
+    if (pass.ends) continue;
+    if (!pass.toPhase2 || _IterationsStep3 <= 0) {
+      s.stopped = true;  // without phase 2 nothing would end the passes
     } else {
-      stopped = true;  // without phase 2 nothing would end the passes
+      if (const int code = Phase2Pass(s, ioEQ, ioEE, ioW, ioR); code == kInterrupted) return code;
+      if (const int code = AfterPhase2(s, pass, ioEQ, ioEE, ioW, ioR); code == kInterrupted)
+        return code;
     }
-    // e. A degraded pass falls back to the best solution saved.
-    if (degraded) {
-      if (_Func->SelectDeltaSurface(5) != kSuccess) r = kFailure;
-      if (previousEE > kEpsG) ioEE = previousEE;
+    // A degraded pass falls back to the best solution saved.
+    if (pass.degraded) {
+      if (_Func->SelectDeltaSurface(5) != kSuccess) s.r = kFailure;
+      if (s.previousEE > kEpsG) ioEE = s.previousEE;
     }
   }
-  return r;
+  return s.r;
 }
 
 int QORMathPlateFEBasic::RunUpdate(bool iReInit) {

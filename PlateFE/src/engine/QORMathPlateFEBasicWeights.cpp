@@ -281,18 +281,26 @@ int QORMathPlateFEBasic::PrepareWeightSearch(WeightSearch& ioS) {
     if (r == kSuccess) _EEReference = _EE;
   }
 
-  // Tolerance statistics and the partial systems, assembled once for the whole search.
+  return StatisticsAndPartialSystems(ioS.tolMean, ioS.tolMin, ioS.sum, ioS.nOut, ioS.m1, ioS.rhs1,
+                                     ioS.m2, ioS.rhs2, ioS.m3, ioS.rhs3);
+}
+
+int QORMathPlateFEBasic::StatisticsAndPartialSystems(double& oTolMean, double& oTolMin,
+                                                     double& oSum, int& oNOut, QORFEMatrix*& oM1,
+                                                     double*& oRhs1, QORFEMatrix*& oM2,
+                                                     double*& oRhs2, QORFEMatrix*& oM3,
+                                                     double*& oRhs3) {
+  // At unit weights, once for a whole search.
   _NbConstraints = 0;
   _AccumulateInMatrix = false;
   _Func->InitWeights(1.0, _UniformWeights);
-  if (_Func->GetToleranceStats(ioS.tolMean, ioS.tolMin, _NbConstraints, ioS.sum,
-                               _RelativeWeights[0], _RelativeWeights[1], _RelativeWeights[2],
-                               ioS.nOut)) {
+  if (_Func->GetToleranceStats(oTolMean, oTolMin, _NbConstraints, oSum, _RelativeWeights[0],
+                               _RelativeWeights[1], _RelativeWeights[2], oNOut)) {
     return kFailure;
   }
   BuildSystem(1);
-  return _Func->FillMatrix(_Matrix.get(), &ioS.m1, &ioS.rhs1, &ioS.m2, &ioS.rhs2, &ioS.m3,
-                           &ioS.rhs3, _BasisU, _BasisV);
+  return _Func->FillMatrix(_Matrix.get(), &oM1, &oRhs1, &oM2, &oRhs2, &oM3, &oRhs3, _BasisU,
+                           _BasisV);
 }
 
 int QORMathPlateFEBasic::FirstWeightTrial(WeightSearch& ioS, bool& oDone) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "PlateFE/src/solvers/QORFESolverForms.h"
 #include "QORMathBeamFE.h"
 
 class QORAllLinearScalarConstraints1D;
@@ -126,16 +127,14 @@ class QORMathBeamFEImp final : public QORMathBeamFE {
   int AssembleCoupled(QORFEMatrix* ioM, double* ioRhs, QORSingleVarBB* iU);
   void MakeContainers();
 
-  // Curves of a solve, in user (curve, user delta, result, saved best and current, cut
-  // copy) or solver parameters (solver delta and its saved copy).
+  // Curves of a solve, in user (curve, user delta, result, saved copies) or solver
+  // parameters (solver delta and its saved copy).
   Curve _Curve;
   Curve _SolverDelta;
   Curve _UserDelta;
   Curve _Result;
   Curve _SavedInit;
-  Curve _CutCopy;
-  Curve _SavedBest;
-  Curve _SavedCurrent;
+  QORFESolverForms::SavedDeltas<QORMathNurbsMultiForm> _Saved;  // no V cut copy
   // The coordinate functions of the solver delta, handed to every container operation.
   std::unique_ptr<QORMathFunctionX> _Fx, _Fy, _Fz;
   std::unique_ptr<QORChangementVariables> _CV;

@@ -139,9 +139,9 @@ void QORMathBeamFEImp::SetReturnedDeltaKnotVector(int iDir, const QORKnotVector*
 int QORMathBeamFEImp::ComputeAllowedCuts(bool, bool, int& oNbU, int& oNbV, int iMax) {
   oNbV = 0;
   oNbU = 0;
-  if (!_CutCopy || !_CutCopy->GetKnotVector()) return kFailure;
+  if (!_Saved.cutU || !_Saved.cutU->GetKnotVector()) return kFailure;
   if (_MaxNumberOfArcs > 0) {
-    oNbU = std::max(_MaxNumberOfArcs - _CutCopy->GetKnotVector()->GetNumberOfKnots() + 1, 0);
+    oNbU = std::max(_MaxNumberOfArcs - _Saved.cutU->GetKnotVector()->GetNumberOfKnots() + 1, 0);
   }
   oNbU = std::min(oNbU, iMax);
   return kSuccess;
@@ -275,57 +275,34 @@ int QORMathBeamFEImp::SaveInitSurface() {
 
 int QORMathBeamFEImp::SaveDeltaSurface() {
   if (MakeUserDelta() != kSuccess) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _SavedBest = std::make_unique<QORMathNurbsMultiForm>(*_UserDelta);
+  QORFESolverForms::KeepCopy(_Saved.best, _UserDelta.get());
   return kSuccess;
 }
 
 int QORMathBeamFEImp::SaveCurrentDeltaSurface() {
   if (MakeUserDelta() != kSuccess) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _SavedCurrent = std::make_unique<QORMathNurbsMultiForm>(*_UserDelta);
+  QORFESolverForms::KeepCopy(_Saved.current, _UserDelta.get());
   return kSuccess;
 }
 
 int QORMathBeamFEImp::SaveDeltaSurfaceForCutU() {
   if (MakeUserDelta() != kSuccess) return kFailure;
-  _CutCopy = std::make_unique<QORMathNurbsMultiForm>(*_UserDelta);
+  QORFESolverForms::KeepCopy(_Saved.cutU, _UserDelta.get());
   return kSuccess;
 }
 
 int QORMathBeamFEImp::SelectDeltaSurface(int iSource) {
-  _UserDelta.reset();
-  switch (iSource) {
-    case 1:
-      return MakeUserDelta();
-    case 2:
-      if (!_CutCopy) return kFailure;
-      _UserDelta = std::make_unique<QORMathNurbsMultiForm>(*_CutCopy);
-      return kSuccess;
-    case 5:
-      if (!_SavedBest) return MakeUserDelta();
-      _UserDelta = std::move(_SavedBest);
-      return kSuccess;
-    case 6:
-      if (!_SavedCurrent) return kFailure;
-      _UserDelta = std::move(_SavedCurrent);
-      return kSuccess;
-    default:
-      return kFailure;
-  }
+  auto fromSolution = [this](Curve&) { return MakeUserDelta(); };
+  auto noMean = [](Curve&) { return kFailure; };
+  return QORFESolverForms::SelectDelta(iSource, _UserDelta, _Saved, fromSolution, noMean);
 }
 
 int QORMathBeamFEImp::ComputeResult() {
   if (!_Curve || !_CV) return kFailure;
   _Result.reset();
   if (MakeUserDelta() != kSuccess) return kFailure;
-  QORMathNurbsMultiForm c1(*_Curve), c2(*_UserDelta);
-  if (QORDmxHomogenization(&c1, &c2) != 0 || !c2.GetKnotVector()) return kFailure;
-  for (int i = 1; i <= c2.GetNumberOfControlPoints(); ++i) {
-    const QORMathPoint a = c1.GetOneControlPoint(i), b = c2.GetOneControlPoint(i);
-    c2.SetOneControlPoint(
-        i, QORMathPoint(a.GetX() + b.GetX(), a.GetY() + b.GetY(), a.GetZ() + b.GetZ()));
-  }
-  _Result = std::make_unique<QORMathNurbsMultiForm>(c2);
-  return kSuccess;
+  _Result = QORFESolverForms::SumOf<QORMathNurbsMultiForm>(*_Curve, *_UserDelta);
+  return _Result && _Result->GetKnotVector() ? kSuccess : kFailure;
 }
 
 // ---- Constraints: weights, statistics, errors ------------------------------------------
@@ -505,31 +482,15 @@ int QORMathBeamFEImp::ComputeWhichMatrix(int& oWhich, int& oBand, bool& oCoupled
 
 int QORMathBeamFEImp::AssembleCoupled(QORFEMatrix* ioM, double* ioRhs, QORSingleVarBB* iU) {
   if (!_PPCs || !_LSCs || !ioM || !ioRhs) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  const int size = ioM->GetSizeOfMatrix();
-  if (ioM->GetMatrixType() != 2 || size < 3 || size % 3 != 0) return kFailure;
-  ioM->Reset();
-  const int n = size / 3;
   // The pinpoints act on x, y and z alike: one scalar system, copied onto the three
   // components of every vertex.
-  QORFEBandSymMatrix scalar(n, _Band);
-  std::vector<double> w(3 * static_cast<size_t>(n), 0.0);
-  std::fill(ioRhs, ioRhs + size, 0.0);
-  if (const int code = _PPCs->FillMatrix(&scalar, w.data(), iU, _CV.get(), 0); code != 0)
-    return code;
-  for (int i = 0; i < n; ++i) {
-    for (int c = 0; c < 3; ++c) ioRhs[3 * i + c] += w[c * n + i];
-  }
-  const QORMathNxNBandSymMatrix* s = scalar.GetBandSymMatrix();
-  QORMathNxNBandSymMatrix* m = static_cast<QORFEBandSymMatrix*>(ioM)->GetBandSymMatrix();
-  for (int i = 0; i < n; ++i) {
-    for (int j = i; j >= std::max(0, i + 1 - _Band); --j) {
-      const double v = s->GetCoef(i, j);
-      if (v == 0.0) continue;
-      for (int c = 0; c < 3; ++c)
-        m->SetCoef(3 * i + c, 3 * j + c, m->GetCoef(3 * i + c, 3 * j + c) + v);
-    }
-  }
-  return _LSCs->FillMatrix(ioM, ioRhs, iU, _CV.get());
+  auto pinpoints = [&](QORFEBandSymMatrix& ioScalar, double* ioW) {
+    return _PPCs->FillMatrix(&ioScalar, ioW, iU, _CV.get(), 0);
+  };
+  auto linearScalars = [&](QORFEMatrix& ioCoupled, double* ioR) {
+    return _LSCs->FillMatrix(&ioCoupled, ioR, iU, _CV.get());
+  };
+  return QORFESolverForms::AssembleCoupledBand(*ioM, ioRhs, _Band, pinpoints, linearScalars);
 }
 
 int QORMathBeamFEImp::UpdateMatrix(QORFEMatrix* ioM, double* ioRhs, QORSingleVarBB* iU,

@@ -1,0 +1,130 @@
+#include "QORBuildPlateDeformImp.h"
+
+#include <algorithm>
+#include <new>
+
+#include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
+#include "GeoPlate/src/constraints/QORCurveConstraint.h"
+#include "GeoPlate/src/constraints/QORICldConstraint.h"
+#include "PlateFE/src/engine/QORPlateProgressHolder.h"
+#include "QORCContactLocation.h"
+#include "QORGeoPlateUtilities.h"
+#include "QORMathPlateFE.h"
+#include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlateSolver.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORNurbsSurface.h"
+#include "geometry/QORPCurve.h"
+#include "math/QORMathSetOfPoints.h"
+#include "math/QORTolerance.h"
+#include "nurbs/QORMathNurbsBipar.h"
+#include "operators/QORMapX.h"
+#include "system/QORDebug.h"
+#include "system/QORError.h"
+#include "system/QORStatus.h"
+
+namespace {
+// ConvertToNurbs enlarges the constraints' box by this share of its sides.
+constexpr double kConversionMargin = 0.01;
+// Update's answers of its own.
+constexpr int kRunAgain = 2;
+constexpr int kNoResult = 102;
+}  // namespace
+
+QORBuildPlateDeform::QORBuildPlateDeform(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig)
+    : QORHYXOperator(iFactory, iConfig) {}
+
+QORBuildPlateDeform::~QORBuildPlateDeform() = default;
+
+QORBuildPlateDeform* CreateDeform(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig) {
+  return new (std::nothrow) QORBuildPlateDeformImp(iFactory, iConfig);
+}
+
+void RemoveDeform(QORBuildPlateDeform*& ioBuilder) {
+  delete ioBuilder;
+  ioBuilder = nullptr;
+}
+
+QORBuildPlateDeformImp::QORBuildPlateDeformImp(QORGeoFactory* iFactory,
+                                               QORSoftwareConfiguration* iConfig)
+    : QORBuildPlateDeform(iFactory, iConfig), _myConfig(iConfig) {
+  _myPlate = CreateQORMathPlateSolver();
+  SetDiscretisationParameters(3, 10);
+  SetPlateDegree(3);
+  for (int k = 0; k < QOROptionPlateFE::kNbEnergyOrders; ++k)
+    _myOptionPlateFE.SetEnergyCoefficient(k, -1.0);
+  _myOptionPlateFE.SetEnergyCoefficient(1, 1.0);
+  _myOptionPlateFE.SetIterationsOfStep2(-1);
+  _myChecker = new QORBuildPlateDeformControl(iFactory, iConfig, this, _level, _TangentAngleTest);
+  SetOrientation(1);
+  SetRatioMax(0.0);
+  SetIncompatibilityThreshold(Tolerance()->GetScaleFactor() * 0.1);
+  if (QORHYXDebugAvailable()) _myVerbose = QORMathDebug::_integerGetEnv("ZRW_Algos_Verbose");
+}
+
+QORBuildPlateDeformImp::~QORBuildPlateDeformImp() {
+  RemoveQORMathPlateSolver(_myPlate);
+  delete _myPlateFE;
+  for (QORCurveConstraint* c : _myCurveConstraints) {
+    if (!c) continue;
+    delete c->GetMapXPoints();
+    delete c->GetTotalMapXPoints();
+    delete c->GetMapX();
+    delete c;
+  }
+  for (QORFillingIncompatibility* record : _myIncompatibilities) delete record;
+  for (QORICldConstraint* c : _myCldConstraints) delete c;
+  if (_myGivenSurface) {
+    _myGivenSurface->UnmarkInUse();
+    _myGivenSurface->Release();
+  } else if (_mySurfInit && !_mySurfHandedOut && _Factory) {
+    _Factory->Remove(_mySurfInit);
+  }
+  if (_myWorkSurface && _Factory) _Factory->Remove(_myWorkSurface);
+  delete _myChecker;
+  delete _myProgressHolder;
+  delete _myPlanePoints;
+}
+
+const QORTolerance* QORBuildPlateDeformImp::Tolerance() const {
+  return _Factory ? &_Factory->GetTolerance() : QORGetDefaultTolerance();
+}
+
+QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
+  QOR_REQUIRE(nullptr != iSurf);
+  if (iSurf->IsAKindOf("QORNurbsSurface")) return iSurf;
+  QORUVBox box;
+  ComputeUVBox(box, kConversionMargin, 1);
+  const QORUVBox& limits = iSurf->GetLimits().GetBox();
+  box.uMin = std::max(box.uMin, limits.uMin);
+  box.vMin = std::max(box.vMin, limits.vMin);
+  box.uMax = std::min(box.uMax, limits.uMax);
+  box.vMax = std::min(box.vMax, limits.vMax);
+  QORSurface* nurbs = nullptr;
+  QORGeoPlateUtilities::ConvertSupportToNurbs(_myDegU, _myDegV, _myMaxSpans, QORSurLimits(box),
+                                              iSurf, _myKnotMode, _Factory, _myConfig, nurbs);
+  return nurbs;
+}
+
+int QORBuildPlateDeformImp::Update() {
+  if (_myChanges[0] > 0 || _myChanges[1] > 0 || _myChanges[2] > 0 || _myChanges[3] > 1)
+    return kRunAgain;
+  if (_mySurfInitIsResult) return Run();
+  // The read of the result below is not a hand-over.
+  const unsigned char taken = _myNurbsResultTaken;
+  const unsigned char handedOut = _mySurfHandedOut;
+  QORSurface* result = GetSurface();
+  _myNurbsResultTaken = taken;
+  _mySurfHandedOut = handedOut;
+  if (!result) return staticErrorPtrNULL(QOR_HERE, kNoResult);
+  _ResultMadeThisRun = 0;
+  const int code = SolvePlate(2, 2, 1, _myI1, _myI2, _myDegU, _myDegV, _myMaxSpans, _myPlateMode,
+                              _myPlateDegree, result->GetLimits().GetBox(), 1, nullptr, 1, 0);
+  std::fill(std::begin(_myChanges), std::end(_myChanges), 0);
+  return code;
+}
+
+void QORBuildPlateDeformImp::ReleaseContacts() {
+  for (QORCurveConstraint* c : _myCurveConstraints)
+    if (c) c->ReleaseContact();
+}

@@ -1,0 +1,461 @@
+// The samples of the curve constraints before each load, and the thinning of all
+// samples and points in (u, v).
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/builder/QORLazyPointSurfaceDistance.h"
+#include "GeoPlate/src/constraints/QORCurveConstraint.h"
+#include "GeoPlate/src/constraints/QORICldConstraint.h"
+#include "QORCContactLocation.h"
+#include "QORFillingDebugOptions.h"
+#include "QORGeoPlateUtilities.h"
+#include "QORICContact.h"
+#include "QORICldContact.h"
+#include "QORICldLocation.h"
+#include "QORSurfGeoErrorMessg.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORPCurve.h"
+#include "geometry/QORPlane.h"
+#include "math/QORTolerance.h"
+#include "operators/QORMassProperties1D.h"
+#include "system/QORError.h"
+#include "system/QORHYXOutput.h"
+#include "system/QORSoftwareConfiguration.h"
+#include "system/QORStatus.h"
+
+namespace {
+// Sample counts: per active constraint without and with the FE plate, and their caps.
+constexpr int kMinSamples = 3, kMinSamplesFE = 10;
+constexpr int kFEFactor = 10, kCapFE = 1000, kCap = 80, kCapPerConstraintFE = 10,
+              kCapPerConstraint = 3;
+constexpr double kRoundUp = 0.99;  // a fractional part above this rounds the count up
+// Weights of a constraint's share of the samples by the highest order it imposes.
+constexpr double kWeightG0 = 1.2, kWeightG1 = 1.0, kWeightG1Linear = 1.2, kWeightG2 = 0.7,
+                 kWeightNone = 1.0;
+constexpr int kMinArcTable = 5;                          // entries of the arc-length table
+constexpr double kArcLengthShare = 1e-3;                 // of the resolution: a PCurve long enough
+constexpr double kFineStep = 1e-6, kFineStepCut = 1e-4;  // relative minimal steps
+constexpr double kFar = 1e30;
+
+int RoundedCount(double x) {
+  const double whole = std::floor(x);
+  return static_cast<int>(whole) + (x - whole > kRoundUp ? 1 : 0);
+}
+
+// The drop (1), keep (2) or no (0) crossing-zone kind at a sample.
+int ZoneKind(const QORCurveConstraint& iConstraint, bool iInPCurveParams, double t, double c) {
+  const int drops = iInPCurveParams ? iConstraint.GetNbDropZoneBounds()
+                                    : iConstraint.GetNbDropZoneContactBounds();
+  const int keeps = iInPCurveParams ? iConstraint.GetNbKeepZoneBounds()
+                                    : iConstraint.GetNbKeepZoneContactBounds();
+  const double x = iInPCurveParams ? t : c;
+  auto inside = [&](int count, auto bound) {
+    for (int k = 1; k + 1 <= count; k += 2)
+      if (bound(k) < x && x < bound(k + 1)) return true;
+    return false;
+  };
+  if (inside(drops, [&](int k) {
+        return iInPCurveParams ? iConstraint.GetDropZoneBound(k)
+                               : iConstraint.GetDropZoneContactBound(k);
+      }))
+    return 1;
+  if (inside(keeps, [&](int k) {
+        return iInPCurveParams ? iConstraint.GetKeepZoneBound(k)
+                               : iConstraint.GetKeepZoneContactBound(k);
+      }))
+    return 2;
+  return 0;
+}
+
+// The fraction of the range at sample j of n: clustered toward both ends, uniform on
+// the half of a constraint that asks it.
+double SampleFraction(const QORCurveConstraint& iConstraint, int j, int n) {
+  if (j == 1) return 0.0;
+  if (j == n) return 1.0;
+  const bool uniform =
+      (iConstraint.IsUniformAtEnd(1) && j <= n / 2) || (iConstraint.IsUniformAtEnd(0) && j > n / 2);
+  if (uniform) return static_cast<double>(j - 1) / (n - 1);
+  return (1.0 - std::cos((j - 1) * std::numbers::pi / (n - 1))) / 2.0;
+}
+
+// A table of PCurve parameters at evenly spaced arc lengths, for interpolation.
+struct ArcTable {
+  std::vector<double> lengths, params;
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Counts
+// ---------------------------------------------------------------------------------------
+
+void QORBuildPlateDeformImp::ComputeNbPointsPerConstraint(int iMinPerConstraint, int iTotal,
+                                                          unsigned char iWithG2) {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  const int active = _myNbCurves - _myNbInactive;
+  int total = _myNbPointsPerConstraint * active;
+  int floorCount = kMinSamples;
+  const bool progressive = _ProgressiveLoad && iTotal == 0;
+  if (_myPlateFE) {
+    total *= kFEFactor;
+    floorCount = kMinSamplesFE;
+    if (total > kCapFE) {
+      if (_myVerbose) out << "NTPoint = " << total;
+      total = std::max(kCapPerConstraintFE * active, kCapFE);
+      if (_myVerbose) out << " => " << total << QORendl;
+    }
+  } else if (total > kCap) {
+    total = std::max(kCapPerConstraint * active, kCap);
+  }
+  const double share = iTotal >= 1 ? iTotal : total;
+  double length = 0.0;
+  for (QORCurveConstraint* constraint : _myCurveConstraints)
+    if (constraint && !constraint->IsIgnored()) length += std::fabs(constraint->GetCurveLength());
+
+  for (int i = 1; i <= _myCurveConstraints.Size(); ++i) {
+    QORCurveConstraint* constraint = _myCurveConstraints[i];
+    if (!constraint || constraint->IsIgnored() || !constraint->GetContact()) continue;
+    int order = -1;
+    for (short k = 0; k <= (iWithG2 ? 2 : 1); ++k) {
+      unsigned char available = 0;
+      IsContactOrderAvailable(constraint->GetContact(), k, &available);
+      if (available) order = k;
+    }
+    const double weight = order == 0   ? kWeightG0
+                          : order == 1 ? (_myLinearScalar ? kWeightG1Linear : kWeightG1)
+                          : order == 2 ? kWeightG2
+                                       : kWeightNone;
+    // Curves of no length at all share nothing: the minimum alone applies.
+    double x =
+        length > 0.0 ? std::fabs(constraint->GetCurveLength()) * share * weight / length : 0.0;
+    int n = RoundedCount(x);
+    if (iMinPerConstraint > 0) n = std::max(n, iMinPerConstraint);
+    if (_myUseRatioTable && _InitialDeviationShares) {
+      const double s = _InitialDeviationShares[static_cast<std::size_t>(i - 1)];
+      if (s > 0.0) {
+        x = (s * share + 2.0 * x) / 3.0;
+        n = RoundedCount(x);
+      }
+    }
+    n = std::max(n, floorCount);
+    if (progressive && _myProgressiveLevels == 2) {
+      const int even = std::max(n, floorCount) / 2 * 2;
+      n = std::max(2 * even + 1, 5);
+    } else if (progressive && _myProgressiveLevels == 1 && !_ProgressiveLoadOption) {
+      n = std::max(n / 2 * 2 + 1, 3);
+    }
+    constraint->SetNbPoints(n);
+  }
+  _myUseRatioTable = 0;
+}
+
+namespace {
+// The orders a relaxation zone frees at t: a G0 zone (ends included) all of them, a G1
+// zone (ends excluded) G1 and G2, a G2 zone G2.
+void RelaxOrders(const QORCurveConstraint& iConstraint, double t, int iNbG2Zones,
+                 unsigned char ioOrders[3]) {
+  double a, b;
+  for (int k = 1; k <= iConstraint.GetNbG0RelaxZones(); ++k) {
+    iConstraint.GetG0RelaxZone(k, a, b);
+    if (a <= t && t <= b) ioOrders[0] = ioOrders[1] = ioOrders[2] = 0;
+  }
+  for (int k = 1; k <= iConstraint.GetNbG1RelaxZones(); ++k) {
+    iConstraint.GetG1RelaxZone(k, a, b);
+    if (a < t && t < b) ioOrders[1] = ioOrders[2] = 0;
+  }
+  for (int k = 1; k <= iNbG2Zones; ++k) {
+    iConstraint.GetG2RelaxZone(k, a, b);
+    if (a < t && t < b) ioOrders[2] = 0;
+  }
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Samples
+// ---------------------------------------------------------------------------------------
+
+void QORBuildPlateDeformImp::Discretise() {
+  QOR_REQUIRE(_mySurfInit);
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  int singular = 0;
+  if (_SingularContactMode) {
+    for (int i = 1; i <= _myCurveConstraints.Size() && singular == 0; ++i) {
+      QORCurveConstraint* constraint = _myCurveConstraints[i];
+      if (constraint && constraint->GetContact() &&
+          constraint->GetContact()->IsAKindOf("QORHealingSingularContact"))
+        singular = i;
+    }
+    if (_myVerbose) out << "Contrainte singuliere " << singular << QORendl;
+  }
+  QORLazyPointSurfaceDistance distance(_Factory, _myConfig, _mySurfInit, _mySurfInit->GetLimits());
+  for (int i = 1; i <= _myCurveConstraints.Size(); ++i) {
+    QORCurveConstraint* constraint = _myCurveConstraints[i];
+    if (!constraint || constraint->IsIgnored()) continue;
+    DiscretiseConstraint(i, *constraint, singular, distance);
+  }
+}
+
+void QORBuildPlateDeformImp::DiscretiseConstraint(int i, QORCurveConstraint& ioConstraint,
+                                                  int iSingular,
+                                                  QORLazyPointSurfaceDistance& ioDistance) {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  QORCContactLocation* location = ioConstraint.GetLocation();
+  QORICContact* contact = ioConstraint.GetContact();
+  QOR_REQUIRE(location && contact);
+  unsigned char procedural = 0;
+  location->GetIsProc(&procedural);
+  QORPCurve* pcurve = nullptr;
+  QORCrvLimits limits;
+  double lo = 0.0, hi = 0.0;
+  if (!procedural) {
+    location->GetPCurve(&pcurve, &limits);
+    QOR_REQUIRE(pcurve);
+    lo = limits.GetLow().GetParam(), hi = limits.GetHigh().GetParam();
+  } else if (QORICContact* initial = ioConstraint.GetInitialContact()) {
+    initial->GetParamLimits(&lo, &hi);
+  } else {
+    out << "@@@ QORBuildPlateDeformImp::Discretise Erreur :Loc precedurale sans contact Initial !!"
+        << QORendl;
+    return;
+  }
+  QORGeoLockGuard lock(pcurve);  // the PCurve lends its evaluators for the whole sampling
+  const double length = pcurve ? ioConstraint.GetPCurveLength() : 0.0;
+  const bool byArcLength =
+      pcurve && std::fabs(length) >= Tolerance()->GetResolution() * kArcLengthShare;
+  const int n = ioConstraint.GetNbPoints();
+  const int g2Zones = _level == 0 ? 0 : ioConstraint.GetNbG2RelaxZones();
+  ioConstraint.InitIsProjected(n);
+  const bool levels = _ProgressiveLoad && _myPlateFE;
+  if (levels) ioConstraint.InitLoadLevels();
+  if (_myVerbose > 1) out << " Discretisation contrainte " << i << " Nb Points = " << n << QORendl;
+
+  std::unique_ptr<QORMassProperties1D> mass;
+  if (byArcLength) mass = std::make_unique<QORMassProperties1D>(_myConfig, pcurve);
+  ArcTable table;
+  const bool useTable = byArcLength && _myPlateMode > 1;
+  if (useTable) {
+    const int k = std::max(2 * (n / 10 / 2) + 1, kMinArcTable);
+    for (int j = 0; j < k; ++j) {
+      const double l = j * length / (k - 1);
+      const double p = j == 0 ? lo : j == k - 1 ? hi : mass->GetParamFromLength(lo, l);
+      table.lengths.push_back(l);
+      table.params.push_back(p);
+      if (_myVerbose > 2) out << " ACR Knots " << l << " " << p << QORendl;
+    }
+  }
+  const bool tableFirst = useTable && !_ArcLengthDiscretisation;
+  for (int j = 1; j <= n; ++j) {
+    ioConstraint.SetIsProjected(j, 1);
+    const double f = SampleFraction(ioConstraint, j, n);
+    double t;
+    if (j == 1) {
+      t = lo;
+    } else if (j == n) {
+      t = hi;
+    } else if (byArcLength) {
+      const double l = f * length;
+      t = tableFirst
+              ? QORGeoPlateUtilities::InterpolateInTable(l, static_cast<int>(table.lengths.size()),
+                                                         table.lengths.data(), table.params.data())
+              : mass->GetParamFromLength(lo, l);
+      if (_myVerbose > 2) out << " Point " << i << " " << l << " " << t << QORendl;
+    } else {
+      t = lo + f * (hi - lo);
+    }
+    ioConstraint.AddPCurveParam(t);
+    const double c = procedural ? t : mapx(2, i, t, ioConstraint.IsSameSense(), 0);
+    ioConstraint.AddContactParam(c);
+    unsigned char g[3] = {0, 0, 0};
+    for (short k = 0; k < 3; ++k) IsContactOrderAvailable(contact, k, &g[k]);
+    int zone = ZoneKind(ioConstraint, _IntersectionSearch != 0, t, c);
+    if (_SingularContactMode && iSingular != 0 && (j == 1 || j == n)) {
+      if (zone == 2 && ioConstraint.IsEndDropped(j == 1 ? 1 : 0)) zone = 1;
+      if (i == iSingular && zone == 1) zone = 2;
+    }
+    ioConstraint.AddZoneKind(zone);
+    if (!_myPlateFE || ioConstraint._ZonesOnFE) RelaxOrders(ioConstraint, t, g2Zones, g);
+    auto uv = std::make_unique<QORSurParam>();
+    if (!procedural && !ioConstraint.IsPCurveProjected()) {
+      *uv = pcurve->GetSurParam(QORCrvParam(t));
+    } else if (!procedural) {
+      if (!ProjectSample(*contact, c, pcurve->GetSurParam(QORCrvParam(t)), ioDistance, *uv)) {
+        ioConstraint.SetIsProjected(j, 0);
+        g[0] = g[1] = g[2] = 0;
+      }
+    } else {
+      double xyz[3];
+      ioConstraint.GetInitialContact()->D0(t, xyz);
+      if (_mySurfInit->IsAKindOf("QORPlane"))
+        *uv = static_cast<QORPlane*>(_mySurfInit)->Projection(QORMathPoint(xyz[0], xyz[1], xyz[2]));
+    }
+    if (levels) {
+      int level = 0;
+      if (_myProgressiveLevels == 1)
+        level = (_ProgressiveLoadOption && (j == 1 || j == n)) ? 0 : (j - 1) % 2;
+      else
+        level = (j - 1) % 4 == 0 ? 0 : (j - 1) % 4 == 2 ? 1 : 2;
+      ioConstraint._LoadLevels[static_cast<std::size_t>(j - 1)] = level;
+    }
+    ioConstraint.AddG0Flag(g[0]);
+    ioConstraint.AddG1Flag(g[1]);
+    ioConstraint.AddG2Flag(g[2]);
+    if (_myVerbose > 2) out << " Point 2d " << uv->GetParamU() << " " << uv->GetParamV() << QORendl;
+    ioConstraint.AddSampleUV(uv.release());
+  }
+}
+
+bool QORBuildPlateDeformImp::ProjectSample(QORICContact& iContact, double iContactParam,
+                                           const QORSurParam& iSeed,
+                                           QORLazyPointSurfaceDistance& ioDistance,
+                                           QORSurParam& oUV) {
+  oUV = iSeed;
+  try {
+    double xyz[3];
+    iContact.D0(iContactParam, xyz);
+    QORDistanceMinPtSur* projection =
+        ioDistance.Project(QORMathPoint(xyz[0], xyz[1], xyz[2]), &iSeed);
+    if (!projection) return false;
+    if (GetHYXLevel(_myConfig, "GeoPlate") >= QORHYXVersionLevel_GeoPlate_InvalidGetSurParam &&
+        !projection->IsValid()) {
+      projection->SetRetryOption(1);
+      projection->Run();
+    }
+    oUV = projection->GetSurParam();
+  } catch (QORError& error) {
+    QORHYXOutput::GetOut() << " Discretise::pb de projection de point" << QORendl;
+    error.Flush();
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Thinning
+// ---------------------------------------------------------------------------------------
+
+double QORBuildPlateDeformImp::RelativeMinimalStep() const {
+  const double r0 = std::pow(10.0, -10.0 / (2.0 * std::min(_myPlateDegree - 1, 2)));
+  double r = r0;
+  const bool fineFE = _myPlateMode == 3 && _myPlateFE;
+  const bool forcedFE = QORFillingDebugOptions::PlateMode >= 2;
+  if (_level != 0) {
+    if (fineFE || forcedFE || (_level > 1 && _myPlateMode > 1 && _myPlateFE))
+      r = !_ImposedKnotsU.empty() ? kFineStepCut : kFineStep;
+  } else if (fineFE || forcedFE) {
+    r = kFineStepCut;
+  }
+  if (_level > 4 && !_IntersectionSearch) r = r0;
+  return std::min(_myMinimalStepFactor, r);
+}
+
+int QORBuildPlateDeformImp::FilterConstraintPoints() {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  const double r = RelativeMinimalStep();
+
+  bool relaxZones = false;
+  for (QORCurveConstraint* constraint : _myCurveConstraints) {
+    if (!constraint) continue;
+    constraint->InitIsPasMini(constraint->GetNbSamples());
+    relaxZones =
+        relaxZones || constraint->GetNbG0RelaxZones() > 0 || constraint->GetNbG1RelaxZones() > 0;
+  }
+  for (QORICldConstraint* constraint : _myCldConstraints) {
+    if (!constraint) return staticErrorPtrNULL(QOR_HERE, kFailure);
+    for (int k = 0; k < constraint->GetNumberOfPoints(); ++k) constraint->SetIsExcluded(k, 0);
+  }
+
+  // The gathered points: (u, v), owner (the curve's position, 0 for points and clouds),
+  // flag (1 kept whatever its neighbours, 0 to examine), and where each came from.
+  struct Source {
+    int curve, cloud, index;
+  };
+  std::vector<double> us, vs;
+  std::vector<int> owners;
+  std::vector<unsigned char> flags;
+  std::vector<Source> sources;
+  // The box starts empty: minima at 1e30 and maxima at -1e30, so that a range lying
+  // wholly below zero keeps its own extent.
+  QORUVBox box{kFar, -kFar, kFar, -kFar};
+  auto add = [&](double u, double v, int owner, unsigned char keep, Source source) {
+    us.push_back(u), vs.push_back(v), owners.push_back(owner), flags.push_back(keep);
+    sources.push_back(source);
+    box.uMin = std::min(box.uMin, u), box.uMax = std::max(box.uMax, u);
+    box.vMin = std::min(box.vMin, v), box.vMax = std::max(box.vMax, v);
+  };
+  const bool confusion =
+      _BoundariesJoined &&
+      GetHYXLevel(_myConfig, "GeoPlate") >= QORHYXVersionLevel_GeoPlate_ConfusionCurves &&
+      !relaxZones;
+  for (int i = 1; i <= _myCurveConstraints.Size(); ++i) {
+    QORCurveConstraint* constraint = _myCurveConstraints[i];
+    if (!constraint || constraint->IsIgnored()) continue;
+    const int n = constraint->GetNbSamples();
+    if (confusion && constraint->_CrossingEnd > 0) out << "confusion  prise en compte" << QORendl;
+    for (int k = 1; k <= n; ++k) {
+      if (constraint->IsPCurveProjected() && !constraint->IsProjected(k)) continue;
+      unsigned char keep = constraint->GetZoneKind(k) != 0 ? 1 : 0;
+      if (confusion &&
+          ((constraint->_CrossingEnd == 1 && k == 1) || (constraint->_CrossingEnd == 2 && k == n)))
+        keep = 1;
+      if (_level > 4 && !_BoundariesJoined && (k == 1 || k == n)) keep = 1;
+      const QORSurParam* uv = constraint->GetSampleUV(k);
+      add(uv->GetParamU(), uv->GetParamV(), i, keep, {i, 0, k});
+    }
+  }
+  for (int c = 1; c <= _myCldConstraints.Size(); ++c) {
+    QORICldLocation* location = _myCldConstraints[c]->GetLocation();
+    if (!location) return staticErrorPtrNULL(QOR_HERE, kFailure);
+    bool readError = false;
+    for (int k = 0; k < _myCldConstraints[c]->GetNumberOfPoints() && !readError; ++k) {
+      double u, v;
+      unsigned char defined = 0;
+      readError = location->GetUV(k, u, v, defined) != 0;
+      if (!readError && defined) add(u, v, 0, 0, {0, c, k});
+    }
+    if (readError) break;
+  }
+
+  double stepU = r * (box.uMax - box.uMin), stepV = r * (box.vMax - box.vMin);
+  if (_myAnisotropy >= 1.0)
+    stepU *= _myAnisotropy;
+  else
+    stepV /= _myAnisotropy;
+  if (_myVerbose) {
+    out << " min max " << box.uMin << " " << box.uMax << " " << box.vMin << " " << box.vMax
+        << QORendl;
+    out << " PasMiniU " << stepU << " PasMinV " << stepV << QORendl;
+  }
+  const double coincidence = Tolerance()->GetCoincidenceEpsilon();
+  if (coincidence > stepU || coincidence > stepV) return kFailure;
+
+  const int count = static_cast<int>(us.size());
+  QORGeoPlateUtilities::MarkCoincidentPoints(count, us.data(), vs.data(), box.uMin, box.uMax,
+                                             box.vMin, box.vMax, owners.data(), flags.data(), stepU,
+                                             stepV);
+  int removed = 0;
+  std::vector<int> removedPerCurve(static_cast<std::size_t>(_myCurveConstraints.Size()) + 1, 0);
+  for (int p = 0; p < count; ++p) {
+    if (flags[p] != 0) continue;
+    ++removed;
+    const Source& source = sources[p];
+    if (source.curve > 0) {
+      _myCurveConstraints[source.curve]->SetIsPasMini(source.index, 1);
+      ++removedPerCurve[source.curve];
+    } else if (_FilterCloudPoints) {
+      _myCldConstraints[source.cloud]->SetIsExcluded(source.index, 1);
+    }
+  }
+  if (_myVerbose > 1) {
+    for (int i = 1; i <= _myCurveConstraints.Size(); ++i) {
+      QORCurveConstraint* constraint = _myCurveConstraints[i];
+      if (!constraint || constraint->IsIgnored()) continue;
+      out << " Filtre des points contrainte " << i << " Nb Points elimines = " << removedPerCurve[i]
+          << " / " << constraint->GetNbSamples() << QORendl;
+    }
+  }
+  if (_myVerbose && removed > 0)
+    out << "Pas Minis : " << removed << " / " << count << " Points elimines ... " << QORendl;
+  return kSuccess;
+}

@@ -1,0 +1,478 @@
+// The initial plane of a run without a given surface: sampled on the constraints and
+// fitted by inertia, by flux, by the normals of the supports or by the tangents.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/constraints/QORCurveConstraint.h"
+#include "GeoPlate/src/constraints/QORICldConstraint.h"
+#include "GeoPlate/src/contacts/QORCContactImp2d.h"
+#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "QORCContactLocation.h"
+#include "QORGeoPlateUtilities.h"
+#include "QORICContact.h"
+#include "QORICldContact.h"
+#include "QORSurfGeoErrorMessg.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORPlane.h"
+#include "math/QORMathSetOfPoints.h"
+#include "math/QORTolerance.h"
+#include "operators/QORBuildAveragePlane.h"
+#include "system/QORError.h"
+#include "system/QORHYXOutput.h"
+#include "system/QORStatus.h"
+
+namespace {
+constexpr int kSamplesPerConstraint = 20;  // points of a constraint for the plane
+constexpr int kDenseTangents = 50;         // tangents per constraint with plane sampling
+constexpr double kPlaneMargin = 0.4;       // of the smaller side of the points' box
+constexpr double kPlaneMarginInactive = 0.05;
+constexpr double kMarginResolutions = 100.0;
+constexpr int kNormalsPerConstraint = 5, kNormalsSingleConstraint = 10;
+// Codes of the plane from the normals.
+constexpr int kNormalPlane = 3, kNormalsSteep = 4, kNormalsNotInHalfSpace = 5,
+              kNormalChainUndetermined = 6;
+constexpr int kMissing = 999;
+constexpr double kSteepNormalsDegrees = 69.0, kHalfSpaceDegrees = 89.9;
+constexpr double kRightAngleSlack = 0.01;  // degrees: a chaining of normals undetermined
+constexpr double kFlipDegrees = 90.01;
+constexpr double kTangentSeenDegrees = 50.0, kTangentTryDegrees = 10.0,
+                 kTangentCompareDegrees = 30.0;
+constexpr double kTangentStep = 0.1;  // radians per rotation of the tangent fit
+constexpr double kTurningTangentDegrees = 3.0;
+constexpr double kCrossingResolutions = 100.0;
+
+void PutPoint(QORMathSetOfPoints& ioSet, int& ioIndex, const QORMathPoint& iPoint) {
+  if (ioIndex >= ioSet.GetNumberOfPoints()) ioSet.SetNumberOfPoints(ioIndex + 1);
+  ioSet.SetPoint(iPoint, ioIndex++);
+}
+
+void PutVector(QORMathSetOfVectors& ioSet, int& ioIndex, const QORMathVector& iVector) {
+  if (ioIndex >= ioSet.GetNumberOfVectors()) ioSet.SetNumberOfVectors(ioIndex + 1);
+  ioSet.SetVector(iVector, ioIndex++);
+}
+
+QORMathPoint PointAt(QORICContact& iContact, double t) {
+  double xyz[3] = {0.0, 0.0, 0.0};
+  iContact.D0(t, xyz);
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+bool IsOnSupport(const QORCurveConstraint& iConstraint) {
+  return iConstraint._IsBound == 1;
+}
+
+bool LocationIsBound(const QORCurveConstraint& iConstraint) {
+  unsigned char bound = 0;
+  if (iConstraint.GetLocation()) iConstraint.GetLocation()->GetIsBound(&bound);
+  return bound != 0;
+}
+
+int PlaneBuilderMode(int iLevel) {
+  return iLevel < 2 ? 0 : iLevel <= 8 ? 1 : 2;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The plane surface
+// ---------------------------------------------------------------------------------------
+
+void QORBuildPlateDeformImp::ReplaceSurfInit(QORSurface* iSurface) {
+  // A surface the builder made and never handed out is the builder's to remove.
+  if (_mySurfInit && _mySurfInit != iSurface && !_mySurfInitIsGive && !_mySurfHandedOut &&
+      _mySurfInit != _myGivenSurface && _Factory)
+    _Factory->Remove(_mySurfInit);
+  _mySurfInit = iSurface;
+}
+
+QORSurface* QORBuildPlateDeformImp::MakePlaneSurface(const QORMathPlane& iPlane,
+                                                     const QORUVBox& iBox, double iMarginFactor) {
+  const double margin = std::min(iBox.Width(), iBox.Height()) * iMarginFactor +
+                        kMarginResolutions * Tolerance()->GetResolution();
+  QORPlane* plane = nullptr;
+  try {
+    plane = _Factory->CreatePlane(iPlane, QORSurLimits({iBox.uMin - margin, iBox.vMin - margin},
+                                                       {iBox.uMax + margin, iBox.vMax + margin}));
+  } catch (QORError& error) {
+    error.Flush();
+  }
+  ReplaceSurfInit(plane);
+  if (plane) _myInitialPlane = iPlane;
+  return plane;
+}
+
+// ---------------------------------------------------------------------------------------
+// ComputeSurfinit
+// ---------------------------------------------------------------------------------------
+
+int QORBuildPlateDeformImp::ComputeSurfinit() {
+  QOR_REQUIRE_NOT_NULL(_Factory);
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  if (_myVerbose) {
+    out << " =======================================" << QORendl;
+    out << " Calcul de la surface d'init            " << QORendl;
+    out << " =======================================" << QORendl;
+  }
+  if (_myNbCurves < 1 && _myNbCloudPoints < 1)
+    return SurfGeoErrorMessg(" Aucunes contraintes  pour le calcul de l'init ", kFailure, QOR_HERE);
+  ComputeNbPointsPerConstraint(2, kSamplesPerConstraint * (_myNbCurves - _myNbInactive),
+                               _level <= 9 ? 1 : 0);
+  _myPlaneRatio = kPlaneMargin;
+
+  PlaneSurvey survey;
+  for (QORCurveConstraint* constraint : _myCurveConstraints) {
+    if (!constraint || !IsOnSupport(*constraint)) continue;
+    if (!constraint->IsIgnored() || _level >= 9) ++survey.onSupport;
+    if (!constraint->GetContact()) continue;
+    unsigned char g1 = 0;
+    constraint->GetContact()->IsOrderAvailable(1, &g1);
+    (g1 ? survey.noG1 : survey.allG1) = false;
+  }
+  delete _myPlanePoints;
+  _myPlanePoints = nullptr;
+
+  bool normalRan = false;
+  int normalCode = 0;
+  if (_BoundariesJoined && survey.allG1) {
+    normalCode = ComputePlaneWithNormal(&_myPlanePoints);
+    normalRan = true;
+  }
+  survey.method = normalRan ? normalCode : 2;
+  survey.normalRan = normalRan;
+  // With nothing to fit (a missing constraint, factory or point) there is no plane to
+  // verify: the code is the answer.
+  if (normalRan && _level >= 2 && (normalCode == kFailure || normalCode == kMissing))
+    return normalCode;
+  const bool fromPoints = !normalRan || (_level <= 1 ? normalCode != kNormalPlane
+                                                     : normalCode == kNormalChainUndetermined);
+  if (fromPoints) {
+    if (const int code = PlaneFromPoints(survey); code != kSuccess) return code;
+  }
+  VerifyInitialPlane(survey);
+  return kSuccess;
+}
+
+int QORBuildPlateDeformImp::PlaneFromPoints(PlaneSurvey& ioSurvey) {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  const QORTolerance& tol = *Tolerance();
+  if (_myVerbose) out << " Calcul du plan a partir des points " << QORendl << QORendl;
+  const int m = _myPlaneSampling >= 1 ? kDenseTangents : kSamplesPerConstraint;
+  const int lessInactive = _level < 9 ? _myNbInactive : 0;
+  const int vectorCapacity = _myNbCurves * m - lessInactive * m;
+  const int pointCapacity =
+      _myNbCloudPoints + kSamplesPerConstraint * _myNbCurves - kSamplesPerConstraint * lessInactive;
+  // A count of inactive constraints larger than that of supports must not make it negative.
+  const int subsetCapacity = std::max(
+      0, kSamplesPerConstraint * ioSurvey.onSupport - kSamplesPerConstraint * lessInactive);
+  const bool allBound = _myNbCurves - _myNbInactive == _myNbBound;
+  if (_level < 9 ? (_myNbClds != 0 || !_BoundariesJoined || !allBound)
+                 : (_myNbClds != 0 || _myNbBound == 0 || !_BoundariesJoined))
+    ioSurvey.method = 1;
+  if (_myVerbose) out << "- nopt : " << ioSurvey.method << QORendl;
+
+  delete _myPlanePoints;
+  _myPlanePoints = new QORMathSetOfPoints(pointCapacity);
+  QORMathSetOfVectors vectors(std::max(vectorCapacity, 0));
+  QORMathSetOfVectors* vectorSet = vectorCapacity > 0 ? &vectors : nullptr;
+  const bool withSubset = _level >= 10 || _BoundariesJoined;
+  QORMathSetOfPoints subset(subsetCapacity);
+  int subsetCount = 0;
+  std::vector<QORMathPoint> ends;
+  if (_level >= 10) {
+    for (QORCurveConstraint* constraint : _myCurveConstraints) {
+      if (!constraint || !IsOnSupport(*constraint) || !constraint->GetContact()) continue;
+      ends.push_back(PointAt(*constraint->GetContact(), constraint->GetStartParam()));
+      ends.push_back(PointAt(*constraint->GetContact(), constraint->GetEndParam()));
+    }
+  }
+
+  int nextPoint = 0, nextVector = 0;
+  for (QORCurveConstraint* constraint : _myCurveConstraints) {
+    if (!constraint) continue;
+    if (_level <= 1) {
+      if (!constraint->IsIgnored())
+        SampleConstraintForPlane(constraint, _myPlanePoints, nextPoint, vectorSet, nextVector);
+      continue;
+    }
+    if (!IsOnSupport(*constraint) || (constraint->IsIgnored() && _level < 9)) continue;
+    const int first = nextPoint;
+    SampleConstraintForPlane(constraint, _myPlanePoints, nextPoint, vectorSet, nextVector);
+    if (withSubset && _level >= 3 && subsetCount + kSamplesPerConstraint <= subsetCapacity)
+      for (int k = first; k < nextPoint; ++k)
+        subset.SetPoint(_myPlanePoints->GetPoint(k), subsetCount++);
+  }
+  for (QORICldConstraint* constraint : _myCldConstraints) {
+    QORICldContact* contact = constraint ? constraint->GetContact() : nullptr;
+    if (!contact) return staticErrorPtrNULL(QOR_HERE, kFailure);
+    for (int k = 0; k < contact->GetNumberOfPoints(); ++k) {
+      QORMathPoint p;
+      if (const short code = contact->D0(k, &p); code != 0)
+        return SurfGeoErrorMessg("  ", code, QOR_HERE);
+      PutPoint(*_myPlanePoints, nextPoint, p);
+    }
+  }
+  const int pointsBeforeFree = nextPoint, vectorsBeforeFree = nextVector;
+  bool freeSampled = false;
+  if (_level >= 2 && vectorSet) {
+    for (QORCurveConstraint* constraint : _myCurveConstraints) {
+      if (!constraint || IsOnSupport(*constraint) || constraint->IsIgnored()) continue;
+      SampleConstraintForPlane(constraint, _myPlanePoints, nextPoint, vectorSet, nextVector);
+      freeSampled = true;
+    }
+  }
+  vectors.SetNumberOfVectors(nextVector);
+  if (nextPoint != pointCapacity && _myVerbose)
+    out << " ===> WQF : NTPoints( " << pointCapacity << " != Np ( " << nextPoint << " ) "
+        << QORendl;
+  // The unfilled slots of constraints that were not sampled are no points of the plane.
+  _myPlanePoints->SetNumberOfPoints(nextPoint);
+  subset.SetNumberOfPoints(subsetCount);
+
+  std::unique_ptr<QORBuildAveragePlane> builder(
+      CreateBuildAveragePlane(&tol, PlaneBuilderMode(_level)));
+  QOR_REQUIRE_NAMED(builder != nullptr, "NULL!=BAP");
+  // The fit runs on the supports' points, which come first, when there are any.
+  const int fitCount = subsetCapacity > 0 ? std::min(subsetCapacity, nextPoint) : nextPoint;
+  builder->ComputePlaneFromPoints(*_myPlanePoints, fitCount, static_cast<short>(ioSurvey.method));
+  QORMathPlane plane = builder->GetPlane();
+  QORUVBox box;
+  builder->GetBox(box.uMin, box.vMin, box.uMax, box.vMax);
+  const QORMathVector n1 = plane.GetNormal();
+  if (_myVerbose)
+    out << "Normal is ( " << n1.GetX() << " , " << n1.GetY() << " , " << n1.GetZ() << " )"
+        << QORendl;
+  auto crosses = [&](const QORMathPlane& iPlane, double& oDistance) {
+    unsigned char found = 0;
+    QORGeoPlateUtilities::CheckContourCrossing(iPlane, subset, ends, oDistance, found, &tol,
+                                               nullptr, _myContourMode);
+    return found != 0;
+  };
+  double distance = 0.0;
+  const bool crossingOfInertia = _BoundariesJoined && _level >= 3 && crosses(plane, distance);
+  if (crossingOfInertia && _myVerbose)
+    out << "(WWWWWW) :PlaneInertie, Le Contour presente une AutoIntersection en 2D " << QORendl;
+
+  // The analysis of the tangents.
+  const bool guard = _level < 6 ? ioSurvey.allG1 : ioSurvey.normalRan;
+  double a1 = 0.0;
+  if (!guard && !_KeepInitialSurface && _myNbCurves - _myNbInactive > 0 &&
+      !QORGeoPlateUtilities::CheckMinAngleToNormal(n1, vectors, kTangentSeenDegrees, a1) &&
+      a1 > kTangentTryDegrees) {
+    if (_myVerbose) out << "tentative par  tgt " << QORendl;
+    QORMathSetOfVectors firstVectors;
+    const QORMathSetOfVectors* fitVectors = &vectors;
+    if (_level >= 2 && freeSampled && vectorsBeforeFree > 0) {
+      firstVectors = QORMathSetOfVectors(vectorsBeforeFree, vectors.GetVectors());
+      fitVectors = &firstVectors;
+      auto* kept = new QORMathSetOfPoints(pointsBeforeFree, _myPlanePoints->GetPoints());
+      delete _myPlanePoints;
+      _myPlanePoints = kept;
+    }
+    builder->ComputePlaneFromTangents(*fitVectors, *_myPlanePoints, n1, kTangentStep, 0);
+    const QORMathPlane tangentPlane = builder->GetPlane();
+    double unused = 0.0;
+    if (_BoundariesJoined && _level >= 3 && crosses(tangentPlane, unused)) {
+      if (_myVerbose)
+        out << "(WWWWWW) :PlaneTg, Le Contour presente une AutoIntersection en 2D " << QORendl;
+    } else {
+      double a2 = 0.0;
+      QORGeoPlateUtilities::CheckMinAngleToNormal(tangentPlane.GetNormal(), vectors,
+                                                  kTangentCompareDegrees, a2);
+      if (a1 >= a2 && !crossingOfInertia) {
+        if (_myVerbose) out << " planar Tgt refuse " << QORendl;
+      } else {
+        if (_myVerbose) out << " calcul du plan par analyse des tangentes " << QORendl;
+        plane = tangentPlane;
+        builder->GetBox(box.uMin, box.vMin, box.uMax, box.vMax);
+      }
+    }
+  }
+
+  if (_level >= 9 && _myNbInactive > 0) {
+    _GivenSurfaceFlag = 1;
+    _myPlaneRatio = kPlaneMarginInactive;
+  }
+  if (_level >= 10 && crosses(plane, distance) &&
+      distance > kCrossingResolutions * tol.GetResolution())
+    _ContourCrossing = 1;
+  MakePlaneSurface(plane, box, _myPlaneRatio);
+  return kSuccess;
+}
+
+// ---------------------------------------------------------------------------------------
+// The plane of the normals
+// ---------------------------------------------------------------------------------------
+
+QORMathVector QORBuildPlateDeformImp::SupportNormal(QORICContact& iContact, double t) const {
+  QORMathVector normal;
+  if (_level >= 8 && iContact.IsAKindOf("QORCContactImp2d")) {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    static_cast<QORCContactImp2d&>(iContact).EvalNormal(t, xyz);
+    normal = QORMathVector(xyz[0], xyz[1], xyz[2]);
+  } else {
+    double p[3], du[3], dv[3];
+    iContact.D1(t, p, du, dv);
+    normal = QORMathVector(du[0], du[1], du[2]).Cross(QORMathVector(dv[0], dv[1], dv[2]));
+  }
+  if (normal.Norm() > Tolerance()->GetNullVectorEpsilon()) normal.Normalize();
+  return normal;
+}
+
+int QORBuildPlateDeformImp::ComputePlaneWithNormal(QORMathSetOfPoints** oPoints) {
+  if (!_Factory) return staticErrorPtrNULL(QOR_HERE, kMissing);
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  if (_myVerbose) out << " Calcul du plan avec les normales " << QORendl;
+  int result = kNormalPlane;
+  const int nbNormals =
+      _level >= 2 && _myNbCurves == 1 ? kNormalsSingleConstraint : kNormalsPerConstraint;
+  for (QORICldConstraint* constraint : _myCldConstraints)
+    if (!constraint) return staticErrorPtrNULL(QOR_HERE, kFailure);
+
+  QORMathSetOfPoints points;
+  QORMathSetOfVectors normals;
+  int nextPoint = 0, nextNormal = 0;
+  QORMathVector previous, first;
+  bool flip = false;
+  auto warnUndetermined = [&] {
+    if (_myVerbose) out << "Warning : Chainage des normales non determinee ! " << QORendl;
+    result = kNormalChainUndetermined;
+  };
+  for (int i = 1; i <= _myCurveConstraints.Size(); ++i) {
+    QORCurveConstraint* constraint = _myCurveConstraints[i];
+    if (!constraint || constraint->IsIgnored() || !constraint->GetLocation() ||
+        !constraint->GetContact() || !LocationIsBound(*constraint))
+      continue;
+    QORICContact& contact = *constraint->GetContact();
+    const int k = constraint->GetNbPoints();
+    double t0 = constraint->GetStartParam(), d = constraint->GetEndParam() - t0;
+    if (constraint->GetChainSense() == 1) t0 = constraint->GetEndParam(), d = -d;
+    QORMathVector normal = SupportNormal(contact, t0);
+    if (i > 1) {
+      const double a = normal.AngleTo(previous);
+      if (std::fabs(a - 90.0) < kRightAngleSlack) warnUndetermined();
+      flip = a >= kFlipDegrees;
+      if (flip) normal = -normal;
+    } else {
+      first = normal;
+    }
+    PutVector(normals, nextNormal, normal);
+    for (int j = 0; j < k; ++j) PutPoint(points, nextPoint, PointAt(contact, t0 + j * d / k));
+    for (int j = 1; j <= nbNormals; ++j) {
+      QORMathVector n = SupportNormal(contact, t0 + j * d / nbNormals);
+      PutVector(normals, nextNormal, flip ? -n : n);
+    }
+    previous = normals.GetVector(nextNormal - 1);
+  }
+  if (_level >= 10 && std::fabs(previous.AngleTo(first) - 90.0) < kRightAngleSlack)
+    warnUndetermined();
+  for (QORCurveConstraint* constraint : _myCurveConstraints) {
+    if (!constraint || constraint->IsIgnored() || !constraint->GetLocation() ||
+        !constraint->GetContact() || LocationIsBound(*constraint))
+      continue;
+    const int k = constraint->GetNbPoints();
+    const double t0 = constraint->GetStartParam(), d = constraint->GetEndParam() - t0;
+    for (int j = 0; j < k; ++j)
+      PutPoint(points, nextPoint, PointAt(*constraint->GetContact(), t0 + j * d / k));
+  }
+  for (QORICldConstraint* constraint : _myCldConstraints) {
+    QORICldContact* contact = constraint->GetContact();
+    if (!contact) return staticErrorPtrNULL(QOR_HERE, kMissing);
+    for (int k = 0; k < contact->GetNumberOfPoints(); ++k) {
+      QORMathPoint p;
+      if (contact->D0(k, &p) != 0)
+        return SurfGeoErrorMessg(" ComputePlaneWithNormal ", kMissing, QOR_HERE);
+      PutPoint(points, nextPoint, p);
+    }
+  }
+
+  std::unique_ptr<QORBuildAveragePlane> builder(
+      CreateBuildAveragePlane(Tolerance(), PlaneBuilderMode(_level)));
+  QOR_REQUIRE_NAMED(builder != nullptr, "NULL!=BAP");
+  builder->ComputePlaneFromNormals(normals, points, 0.01, 0);
+  const QORMathPlane plane = builder->GetPlane();
+  if (_myVerbose) {
+    const QORMathVector& n = plane.GetNormal();
+    out << "Normal is ( " << n.GetX() << " , " << n.GetY() << " , " << n.GetZ() << " )" << QORendl;
+  }
+  QORUVBox box;
+  builder->GetBox(box.uMin, box.vMin, box.uMax, box.vMax);
+  if (!MakePlaneSurface(plane, box, kPlaneMargin)) return staticErrorPtrNULL(QOR_HERE, kMissing);
+  const double maxAngle = builder->GetMaxAngleDegrees();
+  if (_myVerbose) out << " Angle Max du champ de normale " << maxAngle << QORendl;
+  if (maxAngle > kHalfSpaceDegrees) {
+    if (_myVerbose) out << "*** Normals are not in half space *** " << QORendl << QORendl;
+    result = kNormalsNotInHalfSpace;
+  } else if (maxAngle > kSteepNormalsDegrees) {
+    if (_myVerbose) out << "*** MaxAngle is too big *** " << QORendl;
+    result = kNormalsSteep;
+  }
+  if (oPoints) {
+    delete *oPoints;
+    *oPoints = new QORMathSetOfPoints(points);
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// One constraint's samples
+// ---------------------------------------------------------------------------------------
+
+int QORBuildPlateDeformImp::SampleConstraintForPlane(QORCurveConstraint* iConstraint,
+                                                     QORMathSetOfPoints* ioPoints, int& ioNextPoint,
+                                                     QORMathSetOfVectors* ioVectors,
+                                                     int& ioNextVector) {
+  if (!iConstraint) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  QORICContact* contact = iConstraint->GetInitialContact() ? iConstraint->GetInitialContact()
+                                                           : iConstraint->GetContact();
+  if (!contact) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  const int m = _myPlaneSampling >= 1 ? kDenseTangents : kSamplesPerConstraint;
+  const double t0 = iConstraint->GetStartParam(), t1 = iConstraint->GetEndParam();
+  double start = t0, d = t1 - t0;
+  if (iConstraint->GetChainSense() == 1) start = t1, d = -d;
+  bool bothEnds = false;
+  if (IsOnSupport(*iConstraint)) {
+    bothEnds = !_BoundariesJoined;
+  } else if (_level >= 9) {
+    const double least = (_level < 10 ? 10.0 : 1.0) * Tolerance()->GetResolution();
+    bothEnds = PointAt(*contact, t0).DistanceTo(PointAt(*contact, t1)) >= least;
+  }
+  const int last = kSamplesPerConstraint - 1;
+  const double step = bothEnds ? d / last : d / kSamplesPerConstraint;
+  const double tangentStep = _myPlaneSampling ? d / last : step;
+  const int firstVector = ioNextVector;
+  double turn = 0.0;
+  QORMathPoint previousPoint;
+  QORMathVector previousTangent;
+  for (int j = 0; j < kSamplesPerConstraint; ++j) {
+    const QORMathPoint p = PointAt(*contact, start + j * step);
+    PutPoint(*ioPoints, ioNextPoint, p);
+    if (ioVectors && _myPlaneSampling) {
+      QORMathVector tangent;
+      contact->D0Derivative(1, start + j * tangentStep, &tangent);
+      PutVector(*ioVectors, ioNextVector, tangent);
+      if (j >= 1) turn = std::max(turn, tangent.AngleTo(previousTangent));
+      previousTangent = tangent;
+    } else if (ioVectors && j >= 1) {
+      PutVector(*ioVectors, ioNextVector, p - previousPoint);
+    }
+    previousPoint = p;
+  }
+  if (ioVectors && _level >= 9 && !bothEnds && !_myPlaneSampling)
+    PutVector(*ioVectors, ioNextVector,
+              PointAt(*contact, start + kSamplesPerConstraint * step) - previousPoint);
+  if (ioVectors && _myPlaneSampling) {
+    if (turn > kTurningTangentDegrees) {
+      ioNextVector = firstVector;
+      for (int j = 0; j < m; ++j) {
+        QORMathVector tangent;
+        contact->D0Derivative(1, start + j * d / (m - 1), &tangent);
+        PutVector(*ioVectors, ioNextVector, tangent);
+      }
+    } else if (m == kDenseTangents) {
+      while (ioNextVector - firstVector < m) PutVector(*ioVectors, ioNextVector, previousTangent);
+    }
+  }
+  return kSuccess;
+}

@@ -1,0 +1,855 @@
+// Loading the curve constraints into the plate solvers: every sample becomes pinpoint,
+// linear-scalar or linear-XYZ arrays on the surface to deform, the targets being
+// differences to it. On the way the loader measures whether the surface to deform already
+// satisfies the constraints (null deformations) or only needs a translation.
+#include <algorithm>
+#include <cmath>
+
+#include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/constraints/QORCurveConstraint.h"
+#include "GeoPlate/src/constraints/QORICldConstraint.h"
+#include "GeoPlate/src/utilities/GeoGToCConstraint.h"
+#include "QORCContactLocation.h"
+#include "QORGeoPlateUtilities.h"
+#include "QORICContact.h"
+#include "QORICldContact.h"
+#include "QORICldLocation.h"
+#include "QORMathPlateFE.h"
+#include "QORSurfGeoErrorMessg.h"
+#include "engines/QORMathPlateG1Constraints.h"
+#include "engines/QORMathPlateG2Constraints.h"
+#include "engines/QORMathPlateLScalarCArray.h"
+#include "engines/QORMathPlateLXYZCArray.h"
+#include "engines/QORMathPlatePPCArray.h"
+#include "engines/QORMathPlateSolver.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORPCurve.h"
+#include "math/QORMathCurvature.h"
+#include "math/QORMathFunctionXY.h"
+#include "math/QORTolerance.h"
+#include "system/QORHYXOutput.h"
+#include "system/QORStatus.h"
+
+namespace {
+constexpr double kDegree = M_PI / 180.0;
+// The FE tolerances of a sample start here: G0, two derivatives, three of a linear-XYZ.
+constexpr double kDefaultFETolerance = 0.0001;
+// Levels that change the loading.
+constexpr int kFineG0Level = 2;
+constexpr int kLevelMode1 = 6, kLevelMode2 = 9;
+constexpr int kRadiusLevel = 10;
+// Phase-3 factor of the G0 tolerances.
+constexpr double kPhase3G0Factor = 0.9;
+// Radius bound of the curvature test: 1e10 lengths.
+constexpr double kLargeRadius = 1e10;
+constexpr double kSingularTangent = 1e-6;
+
+QORMathPoint ContactPoint(QORICContact* iContact, double iT) {
+  double p[3] = {};
+  iContact->D0(iT, p);
+  return {p[0], p[1], p[2]};
+}
+
+QORMathVector AsVector(const double iXYZ[3]) {
+  return {iXYZ[0], iXYZ[1], iXYZ[2]};
+}
+
+// The contact's point and first derivatives of its support.
+void ContactD1(QORICContact* iContact, double iT, QORMathPoint& oPoint, QORMathPlateD1& oD1) {
+  double p[3] = {}, du[3] = {}, dv[3] = {};
+  iContact->D1(iT, p, du, dv);
+  oPoint = QORMathPoint(p[0], p[1], p[2]);
+  oD1.Du = AsVector(du), oD1.Dv = AsVector(dv);
+}
+
+// The contact's point and derivatives; contacts give uu, vv, uv.
+void ContactD2(QORICContact* iContact, double iT, QORMathPoint& oPoint, QORMathPlateD1& oD1,
+               QORMathPlateD2& oD2) {
+  double p[3] = {}, du[3] = {}, dv[3] = {}, duu[3] = {}, dvv[3] = {}, duv[3] = {};
+  iContact->D2(iT, p, du, dv, duu, dvv, duv);
+  oPoint = QORMathPoint(p[0], p[1], p[2]);
+  oD1.Du = AsVector(du), oD1.Dv = AsVector(dv);
+  oD2.Duu = AsVector(duu), oD2.Duv = AsVector(duv), oD2.Dvv = AsVector(dvv);
+}
+
+// An angle between normals folded to [0, 90] degrees: the sense of a normal is free.
+double FoldedAngle(const QORMathVector& iA, const QORMathVector& iB) {
+  const double a = iA.AngleTo(iB);
+  return a > 90.0 ? 180.0 - a : a;
+}
+}  // namespace
+
+// What one call of LoadCurve shares between its constraints and samples.
+struct QORBuildPlateDeformImp::CurveLoad {
+  double tolCF[6] = {};
+  bool withFE = false;
+  const QORMathFunctionXY* fx = nullptr;
+  const QORMathFunctionXY* fy = nullptr;
+  const QORMathFunctionXY* fz = nullptr;
+  double radiusFactor = 0.01;
+  int levelMode = 0;
+  unsigned char fine = 0;
+  bool firstDisplacement = true;
+  GeoGToCConstraint conversion;
+  int pass = 1;
+  // Of the constraint being loaded.
+  QORCurveConstraint* c = nullptr;
+  QORICContact* contact = nullptr;
+  double tol0F = 0.0, tol0S = 0.0, tol1F = 0.0, tol2F = 0.0;
+  bool secondOrder = false;
+  double k0 = 0.0;
+  double crossingAngle = 0.0;
+  QORMathPoint firstPoint;
+};
+
+QORIMathPlatePPCArray* QORBuildPlateDeformImp::Expressed(CurveLoad& ioLoad,
+                                                         QORIMathPlatePPCArray* iArray) {
+  if (_myDirectLoading || !iArray) return iArray;
+  QORIMathPlatePPCArray* moved =
+      TranslateConstraint(ioLoad.fx, ioLoad.fy, ioLoad.fz, _myTranslationOrigin, iArray);
+  iArray->Release();
+  return moved;
+}
+
+QORIMathPlateLScalarCArray* QORBuildPlateDeformImp::Expressed(CurveLoad& ioLoad,
+                                                              QORIMathPlateLScalarCArray* iArray) {
+  if (_myDirectLoading || !iArray) return iArray;
+  QORIMathPlateLScalarCArray* moved =
+      TranslateConstraint(ioLoad.fx, ioLoad.fy, ioLoad.fz, _myTranslationOrigin, iArray);
+  iArray->Release();
+  return moved;
+}
+
+int QORBuildPlateDeformImp::LoadCurve(int iPass, int iOrderMax) {
+  QOR_REQUIRE(nullptr != _Factory);
+  QOR_REQUIRE(_myPlateFE || _myPlate);
+  QOR_REQUIRE(nullptr != _mySurfInit);
+  if (_myVerbose > 1) QORHYXOutput::GetOut() << "--- LoadCurve: OrderMax = " << iOrderMax << "\n";
+  const QORTolerance& tol = *Tolerance();
+  _myResolution = std::max(_myResolution, tol.GetResolution());
+  CurveLoad load;
+  load.pass = iPass;
+  load.withFE = _myPlateFE != nullptr;
+  std::fill(std::begin(load.tolCF), std::end(load.tolCF), kDefaultFETolerance);
+  load.radiusFactor = tol.GetEpsilon() < 0.01 ? 100.0 : 0.01;
+  load.levelMode = _level > kLevelMode2 ? 2 : _level > kLevelMode1 ? 1 : 0;
+  load.fine = load.withFE && (GetFECodeLevel() > 2 || _level > 1) ? 1 : 0;
+  if (!_myDirectLoading) {
+    _mySurfInit->TakeCoordinateFunctions(load.fx, load.fy, load.fz);
+    QOR_REQUIRE(nullptr != load.fx);
+    QOR_REQUIRE(nullptr != load.fy);
+    QOR_REQUIRE(nullptr != load.fz);
+  }
+  int stopped = 0;
+  for (int i = 1; i <= _myCurveConstraints.Size() && !stopped; ++i) {
+    QORCurveConstraint* c = _myCurveConstraints[i];
+    if (!c) {
+      staticWarningPtrNULL(QOR_HERE);
+      continue;
+    }
+    if (c->IsIgnored()) continue;
+    if (!c->GetContact()) {
+      staticWarningPtrNULL(QOR_HERE);
+      continue;
+    }
+    if (!PrepareConstraintLoad(load, c)) {
+      stopped = 1;
+      break;
+    }
+    for (int j = 1; j <= c->GetNbSamples(); ++j) LoadSample(load, j);
+    if (_myPlateFE)
+      c->LoadInPlateFE(_myPlateFE);
+    else
+      c->LoadInPlateSolver(_myPlate);
+  }
+  if (!_myDirectLoading) _mySurfInit->GiveBackCoordinateFunctions();
+  load.conversion.Reset();
+  return stopped;
+}
+
+// The constraint's thresholds. @return false on the radius stop, which ends the loading.
+bool QORBuildPlateDeformImp::PrepareConstraintLoad(CurveLoad& ioLoad, QORCurveConstraint* iC) {
+  ioLoad.c = iC;
+  ioLoad.contact = iC->GetContact();
+  iC->_PercentMode = static_cast<short>(_myPercentFlag);
+  const double t0 = iC->GetStartParam();
+  double tolG0 = 0.0, tolG1 = 0.0, tolG2 = 0.0;
+  ioLoad.contact->GetToleranceG0(t0, &tolG0);
+  ioLoad.contact->GetToleranceG1(t0, &tolG1);
+  ioLoad.contact->GetToleranceG2(t0, &tolG2);
+  ioLoad.tol0F = tolG0 * _myToleranceFactor;
+  ioLoad.tol0S = tolG0 * 0.1;
+  ioLoad.tol1F = tolG1 * _myToleranceFactor;
+  ioLoad.tol2F = tolG2 * _myToleranceFactor;
+  ioLoad.secondOrder = _mySurfNotPlane ? iC->IsPCurveProjected() != 0 : false;
+  if (ioLoad.contact->IsAKindOf("QORCContactImp3dWithNormal")) ioLoad.secondOrder = true;
+  if (_IncompatibilityZoneFlag1 && !_IncompatibilityZoneFlag2) {
+    const QORTolerance& tol = *Tolerance();
+    double radius = kLargeRadius / tol.GetScaleFactor();
+    const short none = iC->GetReferenceLength(radius);
+    unsigned char g2 = 0;
+    IsContactOrderAvailable(ioLoad.contact, 2, &g2);
+    if (g2 && none) {
+      SurfGeoErrorMessg(" radius Max ", kFailure, QOR_HERE);
+      return false;
+    }
+    if (_level < kRadiusLevel) radius = std::max(radius, _myResolution) * ioLoad.radiusFactor;
+    radius = std::max(radius, tol.GetEpsilon());
+    ioLoad.k0 = 1.0 / radius;
+  }
+  ioLoad.crossingAngle = iC->_MaxCrossingAngle * kDegree;
+  return true;
+}
+
+// The G0 tolerance of a sample, as the initial-surface phase being loaded wants it.
+void QORBuildPlateDeformImp::ApplyPhaseToG0(double& ioTolerance) const {
+  if (_level <= 0) return;
+  switch (_myToleranceMode) {
+    case 1:
+      ioTolerance *= _myPhaseG0Factor;
+      break;
+    case 2:
+      ioTolerance = _myPhaseG0Value;
+      break;
+    case 3:
+      ioTolerance *= kPhase3G0Factor;
+      break;
+    default:
+      break;
+  }
+}
+
+void QORBuildPlateDeformImp::LoadSample(CurveLoad& ioLoad, int j) {
+  QORCurveConstraint* c = ioLoad.c;
+  QORICContact* contact = ioLoad.contact;
+  const double t = c->_ContactParams[j];
+  const bool g0 = c->GetG0Flag(j) != 0;
+  const bool g1 = c->GetG1Flag(j) != 0 && _myMaxOrder >= 1;
+  const bool g2 = c->GetG2Flag(j) != 0 && _myMaxOrder == 2;
+  const QORMathPoint point = ContactPoint(contact, t);
+  if (j == 1) ioLoad.firstPoint = point;
+  // A closed curve's last sample repeats its first.
+  if (j == c->GetNbSamples() && j > 1 && point.DistanceTo(ioLoad.firstPoint) < ioLoad.tol0S) return;
+  if (c->GetZoneKind(j) == 1 || c->IsPasMini(j) || !c->IsProjected(j)) return;
+  QORSurParam* uvParam = c->GetSampleUV(j);
+  if (!uvParam) {
+    staticWarningPtrNULL(QOR_HERE);
+    return;
+  }
+  const QORSurParam uv = *uvParam;
+  const int level = j - 1 < static_cast<int>(c->_LoadLevels.size()) ? c->_LoadLevels[j - 1] : 0;
+
+  QORIMathPlatePPCArray* waiting = nullptr;
+  if (g0) {
+    waiting = LoadG0(ioLoad, t, uv, point);
+    if (!waiting) return;
+    if (_myLinearScalar || (!g1 && !g2)) {
+      c->AddPPCArray(waiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, level);
+      waiting = nullptr;
+    }
+  }
+  const bool pinpointForm =
+      (_level == 0 && (!_myLinearScalar || ioLoad.pass > 1)) || (_level > 0 && !_myLinearScalar);
+  if (g1 && !g2)
+    LoadG1(ioLoad, j, t, uv, waiting, pinpointForm, level);
+  else if (g2)
+    LoadG2(ioLoad, j, t, uv, waiting, pinpointForm, level);
+  else if (waiting)
+    c->AddPPCArray(waiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, level);
+}
+
+QORIMathPlatePPCArray* QORBuildPlateDeformImp::LoadG0(CurveLoad& ioLoad, double iT,
+                                                      const QORSurParam& iUV,
+                                                      const QORMathPoint& iPoint) {
+  QORCurveConstraint* c = ioLoad.c;
+  if (ioLoad.withFE) ioLoad.tolCF[0] = c->GetToleranceG0(iT);
+  QORMathPoint s;
+  if (QORICContact* initial = c->GetInitialContact())
+    s = ContactPoint(initial, iT);
+  else
+    s = _mySurfInit->EvalPoint(iUV);
+  const QORMathVector d = iPoint - s;
+  _myMaxDisplacement = std::max(_myMaxDisplacement, d.Norm());
+  const double threshold = _level >= kFineG0Level ? ioLoad.tol0F : ioLoad.tol0S;
+  if (d.Norm() > threshold) _myInitG0Ok = 0;
+  if (ioLoad.firstDisplacement) {
+    _myRefDisplacement = d;
+    ioLoad.firstDisplacement = false;
+  }
+  if ((d - _myRefDisplacement).Norm() > threshold) _mySameDisplacement = 0;
+  QORIMathPlatePPCArray* array = CreatePPCArray(1);
+  if (!array) {
+    staticWarningPtrNULL(QOR_HERE);
+    return nullptr;
+  }
+  array->SetPinpointConstraint(
+      0, QORMathPlatePinpointConstraint(QORMathPoint2D(iUV.GetParamU(), iUV.GetParamV()), d, 0, 0));
+  array = Expressed(ioLoad, array);
+  if (ioLoad.withFE) ApplyPhaseToG0(ioLoad.tolCF[0]);
+  return array;
+}
+
+// The G1 tolerance of a sample, in radians when it is an angle, as the phase wants it.
+double QORBuildPlateDeformImp::PhaseG1Tolerance(double iTolerance) const {
+  if (_level == 0) return _myToleranceMode ? iTolerance / 100.0 : iTolerance;
+  if (_myToleranceMode == 1) return _myPhaseG1Value[0];
+  if (_myToleranceMode == 2) return _myPhaseG1Value[1];
+  return iTolerance;
+}
+
+void QORBuildPlateDeformImp::AddMerged(CurveLoad& ioLoad, QORIMathPlatePPCArray* iWaiting,
+                                       QORIMathPlatePPCArray* iDerivatives, int iCount,
+                                       int iLevel) {
+  const double* tolerances = ioLoad.withFE ? ioLoad.tolCF : nullptr;
+  if (!iDerivatives) {
+    if (iWaiting) ioLoad.c->AddPPCArray(iWaiting, tolerances, iLevel);
+    return;
+  }
+  if (!iWaiting) {
+    ioLoad.c->AddPPCArray(iDerivatives, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr, iLevel);
+    return;
+  }
+  QORGeoPlateUtilities::JoinPPCArrays(ioLoad.c, iCount, iWaiting, iDerivatives, tolerances, iLevel);
+}
+
+// The conversion's array, kept beyond the conversion's next use.
+QORIMathPlatePPCArray* QORBuildPlateDeformImp::TakeConversionArray(CurveLoad& ioLoad) {
+  QORIMathPlatePPCArray* array = ioLoad.conversion.GetPPCArray();
+  if (!array) return nullptr;
+  array->AddRef();
+  if (ioLoad.withFE) ioLoad.conversion.GetTolerances(ioLoad.tolCF + 1);
+  return Expressed(ioLoad, array);
+}
+
+void QORBuildPlateDeformImp::LoadG1(CurveLoad& ioLoad, int j, double iT, const QORSurParam& iUV,
+                                    QORIMathPlatePPCArray* iWaiting, bool iPinpointForm,
+                                    int iLevel) {
+  QORCurveConstraint* c = ioLoad.c;
+  QORICContact* contact = ioLoad.contact;
+  const double r = Tolerance()->GetScaleFactor();
+  double tol1 = c->GetToleranceG1(iT);
+  unsigned char b1 = 0;
+  contact->GetIsBound(1, &b1);
+  if (b1) tol1 *= kDegree;
+  tol1 = PhaseG1Tolerance(tol1);
+  QORMathPoint p;
+  QORMathPlateD1 target, initial;
+  ContactD1(contact, iT, p, target);
+  _mySurfInit->EvalFirstDeriv(iUV, initial.Du, initial.Dv);
+  const QORMathPoint2D uv(iUV.GetParamU(), iUV.GetParamV());
+  if (!b1 || _level < 2) {
+    if ((initial.Du - target.Du).Norm() > ioLoad.tol0S / r ||
+        (initial.Dv - target.Dv).Norm() > ioLoad.tol0S / r)
+      _myInitG1Ok = 0;
+  } else {
+    QORMathVector n;
+    if (_mySurfInit->EvalNormal(iUV, n) &&
+        FoldedAngle(n, target.Du.Cross(target.Dv)) > ioLoad.tol1F)
+      _myInitG1Ok = 0;
+  }
+  if (b1 && (initial.Du.Norm() < ioLoad.tol0S / r || initial.Dv.Norm() < ioLoad.tol0S / r)) {
+    if (_myVerbose)
+      QORHYXOutput::GetOut() << " Impact detection  des  singularites sur surfInit"
+                             << "\n";
+    _mySurfInit->EvalTangentPlane(iUV, initial.Du, initial.Dv);
+  }
+  if (!iPinpointForm) {
+    QORIMathPlateLScalarCArray* lsc = CreateFreeGToCCArray(
+        uv, initial, target, tol1, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr, 1.0, 0);
+    lsc = Expressed(ioLoad, lsc);
+    if (iWaiting) c->AddPPCArray(iWaiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, iLevel);
+    if (lsc) {
+      c->AddLSCArray(lsc, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr);
+      c->AddLSCParam(iT);
+    }
+    return;
+  }
+  ioLoad.conversion.SetIsBound(b1);
+  if (c->GetZoneKind(j) == 0) RegisterTransverse(ioLoad, j, iT);
+  int failed = 0;
+  if (ioLoad.secondOrder && _level > 0) {
+    QORMathPlateD2 initial2;
+    _mySurfInit->EvalSecondDeriv(iUV, initial2.Duu, initial2.Duv, initial2.Dvv);
+    failed = ioLoad.conversion.SetG1(uv, _mySurfInit->EvalPoint(iUV), initial, initial2, p, target,
+                                     tol1, ioLoad.fine);
+    if (failed) {
+      if (iWaiting) iWaiting->Release();
+      return;
+    }
+  } else {
+    ioLoad.conversion.SetG1(uv, initial, target, tol1, ioLoad.fine);
+  }
+  AddMerged(ioLoad, iWaiting, TakeConversionArray(ioLoad), 3, iLevel);
+}
+
+// The derivative of the curve across which tangency is asked, for the conversion to agree
+// with along the curve.
+void QORBuildPlateDeformImp::RegisterTransverse(CurveLoad& ioLoad, int j, double iT) {
+  QORCurveConstraint* c = ioLoad.c;
+  if (c->IsPCurveProjected() || !c->GetLocation()) return;
+  QORPCurve* pcurve = nullptr;
+  QORCrvLimits limits;
+  c->GetLocation()->GetPCurve(&pcurve, &limits);
+  if (!pcurve) return;
+  const double s = c->_PCurveParams[j];
+  QORMathPoint2D uv;
+  QORMathVector2D duv;
+  pcurve->EvalUVAt(s, 1, uv, &duv, nullptr);
+  QORMathVector tangent = pcurve->EvalFirstDeriv(s);
+  QORMathVector along;
+  ioLoad.contact->D0Derivative(1, iT, &along);
+  if (_level > 0) along = along * MapXDerivative(1, PositionOf(c), iT, c->IsSameSense());
+  unsigned char bound = 0;
+  ioLoad.contact->GetIsBound(1, &bound);
+  if (_myVerbose && along.Norm() < kSingularTangent && !bound)
+    QORHYXOutput::GetOut() << "Attention Contact Singulier !"
+                           << "\n";
+  ioLoad.conversion.AddC0Derivative(duv, tangent, along);
+}
+
+int QORBuildPlateDeformImp::PositionOf(const QORCurveConstraint* iC) const {
+  for (int i = 1; i <= _myCurveConstraints.Size(); ++i)
+    if (_myCurveConstraints[i] == iC) return i;
+  return 0;
+}
+
+void QORBuildPlateDeformImp::LoadG2(CurveLoad& ioLoad, int, double iT, const QORSurParam& iUV,
+                                    QORIMathPlatePPCArray* iWaiting, bool iPinpointForm,
+                                    int iLevel) {
+  QORCurveConstraint* c = ioLoad.c;
+  QORICContact* contact = ioLoad.contact;
+  const double r = Tolerance()->GetScaleFactor();
+  const double tol1 = c->GetToleranceG1(iT) * kDegree;
+  const double tol2 = c->GetToleranceG2(iT, nullptr);
+  double tol2C = 0.0;
+  contact->GetToleranceG2(iT, &tol2C);
+  QORMathPoint p;
+  QORMathPlateD1 target, initial;
+  QORMathPlateD2 target2, initial2;
+  ContactD2(contact, iT, p, target, target2);
+  if (QORICContact* initialContact = c->GetInitialContact()) {
+    QORMathPoint q;
+    ContactD2(initialContact, iT, q, initial, initial2);
+  } else {
+    _mySurfInit->EvalFirstDeriv(iUV, initial.Du, initial.Dv);
+    _mySurfInit->EvalSecondDeriv(iUV, initial2.Duu, initial2.Duv, initial2.Dvv);
+  }
+  unsigned char bound = 0;
+  contact->GetIsBound(2, &bound);
+  const QORMathPoint2D uv(iUV.GetParamU(), iUV.GetParamV());
+  MeasureInitialG2(ioLoad, iT, initial, initial2, target, target2, bound != 0, r, iUV);
+  // A planar boundary asking G2 to inclined planes is not satisfied by the flat surface.
+  if (_IncompatibilityZoneFlag1 || _level >= 2) {
+    QORMathVector n;
+    if (_mySurfInit->EvalNormal(iUV, n) &&
+        FoldedAngle(n, target.Du.Cross(target.Dv)) > ioLoad.tol1F)
+      _myInitG1Ok = 0;
+  }
+  if (!iPinpointForm && !ioLoad.secondOrder) {
+    QORIMathPlatePPCArray* ppc = nullptr;
+    QORIMathPlateLScalarCArray* lsc = nullptr;
+    CreateFreeGToCCArray(uv, initial, target, initial2, target2, ppc, lsc, 1.0, 0);
+    if (!ppc || !lsc) {
+      if (ppc) ppc->Release();
+      if (lsc) lsc->Release();
+      AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
+      return;
+    }
+    AddMerged(ioLoad, iWaiting, Expressed(ioLoad, ppc), 3, iLevel);
+    c->AddLSCArray(Expressed(ioLoad, lsc), ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr);
+    c->AddLSCParam(iT);
+    return;
+  }
+  if (!_IncompatibilityZoneFlag1) {
+    ioLoad.conversion.SetIsBound(bound);
+    if (bound)
+      ioLoad.conversion.SetG1(uv, initial, target, initial2, target2, tol1, tol2, ioLoad.fine);
+    else
+      ioLoad.conversion.SetC2(uv, initial, target, initial2, target2, tol1, tol2);
+    AddMerged(ioLoad, iWaiting, TakeConversionArray(ioLoad), 6, iLevel);
+    return;
+  }
+  if (!_myDirectLoading) {
+    if (_myVerbose)
+      QORHYXOutput::GetOut() << " ***Surf Pounctuel avec G2 non traiter "
+                             << "\n";
+    if (iWaiting) iWaiting->Release();
+    return;
+  }
+  QORMathVector across;
+  if (!TransverseDirection(ioLoad, iT, target, across)) {
+    AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
+    return;
+  }
+  QORIMathPlatePPCArray* ppc = nullptr;
+  QORIMathPlateLXYZCArray* lxyz = nullptr;
+  if (CreateTransverseConstraints(uv, initial, target, initial2, target2, across, tol1, tol2,
+                                  ioLoad.withFE ? ioLoad.tolCF : nullptr, ioLoad.crossingAngle,
+                                  ioLoad.levelMode, ppc, lxyz) ||
+      !ppc || !lxyz) {
+    if (ppc) ppc->Release();
+    if (lxyz) lxyz->Release();
+    if (_myVerbose)
+      QORHYXOutput::GetOut() << "  Erreur Transverse file "
+                             << " line " << __LINE__ << "\n";
+    AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
+    return;
+  }
+  AddMerged(ioLoad, iWaiting, ppc, 3, iLevel);
+  c->AddLXYZArray(lxyz, ioLoad.withFE ? ioLoad.tolCF + 3 : nullptr);
+}
+
+// The direction tangent to the target and across the curve: n × d, d the curve's tangent.
+bool QORBuildPlateDeformImp::TransverseDirection(CurveLoad& ioLoad, double iT,
+                                                 const QORMathPlateD1& iTarget,
+                                                 QORMathVector& oAcross) {
+  QORMathVector d;
+  ioLoad.contact->D0Derivative(1, iT, &d);
+  QORMathVector n = iTarget.Du.Cross(iTarget.Dv);
+  if (n.Norm() <= Tolerance()->GetEpsilon() || d.Norm() <= Tolerance()->GetEpsilon()) return false;
+  n = n * (1.0 / n.Norm());
+  oAcross = n.Cross(d);
+  return oAcross.Norm() > Tolerance()->GetEpsilon();
+}
+
+void QORBuildPlateDeformImp::MeasureInitialG2(CurveLoad& ioLoad, double iParam,
+                                              const QORMathPlateD1& iS, const QORMathPlateD2& iS2,
+                                              const QORMathPlateD1& iT, const QORMathPlateD2& iT2,
+                                              bool iBound, double iR, const QORSurParam& iUV) {
+  if (_IncompatibilityZoneFlag1) {
+    // Normal curvatures across the boundary.
+    QORMathVector across;
+    if (!TransverseDirection(ioLoad, iParam, iT, across)) return;
+    double kt = 0.0, ki = 0.0;
+    if (QORGeoPlateUtilities::ComputeNormalCurvature(Tolerance(), iT.Du, iT.Dv, iT2.Duu, iT2.Duv,
+                                                     iT2.Dvv, across, kt) ||
+        QORGeoPlateUtilities::ComputeNormalCurvature(Tolerance(), iS.Du, iS.Dv, iS2.Duu, iS2.Duv,
+                                                     iS2.Dvv, across, ki)) {
+      if (_myVerbose)
+        QORHYXOutput::GetOut() << " Error AnaObj.ProjectVector( DirTrans , X, Y) "
+                               << "\n";
+      return;
+    }
+    QORMathVector ns, nt = iT.Du.Cross(iT.Dv);
+    if (_mySurfInit->EvalNormal(iUV, ns) && ns.Dot(nt) < 0.0) ki = -ki;
+    double e = std::fabs(ki - kt);
+    double reference = 0.0;
+    if (!_IncompatibilityZoneFlag2) {
+      const double k0 = ioLoad.k0;
+      const bool smallI = std::fabs(ki) < k0, smallT = std::fabs(kt) < k0;
+      if (smallI && smallT)
+        e = 0.0;
+      else if (smallI)
+        e = std::fabs(kt - std::copysign(k0, kt));
+      else if (smallT)
+        e = std::fabs(ki - std::copysign(k0, ki));
+      reference = std::max(std::fabs(kt), k0) * _myIncompatibilityOption;
+    } else {
+      ioLoad.contact->GetToleranceG2(0.0, &reference);
+    }
+    if (e > reference * _myToleranceFactor) _myInitG2Ok = 0;
+    return;
+  }
+  double e = 0.0;
+  if (iBound) {
+    const double dk = GaussianCurvature(iT.Du, iT.Dv, iT2.Duu, iT2.Duv, iT2.Dvv) -
+                      GaussianCurvature(iS.Du, iS.Dv, iS2.Duu, iS2.Duv, iS2.Dvv);
+    const double dh = std::fabs(std::fabs(MeanCurvature(iT.Du, iT.Dv, iT2.Duu, iT2.Duv, iT2.Dvv)) -
+                                std::fabs(MeanCurvature(iS.Du, iS.Dv, iS2.Duu, iS2.Duv, iS2.Dvv)));
+    e = std::max(std::sqrt(std::fabs(dk)), dh);
+  } else {
+    e = std::max(
+        {(iT2.Duu - iS2.Duu).Norm(), (iT2.Duv - iS2.Duv).Norm(), (iT2.Dvv - iS2.Dvv).Norm()});
+  }
+  if (_level < 2) {
+    const double d1 = ioLoad.tol0S / iR, d2 = ioLoad.tol0S / (iR * iR);
+    if ((iT.Du - iS.Du).Norm() > d1 || (iT.Dv - iS.Dv).Norm() > d1 ||
+        (iT2.Duu - iS2.Duu).Norm() > d2 || (iT2.Duv - iS2.Duv).Norm() > d2 ||
+        (iT2.Dvv - iS2.Dvv).Norm() > d2)
+      _myInitG2Ok = 0;
+  } else if (e > ioLoad.tol2F) {
+    _myInitG2Ok = 0;
+  }
+}
+
+// ---- points and clouds
+
+namespace {
+constexpr double kPointG1Tolerance = 0.001;
+constexpr double kLinearScalarAngle = 0.5;
+constexpr double kDefaultPointG1Degrees = 0.5;
+
+// Whether point k of the constraint is to be loaded, and its (u, v).
+bool PointToLoad(QORICldConstraint& iC, QORICldLocation& iLoc, int k, double& oU, double& oV) {
+  unsigned char excluded = 0, filtered = 0, defined = 0;
+  if (iC.GetIsExcluded(k, &excluded) || excluded) return false;
+  if (iC.GetIsFiltered(k, &filtered) || filtered) return false;
+  iLoc.GetUV(k, oU, oV, defined);
+  return defined != 0;
+}
+}  // namespace
+
+// One G0 displacement of a point: the measures of the null deformation and translation.
+void QORBuildPlateDeformImp::MeasurePointDisplacement(const QORMathVector& iD, double iThreshold,
+                                                      bool& ioFirst) {
+  if (_myNbCurves == _myNbInactive && ioFirst) {
+    _myRefDisplacement = iD;
+    ioFirst = false;
+  }
+  if ((iD - _myRefDisplacement).Norm() > iThreshold) _mySameDisplacement = 0;
+  if (iD.Norm() > iThreshold) _myInitG0Ok = 0;
+  _myMaxDisplacement = std::max(_myMaxDisplacement, iD.Norm());
+}
+
+int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, int iOther) {
+  // A lone cloud goes the short way, which only the finite-element plate takes.
+  if (_myNbClds == 1 && _myNbCurves == 0 && _myCldConstraints[1] &&
+      _myCldConstraints[1]->IsAKindOf("QORCldPolygonConstraint") && _myPlateFE)
+    return LoadPoints(iPass, iKeep, iOther);
+  if (!_mySurfInit) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  const bool withFE = _myPlateFE != nullptr;
+  double tolC0[8];
+  std::fill(std::begin(tolC0), std::end(tolC0), kDefaultFETolerance);
+  const double e = Tolerance()->GetResolution();
+  const double r = Tolerance()->GetScaleFactor();
+  CurveLoad load;
+  load.pass = iPass;
+  load.withFE = withFE;
+  if (!_myDirectLoading) {
+    _mySurfInit->TakeCoordinateFunctions(load.fx, load.fy, load.fz);
+    if (!load.fx || !load.fy || !load.fz) {
+      _mySurfInit->GiveBackCoordinateFunctions();
+      return staticErrorPtrNULL(QOR_HERE, kFailure);
+    }
+  }
+  if (_level == 0 && _myLinearScalar && iPass > 1) load.conversion.SetPlateFunction(_myGToCSolver);
+  bool first = true;
+  double h = e;
+  int failed = 0;
+  for (QORICldConstraint* c : _myCldConstraints) {
+    if (!c) {
+      staticErrorPtrNULL(QOR_HERE, kFailure);
+      ++failed;
+      continue;
+    }
+    QORICldContact* contact = c->GetContact();
+    QORICldLocation* location = c->GetLocation();
+    if (!contact || !location) {
+      staticErrorPtrNULL(QOR_HERE, kFailure);
+      continue;
+    }
+    QORICldContact* second = c->GetSecondContact();
+    if (!iKeep) c->ResetLoadedArrays();
+    c->SetMode(static_cast<short>(_myPercentFlag));
+    int held = 1;  // next held array, for a reload of the same samples
+    for (int k = 0; k < c->GetNumberOfPoints(); ++k) {
+      double u = 0.0, v = 0.0;
+      if (!PointToLoad(*c, *location, k, u, v)) continue;
+      const QORSurParam uv(u, v);
+      const QORMathPoint2D uv2(u, v);
+      QORMathPoint p;
+      contact->D0(k, &p);
+      unsigned char g0 = 0, g1 = 0, g2 = 0;
+      if (contact->IsOrderAvailable(k, 0, &g0)) continue;
+      if (_myMaxOrder >= 1 &&
+          (contact->IsOrderAvailable(k, 1, &g1) || contact->IsOrderAvailable(k, 2, &g2)))
+        continue;
+      auto add = [&](QORIMathPlatePPCArray* iArray, const double* iTolerances) {
+        if (!iArray) return;
+        if (!iKeep) {
+          c->AddPPCArray(iArray, iTolerances, 0);
+          return;
+        }
+        QORICldConstraint::PPCList* list = c->GetPPCArrays();
+        if (list && held <= list->Size()) QORGeoPlateUtilities::CopyValues(iArray, (*list)[held]);
+        ++held;
+        iArray->Release();
+      };
+      if (g0) {
+        double tol0 = 0.0;
+        contact->GetToleranceG0(k, &tol0);
+        if (withFE) {
+          tolC0[0] = tol0;
+          if (_level >= kRadiusLevel) h = tolC0[0];
+        }
+        QORMathPoint s;
+        if (second)
+          second->D0(k, &s);
+        else
+          s = _mySurfInit->EvalPoint(uv);
+        const QORMathVector d = p - s;
+        MeasurePointDisplacement(d, h, first);
+        QORIMathPlatePPCArray* array = CreatePPCArray(1);
+        if (!array) {
+          SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+          continue;
+        }
+        array->SetPinpointConstraint(0, QORMathPlatePinpointConstraint(uv2, d, 0, 0));
+        array = Expressed(load, array);
+        if (withFE) ApplyPhaseToG0(tolC0[0]);
+        add(array, withFE ? tolC0 : nullptr);
+      }
+      const bool pinpointForm =
+          (_level == 0 && (!_myLinearScalar || iPass > 1)) || (_level > 0 && !_myLinearScalar);
+      QORMathPoint tp;
+      QORMathPlateD1 target, initial;
+      QORMathPlateD2 target2, initial2;
+      if (g1 && !g2 && _myMaxOrder >= 1) {
+        double tol1 = 0.0;
+        contact->GetToleranceG1(k, &tol1);
+        tol1 = PhaseG1Tolerance(tol1 * kDegree);
+        contact->D1(k, &tp, &target.Du, &target.Dv);
+        if (second)
+          second->D1(k, &tp, &initial.Du, &initial.Dv);
+        else
+          _mySurfInit->EvalFirstDeriv(uv, initial.Du, initial.Dv);
+        if ((initial.Du - target.Du).Norm() > e / r || (initial.Dv - target.Dv).Norm() > e / r)
+          _myInitG1Ok = 0;
+        if (!pinpointForm) {
+          QORIMathPlateLScalarCArray* lsc =
+              CreateFreeGToCCArray(uv2, initial, target, kPointG1Tolerance, nullptr, 1.0, 0);
+          lsc = Expressed(load, lsc);
+          if (!lsc)
+            SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+          else
+            c->AddLSCArray(lsc, kLinearScalarAngle);
+        } else {
+          if (!_mySurfNotPlane || _level == 0) {
+            load.conversion.SetG1(uv2, initial, target, tol1, 1);
+          } else {
+            _mySurfInit->EvalSecondDeriv(uv, initial2.Duu, initial2.Duv, initial2.Dvv);
+            load.conversion.SetG1(uv2, _mySurfInit->EvalPoint(uv), initial, initial2, tp, target,
+                                  tol1, 1);
+          }
+          QORIMathPlatePPCArray* array = load.conversion.GetPPCArray();
+          if (!array) {
+            SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+          } else {
+            array->AddRef();
+            if (withFE) load.conversion.GetTolerances(tolC0 + 1);
+            add(Expressed(load, array), withFE ? tolC0 + 1 : nullptr);
+          }
+        }
+      }
+      if (g2 && _myMaxOrder == 2) {
+        double tol1 = 0.0, tol2 = 0.0;
+        contact->GetToleranceG1(k, &tol1);
+        tol1 *= kDegree;
+        contact->GetToleranceG2(k, &tol2);
+        contact->D2(k, &tp, &target.Du, &target.Dv, &target2.Duu, &target2.Dvv, &target2.Duv);
+        if (second) {
+          second->D2(k, &tp, &initial.Du, &initial.Dv, &initial2.Duu, &initial2.Dvv, &initial2.Duv);
+        } else {
+          _mySurfInit->EvalFirstDeriv(uv, initial.Du, initial.Dv);
+          _mySurfInit->EvalSecondDeriv(uv, initial2.Duu, initial2.Duv, initial2.Dvv);
+        }
+        const double d1 = e / r, d2 = e / (r * r);
+        if ((initial.Du - target.Du).Norm() > d1 || (initial.Dv - target.Dv).Norm() > d1 ||
+            (initial2.Duu - target2.Duu).Norm() > d2 || (initial2.Duv - target2.Duv).Norm() > d2 ||
+            (initial2.Dvv - target2.Dvv).Norm() > d2)
+          _myInitG2Ok = 0;
+        if (!pinpointForm) {
+          QORIMathPlatePPCArray* ppc = nullptr;
+          QORIMathPlateLScalarCArray* lsc = nullptr;
+          CreateFreeGToCCArray(uv2, initial, target, initial2, target2, ppc, lsc, 1.0, 0);
+          if (!ppc || !lsc) {
+            if (ppc) ppc->Release();
+            if (lsc) lsc->Release();
+            SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+          } else {
+            add(Expressed(load, ppc), withFE ? tolC0 + 1 : nullptr);
+            c->AddLSCArray(Expressed(load, lsc), kLinearScalarAngle);
+          }
+        } else if (g1) {
+          load.conversion.SetG1(uv2, initial, target, initial2, target2, tol1, tol2, 1);
+          QORIMathPlatePPCArray* array = load.conversion.GetPPCArray();
+          if (!array) {
+            SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+          } else {
+            array->AddRef();
+            if (withFE) load.conversion.GetTolerances(tolC0 + 3);
+            add(Expressed(load, array), withFE ? tolC0 + 3 : nullptr);
+          }
+        } else {
+          SurfGeoErrorMessg(" Chargement C2 non Implemente !! ", kFailure, QOR_HERE);
+        }
+      }
+    }
+    if (!iKeep) {
+      const short code = _myPlateFE ? c->LoadInPlateFE(_myPlateFE) : c->LoadInPlateSolver(_myPlate);
+      if (code) ++failed;
+    }
+  }
+  if (!_myDirectLoading) _mySurfInit->GiveBackCoordinateFunctions();
+  load.conversion.Reset();
+  return failed >= _myNbClds ? failed : 0;
+}
+
+int QORBuildPlateDeformImp::LoadPoints(int, unsigned char iKeep, int) {
+  if (!_mySurfInit) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  const double e = Tolerance()->GetResolution();
+  bool first = true;
+  GeoGToCConstraint conversion;
+  for (QORICldConstraint* c : _myCldConstraints) {
+    if (!c || !c->GetContact() || !c->GetLocation()) return staticErrorPtrNULL(QOR_HERE, kFailure);
+    QORICldContact* contact = c->GetContact();
+    QORICldLocation* location = c->GetLocation();
+    if (!iKeep) c->ResetLoadedArrays();
+    c->SetMode(static_cast<short>(_myPercentFlag));
+    for (int k = 0; k < c->GetNumberOfPoints(); ++k) {
+      double u = 0.0, v = 0.0;
+      if (!PointToLoad(*c, *location, k, u, v)) continue;
+      QORMathPoint p;
+      if (contact->D0(k, &p)) continue;
+      const QORSurParam uv(u, v);
+      const QORMathPoint2D uv2(u, v);
+      unsigned char g0 = 0, g1 = 0, g2 = 0;
+      if (contact->IsOrderAvailable(k, 0, &g0)) continue;
+      if (_myMaxOrder >= 1 &&
+          (contact->IsOrderAvailable(k, 1, &g1) || contact->IsOrderAvailable(k, 2, &g2)))
+        continue;
+      if (g0) {
+        double tol0 = 0.0;
+        if (contact->GetToleranceG0(k, &tol0)) continue;
+        const double h = _level >= kRadiusLevel ? tol0 : e;
+        const QORMathVector d = p - _mySurfInit->EvalPoint(uv);
+        MeasurePointDisplacement(d, h, first);
+        QORIMathPlatePPCArray* array = CreatePPCArray(1);
+        if (!array) return SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+        array->SetPinpointConstraint(0, QORMathPlatePinpointConstraint(uv2, d, 0, 0));
+        c->AddPPCArray(array, &tol0, contact->IsFree(k) ? 0 : 1);
+      }
+      if (g1) {
+        double tol1 = kDefaultPointG1Degrees;
+        if (contact->GetToleranceG1(k, &tol1)) continue;
+        const double tol1Radians = tol1 * kDegree;
+        QORMathPoint tp;
+        QORMathPlateD1 target, initial;
+        contact->D1(k, &tp, &target.Du, &target.Dv);
+        _mySurfInit->EvalFirstDeriv(uv, initial.Du, initial.Dv);
+        QORMathVector n;
+        if (_mySurfInit->EvalNormal(uv, n) && FoldedAngle(n, target.Du.Cross(target.Dv)) > tol1)
+          _myInitG1Ok = 0;
+        if (!_mySurfInitIsGive) {
+          QORIMathPlateLScalarCArray* lsc =
+              CreateFreeGToCCArray(uv2, initial, target, kPointG1Tolerance, nullptr, 1.0, 0);
+          if (lsc) c->AddLSCArray(lsc, tol1Radians);
+        } else {
+          conversion.SetG1(uv2, initial, target, tol1Radians, 1);
+          if (QORIMathPlatePPCArray* array = conversion.GetPPCArray()) {
+            array->AddRef();
+            double tolerances[5] = {};
+            conversion.GetTolerances(tolerances);
+            c->AddPPCArray(array, tolerances, 0);
+          }
+        }
+      }
+    }
+    if (const short code = c->LoadInPlateFE(_myPlateFE)) {
+      conversion.Reset();
+      return code;
+    }
+  }
+  conversion.Reset();
+  return kSuccess;
+}

@@ -1,0 +1,375 @@
+#include "GeoPlate/src/operators/QORGeoFillingImp.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "QORBuildPlateDeform.h"
+#include "QORCContactLocation.h"
+#include "QORContactCreators.h"
+#include "QORFillingDebugOptions.h"
+#include "QORICContact.h"
+#include "QORIPContact.h"
+#include "QORPContactLocation.h"
+#include "geometry/QORCurve.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORNurbsSurface.h"
+#include "geometry/QORPCurve.h"
+#include "geometry/QORPoint.h"
+#include "math/QORTolerance.h"
+#include "operators/QORContinuityQuery.h"
+#include "system/QORCX_NHYX.h"
+#include "system/QORError.h"
+#include "system/QORSoftwareConfiguration.h"
+#include "system/QORStatus.h"
+
+namespace {
+constexpr int kRefusedRun = 100;
+constexpr int kPhasesFailed = 200;
+constexpr int kNoLocation = 2;
+// The builder's answer for several closed boundaries, which the filling gives as 2.
+constexpr int kSeveralClosed = 3;
+constexpr int kC2 = 2;
+constexpr double kNormalisation = 5.0;
+constexpr double kG2Normalisation = 20.0;
+constexpr double kIncompatibilityScale = 5000.0;
+constexpr double kResolutionWithoutFactory = 0.001;
+}  // namespace
+
+QORGeoFilling::QORGeoFilling(QORGeoFactory* iFactory) : QORHYXOperator(iFactory, nullptr) {}
+QORGeoFilling::~QORGeoFilling() = default;
+
+const QORHYXVirtualMetaClass& QORGeoFilling::ClassMetaClass() {
+  static const QORHYXVirtualMetaClass meta("QORGeoFilling", &QORHYXOperator::ClassMetaClass(),
+                                           sizeof(QORGeoFilling));
+  return meta;
+}
+
+const QORHYXVirtualMetaClass& QORGeoFilling::GetMetaClass() const {
+  return ClassMetaClass();
+}
+
+QORGeoFilling* QORCreateGeoFilling(QORGeoFactory* iFactory, QORSurface* iInitSurface) {
+  return new (std::nothrow) QORGeoFillingImp(iFactory, iInitSurface);
+}
+
+QORGeoFillingImp::QORGeoFillingImp(QORGeoFactory* iFactory, QORSurface* iInitSurface)
+    : QORGeoFilling(iFactory) {
+  _FillConfig = QORCreateSoftwareConfiguration();
+  // The filling works just below the mean-plane intersection once that exists.
+  if (GetHYXLevel(_FillConfig, "HYX_Versionning_IntersectionCrvCrv_MeanPlaneMethod") >=
+      QORHYXVersionLevel_IntersectionCrvCrv_MeanPlaneMethod) {
+    ForceHYXLevelInSoftwareConfiguration(_FillConfig,
+                                         QORHYXVersionLevel_IntersectionCrvCrv_MeanPlaneMethod - 1);
+    ForceLWDHYXLevel(QORHYXVersionLevel_IntersectionCrvCrv_MeanPlaneMethod - 1);
+  }
+  _Builder = CreateDeform(iFactory, _FillConfig);
+  QOR_REQUIRE(nullptr != _Builder);
+  _FillInitSurface = iInitSurface;
+  if (iInitSurface) _Builder->SetInitialSurface(iInitSurface, 0);
+  _Builder->SetPlateMode(3);
+  SetLevel(0);
+  _Builder->GetOptionPlateFE()->SetNormalizationCoefficient(kNormalisation);
+  _FillForceLevel4 = QORFillingDebugOptions::ForceGeoFillLevel4 == 1 ? 1 : 0;
+}
+
+QORGeoFillingImp::~QORGeoFillingImp() {
+  QOR_REQUIRE(nullptr != _Builder);
+  RemoveDeform(_Builder);
+  _FillInitSurface = nullptr;
+  QORSoftwareConfigurationRelease(_FillConfig);
+  _FillConfig = nullptr;
+}
+
+bool QORGeoFillingImp::IsRefusedAtLevel4() const {
+  return _FillLevel >= 4 && !_FillAllC2 && !_FillForceLevel4;
+}
+
+void QORGeoFillingImp::SetLevel(int iLevel) {
+  _FillLevel = iLevel < 0 ? 2 : iLevel;
+  if (!_Builder) return;
+  QOROptionPlateFE* option = _Builder->GetOptionPlateFE();
+  if (!option) return;
+  switch (_FillLevel) {
+    case 0:
+      option->SetCodeLevel(0);
+      _Builder->SetLevel(0);
+      break;
+    case 1:
+      option->SetCodeLevel(1);
+      _Builder->SetLevel(0);
+      if (GetHYXLevel(_FillConfig, "") < QORHYXVersionLevel_ProjectionCrvSur_AdmissibleProj) {
+        ForceHYXLevelInSoftwareConfiguration(_FillConfig,
+                                             QORHYXVersionLevel_ProjectionCrvSur_AdmissibleProj);
+        ForceLWDHYXLevel(QORHYXVersionLevel_ProjectionCrvSur_AdmissibleProj);
+      }
+      break;
+    case 2:
+      option->SetCodeLevel(1);
+      _Builder->SetLevel(1);
+      _Builder->SetLocalToleranceZones();
+      break;
+    case 3:
+      option->SetCodeLevel(1);
+      _Builder->SetLevel(2);
+      break;
+    case 4:
+    case 5:
+      ForceHYXLevelInSoftwareConfiguration(_FillConfig, QORHYXVersionLevel_Fill_PowerFillLevel8);
+      ForceLWDHYXLevel(QORHYXVersionLevel_Fill_PowerFillLevel8);
+      option->SetCodeLevel(8);
+      option->SetIterationsOfStep3(15);
+      option->SetIterationsOfStep4(1);
+      _Builder->SetLevel(10);
+      _Builder->SetMinimalLength(8e-06);
+      break;
+    default:
+      break;
+  }
+}
+
+double QORGeoFillingImp::G0Tolerance(double iTol) {
+  double tolerance = iTol;
+  if (tolerance <= 0.0)
+    tolerance =
+        (_Factory ? _Factory->GetTolerance() : *QORGetDefaultTolerance()).GetDefaultG0Tolerance();
+  _FillMaxTolerance = std::max(_FillMaxTolerance, tolerance);
+  return tolerance;
+}
+
+int QORGeoFillingImp::AddConstraint(const QORPoint* iPoint, double iTolG0) {
+  if (IsRefusedAtLevel4()) return kFailure;
+  QOR_REQUIRE(nullptr != iPoint);
+  const double tolerance = G0Tolerance(iTolG0);
+  const QORMathPoint p = iPoint->GetCoordinates();
+  QORPContactLocation* loc = CreatePContactLocation();
+  QOR_REQUIRE(nullptr != loc);
+  const double xyz[3] = {p.GetX(), p.GetY(), p.GetZ()};
+  loc->SetPoint(xyz);
+  QORIPContact* contact = CreateContact(p, tolerance);
+  ++_FillNbPoints;
+  const int r = _Builder->AddPointConstraint(loc, contact, nullptr);
+  loc->Release();
+  if (contact) contact->Release();
+  return r;
+}
+
+int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits& iLimits,
+                                    short iOrder, unsigned char iIsBound, double iTolG0,
+                                    double iTolG1, double iTolG2) {
+  QOR_REQUIRE(nullptr != iPCurve);
+  if (QORContinuityQuery::GetMinContinuity(iPCurve, iLimits) < kC2) _FillAllC2 = 0;
+  if (IsRefusedAtLevel4()) return kFailure;
+  if (iIsBound) _FillBoundAdded = 1;
+  const double tolerance = G0Tolerance(iTolG0);
+  auto* pcurve = const_cast<QORPCurve*>(iPCurve);
+  QORICContact* contact =
+      CreateContact(pcurve, &iLimits, iOrder, iIsBound, tolerance, iTolG1, iTolG2);
+  if (iOrder >= 2) {
+    _Builder->SetPlateDegree(4);
+    _FillG2Added = 1;
+  }
+  QORCContactLocation* loc = CreateCContactLocation();
+  QOR_REQUIRE(nullptr != loc);
+  loc->SetCurve(pcurve, &iLimits);
+  loc->SetIsBound(&iIsBound);
+  ++_FillNbCurves;
+  const int r = _Builder->AddCurveConstraint(loc, contact, nullptr);
+  loc->Release();
+  if (contact) contact->Release();
+  return r;
+}
+
+int QORGeoFillingImp::AddConstraint(const QORCurve* iCurve, const QORCrvLimits& iLimits,
+                                    unsigned char iIsBound, double iTolG0) {
+  if (iCurve && QORContinuityQuery::GetMinContinuity(iCurve, iLimits) < kC2) _FillAllC2 = 0;
+  if (IsRefusedAtLevel4()) return kFailure;
+  if (iIsBound) _FillBoundAdded = 1;
+  const double tolerance = G0Tolerance(iTolG0);
+  auto* curve = const_cast<QORCurve*>(iCurve);
+  QORICContact* contact = CreateContact(curve, &iLimits, tolerance);
+  QORCContactLocation* loc = CreateCContactLocation();
+  QOR_REQUIRE(nullptr != loc);
+  loc->SetCurve(curve, &iLimits);
+  loc->SetIsBound(&iIsBound);
+  ++_FillNbCurves;
+  const int r = _Builder->AddCurveConstraint(loc, contact, nullptr);
+  loc->Release();
+  if (contact) contact->Release();
+  return r;
+}
+
+int QORGeoFillingImp::IsInitialPlaneAcceptable(QORPlane*& oPlane, double& oAnglePoints,
+                                               double& oAngleNormals) {
+  oAnglePoints = 0.0;
+  oAngleNormals = 0.0;
+  if (IsRefusedAtLevel4()) return kFailure;
+  if (_FillInitSurface) return -1;
+  if (_FillLevel == 4) _Builder->SetClosedBoundaryCheck(0);
+  if (_FillLevel >= 5 && _FillBoundAdded) {
+    _Builder->SetClosedBoundaryCheck(1);
+    _Builder->SetPlaneOrientationFromSupport();
+  }
+  const int r = _Builder->IsInitialSurfacePlane();
+  if (r == kSeveralClosed) return 2;
+  _Builder->GetInitialPlane(oPlane, oAnglePoints, oAngleNormals);
+  return r;
+}
+
+int QORGeoFillingImp::Link(int i, const QORPCurve* iPCurve) {
+  if (!iPCurve) return kFailure;
+  const QORCrvLimits limits = iPCurve->GetLimits();
+  if (QORContinuityQuery::GetMinContinuity(iPCurve, limits) < kC2) _FillAllC2 = 0;
+  if (IsRefusedAtLevel4()) return kFailure;
+  if (iPCurve->GetSupport() != _FillInitSurface) return kFailure;
+  if (!_Builder->GetLocation(i)) return kNoLocation;
+  QORCContactLocation* loc = CreateCContactLocation();
+  if (!loc) return kFailure;
+  loc->SetPCurve(const_cast<QORPCurve*>(iPCurve), &limits);
+  _Builder->SetLocation(i, loc);
+  loc->Release();
+  return kSuccess;
+}
+
+int QORGeoFillingImp::Run() {
+  if (IsRefusedAtLevel4()) return kRefusedRun;
+  ++_FillNbRuns;
+  _FillNurbsOfResult = nullptr;
+  if (_FillLevel >= 4 && _FillBoundAdded) _Builder->SetIgnoreInvalidPoints();
+  if (_FillLevel >= 5 && _FillBoundAdded) {
+    _Builder->SetClosedBoundaryCheck(0);
+    _Builder->SetPlaneOrientationFromSupport();
+  }
+  if (_FillLevel == 4 && _FillC2Cuttings) _Builder->SetC2CuttingsForNotClosedBoundaries();
+  if (_FillLevel >= 4 && _FillG2Added) {
+    _FillContinuity = std::max(_FillContinuity, 2);
+    _Builder->SetIncompatibilityOptions(1, 0, 0.05);
+    QOROptionPlateFE* optionFe = _Builder->GetOptionPlateFE();
+    QOR_REQUIRE(nullptr != optionFe);
+    optionFe->SetEnergyCoefficient(1, 0.0);
+    optionFe->SetEnergyCoefficient(2, 1.0);
+    optionFe->SetEnergyCoefficient(4, 0.1);
+    optionFe->SetNormalizationCoefficient(kG2Normalisation);
+  }
+  DumpInputs();
+  _Builder->SetDegreesAndSpans(2, 2, 5, 5, _FillMaxNbSpans);
+  _Builder->SetContinuity(_FillContinuity);
+  if (_FillLevel > 3) _Builder->SetAutomaticAnisotropy(1);
+  if (_FillLevel >= 4) {
+    if (_FillMaxTolerance < 0.0)
+      _FillMaxTolerance = _Factory ? _Factory->GetResolution() : kResolutionWithoutFactory;
+    _Builder->SetIncompatibilityThreshold(_FillMaxTolerance * kIncompatibilityScale);
+  }
+  const int r = _Builder->Run();
+  if (r == kPhasesFailed && _FillLevel <= 2) return kSuccess;
+  return r;
+}
+
+void QORGeoFillingImp::DumpInputs() {
+  if (!QORCX_NHYX::GetDebug("QORGeoFilling", "", 0) || !_Factory) return;
+  std::vector<const QORGeoObject*> objects;
+  for (int i = 1; i <= _FillNbCurves; ++i) {
+    QORCContactLocation* loc = _Builder->GetLocation(i);
+    if (!loc) continue;
+    QORCurve* curve = nullptr;
+    QORCrvLimits limits;
+    loc->GetCurve(&curve, &limits);
+    if (curve) objects.push_back(curve);
+  }
+  QORGeoObject* cloud = nullptr;
+  if (_FillNbPoints > 0) {
+    std::vector<QORMathPoint> points;
+    for (int i = 1; i <= _FillNbPoints; ++i) {
+      QORMathPoint p;
+      if (QORIPContact* contact = _Builder->GetPointContact(i); contact && !contact->D0(p))
+        points.push_back(p);
+    }
+    if (!points.empty()) {
+      cloud = _Factory->CreateCloudOfPoints(points);
+      objects.push_back(cloud);
+    }
+  }
+  if (QORSurface* surface = _Builder->GetInitialSurface()) objects.push_back(surface);
+  objects.push_back(nullptr);
+  QORCX_NHYX::Save(objects.data());
+  if (cloud) _Factory->Remove(cloud);
+}
+
+int QORGeoFillingImp::GetNumberOfIncompatibilities() {
+  return _Builder->GetNumberOfIncompatibilities();
+}
+
+void QORGeoFillingImp::BeginningIncompatibility() {
+  _Builder->BeginningIncompatibility();
+}
+
+unsigned char QORGeoFillingImp::GetNextIncompatibility(int& oIndex1, int& oIndex2, double& oParam1,
+                                                       double& oParam2,
+                                                       FillingIncompatibilityType& oType,
+                                                       double& oValue) {
+  return _Builder->GetNextIncompatibility(oIndex1, oIndex2, oParam1, oParam2, oType, oValue) ? 1
+                                                                                             : 0;
+}
+
+// A result that is the initial surface (a plane, a given or a translated surface) can be
+// of any type: the caller receives its NURBS conversion, made once per run.
+QORNurbsSurface* QORGeoFillingImp::GetSurface() {
+  QORSurface* result = _Builder->GetSurface();
+  if (!result) return nullptr;
+  if (auto* nurbs = dynamic_cast<QORNurbsSurface*>(result)) return nurbs;
+  if (!_FillNurbsOfResult) {
+    auto* builder = static_cast<QORBuildPlateDeformImp*>(_Builder);
+    _FillNurbsOfResult = dynamic_cast<QORNurbsSurface*>(builder->ConvertToNurbs(result));
+  }
+  return _FillNurbsOfResult;
+}
+
+QORPCurve* QORGeoFillingImp::GetPCurve(int i) {
+  QORCContactLocation* loc = _Builder->GetLocation(i);
+  if (!loc) return nullptr;
+  QORPCurve* pcurve = nullptr;
+  QORCrvLimits limits;
+  loc->GetPCurve(&pcurve, &limits);
+  return pcurve;
+}
+
+QORPointOnSurface* QORGeoFillingImp::GetPointOnSurface(int i) {
+  QORPContactLocation* loc = _Builder->GetPointLocation(i);
+  if (!loc || !_Factory) return nullptr;
+  double uv[2] = {};
+  unsigned char defined = 0;
+  loc->Get2DPoint(uv, &defined);
+  if (!defined) return nullptr;
+  // Without a result surface a point has no place on it.
+  QORSurface* result = _Builder->GetSurface();
+  if (!result) return nullptr;
+  return _Factory->CreatePointOnSurface(result, result->GetParam(uv[0], uv[1]));
+}
+
+double QORGeoFillingImp::GetG0MaxDeviation(int i) {
+  return _Builder->GetG0MaxDeviation(i, nullptr);
+}
+double QORGeoFillingImp::GetG0MaxDeviation() {
+  return _Builder->GetG0MaxDeviation();
+}
+double QORGeoFillingImp::GetG1MaxDeviation(int i) {
+  return _Builder->GetG1MaxDeviation(i, nullptr);
+}
+double QORGeoFillingImp::GetG1MaxDeviation() {
+  return _Builder->GetG1MaxDeviation();
+}
+double QORGeoFillingImp::GetG2MaxDeviation(int i) {
+  return _Builder->GetG2MaxDeviation(i, nullptr);
+}
+double QORGeoFillingImp::GetG2MaxDeviation() {
+  return _Builder->GetG2MaxDeviation();
+}
+
+void QORGeoFillingImp::SetOrientation(unsigned char iOrientation) {
+  if (_Builder) _Builder->SetOrientation(iOrientation);
+}
+
+int QORGeoFillingImp::G2ConstraintsLoaded() {
+  return _Builder ? _Builder->G2ConstraintsLoaded() - 1 : -1;
+}

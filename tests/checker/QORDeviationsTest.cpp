@@ -1,0 +1,265 @@
+// A surface measured against curve constraints whose neighbours differ from it by a
+// known height, angle or curvature; the ratio table and the refinement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "GeoPlate/src/checker/QORPointDeviation.h"
+#include "QORCheckerFixture.h"
+#include "support/QORTestShapes.h"
+
+using qortest::Constraint;
+using qortest::FakeBuilder;
+
+namespace {
+
+constexpr double kDeg = M_PI / 180.0;
+
+// The surface under check is the plane x = 5, (u, v) = (z, y); each boundary runs along
+// z at y = 0 over [0, 10], its contact on a neighbour: the plane raised by h, the plane
+// turned about the boundary by a, or the cylinder of radius 5 about the z axis, which
+// touches the plane along the boundary.
+enum class Neighbour { kRaised, kTilted, kCylinder };
+
+struct Check {
+  QORGeoFactory f;
+  QORPlane* plane =
+      f.CreatePlane({5, 0, 0}, {0, 0, 1}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+  std::vector<std::unique_ptr<Constraint>> constraints;
+  FakeBuilder builder;
+  std::unique_ptr<QORBuildPlateDeformControl> checker;
+
+  explicit Check(int iLevel = 1) {
+    builder.surface = plane;
+    builder.level = iLevel;
+    builder.g0Bound = 0.01;
+    checker = std::make_unique<QORBuildPlateDeformControl>(&f, nullptr, &builder, iLevel, 0);
+  }
+  QORCurveConstraint* Add(Neighbour iKind, double iAmount, short iOrder = 2, double iTolG0 = 0.01) {
+    QORSurface* support = nullptr;
+    QORSurParam a(0, 0), b(10, 0);
+    switch (iKind) {
+      case Neighbour::kRaised:
+        support = f.CreatePlane({5 + iAmount, 0, 0}, {0, 0, 1}, {0, 1, 0},
+                                QORSurLimits({-50, -50}, {50, 50}));
+        break;
+      case Neighbour::kTilted:
+        support = f.CreatePlane({5, 0, 0}, {0, 0, 1},
+                                {std::sin(iAmount * kDeg), std::cos(iAmount * kDeg), 0},
+                                QORSurLimits({-50, -50}, {50, 50}));
+        break;
+      case Neighbour::kCylinder:
+        support = f.Create<qortest::Cylinder>(5.0, 20.0);
+        a = {0, 0}, b = {0, 10};  // the ruling u = 0
+        break;
+    }
+    QORPLine* contact = f.CreatePLine(support, a, b);
+    QORPLine* location = f.CreatePLine(plane, {0, 0}, {10, 0});
+    constraints.push_back(
+        std::make_unique<Constraint>(contact, location, iOrder, iTolG0, 0.5, 0.01));
+    builder.list.Append(constraints.back()->get());
+    builder.SizeTables(0.0, 0.0, 0.0);
+    return constraints.back()->get();
+  }
+  struct Result {
+    int code;
+    double max[3];
+    bool ok[4];
+  };
+  Result Run(double* ioRatios = nullptr, int iOrder = 2) {
+    Result r{};
+    r.code =
+        checker->CheckCurveConstraints(builder.list, plane, iOrder, &r.max[0], &r.max[1], &r.max[2],
+                                       &r.ok[0], &r.ok[1], &r.ok[2], &r.ok[3], ioRatios, nullptr);
+    return r;
+  }
+  // Samples at n even parameters, all projected and imposed in every order asked.
+  static void Sample(QORCurveConstraint* c, int n, bool iG1, bool iG2) {
+    c->InitIsProjected(n);
+    for (int k = 1; k <= n; ++k) {
+      const double t = (k - 1.0) / (n - 1.0);
+      c->AddPCurveParam(t);
+      c->AddContactParam(t);
+      c->AddG0Flag(1);
+      c->AddG1Flag(iG1 ? 1 : 0);
+      c->AddG2Flag(iG2 ? 1 : 0);
+      c->SetIsProjected(k, 1);
+    }
+  }
+};
+
+TEST(CurveDeviations, PlaneAgainstARaisedATiltedAndACylindricalNeighbour) {
+  struct Case {
+    Neighbour kind;
+    double amount;
+    unsigned char acrossTheBoundary;
+    int order;     // the deviation that the neighbour makes
+    double value;  // its formula
+  };
+  const double R = 5.0;
+  const Case cases[] = {
+      {Neighbour::kRaised, 0.003, 0, 0, 0.003},
+      {Neighbour::kTilted, 2.0, 0, 1, 2.0},
+      {Neighbour::kTilted, 150.0, 0, 1, 30.0},  // normals fold to 90 degrees
+      {Neighbour::kCylinder, 0.0, 0, 2, 1.0 / (2.0 * R)},
+      {Neighbour::kCylinder, 0.0, 1, 2, 1.0 / R},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    Check check;
+    check.checker->SetIncompatibilityOptions(c.acrossTheBoundary, 1, 0.05);
+    QORCurveConstraint* constraint = check.Add(c.kind, c.amount);
+    check.builder.SizeTables(0.01, 0.5, 0.05);
+    const Check::Result r = check.Run();
+    ASSERT_EQ(r.code, 0);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(r.max[k], k == c.order ? c.value : 0.0, 1e-9 * (1 + c.value)) << k;
+    const double on[3] = {constraint->GetG0MaxDeviation(), constraint->GetG1MaxDeviation(),
+                          constraint->GetG2MaxDeviation()};
+    EXPECT_NEAR(on[c.order], c.value, 1e-9 * (1 + c.value));
+    const double tolerance[3] = {0.01, 0.5, 0.05};
+    EXPECT_EQ(r.ok[c.order], c.value <= tolerance[c.order]);
+
+    // The same between the samples, one mid point per interval.
+    Check::Sample(constraint, 11, true, true);
+    double tol[3] = {0.0, 0.0, 0.05}, max[3] = {0.0, 0.0, 0.0};
+    const unsigned char held = check.checker->EcartContraintesMil(
+        constraint, 2, &tol[0], &tol[1], &tol[2], &max[0], &max[1], &max[2], check.plane, 1, 1);
+    EXPECT_EQ(held, c.value <= tolerance[c.order] ? 1 : 0);
+    const double mid[3] = {constraint->GetG0MidDeviation(), constraint->GetG1MidDeviation(),
+                           constraint->GetG2MidDeviation()};
+    EXPECT_NEAR(mid[c.order], c.value, 1e-9 * (1 + c.value));
+    EXPECT_NEAR(max[c.order], c.value, 1e-9 * (1 + c.value));
+    EXPECT_EQ(tol[0], 0.01);
+    for (int i = 1; i <= 10; ++i) {
+      unsigned char measured = 0;
+      const QORSurParam* uv = constraint->GetMidPoint(i, measured);
+      ASSERT_NE(uv, nullptr);
+      EXPECT_EQ(measured, 1);
+      EXPECT_NEAR(uv->GetParamU(), i - 0.5, 1e-12);
+    }
+  }
+}
+
+TEST(CurveDeviations, TheRatioTableGivesEachConstraintItsShareOfTheGap) {
+  // Gaps of 0.3, 0.1 and 0 tolerances: shares 0.75, 0.25 and 0; three equal gaps give a
+  // third each, to three decimals above level 9.
+  struct Case {
+    int level;
+    double gaps[3];
+    double shares[3];
+  };
+  for (Case c : {Case{10, {0.003, 0.001, 0.0}, {0.75, 0.25, 0.0}},
+                 Case{10, {0.001, 0.001, 0.001}, {0.333, 0.333, 0.333}},
+                 Case{5, {0.001, 0.001, 0.001}, {1.0 / 3, 1.0 / 3, 1.0 / 3}}}) {
+    SCOPED_TRACE(c.level);
+    Check check(c.level);
+    check.checker->SetLevel(c.level);
+    for (double gap : c.gaps) check.Add(Neighbour::kRaised, gap, 0);
+    check.builder.SizeTables(0.01, 0.5, 0.05);
+    double ratios[3] = {-1, -1, -1};
+    ASSERT_EQ(check.Run(ratios).code, 0);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(ratios[k], c.shares[k], 1e-12) << k;
+    EXPECT_EQ(check.builder.fitCheck, 1);
+  }
+  // No gap at all: no table.
+  Check none;
+  none.Add(Neighbour::kRaised, 0.0, 0);
+  none.builder.SizeTables(0.01, 0.5, 0.05);
+  double ratio = -1;
+  ASSERT_EQ(none.Run(&ratio).code, 0);
+  EXPECT_EQ(none.builder.fitCheck, 0);
+}
+
+TEST(CurveDeviations, AProceduralBoundaryIsMeasuredAsADisplacementOfTheSurfaceToDeform) {
+  // The surface to deform is the plane x = 5; the target moves the boundary by 0.2 along
+  // x, and so does the surface under check: no deviation, and the surface to deform was
+  // not handed out. On a surface to deform that is not a plane the samples cannot be
+  // placed: no order holds, but the other constraints are still measured.
+  for (bool planar : {true, false}) {
+    SCOPED_TRACE(planar);
+    Check check;
+    QORPlane* moved =
+        check.f.CreatePlane({5.2, 0, 0}, {0, 0, 1}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+    if (!planar) check.builder.surface = check.f.Create<qortest::Cylinder>(5.0, 20.0);
+    QORPLine* before = check.f.CreatePLine(check.plane, {0, 0}, {10, 0});
+    QORPLine* after = check.f.CreatePLine(moved, {0, 0}, {10, 0});
+    const QORCrvLimits lim(0.0, 1.0);
+    auto initial =
+        QORHolder<QORICContact>::Adopt(CreateContact(before, &lim, 0, 1, 0.01, 0.5, 0.01));
+    auto target = QORHolder<QORICContact>::Adopt(CreateContact(after, &lim, 0, 1, 0.01, 0.5, 0.01));
+    auto location = QORHolder<QORCContactLocation>::Adopt(CreateCContactLocation());
+    const unsigned char yes = 1;
+    location->SetIsProc(&yes);
+    location->SetIsBound(&yes);
+    QORCurveConstraint procedural(location.get(), target.get(), initial.get(), nullptr, nullptr);
+    check.builder.list.Append(&procedural);
+    QORCurveConstraint* raised = check.Add(Neighbour::kRaised, 0.203, 0);
+    check.builder.SizeTables(0.01, 0.5, 0.05);
+    Check::Result r{};
+    r.code = check.checker->CheckCurveConstraints(check.builder.list, moved, 0, &r.max[0],
+                                                  &r.max[1], &r.max[2], &r.ok[0], &r.ok[1],
+                                                  &r.ok[2], &r.ok[3], nullptr, nullptr);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(check.builder.handedOut, 0);
+    EXPECT_EQ(r.ok[0], planar);
+    EXPECT_EQ(r.ok[3], planar);
+    if (planar) {
+      EXPECT_NEAR(procedural.GetG0MaxDeviation(), 0.0, 1e-12);
+    }
+    // Against the moved plane the raised neighbour is 0.003 away.
+    EXPECT_NEAR(raised->GetG0MaxDeviation(), 0.003, 1e-12);
+  }
+}
+
+TEST(CurveDeviations, RefinementRaisesTheSamplesOfTheConstraintsThatMiss) {
+  struct Case {
+    int level;
+    double ratio;  // of the G0 gap to the tolerance
+    bool g1;
+    int constraints;
+    int points;  // after, from 10
+  };
+  for (Case c : {Case{10, 1.5, true, 1, 19}, Case{5, 1.5, true, 1, 13}, Case{5, 2.0, false, 1, 30},
+                 Case{5, 2.0, false, 21, 20}, Case{5, 1.0, false, 1, 10}}) {
+    SCOPED_TRACE(c.level * 1000 + c.ratio * 10 + c.constraints);
+    Check check(c.level);
+    check.checker->SetLevel(c.level);
+    const double tol = 0.25;
+    for (int k = 0; k < c.constraints; ++k) {
+      QORCurveConstraint* constraint =
+          check.Add(Neighbour::kRaised, c.ratio * tol, c.g1 ? 1 : 0, tol);
+      Check::Sample(constraint, 5, c.g1, false);
+      constraint->SetNbPoints(10);
+    }
+    check.builder.SizeTables(tol, 0.5, 0.05);
+    double max[3];
+    const bool held = check.checker->RefineConstraints(check.builder.list, check.plane, 1, &max[0],
+                                                       &max[1], &max[2], 1, 1, 1);
+    EXPECT_EQ(held, c.ratio <= 1.0);
+    EXPECT_NEAR(max[0], c.ratio * tol, 1e-12);
+    for (int k = 1; k <= c.constraints; ++k)
+      EXPECT_EQ(check.builder.list[k]->GetNbPoints(), c.points);
+  }
+}
+
+TEST(PointDeviation, TransverseCurvaturesBelowTheFloorCountAsFlat) {
+  // The gap of two normal curvatures with the flat floor s = 0.1.
+  struct Case {
+    double target, surface, gap;
+  };
+  for (Case c : {Case{0.05, -0.05, 0.0}, Case{0.5, 0.05, 0.4}, Case{-0.05, -0.3, 0.2},
+                 Case{0.5, 0.2, 0.3}}) {
+    SCOPED_TRACE(c.target);
+    EXPECT_NEAR(QORFlooredCurvatureGap(c.target, c.surface, 0.1), c.gap, 1e-15);
+  }
+  EXPECT_NEAR(QORFoldedAngleDegrees({1, 0, 0}, {std::cos(120 * kDeg), std::sin(120 * kDeg), 0}),
+              60.0, 1e-12);
+  // Mean curvatures of opposite signs are equal in size from level 1 on.
+  EXPECT_EQ(QORMeanGaussianDeviation(0.1, 0.0, -0.1, 0.0, true), 0.0);
+  EXPECT_NEAR(QORMeanGaussianDeviation(0.1, 0.0, -0.1, 0.0, false), 0.2, 1e-15);
+}
+
+}  // namespace

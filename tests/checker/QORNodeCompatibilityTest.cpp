@@ -1,0 +1,162 @@
+// G1 and G2 compatibility at a node of three constraints, and the quadric misfit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "QORCheckerFixture.h"
+#include "math/QORMathSetOfPoints.h"
+#include "support/QORTestShapes.h"
+
+using qortest::Constraint;
+using qortest::FakeBuilder;
+
+namespace {
+
+constexpr double kDeg = M_PI / 180.0;
+
+// A node whose tangents are given directly.
+QORPlateConstraintNode NodeOfTangents(const std::vector<QORMathVector>& iTangents) {
+  QORPlateConstraintNode node;
+  for (std::size_t k = 0; k < iTangents.size(); ++k)
+    node.AddConstraint(static_cast<int>(k) + 1, 1, 0.0, 0.0, {0, 0, 0}, 0.001);
+  node.ResetVectors();
+  for (std::size_t k = 0; k < iTangents.size(); ++k) {
+    QORMathVector t = iTangents[k];
+    t.Normalize();
+    node._Vectors1.SetVector(t, static_cast<int>(k));
+  }
+  return node;
+}
+
+TEST(NodeCompatibility, ThreeCurvesOfAQuadricMeetInOneCompatibleNode) {
+  // Three lines of the saddle's (u, v) through (2, 1), one of them inner: their tangents
+  // span its tangent plane and their normal curvatures are those of its second form.
+  QORGeoFactory f;
+  auto* saddle = f.Create<qortest::Saddle>(0.05, 10.0);
+  FakeBuilder builder;
+  builder.surface = saddle;
+  builder.SizeTables(0.001, 0.5, 0.01);
+  QORBuildPlateDeformControl checker(&f, nullptr, &builder, 3, 0);
+  std::vector<std::unique_ptr<Constraint>> curves;
+  const QORSurParam P(2.0, 1.0);
+  for (int k = 0; k < 3; ++k) {
+    const double a = k * 60.0 * kDeg, d = 3.0;
+    QORPLine* line =
+        f.CreatePLine(saddle, {P.GetParamU() - d * std::cos(a), P.GetParamV() - d * std::sin(a)},
+                      {P.GetParamU() + d * std::cos(a), P.GetParamV() + d * std::sin(a)});
+    curves.push_back(std::make_unique<Constraint>(line, line, 0, 0.001, 0.5, 0.01, k == 2 ? 0 : 1));
+    builder.list.Append(curves.back()->get());
+  }
+  builder.SizeTables(0.001, 0.5, 0.01);
+  ASSERT_EQ(checker.SearchIntersectionsAndIncompatibilities(builder.list), 0);
+  ASSERT_EQ(checker.GetNodes().size(), 1u);
+  QORPlateConstraintNode* node = checker.GetNodes()[0].get();
+  ASSERT_EQ(node->Size(), 3);
+
+  QORIncompatibilityList records;
+  ASSERT_EQ(checker.ComputeIncompatibilities(builder.list, records), 0);
+  EXPECT_EQ(records.Size(), 0);
+  EXPECT_EQ(builder.list[3]->GetNbG0RelaxZones(), 0);  // the inner curve is not relaxed
+
+  // The tangents found are those of the lines mapped on the saddle.
+  QORSurfaceFrame frame;
+  saddle->EvalFrame(P.GetParamU(), P.GetParamV(), 2, frame);
+  for (int k = 1; k <= 3; ++k) {
+    const double a = (node->_Indices[k] - 1) * 60.0 * kDeg;
+    QORMathVector t = std::cos(a) * frame.Su + std::sin(a) * frame.Sv;
+    t.Normalize();
+    EXPECT_NEAR((node->_Vectors1.GetVector(k - 1) - t).Norm(), 0.0, 1e-9);
+  }
+  QORMathVector N, U, V;
+  double delta = -1.0, curvatureMisfit = -1.0;
+  EXPECT_EQ(checker.CheckG1AtNode(node, N, U, V, delta), 1);
+  EXPECT_NEAR(delta, 0.0, 1e-6);
+  EXPECT_NEAR(std::fabs(N.Dot(saddle->ExactNormal(P.GetParamU(), P.GetParamV()))), 1.0, 1e-12);
+  EXPECT_NEAR(U.Dot(N), 0.0, 1e-12);
+  EXPECT_EQ(checker.CheckG2AtNode(node, N, U, V, curvatureMisfit), 1);
+  EXPECT_NEAR(curvatureMisfit, 0.0, 1e-12);
+}
+
+TEST(NodeCompatibility, TangentsOutOfOnePlaneFailG1) {
+  QORGeoFactory f;
+  FakeBuilder builder;
+  QORBuildPlateDeformControl checker(&f, nullptr, &builder, 3, 0);
+  struct Case {
+    std::vector<QORMathVector> tangents;
+    unsigned char compatible;
+    double leastDelta, mostDelta;  // degrees
+  };
+  const double t = 1.5 * kDeg;
+  const Case cases[] = {
+      // In the plane z = 0: no angle out of it.
+      {{{1, 0, 0}, {0.5, std::sqrt(0.75), 0}, {-0.5, std::sqrt(0.75), 0}}, 1, 0.0, 1e-9},
+      // Orthogonal: every plane leaves one tangent by at least asin(1/√3).
+      {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0, std::asin(1 / std::sqrt(3.0)) / kDeg, 90.0},
+      // Three tangents 120 degrees apart, all tilted 1.5 degrees the same way around the
+      // circle, lean no plane within a degree.
+      {{{std::cos(t), 0, std::sin(t)},
+        {-0.5 * std::cos(t), std::sqrt(0.75) * std::cos(t), std::sin(t)},
+        {-0.5 * std::cos(t), -std::sqrt(0.75) * std::cos(t), std::sin(t)}},
+       0,
+       1.4999,
+       1.5001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    QORPlateConstraintNode node = NodeOfTangents(c.tangents);
+    QORMathVector N, U, V;
+    double delta = -1.0;
+    EXPECT_EQ(checker.CheckG1AtNode(&node, N, U, V, delta), c.compatible);
+    EXPECT_GE(delta, c.leastDelta);
+    EXPECT_LE(delta, c.mostDelta);
+    if (c.compatible) {
+      EXPECT_NEAR(std::fabs(N.GetZ()), 1.0, 1e-12);
+    }
+  }
+  // Two constraints need no plane.
+  QORPlateConstraintNode two = NodeOfTangents({{1, 0, 0}, {0, 0, 1}});
+  QORMathVector N, U, V;
+  double delta = -1.0, misfit = 7.0;
+  EXPECT_EQ(checker.CheckG1AtNode(&two, N, U, V, delta), 1);
+  EXPECT_EQ(delta, 0.0);
+  EXPECT_EQ(checker.CheckG2AtNode(&two, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, misfit), 0);
+}
+
+TEST(NodeCompatibility, QuadricMisfitOverAPlane) {
+  // Heights on a grid over z = 0, fitted by a quadric with (6 columns) or without
+  // (5 columns, scale-aware) a constant term.
+  QORGeoFactory f;
+  FakeBuilder builder;
+  QORBuildPlateDeformControl checker(&f, nullptr, &builder, 3, 0);
+  struct Case {
+    double constant, cubic;
+    unsigned char scaleAware;
+    bool exact;
+  };
+  for (Case c : {Case{0.0, 0.0, 0, true}, Case{0.0, 0.0, 1, true}, Case{0.5, 0.0, 0, true},
+                 Case{0.5, 0.0, 1, false}, Case{0.0, 0.01, 0, false}}) {
+    SCOPED_TRACE(c.constant + c.cubic + c.scaleAware);
+    checker._XScaleCompliant = c.scaleAware;
+    QORMathSetOfPoints points(25);
+    int n = 0;
+    for (int i = -2; i <= 2; ++i)
+      for (int j = -2; j <= 2; ++j) {
+        const double x = i, y = j;
+        // Heights above the plane: the fit takes them unsigned.
+        points.SetPoint(
+            {x, y, c.constant + 0.1 * x * x + 0.02 * x * y + 0.05 * y * y + c.cubic * x * x * x},
+            n++);
+      }
+    const double misfit =
+        checker.ComputeQuadricDeviation(points, n, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    if (c.exact) {
+      EXPECT_NEAR(misfit, 0.0, 1e-9);
+    } else {
+      EXPECT_GT(misfit, 1e-3);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#pragma once
+// Holes cut in analytic surfaces, and the oracles that measure a fill against the exact
+// neighbour: boundary samples projected on the fill by a search of their own.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORPCurve.h"
+#include "geometry/QORSurface.h"
+#include "support/QORTestShapes.h"
+#include "system/QORBaseUnknown.h"
+
+namespace qorfill {
+
+/// A hole: the neighbour surface and the sides of the hole on it, as parameter lines.
+struct Hole {
+  QORHolder<qortest::AnalyticSurface> neighbour;  ///< shared with the sides that lie on it
+  std::vector<QORPCurve*> sides;
+};
+
+/// A regular polygon of n sides around (u0, v0) in the neighbour's parameters, of radius
+/// r, its first corner at the angle iPhase.
+/// The hole takes over the creator's reference on iSurf.
+inline Hole PolygonHole(QORGeoFactory& ioFactory, qortest::AnalyticSurface* iSurf, int n, double u0,
+                        double v0, double r, double iPhase = 0.0) {
+  Hole hole;
+  hole.neighbour = QORHolder<qortest::AnalyticSurface>::Adopt(iSurf);
+  std::vector<QORSurParam> corners;
+  for (int k = 0; k < n; ++k) {
+    const double a = iPhase + 2.0 * M_PI * k / n;
+    corners.emplace_back(u0 + r * std::cos(a), v0 + r * std::sin(a));
+  }
+  for (QORPLine* side : qortest::MakePolygon(ioFactory, hole.neighbour.get(), corners))
+    hole.sides.push_back(side);
+  return hole;
+}
+
+/// A cap of half-angle iHalfAngle (radians) on a sphere of radius R, at the equator.
+inline Hole SphereCap(QORGeoFactory& ioFactory, double R, int n, double iHalfAngle) {
+  return PolygonHole(ioFactory, new qortest::Sphere(R), n, 0.0, 0.0, iHalfAngle, M_PI / n);
+}
+
+/// The foot of iPoint on iSurf: the nearest of a grid of samples, then Newton steps on
+/// (S - P)·Su = (S - P)·Sv = 0, kept inside the limits.
+inline QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& iPoint) {
+  const QORUVBox& box = iSurf.GetLimits().GetBox();
+  constexpr int kGrid = 40;
+  double bestU = box.uMin, bestV = box.vMin, best = std::numeric_limits<double>::max();
+  for (int i = 0; i <= kGrid; ++i)
+    for (int j = 0; j <= kGrid; ++j) {
+      const double u = box.uMin + box.Width() * i / kGrid, v = box.vMin + box.Height() * j / kGrid;
+      const double d = iSurf.EvalPoint({u, v}).DistanceTo(iPoint);
+      if (d < best) best = d, bestU = u, bestV = v;
+    }
+  double u = bestU, v = bestV;
+  for (int it = 0; it < 30; ++it) {
+    QORMathVector su, sv, suu, suv, svv;
+    const QORSurParam p(u, v);
+    iSurf.EvalFirstDeriv(p, su, sv);
+    iSurf.EvalSecondDeriv(p, suu, suv, svv);
+    const QORMathVector r = iSurf.EvalPoint(p) - iPoint;
+    const double f = r.Dot(su), g = r.Dot(sv);
+    const double a = su.Dot(su) + r.Dot(suu), b = su.Dot(sv) + r.Dot(suv),
+                 c = sv.Dot(sv) + r.Dot(svv);
+    const double det = a * c - b * b;
+    if (std::fabs(det) < 1e-300) break;
+    const double du = (c * f - b * g) / det, dv = (a * g - b * f) / det;
+    u = std::clamp(u - du, box.uMin, box.uMax);
+    v = std::clamp(v - dv, box.vMin, box.vMax);
+    if (std::fabs(du) + std::fabs(dv) < 1e-13) break;
+  }
+  return {u, v};
+}
+
+/// The normal curvature of iSurf at iUV in the tangent direction nearest to iDirection,
+/// II(d) / I(d), signed by iNormal's side.
+inline double NormalCurvature(const QORSurface& iSurf, const QORSurParam& iUV,
+                              const QORMathVector& iDirection, const QORMathVector& iNormal) {
+  QORMathVector su, sv, suu, suv, svv;
+  iSurf.EvalFirstDeriv(iUV, su, sv);
+  iSurf.EvalSecondDeriv(iUV, suu, suv, svv);
+  const double e = su.Dot(su), f = su.Dot(sv), g = sv.Dot(sv);
+  const double det = e * g - f * f;
+  const double pu = iDirection.Dot(su), pv = iDirection.Dot(sv);
+  const double a = (g * pu - f * pv) / det, b = (e * pv - f * pu) / det;
+  QORMathVector n = su.Cross(sv);
+  n = n * (1.0 / n.Norm());
+  if (n.Dot(iNormal) < 0.0) n = n * -1.0;
+  const double second = a * a * suu.Dot(n) + 2.0 * a * b * suv.Dot(n) + b * b * svv.Dot(n);
+  const double first = a * a * e + 2.0 * a * b * f + b * b * g;
+  return second / first;
+}
+
+/// The largest gaps of the fill along the hole's sides, against the neighbour's formula.
+struct Gaps {
+  double distance = 0.0;      ///< G0
+  double angleDegrees = 0.0;  ///< G1, normals folded to [0, 90]
+  double curvature = 0.0;     ///< G2: normal curvature across the side
+};
+
+inline Gaps SampleBoundary(const QORSurface& iFill, const Hole& iHole, int iSamples = 200) {
+  Gaps gaps;
+  for (QORPCurve* side : iHole.sides) {
+    const QORCrvLimits& lim = side->GetLimits();
+    for (int k = 0; k < iSamples; ++k) {
+      // Interior samples in each side; the ends are shared with the neighbours.
+      const double t = lim.GetLow().GetParam() + lim.GetLength() * (k + 0.5) / iSamples;
+      const QORSurParam uv = side->GetSurParam(QORCrvParam(t));
+      const QORMathPoint p = iHole.neighbour->EvalPoint(uv);
+      const QORSurParam foot = Foot(iFill, p);
+      gaps.distance = std::max(gaps.distance, iFill.EvalPoint(foot).DistanceTo(p));
+      QORMathVector n;
+      if (!iFill.EvalNormal(foot, n)) continue;
+      double a = n.AngleTo(iHole.neighbour->ExactNormal(uv.GetParamU(), uv.GetParamV()));
+      if (a > 90.0) a = 180.0 - a;
+      gaps.angleDegrees = std::max(gaps.angleDegrees, a);
+      const QORMathVector normal = iHole.neighbour->ExactNormal(uv.GetParamU(), uv.GetParamV());
+      QORMathVector tangent = iHole.neighbour->EvalPoint(side->GetSurParam(QORCrvParam(t + 1e-6))) -
+                              iHole.neighbour->EvalPoint(side->GetSurParam(QORCrvParam(t - 1e-6)));
+      const QORMathVector across = normal.Cross(tangent);
+      const double kFill = NormalCurvature(iFill, foot, across, normal);
+      const double kNeighbour = NormalCurvature(*iHole.neighbour, uv, across, normal);
+      gaps.curvature = std::max(gaps.curvature, std::fabs(kFill - kNeighbour));
+    }
+  }
+  return gaps;
+}
+
+/// Whether the normal of the fill keeps one side over its parameter box (no fold).
+inline bool KeepsItsSide(const QORSurface& iFill) {
+  const QORUVBox& box = iFill.GetLimits().GetBox();
+  constexpr int kGrid = 30;
+  QORMathVector ref;
+  if (!iFill.EvalNormal({0.5 * (box.uMin + box.uMax), 0.5 * (box.vMin + box.vMax)}, ref))
+    return false;
+  for (int i = 0; i <= kGrid; ++i)
+    for (int j = 0; j <= kGrid; ++j) {
+      QORMathVector n;
+      const QORSurParam p(box.uMin + box.Width() * i / kGrid, box.vMin + box.Height() * j / kGrid);
+      if (iFill.EvalNormal(p, n) && n.Dot(ref) <= 0.0) return false;
+    }
+  return true;
+}
+
+}  // namespace qorfill

@@ -1,0 +1,139 @@
+// The mends of the initial-surface code where the plain reading would crash or mislead.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "QORCreateTryDistance.h"
+#include "QORIPContact.h"
+#include "QORPContactLocation.h"
+#include "initsurf/QORInitialSurfaceFixture.h"
+#include "operators/QORDistanceMin.h"
+#include "support/QORTestShapes.h"
+
+namespace {
+
+using Probe = QORInitialSurfaceProbe;
+constexpr double kPi = std::numbers::pi;
+
+void AddPoint(qortest::BuilderFixture& f, const QORMathPoint& p) {
+  QORPContactLocation* location = CreatePContactLocation();
+  const double xyz[3] = {p.GetX(), p.GetY(), p.GetZ()};
+  location->SetPoint(xyz);
+  QORIPContact* contact = CreateContact(p, 0.01);
+  f.builder.AddPointConstraint(location, contact, nullptr);
+  location->Release();
+  contact->Release();
+}
+
+// Curves of no length share no samples: each takes the minimum, never a count made of
+// 0 / 0.
+TEST(InitialSurfaceFaults, CurvesOfNoLengthTakeTheMinimumOfSamples) {
+  qortest::BuilderFixture f;
+  auto* point = f.factory.Adopt(new qortest::CollapsedSurface());
+  for (int k = 0; k < 2; ++k) f.AddPCurve(f.factory.CreatePLine(point, {0, 0}, {1, 1}), 0, 0);
+  for (int minimum : {0, 2, 5}) {
+    f.builder.ComputeNbPointsPerConstraint(minimum, 40, 1);
+    for (int k = 1; k <= 2; ++k)
+      EXPECT_EQ(Probe::Curves(f.builder)[k]->GetNbPoints(), std::max(minimum, 3)) << minimum;
+  }
+}
+
+// From level 2 a plane of the normals that could not be made (here a missing cloud) is
+// the computation's answer, not a verification of nothing.
+TEST(InitialSurfaceFaults, NormalMethodWithoutPlaneAnswersItsCode) {
+  qortest::BuilderFixture f;
+  f.builder.SetLevel(2);
+  QORPlane* support =
+      f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+  f.AddPCurve(f.factory.CreatePLine(support, {0, 0}, {10, 0}), 1);
+  f.AddPCurve(f.factory.CreatePLine(support, {10, 0}, {0, 10}), 1);
+  f.AddPCurve(f.factory.CreatePLine(support, {0, 10}, {0, 0}), 1);
+  Probe::SetJoined(f.builder, 1);
+  Probe::Clouds(f.builder).Append(nullptr);
+  EXPECT_EQ(f.builder.ComputeSurfinit(), 1);
+  Probe::Clouds(f.builder).RemoveAll();
+}
+
+// A bound whose location has no PCurve yet is skipped: the angle is measured from the
+// bound that has one. P − Q = (0, 3, 4) against the normal z: acos(4/5).
+TEST(InitialSurfaceFaults, AngleFromNearestBoundarySkipsABoundWithoutPCurve) {
+  qortest::BuilderFixture f;
+  QORPlane* plane =
+      f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+  Probe::SetSurfInit(f.builder, plane);
+  f.AddLine({0, 20, 0}, {10, 20, 0});  // no PCurve
+  QORPLine* side = f.factory.CreatePLine(plane, {0, 0}, {10, 0});
+  f.AddPCurve(side, 0);
+  const QORCrvLimits limits = side->GetLimits();
+  Probe::Curves(f.builder)[2]->GetLocation()->SetPCurve(side, &limits);
+  EXPECT_NEAR(f.builder.AngleFromNearestBoundary({5, 3, 4}), std::acos(4.0 / 5.0) * 180.0 / kPi,
+              1e-6);
+}
+
+// Every bound ignored: there is no nearest boundary point, so no point is near the
+// border. The point straight above the origin would otherwise be judged against the
+// origin itself and refused.
+TEST(InitialSurfaceFaults, NoBorderTestWithoutABoundToMeasure) {
+  qortest::BuilderFixture f;
+  QORPlane* plane =
+      f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+  f.builder.SetInitialSurface(plane, 0);
+  f.AddLine({-20, -20, 0}, {20, -20, 0}, 1);
+  f.AddLine({-20, -10, 0}, {20, 20, 0}, 0);
+  f.builder.SetCurveConstraintInactive(1, 1);
+  AddPoint(f, {0, 0, 5});
+  EXPECT_EQ(f.builder.ProjectConstraints(), 0);
+  EXPECT_EQ(Probe::PointsProjected(f.builder), 1);
+  EXPECT_EQ(Probe::PointsSeen(f.builder), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The end of a cylinder closed tangentially
+// ---------------------------------------------------------------------------------------
+
+// The plane of the end circle sees the cylinder's normals at right angles: it is refused,
+// the initial surface is recomputed, and the fill meets the cylinder within twice the
+// tolerances at 200 samples. The builder's own point above the plane does not stay.
+TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
+  constexpr double kRadius = 50.0, kHeight = 100.0;
+  for (int level : {1, 3, 4}) {
+    qortest::BuilderFixture f;
+    f.builder.SetLevel(level);
+    auto* cylinder = f.factory.Adopt(new qortest::Cylinder(kRadius, kHeight));
+    QORPLine* rim = f.factory.CreatePLine(cylinder, {0.0, kHeight}, {2 * kPi, kHeight});
+    f.AddPCurve(rim, 1);
+    ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 0) << level;
+    // The plane of the rim, seen by the cylinder's normals at right angles.
+    EXPECT_NEAR(Probe::AngleNormals(f.builder), 90.0, 1e-6);
+    EXPECT_LE(Probe::AnglePoints(f.builder), 1e-6);
+    EXPECT_EQ(Probe::PlaneAccepted(f.builder), 0);
+
+    ASSERT_EQ(f.builder.Run(), 0) << level;
+    EXPECT_EQ(Probe::PhaseOfLoading(f.builder), 3);  // the final run after the phases
+    EXPECT_EQ(Probe::NbPointConstraints(f.builder), 0);
+    EXPECT_EQ(Probe::NbConstraintPoints(f.builder), 0);
+    QORSurface* fill = f.builder.GetSurface();
+    ASSERT_TRUE(fill);
+    std::unique_ptr<QORDistanceMinPtSur> distance(QORCreateTryDistance(
+        &f.factory, f.config, {kRadius, 0, kHeight}, fill, 0, QORSkillRunByCaller));
+    double worstGap = 0.0, worstAngle = 0.0;
+    for (int k = 0; k < 200; ++k) {
+      const double u = 2 * kPi * (k + 0.5) / 200;
+      const QORMathPoint p(kRadius * std::cos(u), kRadius * std::sin(u), kHeight);
+      distance->SetPoint(p);
+      distance->Run();
+      worstGap = std::max(worstGap, distance->GetDistance());
+      QORMathVector n;
+      fill->EvalNormal(distance->GetSurParam(), n);
+      double a = n.AngleTo(cylinder->ExactNormal(u, kHeight));
+      worstAngle = std::max(worstAngle, a > 90.0 ? 180.0 - a : a);
+    }
+    EXPECT_LE(worstGap, 2 * 0.01) << level;
+    EXPECT_LE(worstAngle, 2 * 0.5) << level;
+  }
+}
+
+}  // namespace
+

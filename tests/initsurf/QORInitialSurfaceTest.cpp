@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "QORIPContact.h"
+#include "QORPContactLocation.h"
+#include "geometry/QORNurbsSurface.h"
+#include "initsurf/QORInitialSurfaceFixture.h"
+#include "math/QORMathSetOfPoints.h"
+#include "support/QORTestShapes.h"
+
+namespace {
+
+using Probe = QORInitialSurfaceProbe;
+constexpr double kPi = std::numbers::pi;
+
+// A plane of space with an orthonormal frame, to draw polygons in.
+struct TiltedPlane {
+  QORMathPoint origin{10.0, 20.0, 30.0};
+  QORMathVector normal = QORMathVector(1.0, 2.0, 3.0) / std::sqrt(14.0);
+  QORMathVector e1 = QORMathVector(2.0, -1.0, 0.0) / std::sqrt(5.0);
+  QORMathVector e2 = normal.Cross(e1);
+  QORMathPoint At(double x, double y) const { return origin + x * e1 + y * e2; }
+  std::vector<QORMathPoint> Polygon(int iSides, double iRadius) const {
+    std::vector<QORMathPoint> corners;
+    for (int k = 0; k < iSides; ++k)
+      corners.push_back(
+          At(iRadius * std::cos(2 * kPi * k / iSides), iRadius * std::sin(2 * kPi * k / iSides)));
+    return corners;
+  }
+};
+
+double Distance(const TiltedPlane& iPlane, const QORMathPoint& p) {
+  return std::fabs((p - iPlane.origin).Dot(iPlane.normal));
+}
+
+// A planar polygon: the computed plane is the hole's own, the plane itself is the
+// result and nothing is solved.
+TEST(InitialSurface, PlanarPolygonIsItsOwnResult) {
+  const TiltedPlane tilted;
+  for (int sides : {3, 5, 8}) {
+    qortest::BuilderFixture f;
+    const auto corners = tilted.Polygon(sides, 40.0);
+    f.AddPolygon(corners);
+    ASSERT_EQ(f.builder.Run(), 0) << sides;
+    EXPECT_EQ(Probe::SurfInitIsResult(f.builder), 1);
+    EXPECT_EQ(Probe::PlateFE(f.builder), nullptr);
+    EXPECT_EQ(Probe::NurbsResult(f.builder), nullptr);
+    QORSurface* result = f.builder.GetSurface();
+    ASSERT_TRUE(result);
+    // Dense samples of the result lie in the hole's plane, and the polygon's corners are
+    // points of the result.
+    const QORUVBox box = result->GetLimits().GetBox();
+    for (int a = 0; a <= 20; ++a)
+      for (int b = 0; b <= 20; ++b)
+        EXPECT_LE(Distance(tilted, result->EvalPoint({box.uMin + a * box.Width() / 20,
+                                                      box.vMin + b * box.Height() / 20})),
+                  1e-9);
+    for (const QORMathPoint& corner : corners) {
+      QORMathVector n;
+      result->EvalNormal({box.uMin, box.vMin}, n);
+      EXPECT_NEAR(std::fabs(n.Dot(tilted.normal)), 1.0, 1e-12);
+      EXPECT_LE(Distance(tilted, corner), 1e-9);
+    }
+  }
+}
+
+// With one side left out of the plane's sampling, the plane still goes through the
+// others only: the unfilled slots of that side take no part in it.
+TEST(InitialSurface, PlaneThroughTheSampledPointsOnly) {
+  const TiltedPlane tilted;
+  qortest::BuilderFixture f;
+  f.builder.SetLevel(2);
+  f.AddPolygon(tilted.Polygon(5, 40.0));
+  f.builder.IsInitialSurfacePlane();
+  Probe::Curves(f.builder)[3]->SetIgnored(1);  // as a failed projection leaves it
+  ASSERT_EQ(f.builder.ComputeSurfinit(), 0);
+  const QORMathSetOfPoints* points = Probe::PlanePoints(f.builder);
+  ASSERT_TRUE(points);
+  EXPECT_EQ(points->GetNumberOfPoints(), 4 * 20);
+  for (int k = 0; k < points->GetNumberOfPoints(); ++k)
+    EXPECT_LE(Distance(tilted, points->GetPoint(k)), 1e-9);
+  EXPECT_NEAR(std::fabs(Probe::InitialPlane(f.builder).GetNormal().Dot(tilted.normal)), 1.0, 1e-12);
+}
+
+// More inactive constraints than constraints on a support: the subset of the supports'
+// points is empty, not of a negative size, and the plane is the circle's.
+TEST(InitialSurface, InactiveConstraintsDoNotUnderflowTheSubset) {
+  const TiltedPlane tilted;
+  qortest::BuilderFixture f;
+  f.builder.SetLevel(3);
+  QORCurve* circle = f.factory.CreateCircle(tilted.origin, tilted.normal, tilted.e1, 30.0,
+                                            QORCrvLimits(0.0, 2 * kPi * 30.0));
+  const QORCrvLimits limits = circle->GetLimits();
+  QORICContact* contact = CreateContact(circle, &limits, 0.01);
+  QORCContactLocation* location = CreateCContactLocation();
+  const unsigned char bound = 1;
+  location->SetCurve(circle, &limits);
+  location->SetIsBound(&bound);
+  f.builder.AddCurveConstraint(location, contact, nullptr);
+  location->Release();
+  contact->Release();
+  f.AddLine(tilted.At(0, 0) + 5.0 * tilted.normal, tilted.At(1, 1) + 9.0 * tilted.normal, 0);
+  f.AddLine(tilted.At(2, 0) + 5.0 * tilted.normal, tilted.At(3, 1) + 9.0 * tilted.normal, 0);
+  f.builder.SetCurveConstraintInactive(2, 1);
+  f.builder.SetCurveConstraintInactive(3, 1);
+  ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 1);
+  EXPECT_NEAR(std::fabs(Probe::InitialPlane(f.builder).GetNormal().Dot(tilted.normal)), 1.0, 1e-12);
+  EXPECT_EQ(Probe::SurfInitIsResult(f.builder), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// A lone cloud
+// ---------------------------------------------------------------------------------------
+
+TEST(CloudParameterisation, AffineFitReturnsItsOriginAndDirections) {
+  const QORMathPoint o(3.0, -2.0, 7.0);
+  const QORMathVector a(1.0, 0.5, -0.25), b(-0.3, 2.0, 0.75);
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> param(-5.0, 5.0);
+  std::vector<QORMathPoint> points;
+  std::vector<QORSurParam> uv;
+  for (int k = 0; k < 40; ++k) {
+    const double u = param(random), v = param(random);
+    uv.emplace_back(u, v);
+    points.push_back(o + u * a + v * b);
+  }
+  qortest::BuilderFixture f;
+  f.AddCloud(points, uv);
+  QORMathPoint origin;
+  QORMathVector first, second;
+  ASSERT_EQ(f.builder.SolveInitSurfaceFit(Probe::Clouds(f.builder)[1], origin, first, second), 0);
+  EXPECT_NEAR(origin.DistanceTo(o), 0.0, 1e-9);
+  EXPECT_NEAR((first - a).Norm(), 0.0, 1e-9);
+  EXPECT_NEAR((second - b).Norm(), 0.0, 1e-9);
+
+  // At level 11 the initial surface is the plane of that fit: it holds every point.
+  f.builder.SetLevel(11);
+  ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 1);
+  QORSurface* plane = Probe::SurfInit(f.builder);
+  ASSERT_TRUE(plane && plane->IsAKindOf("QORPlane"));
+  for (const QORMathPoint& p : points)
+    EXPECT_LE(std::fabs(static_cast<QORPlane*>(plane)->GetMathPlane().SignedDistanceTo(p)), 1e-9);
+}
+
+// At other levels the initial surface is constant at the points' centre over their box.
+TEST(CloudParameterisation, ConstantSurfaceAtTheCentre) {
+  qortest::BuilderFixture f;
+  f.builder.SetLevel(5);
+  f.AddCloud({{0, 0, 0}, {4, 0, 1}, {4, 2, 2}, {0, 2, 3}}, {{0, 0}, {2, 0}, {2, 1}, {0, 1}});
+  ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 1);
+  QORSurface* surface = Probe::SurfInit(f.builder);
+  ASSERT_TRUE(surface && surface->IsAKindOf("QORNurbsSurface"));
+  for (double u : {0.0, 1.0, 2.0})
+    EXPECT_NEAR(surface->EvalPoint({u, 0.5}).DistanceTo({2.0, 1.0, 1.5}), 0.0, 1e-12);
+  const QORUVBox box = surface->GetLimits().GetBox();
+  const double c = 0.01 * 1.0 + 100 * f.factory.GetTolerance().GetResolution();
+  EXPECT_NEAR(box.uMin, -c, 1e-12);
+  EXPECT_NEAR(box.vMax, 1.0 + c, 1e-12);
+}
+
+// A cloud without a point to average, or (from level 12, where no margin widens the box)
+// with a single v, cannot be parameterised: the answer says so.
+TEST(CloudParameterisation, RefusedWithoutAnExtent) {
+  struct Case {
+    int level;
+    std::vector<QORSurParam> uv;
+    bool filterAll;
+  };
+  const Case cases[] = {{5, {{0, 0}, {1, 0}, {2, 0}}, true}, {12, {{0, 0}, {1, 0}, {2, 0}}, false}};
+  for (const Case& k : cases) {
+    qortest::BuilderFixture f;
+    f.builder.SetLevel(k.level);
+    QORIPowerCldPolygon* cloud = f.AddCloud({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, k.uv);
+    if (k.filterAll)
+      for (int i = 0; i < 3; ++i) cloud->SetIsFiltered(i, 1);
+    EXPECT_EQ(f.builder.Parameterization(), 1) << k.level;
+    EXPECT_EQ(Probe::SurfInit(f.builder), nullptr);
+  }
+}
+
+// The filter thins the points in (u, v) the same wherever their box lies.
+TEST(FilterConstraintPoints, SameSamplesWhateverTheBoxPosition) {
+  std::vector<QORMathPoint> points;
+  std::vector<QORSurParam> uv;
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) {
+      points.emplace_back(i, j, 0.0);
+      uv.emplace_back(i, j);
+      if ((i + j) % 7 == 0) {  // a twin 0.01 away, below the minimal step of 10^-2.5 × 10
+        points.emplace_back(i + 0.01, j, 0.0);
+        uv.emplace_back(i + 0.01, j);
+      }
+    }
+  std::vector<std::vector<unsigned char>> excluded;
+  for (double shift : {0.0, -1000.0, 500.0}) {
+    std::vector<QORSurParam> shifted;
+    for (const QORSurParam& p : uv)
+      shifted.emplace_back(p.GetParamU() + shift, p.GetParamV() + shift);
+    qortest::BuilderFixture f;
+    f.AddCloud(points, shifted);
+    ASSERT_EQ(f.builder.FilterConstraintPoints(), 0);
+    std::vector<unsigned char> flags;
+    for (int k = 0; k < static_cast<int>(points.size()); ++k) {
+      unsigned char flag = 9;
+      Probe::Clouds(f.builder)[1]->GetIsExcluded(k, &flag);
+      flags.push_back(flag);
+    }
+    excluded.push_back(flags);
+  }
+  // Of each pair the lower index goes: the grid point before its twin.
+  int expected = 0;
+  for (std::size_t k = 0; k + 1 < uv.size(); ++k)
+    if (uv[k + 1].GetParamU() - uv[k].GetParamU() == 0.01 ||
+        std::fabs(uv[k + 1].GetParamU() - uv[k].GetParamU() - 0.01) < 1e-12) {
+      EXPECT_EQ(excluded[0][k], 1) << k;
+      ++expected;
+    }
+  EXPECT_EQ(std::count(excluded[0].begin(), excluded[0].end(), 1), expected);
+  EXPECT_EQ(excluded[1], excluded[0]);
+  EXPECT_EQ(excluded[2], excluded[0]);
+}
+
+}  // namespace
