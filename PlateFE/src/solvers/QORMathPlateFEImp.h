@@ -23,7 +23,7 @@ class QORTolerance;
 ///
 /// The non-linear and parameter-optimising solvers derive from this class: every
 /// operation is virtual and the members below are theirs too.
-class QOR_MORVANE_API QORMathPlateFEImp : public QORMathPlateFE {
+class QORMathPlateFEImp : public QORMathPlateFE {
  public:
   QORMathPlateFEImp(int iDegreeU, int iDegreeV, int iEnergyOrder);
   ~QORMathPlateFEImp() override;
