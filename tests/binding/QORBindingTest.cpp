@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "AIXGEOPLATEExt.h"
+#include "frame/src/binding/AIXGEOPLATEExt.h"
 #include "QORFillingDebugOptions.h"
 #include "QORGeoFilling.h"
 #include "QORIJYXGeoFillingImpl.h"
