@@ -22,9 +22,7 @@ class QORHYXOperatorItfImpl : public Itf {
   QORHYXOperatorItfImpl(Op& iOperator, QORHYXItfDestrBehavior iBehavior) {
     _Data.Initialize(*this, iOperator, iBehavior);
   }
-  ~QORHYXOperatorItfImpl() override {
-    if (QORHYXVirtual* owned = _Data.Remove(*this)) delete owned;
-  }
+  ~QORHYXOperatorItfImpl() override { delete _Data.Remove(*this); }
   QORHYXOperatorItfImpl(const QORHYXOperatorItfImpl&) = delete;
   QORHYXOperatorItfImpl& operator=(const QORHYXOperatorItfImpl&) = delete;
 
