@@ -1,7 +1,9 @@
 #include "engines/QORMathPlateFunction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "engines/QORMathPlateFunctionKernel.h"
 #include "engines/QORMathPlateFunctionSpline.h"
@@ -53,6 +55,15 @@ class QORMathPlateFunctionView final : public QORMathPlateFunction {
   QORHolder<QORMathPlateFunction> _Source;
 };
 
+// By point, then by orders: an order of its own, so that a function and its loaded copy
+// sum alike.
+void SortByPoint(std::vector<QORMathPlateCentre>& ioCentres) {
+  std::stable_sort(ioCentres.begin(), ioCentres.end(),
+                   [](const QORMathPlateCentre& p, const QORMathPlateCentre& q) {
+                     return std::tie(p.x, p.y, p.a, p.b) < std::tie(q.x, q.y, q.a, q.b);
+                   });
+}
+
 bool AllFinite(std::span<const double> iValues) {
   for (double d : iValues)
     if (!std::isfinite(d)) return false;
@@ -81,19 +92,33 @@ QORMathPlateSpline::QORMathPlateSpline(int iDegree, const QORMathPlateScaling& i
       _Polynomial(std::move(iPolynomial)) {
   QOR_REQUIRE(iDegree >= K::kMinDegree && iDegree <= K::kMaxDegree);
   QOR_REQUIRE(static_cast<int>(_Polynomial.size()) == K::NumberOfMonomials(iDegree));
+  SortByPoint(_Centres);
 }
 
 QORMathVector QORMathPlateSpline::EvalValue(double iU, double iV) const {
   return EvalDerivative(iU, iV, 0, 0);
 }
 
+// The centres are sorted by point: the centres at one point share its logarithm and powers.
 QORMathVector QORMathPlateSpline::EvalDerivative(double iU, double iV, int iI, int iJ) const {
   QOR_REQUIRE(iI >= 0 && iI <= kMaxOrder && iJ >= 0 && iJ <= kMaxOrder);
   if (_Degree == 0) return {};
   const double x = (iU - _Scaling.u0) * _Scaling.su, y = (iV - _Scaling.v0) * _Scaling.sv;
   QORMathVector sum;
-  for (const QORMathPlateCentre& c : _Centres)
-    sum += K::Derivative(_Degree, c.a + iI, c.b + iJ, x - c.x, y - c.y) * c.c;
+  int a[K::kMaxDerivativesAtOnce], b[K::kMaxDerivativesAtOnce];
+  double values[K::kMaxDerivativesAtOnce];
+  for (std::size_t first = 0; first < _Centres.size();) {
+    const QORMathPlateCentre& c0 = _Centres[first];
+    std::size_t last = first;
+    int n = 0;
+    for (; last < _Centres.size() && n < K::kMaxDerivativesAtOnce && _Centres[last].x == c0.x &&
+           _Centres[last].y == c0.y;
+         ++last, ++n)
+      a[n] = _Centres[last].a + iI, b[n] = _Centres[last].b + iJ;
+    K::Derivatives(_Degree, x - c0.x, y - c0.y, n, a, b, values);
+    for (int k = 0; k < n; ++k) sum += values[k] * _Centres[first + k].c;
+    first = last;
+  }
   for (int k = 0; k < static_cast<int>(_Polynomial.size()); ++k) {
     int p = 0, q = 0;
     K::MonomialExponents(k, p, q);
@@ -149,6 +174,7 @@ int QORMathPlateSpline::Load(std::span<const int> iIntegers, std::span<const dou
   const double* d = &iDoubles[kDoubleHeader + kDoublesPerCentre * n];
   for (std::size_t k = 0; k < monomials; ++k)
     polynomial[k] = {d[3 * k], d[3 * k + 1], d[3 * k + 2]};
+  SortByPoint(centres);
   _Degree = degree;
   _Scaling = scaling;
   _Centres = std::move(centres);

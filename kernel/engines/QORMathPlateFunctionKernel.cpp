@@ -1,5 +1,6 @@
 #include "engines/QORMathPlateFunctionKernel.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -18,16 +19,28 @@ struct Term {
   int p = 0, q = 0, s = 0;
   int e = 0;
 };
-using Expression = std::vector<Term>;
+// The terms of one derivative, with the extents of their powers.
+struct Expression {
+  std::vector<Term> terms;
+  int maxP = 0, maxQ = 0, minS = 0, maxS = 0;
+  void SetExtents() {
+    if (terms.empty()) return;
+    minS = maxS = terms.front().s;
+    for (const Term& t : terms) {
+      maxP = std::max(maxP, t.p), maxQ = std::max(maxQ, t.q);
+      minS = std::min(minS, t.s), maxS = std::max(maxS, t.s);
+    }
+  }
+};
 
 // d/dx of x^p y^q ρ^s L^e: p x^(p−1)…, 2s x^(p+1) ρ^(s−1) L^e, and 2e x^(p+1) ρ^(s−1) from
 // d/dx log ρ = 2x/ρ; likewise in y.
-Expression Differentiate(const Expression& iTerms, bool iInX) {
+Expression Differentiate(const Expression& iExpression, bool iInX) {
   std::map<std::tuple<int, int, int, int>, double> sum;
   auto add = [&](double c, int p, int q, int s, int e) {
     if (c != 0.0) sum[{p, q, s, e}] += c;
   };
-  for (const Term& t : iTerms) {
+  for (const Term& t : iExpression.terms) {
     const int n = iInX ? t.p : t.q;
     const int dp = iInX ? 1 : 0, dq = iInX ? 0 : 1;
     if (n > 0) add(t.c * n, t.p - dp, t.q - dq, t.s, t.e);
@@ -37,7 +50,9 @@ Expression Differentiate(const Expression& iTerms, bool iInX) {
   Expression result;
   for (const auto& [key, c] : sum)
     if (c != 0.0)
-      result.push_back({c, std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)});
+      result.terms.push_back(
+          {c, std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)});
+  result.SetExtents();
   return result;
 }
 
@@ -49,7 +64,8 @@ class Tables {
   Tables() {
     for (int m = kMinDegree; m <= kMaxDegree; ++m) {
       auto& table = _Tables[m - kMinDegree];
-      table[0][0] = {{0.5, 0, 0, m - 1, 1}};
+      table[0][0].terms = {{0.5, 0, 0, m - 1, 1}};
+      table[0][0].SetExtents();
       for (int a = 0; a < kOrders; ++a)
         for (int b = 0; a + b < kOrders; ++b) {
           if (a == 0 && b == 0) continue;
@@ -81,9 +97,9 @@ double DirectionalMean(int p, int q) {
   return mean;
 }
 
-double AtOrigin(const Expression& iTerms) {
+double AtOrigin(const Expression& iExpression) {
   double value = 0.0;
-  for (const Term& t : iTerms)
+  for (const Term& t : iExpression.terms)
     if (t.p + t.q + 2 * t.s == 0 && t.e == 0) value += t.c * DirectionalMean(t.p, t.q);
   return value;
 }
@@ -96,24 +112,47 @@ double Power(double x, int n) {
 
 }  // namespace
 
-double Derivative(int iDegree, int iA, int iB, double iX, double iY) {
+void Derivatives(int iDegree, double iX, double iY, int iCount, const int* iA, const int* iB,
+                 double* oValues) {
   QOR_REQUIRE(iDegree >= kMinDegree && iDegree <= kMaxDegree);
-  QOR_REQUIRE(iA >= 0 && iB >= 0 && iA + iB <= kMaxTotalOrder);
-  const Expression& terms = TheTables().Get(iDegree, iA, iB);
+  const Tables& tables = TheTables();
+  const Expression* e[kMaxDerivativesAtOnce];
+  QOR_REQUIRE(iCount >= 0 && iCount <= kMaxDerivativesAtOnce);
+  int maxP = 0, maxQ = 0, minS = iDegree - 1, maxS = iDegree - 1;
+  for (int k = 0; k < iCount; ++k) {
+    QOR_REQUIRE(iA[k] >= 0 && iB[k] >= 0 && iA[k] + iB[k] <= kMaxTotalOrder);
+    e[k] = &tables.Get(iDegree, iA[k], iB[k]);
+    maxP = std::max(maxP, e[k]->maxP), maxQ = std::max(maxQ, e[k]->maxQ);
+    minS = std::min(minS, e[k]->minS), maxS = std::max(maxS, e[k]->maxS);
+  }
   const double rho = iX * iX + iY * iY;
-  if (rho == 0.0) return AtOrigin(terms);
+  if (rho == 0.0) {
+    for (int k = 0; k < iCount; ++k) oValues[k] = AtOrigin(*e[k]);
+    return;
+  }
+  // One logarithm and one set of powers for every derivative at the point:
+  // x^0..maxP, y^0..maxQ, ρ^minS..maxS.
   const double log = std::log(rho);
-  // Powers of x, y and ρ to the extents the tables reach (ρ from k − kMaxTotalOrder to k).
   std::array<double, kOrders + 1> xp, yp;
   xp[0] = yp[0] = 1.0;
-  for (int n = 1; n <= kOrders; ++n) xp[n] = xp[n - 1] * iX, yp[n] = yp[n - 1] * iY;
-  const double inverse = 1.0 / rho;
-  double value = 0.0;
-  for (const Term& t : terms) {
-    const double rs = t.s >= 0 ? Power(rho, t.s) : Power(inverse, -t.s);
-    const double term = t.c * xp[t.p] * yp[t.q] * rs;
-    value += t.e ? term * log : term;
+  for (int n = 1; n <= maxP; ++n) xp[n] = xp[n - 1] * iX;
+  for (int n = 1; n <= maxQ; ++n) yp[n] = yp[n - 1] * iY;
+  std::array<double, kOrders + 2> rp;
+  rp[0] = minS >= 0 ? Power(rho, minS) : Power(1.0 / rho, -minS);
+  for (int n = 1; n <= maxS - minS; ++n) rp[n] = rp[n - 1] * rho;
+  for (int k = 0; k < iCount; ++k) {
+    double value = 0.0;
+    for (const Term& t : e[k]->terms) {
+      const double term = t.c * xp[t.p] * yp[t.q] * rp[t.s - minS];
+      value += t.e ? term * log : term;
+    }
+    oValues[k] = value;
   }
+}
+
+double Derivative(int iDegree, int iA, int iB, double iX, double iY) {
+  double value = 0.0;
+  Derivatives(iDegree, iX, iY, 1, &iA, &iB, &value);
   return value;
 }
 

@@ -26,6 +26,12 @@ constexpr int MaxConditionOrder(int iDegree) {
 /// the finite part: the logarithm and the negative powers dropped, the terms of degree 0
 /// averaged over the directions.
 double Derivative(int iDegree, int iA, int iB, double iX, double iY);
+/// The most derivatives that Derivatives takes at once.
+inline constexpr int kMaxDerivativesAtOnce = 32;
+/// oValues[k] := ∂x^iA[k] ∂y^iB[k] φ at (x, y) for k < iCount (at most
+/// kMaxDerivativesAtOnce), sharing the logarithm and the powers of the point.
+void Derivatives(int iDegree, double iX, double iY, int iCount, const int* iA, const int* iB,
+                 double* oValues);
 
 /// The number of monomials x^p y^q of degree below m, in the order of degree, then of
 /// falling p: 1, x, y, x², xy, y², ...

@@ -42,7 +42,7 @@ class QOR_KERNEL_API QORMathPlateSolver {
 
   /// Solves for everything loaded since the last reset, with the plate degree iDegree
   /// (2 to 8) and the anisotropy iAnisotropy (> 0). The previous solution is dropped first.
-  /// Success is reported only when every condition is met to kResidualTolerance of its size.
+  /// Success is reported only when every condition is met to kResidualTolerance.
   /// Nothing loaded gives the zero function.
   /// @return 0; 1 when refused (degree, anisotropy, a derivative the degree does not hold, a
   /// point not finite); 2 when the system is singular or its residuals are not small.
@@ -65,9 +65,12 @@ class QOR_KERNEL_API QORMathPlateSolver {
   /// given: HandOver gives one to keep); null before it and after a failure or a reset.
   virtual QORMathPlateFunction* GetPlateFunction() const;
 
-  /// A condition is met when its residual is at most this fraction of its size (the
-  /// largest of its target and of the contributions it sums).
-  static constexpr double kResidualTolerance = 1e-8;
+  /// A condition is met when its residual, measured in twice the working precision, is at
+  /// most this fraction of the largest target (every condition divided by the size of its
+  /// weights, so that targets of all orders compare). Well-spread data are met to about
+  /// 1e-14; curvature conditions at close samples, whose system is the worst conditioned,
+  /// to about 1e-8 after refinement: beyond this, the system has lost its conditions.
+  static constexpr double kResidualTolerance = 1e-6;
 
  private:
   struct State;

@@ -23,9 +23,37 @@ constexpr double kPolynomialRank = 1e-9;
 // added to the kernel's diagonal with the sign that makes it definite, which splits the
 // work between repeated conditions and meets conflicting ones in the mean.
 constexpr double kRegularisation = 1e-11;
+// Refinements of an exact solve whose residuals are not yet small.
+constexpr int kRefinementSteps = 3;
 
 double Sign(int iOrder) {
   return iOrder % 2 == 0 ? 1.0 : -1.0;
+}
+
+// b − Σ_j a_j x_j as if in twice the working precision: products split exactly (Dekker),
+// sums with their rounding errors carried (Knuth). The residual of an ill-conditioned
+// system is then its own, not the rounding of the products.
+void TwoSum(double a, double b, double& s, double& e) {
+  s = a + b;
+  const double z = s - a;
+  e = (a - (s - z)) + (b - z);
+}
+void TwoProduct(double a, double b, double& p, double& e) {
+  constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+  p = a * b;
+  const double ca = kSplitter * a, cb = kSplitter * b;
+  const double ah = ca - (ca - a), al = a - ah, bh = cb - (cb - b), bl = b - bh;
+  e = al * bl - (((p - ah * bh) - al * bh) - ah * bl);
+}
+double CompensatedResidual(const double* iRow, const double* iX, int iSize, double iB) {
+  double sum = iB, carry = 0.0;
+  for (int j = 0; j < iSize; ++j) {
+    double p = 0.0, pe = 0.0, se = 0.0;
+    TwoProduct(-iRow[j], iX[j], p, pe);
+    TwoSum(sum, p, sum, se);
+    carry += se + pe;
+  }
+  return sum + carry;
 }
 
 QORMathVector TargetOf(const QORMathPlateSource& iSource) {
@@ -70,18 +98,28 @@ int QORMathPlateSystem::Build(QORMathPlateConditions iConditions, int iDegree,
   return Factorise(false) == 0 ? 0 : Factorise(true);
 }
 
+// In scaled coordinates a derivative of orders (a, b) weighs su^a sv^b; each condition is
+// then divided by the sum W_f of its weights, so that every row of the system has the same
+// size whatever its order (a symmetric equilibration: the targets are divided alike).
 void QORMathPlateSystem::ScaleConditions() {
   _Terms.clear();
   _First.assign(1, 0);
+  _Norms.clear();
   for (const QORMathPlateCondition& c : _Conditions.list) {
+    double norm = 0.0;
+    const std::size_t first = _Terms.size();
     for (const QORMathPlateTerm& t : c.terms) {
       ScaledTerm s;
       s.x = (t.uv[0] - _Scaling.u0) * _Scaling.su;
       s.y = (t.uv[1] - _Scaling.v0) * _Scaling.sv;
       s.w = t.weight * std::pow(_Scaling.su, t.a) * std::pow(_Scaling.sv, t.b);
       s.a = t.a, s.b = t.b, s.channel = t.channel;
+      norm += std::abs(s.w);
       _Terms.push_back(s);
     }
+    if (!(norm > 0.0)) norm = 1.0;
+    for (std::size_t i = first; i < _Terms.size(); ++i) _Terms[i].w /= norm;
+    _Norms.push_back(norm);
     _First.push_back(static_cast<int>(_Terms.size()));
   }
 }
@@ -166,21 +204,31 @@ QORMathPlateSystem::Columns QORMathPlateSystem::Targets() const {
   Columns b(columns, std::vector<double>(_Size, 0.0));
   for (int f = 0; f < _Count; ++f) {
     const QORMathVector t = QORMathPlateTarget(_Conditions.list[f], _Conditions.coupled);
-    for (int c = 0; c < columns; ++c) b[c][f] = t[c];
+    for (int c = 0; c < columns; ++c) b[c][f] = t[c] / _Norms[f];
   }
   return b;
 }
 
+// The exact factorisation is refined (r = b − M x, M d = r, x += d), which brings the
+// residual of an ill-conditioned system down to the rounding of the products; the
+// regularised one is not, as it would chase what its shift left on purpose.
 int QORMathPlateSystem::Solve(QORHolder<QORMathPlateFunction>& oFunction) {
   oFunction.reset();
   const Columns b = Targets();
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!_LU.IsFactorized()) return 2;
     Columns x = b;
-    std::vector<double*> pointers;
-    for (auto& column : x) pointers.push_back(column.data());
-    if (_LU.Solve(static_cast<int>(pointers.size()), pointers.data()) == 0 &&
-        ResidualsAreSmall(x, b)) {
+    bool solved = LUSolve(x);
+    for (int step = 0; solved && !ResidualsAreSmall(x, b); ++step) {
+      if (_Regularised || step == kRefinementSteps) {
+        solved = false;
+        break;
+      }
+      Columns d = Residuals(x, b);
+      solved = LUSolve(d);
+      for (std::size_t c = 0; solved && c < x.size(); ++c)
+        for (int j = 0; j < _Size; ++j) x[c][j] += d[c][j];
+    }
+    if (solved) {
       oFunction = MakeFunction(x);
       return 0;
     }
@@ -189,27 +237,35 @@ int QORMathPlateSystem::Solve(QORHolder<QORMathPlateFunction>& oFunction) {
   return 2;
 }
 
-// Condition f is met when |residual| ≤ kResidualTolerance · S · W_f, W_f the sum of its
-// weights |w_t| in scaled coordinates and S the largest of |t_f| / W_f: the size of the
-// targets carried to every order by the scaling.
+bool QORMathPlateSystem::LUSolve(Columns& ioColumns) const {
+  if (!_LU.IsFactorized()) return false;
+  std::vector<double*> pointers;
+  for (auto& column : ioColumns) pointers.push_back(column.data());
+  return _LU.Solve(static_cast<int>(pointers.size()), pointers.data()) == 0;
+}
+
+QORMathPlateSystem::Columns QORMathPlateSystem::Residuals(const Columns& iX,
+                                                          const Columns& iB) const {
+  Columns r = iB;
+  for (std::size_t c = 0; c < iX.size(); ++c)
+    for (int f = 0; f < _Size; ++f)
+      r[c][f] = CompensatedResidual(&_Matrix[static_cast<std::size_t>(f) * _Size], iX[c].data(),
+                                    _Size, iB[c][f]);
+  return r;
+}
+
+// Condition f is met when its residual is at most kResidualTolerance · S, S the largest
+// target: the conditions are equilibrated, so that a target of any order is measured in
+// the size of the values.
 bool QORMathPlateSystem::ResidualsAreSmall(const Columns& iX, const Columns& iB) const {
   constexpr double kTolerance = QORMathPlateSolver::kResidualTolerance;
-  std::vector<double> weights(_Count, 0.0);
   double scale = 0.0;
-  for (int f = 0; f < _Count; ++f) {
-    for (int i = _First[f]; i < _First[f + 1]; ++i) weights[f] += std::abs(_Terms[i].w);
-    double target = 0.0;
-    for (const auto& column : iB) target = std::max(target, std::abs(column[f]));
-    if (weights[f] > 0.0) scale = std::max(scale, target / weights[f]);
-  }
-  for (std::size_t c = 0; c < iX.size(); ++c)
-    for (int f = 0; f < _Count; ++f) {
-      const double* row = &_Matrix[static_cast<std::size_t>(f) * _Size];
-      double value = 0.0;
-      for (int j = 0; j < _Size; ++j) value += row[j] * iX[c][j];
-      const double residual = std::abs(value - iB[c][f]);
-      if (!(residual <= kTolerance * scale * weights[f])) return false;
-    }
+  for (const auto& column : iB)
+    for (int f = 0; f < _Count; ++f) scale = std::max(scale, std::abs(column[f]));
+  const Columns r = Residuals(iX, iB);
+  for (const auto& column : r)
+    for (int f = 0; f < _Count; ++f)
+      if (!(std::abs(column[f]) <= kTolerance * scale)) return false;
   return true;
 }
 

@@ -72,6 +72,8 @@ class QORMathPlateSystem {
   void ReducePolynomials();
   int Factorise(bool iRegularised);
   Columns Targets() const;
+  bool LUSolve(Columns& ioColumns) const;
+  Columns Residuals(const Columns& iX, const Columns& iB) const;
   bool ResidualsAreSmall(const Columns& iX, const Columns& iB) const;
   QORHolder<QORMathPlateFunction> MakeFunction(const Columns& iX) const;
 
@@ -79,7 +81,8 @@ class QORMathPlateSystem {
   int _Degree = 0;
   QORMathPlateScaling _Scaling;
   std::vector<ScaledTerm> _Terms;
-  std::vector<int> _First;  // the terms of condition f: _First[f] to _First[f + 1]
+  std::vector<int> _First;     // the terms of condition f: _First[f] to _First[f + 1]
+  std::vector<double> _Norms;  // W_f, by which condition f is divided
   int _Count = 0;
   int _Size = 0;                // conditions, then polynomials
   int _Polynomials = 0;         // kept polynomial directions

@@ -87,7 +87,10 @@ bool QORPCurve::GetUVBox(QORUVBox& oBox, const QORCrvLimits* iLimits) const {
   uvAt(t0, 1, &dPrev, nullptr);
   for (int i = 1; i <= kBoxSamples; ++i) {
     const double ta = t0 + (i - 1) * h, tb = (i == kBoxSamples) ? t1 : t0 + i * h;
-    uvAt(tb, 1, &dNext, nullptr);
+    // A sample is a point of the curve too: an extremum that falls on it, where the
+    // derivative is zero and changes sign at no sample pair, is held here.
+    const QORMathPoint2D sample = uvAt(tb, 1, &dNext, nullptr);
+    oBox.Add(sample.GetX(), sample.GetY());
     for (int k = 0; k < 2; ++k) {
       if (!(dPrev[k] * dNext[k] < 0.0)) continue;
       double lo = ta, hi = tb, loValue = dPrev[k];

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "QORCheckerFixture.h"
+#include "QORFillingIncompatibility.h"
+#include "geometry/QORLine.h"
 #include "math/QORMathSetOfPoints.h"
 #include "support/QORTestShapes.h"
+#include "system/QORSoftwareConfiguration.h"
 
 using qortest::Constraint;
 using qortest::FakeBuilder;
@@ -126,10 +129,15 @@ TEST(NodeCompatibility, TangentsOutOfOnePlaneFailG1) {
 
 TEST(NodeCompatibility, QuadricMisfitOverAPlane) {
   // Heights on a grid over z = 0, fitted by a quadric with (6 columns) or without
-  // (5 columns, scale-aware) a constant term.
+  // (5 columns, from the scale-aware version on) a constant term.
   QORGeoFactory f;
   FakeBuilder builder;
-  QORBuildPlateDeformControl checker(&f, nullptr, &builder, 3, 0);
+  QORSoftwareConfiguration* older = QORCreateSoftwareConfiguration();
+  older->ForceLevel(QORHYXVersionLevel_GeoPlateIncompG0G0InnerCrvXscaleCompliant - 1);
+  QORBuildPlateDeformControl olderChecker(&f, older, &builder, 3, 0);
+  QORBuildPlateDeformControl newerChecker(&f, nullptr, &builder, 3, 0);
+  EXPECT_EQ(olderChecker._XScaleCompliant, 0);
+  EXPECT_EQ(newerChecker._XScaleCompliant, 1);
   struct Case {
     double constant, cubic;
     unsigned char scaleAware;
@@ -138,7 +146,7 @@ TEST(NodeCompatibility, QuadricMisfitOverAPlane) {
   for (Case c : {Case{0.0, 0.0, 0, true}, Case{0.0, 0.0, 1, true}, Case{0.5, 0.0, 0, true},
                  Case{0.5, 0.0, 1, false}, Case{0.0, 0.01, 0, false}}) {
     SCOPED_TRACE(c.constant + c.cubic + c.scaleAware);
-    checker._XScaleCompliant = c.scaleAware;
+    QORBuildPlateDeformControl& checker = c.scaleAware ? newerChecker : olderChecker;
     QORMathSetOfPoints points(25);
     int n = 0;
     for (int i = -2; i <= 2; ++i)
@@ -157,6 +165,47 @@ TEST(NodeCompatibility, QuadricMisfitOverAPlane) {
       EXPECT_GT(misfit, 1e-3);
     }
   }
+  QORSoftwareConfigurationRelease(older);
+}
+
+TEST(NodeCompatibility, AnInnerCurveLeavingTheTangentPlaneIsRelaxedAroundTheNode) {
+  // Two bound lines of the plane z = 0 along x and y, and an inner space line through
+  // their crossing rising 10 degrees out of the plane: no plane holds the three tangents,
+  // so the inner curve alone gets a G0 zone around the node.
+  QORGeoFactory f;
+  QORPlane* plane = qortest::HorizontalPlane(f);
+  FakeBuilder builder;
+  builder.surface = plane;
+  QORBuildPlateDeformControl checker(&f, nullptr, &builder, 3, 0);
+  const double a = 10.0 * kDeg, c = std::cos(a) / std::sqrt(2.0), d = 3.0;
+  QORPLine* x = f.CreatePLine(plane, {-d, 0}, {d, 0});
+  QORPLine* y = f.CreatePLine(plane, {0, -d}, {0, d});
+  QORLine* rising =
+      f.CreateLine({-d * c, -d * c, -d * std::sin(a)}, {d * c, d * c, d * std::sin(a)});
+  QORPLine* under = f.CreatePLine(plane, {-d * c, -d * c}, {d * c, d * c});
+  Constraint bx(x, x, 0), by(y, y, 0), inner(rising, under, 0.001, 0);
+  for (const Constraint* k : {&bx, &by, &inner}) builder.list.Append(k->get());
+  builder.SizeTables(0.001, 0.5, 0.01);
+  ASSERT_EQ(checker.SearchIntersectionsAndIncompatibilities(builder.list), 0);
+  ASSERT_EQ(checker.GetNodes().size(), 1u);
+  ASSERT_EQ(checker.GetNodes()[0]->Size(), 3);
+  QORIncompatibilityList records;
+  ASSERT_EQ(checker.ComputeIncompatibilities(builder.list, records), 0);
+  for (QORFillingIncompatibility* r : records) delete r;
+
+  ASSERT_EQ(inner.get()->GetNbG0RelaxZones(), 1);
+  EXPECT_EQ(inner.get()->GetNbG1RelaxZones(), 0);
+  EXPECT_EQ(inner.get()->GetNbG2RelaxZones(), 0);
+  double lo = 0.0, hi = 0.0;
+  inner.get()->GetG0RelaxZone(1, lo, hi);
+  EXPECT_NEAR(0.5 * (lo + hi), 0.5, 1e-9);  // centred on the crossing
+  EXPECT_GT(hi, lo);
+  const double zone = inner.get()->GetToleranceG0(0.5);
+  EXPECT_GT(zone, 0.001);
+  EXPECT_EQ(builder.start[0][2], zone);
+  // The zone's tolerance has four decimals.
+  EXPECT_NEAR(zone * 1e4, std::round(zone * 1e4), 1e-6);
+  for (const Constraint* k : {&bx, &by}) EXPECT_EQ(k->get()->GetNbG0RelaxZones(), 0);
 }
 
 }  // namespace

@@ -129,18 +129,23 @@ inline Gaps SampleBoundary(const QORSurface& iFill, const Hole& iHole, int iSamp
   return gaps;
 }
 
-/// Whether the normal of the fill keeps one side over its parameter box (no fold).
+/// Whether the fill does not fold: on a grid over its parameter box, the normals of
+/// neighbouring samples never turn by 90 degrees or more (a fold flips the normal between
+/// two samples), and every normal is defined.
 inline bool KeepsItsSide(const QORSurface& iFill) {
   const QORUVBox& box = iFill.GetLimits().GetBox();
-  constexpr int kGrid = 30;
-  QORMathVector ref;
-  if (!iFill.EvalNormal({0.5 * (box.uMin + box.uMax), 0.5 * (box.vMin + box.vMax)}, ref))
-    return false;
+  constexpr int kGrid = 40;
+  std::vector<QORMathVector> normals((kGrid + 1) * (kGrid + 1));
   for (int i = 0; i <= kGrid; ++i)
     for (int j = 0; j <= kGrid; ++j) {
-      QORMathVector n;
       const QORSurParam p(box.uMin + box.Width() * i / kGrid, box.vMin + box.Height() * j / kGrid);
-      if (iFill.EvalNormal(p, n) && n.Dot(ref) <= 0.0) return false;
+      if (!iFill.EvalNormal(p, normals[i * (kGrid + 1) + j])) return false;
+    }
+  for (int i = 0; i <= kGrid; ++i)
+    for (int j = 0; j <= kGrid; ++j) {
+      const QORMathVector& n = normals[i * (kGrid + 1) + j];
+      if (i < kGrid && n.Dot(normals[(i + 1) * (kGrid + 1) + j]) <= 0.0) return false;
+      if (j < kGrid && n.Dot(normals[i * (kGrid + 1) + j + 1]) <= 0.0) return false;
     }
   return true;
 }

@@ -132,8 +132,73 @@ TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
     }
     EXPECT_LE(worstGap, 2 * 0.01) << level;
     EXPECT_LE(worstAngle, 2 * 0.5) << level;
+    // Once the builder is gone the factory holds the inputs, the result taken and the
+    // surface it deformed (which its checker's analyses took): nothing the phases made.
+    distance.reset();
+    RemoveDeform(f.deform);
+    EXPECT_EQ(f.factory.GetNumberOfObjects(), 2 + 2) << level;
   }
 }
 
 }  // namespace
 
+namespace {
+
+// The parabola u = (t − π)², v = t over [0, 2π]: its least u, at t = π, falls on the
+// middle sample of any even sampling, where u' is exactly zero.
+class UVParabola final : public QORPCurve {
+ public:
+  explicit UVParabola(QORSurface* iSupport) : QORPCurve(iSupport, QORCrvLimits(0.0, 2 * kPi)) {}
+  void EvalUVAt(double t, int iOrder, QORMathPoint2D& oUV, QORMathVector2D* oFirst,
+                QORMathVector2D* oSecond) const override {
+    oUV = QORMathPoint2D((t - kPi) * (t - kPi), t);
+    if (iOrder >= 1 && oFirst) *oFirst = QORMathVector2D(2.0 * (t - kPi), 1.0);
+    if (iOrder >= 2 && oSecond) *oSecond = QORMathVector2D(2.0, 0.0);
+  }
+};
+
+// The box of the constraints holds the whole boundary, whatever sample an extremum of
+// its PCurve falls on: the plate's result then covers the hole.
+TEST(InitialSurfaceFaults, UVBoxHoldsAnExtremumOnASample) {
+  qortest::BuilderFixture f;
+  QORPlane* plane =
+      f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+  auto* side = f.factory.Adopt(new UVParabola(plane));
+  QORUVBox box;
+  ASSERT_TRUE(side->GetUVBox(box));
+  EXPECT_EQ(box.uMin, 0.0);
+  EXPECT_NEAR(box.uMax, kPi * kPi, 1e-12);
+  f.builder.SetInitialSurface(plane, 0);
+  f.AddPCurve(side, 0);
+  const QORCrvLimits limits = side->GetLimits();
+  Probe::Curves(f.builder)[1]->GetLocation()->SetPCurve(side, &limits);
+  ASSERT_EQ(f.builder.ComputeUVBox(box, 0.0, 0), 0);
+  EXPECT_EQ(box.uMin, 0.0);
+  EXPECT_NEAR(box.vMax, 2 * kPi, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+// The top of a box closed tangentially to its four walls: the plane stands at right
+// angles to them, a point is introduced above it, and the second phase fails for a
+// result of degree 1. The run fails, and the point it introduced does not stay.
+TEST(InitialSurfaceFaults, IntroducedPointGoesOnAFailedPhase) {
+  qortest::BuilderFixture f;
+  f.builder.SetLevel(1);
+  f.builder.SetDegreesAndSpans(2, 2, 1, 1, 64);
+  const QORMathPoint corners[4] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+  for (int k = 0; k < 4; ++k) {
+    const QORMathPoint a = corners[k], b = corners[(k + 1) % 4];
+    QORPlane* wall = f.factory.CreatePlane(a, (b - a) / 100.0, QORMathVector(0, 0, -1),
+                                           QORSurLimits({-10, -10}, {110, 110}));
+    f.AddPCurve(f.factory.CreatePLine(wall, {0, 0}, {100, 0}), 1);
+  }
+  ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 0);
+  EXPECT_NE(f.builder.Run(), 0);
+  EXPECT_EQ(Probe::NbPointConstraints(f.builder), 0);
+  EXPECT_EQ(Probe::NbConstraintPoints(f.builder), 0);
+}
+
+}  // namespace

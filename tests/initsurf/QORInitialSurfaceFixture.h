@@ -34,6 +34,9 @@ struct QORInitialSurfaceProbe {
   static QORSurface* NurbsResult(const QORBuildPlateDeformImp& b) { return b._myNurbsResult; }
   static double AnglePoints(const QORBuildPlateDeformImp& b) { return b._myAnglePoints; }
   static double AngleNormals(const QORBuildPlateDeformImp& b) { return b._myAngleNormals; }
+  static unsigned char ProjectionsValid(const QORBuildPlateDeformImp& b) {
+    return b._myValidProjection;
+  }
   static int PhaseOfLoading(const QORBuildPlateDeformImp& b) { return b._myToleranceMode; }
   static int NbPointConstraints(const QORBuildPlateDeformImp& b) { return b._myNbClds; }
   static int NbConstraintPoints(const QORBuildPlateDeformImp& b) { return b._myNbCloudPoints; }

@@ -113,6 +113,48 @@ TEST(InitialSurface, InactiveConstraintsDoNotUnderflowTheSubset) {
   EXPECT_EQ(Probe::SurfInitIsResult(f.builder), 1);
 }
 
+// A free curve that leaves a side of a square hole straight up and bends over it: where
+// it rises steeply near the side its samples get a G0 relaxation zone, held on the
+// finite-element plate too, and the plane is refused for its points.
+TEST(InitialSurface, SteepFreeCurveGetsSlopeZones) {
+  qortest::BuilderFixture f;
+  f.builder.SetLevel(2);
+  f.AddPolygon({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
+  constexpr double kR = 20.0;
+  QORCurve* arc = f.factory.CreateCircle({50, 20.5, 0}, {1, 0, 0}, {0, -1, 0}, kR,
+                                         QORCrvLimits(0.0, 0.5 * kPi * kR));
+  const QORCrvLimits limits = arc->GetLimits();
+  ASSERT_NEAR(arc->EvalPoint(0.0).DistanceTo({50, 0.5, 0}), 0.0, 1e-12);
+  QORICContact* contact = CreateContact(arc, &limits, 0.01);
+  QORCContactLocation* location = CreateCContactLocation();
+  const unsigned char free = 0;
+  location->SetCurve(arc, &limits);
+  location->SetIsBound(&free);
+  f.builder.AddCurveConstraint(location, contact, nullptr);
+  location->Release();
+  contact->Release();
+  ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 0);
+  EXPECT_NEAR(std::fabs(Probe::InitialPlane(f.builder).GetNormal().GetZ()), 1.0, 1e-12);
+  EXPECT_GT(Probe::AnglePoints(f.builder), 60.0);
+  const QORCurveConstraint* steep = nullptr;
+  for (QORCurveConstraint* c : Probe::Curves(f.builder))
+    if (c->_IsBound == 0) steep = c;
+  ASSERT_TRUE(steep);
+  EXPECT_EQ(steep->_SlopeZones, 1);
+  EXPECT_EQ(steep->_ZonesOnFE, 1);
+  ASSERT_GE(steep->GetNbG0RelaxZones(), 1);
+  // The zone starts where the arc, seen from the side, stands within 20 degrees of the
+  // normal (its angle θ from the start with tan⁻¹((0.5 + R(1 − cos θ)) / (R sin θ)) < 20)
+  // and ends before its chords lean below 60 degrees (θ < 30 degrees at their middle).
+  double a = 0.0, b = 0.0;
+  steep->GetG0RelaxZone(1, a, b);
+  const double step = 0.5 * kPi * kR / 20;
+  auto theta = [&](double s) { return s / kR * 180.0 / kPi; };
+  EXPECT_GE(theta(std::min(a, b)), 4.5);
+  EXPECT_LE(theta(std::max(a, b)), 30.0);
+  EXPECT_GE(std::fabs(b - a), step - 1e-9);
+}
+
 // ---------------------------------------------------------------------------------------
 // A lone cloud
 // ---------------------------------------------------------------------------------------

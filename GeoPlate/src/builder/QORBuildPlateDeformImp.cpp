@@ -67,6 +67,7 @@ QORBuildPlateDeformImp::~QORBuildPlateDeformImp() {
   delete _myPlateFE;
   for (QORCurveConstraint* c : _myCurveConstraints) {
     if (!c) continue;
+    RemoveProjectedCurves(*c);
     delete c->GetMapXPoints();
     delete c->GetTotalMapXPoints();
     delete c->GetMapX();
@@ -84,6 +85,21 @@ QORBuildPlateDeformImp::~QORBuildPlateDeformImp() {
   delete _myChecker;
   delete _myProgressHolder;
   delete _myPlanePoints;
+}
+
+// The curves on the surface that the builder made (projections, clones) go with it; a
+// curve on the surface that the caller's location carried stays.
+void QORBuildPlateDeformImp::RemoveProjectedCurves(QORCurveConstraint& ioConstraint) {
+  if (!_Factory) return;
+  if (QORCContactLocation* location = ioConstraint.GetLocation()) {
+    QORPCurve* pcurve = nullptr;
+    QORCrvLimits limits;
+    location->GetPCurve(&pcurve, &limits);
+    const auto given = _myCallerPCurves.find(&ioConstraint);
+    const bool callers = given != _myCallerPCurves.end() && given->second == pcurve;
+    if (pcurve && !callers && pcurve->GetFactory() == _Factory) _Factory->Remove(pcurve);
+  }
+  if (QORPCurve* total = ioConstraint.GetTotalPCurve()) _Factory->Remove(total);
 }
 
 const QORTolerance* QORBuildPlateDeformImp::Tolerance() const {

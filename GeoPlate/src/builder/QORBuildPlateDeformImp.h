@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <set>
 
@@ -204,6 +205,10 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void SetChainingGap(const double& iGap) override { _myChainingGap = iGap; }
   unsigned char GetChainingEndTest() override { return _ChainingEndTest; }
   unsigned char GetSingularContactMode() override { return _SingularContactMode; }
+  /// The position in the chained list of the caller's curve i; 0 for a bad index.
+  int PositionOfCurve(int i) const {
+    return i >= 1 && i <= _myCurveIndexMap.Size() ? _myCurveIndexMap[i] : 0;
+  }
   /// The surface to deform, not marked as handed out.
   QORSurface* GetSurfInit() const override { return _mySurfInit; }
 
@@ -308,9 +313,13 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   // Helpers of each concern, each in its own block (add to the end of yours).
 
   // ---- lifecycle, Run, Load, Perform, Solve, Set, Options, Results, Report: helpers
+  // lifecycle, Set
+  void RemoveProjectedCurves(QORCurveConstraint& ioConstraint);
+  void RecordCallerPCurve(const QORCurveConstraint* iC, QORCContactLocation* iLoc);
   // Run
   void ApplyDebugPlateMode();
   int RecordStartTolerances();
+  int WriteStartTolerances();
   int TakePlaneAsResult();
   /// Projects the constraint's curve on iSurf when its location has no PCurve yet.
   int ProjectIfWithoutPCurve(QORCurveConstraint* iConstraint, QORSurface* iSurf);
@@ -580,10 +589,12 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int _myNbCloudPoints = 0;  ///< one per point constraint, a cloud's count per cloud
   int _myNbInactive = 0;     ///< constraints the caller has set inactive at present
   std::set<const QORCurveConstraint*> _myCallerInactive;  ///< set inactive by the caller now
-  int _myFirstBoundG1 = -1;                               ///< first bound curve asking G1; -1 none
-  int _myMaxOrder = 0;     ///< highest order asked (0, 1, 2); lowered when G2 is dropped
-  int _myG2Status = 0;     ///< G2ConstraintsLoaded
-  int _myPercentFlag = 0;  ///< a cloud asks a ratio of its points
+  /// The curve on the surface that the caller's location carried, per constraint.
+  std::map<const QORCurveConstraint*, QORPCurve*> _myCallerPCurves;
+  int _myFirstBoundG1 = -1;  ///< first bound curve asking G1; -1 none
+  int _myMaxOrder = 0;       ///< highest order asked (0, 1, 2); lowered when G2 is dropped
+  int _myG2Status = 0;       ///< G2ConstraintsLoaded
+  int _myPercentFlag = 0;    ///< a cloud asks a ratio of its points
   /// Change marks since the last solve: curve locations, point locations, curve contacts,
   /// point contacts (2 after an add, 1 after a replacement).
   int _myChanges[4] = {0, 0, 0, 0};

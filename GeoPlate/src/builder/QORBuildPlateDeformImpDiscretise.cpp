@@ -237,15 +237,18 @@ void QORBuildPlateDeformImp::DiscretiseConstraint(int i, QORCurveConstraint& ioC
   const bool useTable = byArcLength && _myPlateMode > 1;
   if (useTable) {
     const int k = std::max(2 * (n / 10 / 2) + 1, kMinArcTable);
+    // Lengths add up: each parameter is reached from the previous one.
+    double p = lo;
     for (int j = 0; j < k; ++j) {
       const double l = j * length / (k - 1);
-      const double p = j == 0 ? lo : j == k - 1 ? hi : mass->GetParamFromLength(lo, l);
+      if (j > 0) p = j == k - 1 ? hi : mass->GetParamFromLength(p, l - table.lengths.back());
       table.lengths.push_back(l);
       table.params.push_back(p);
       if (_myVerbose > 2) out << " ACR Knots " << l << " " << p << QORendl;
     }
   }
   const bool tableFirst = useTable && !_ArcLengthDiscretisation;
+  double previousT = lo, previousLength = 0.0;  // exact samples go on from the last one
   for (int j = 1; j <= n; ++j) {
     ioConstraint.SetIsProjected(j, 1);
     const double f = SampleFraction(ioConstraint, j, n);
@@ -259,7 +262,8 @@ void QORBuildPlateDeformImp::DiscretiseConstraint(int i, QORCurveConstraint& ioC
       t = tableFirst
               ? QORGeoPlateUtilities::InterpolateInTable(l, static_cast<int>(table.lengths.size()),
                                                          table.lengths.data(), table.params.data())
-              : mass->GetParamFromLength(lo, l);
+              : mass->GetParamFromLength(previousT, l - previousLength);
+      previousT = t, previousLength = l;
       if (_myVerbose > 2) out << " Point " << i << " " << l << " " << t << QORendl;
     } else {
       t = lo + f * (hi - lo);

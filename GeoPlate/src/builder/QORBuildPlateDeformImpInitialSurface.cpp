@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/builder/QORInitialSurfaceHelpers.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
 #include "GeoPlate/src/contacts/QORCContactImp2d.h"
@@ -25,6 +26,10 @@
 #include "system/QORStatus.h"
 
 namespace {
+using qorinitsurf::FoldedAngle;
+using qorinitsurf::LocationIsBound;
+using qorinitsurf::PointAt;
+using qorinitsurf::TangentAt;
 constexpr int kSamplesPerConstraint = 20;  // points of a constraint for the plane
 constexpr int kDenseTangents = 50;         // tangents per constraint with plane sampling
 constexpr double kPlaneMargin = 0.4;       // of the smaller side of the points' box
@@ -54,20 +59,8 @@ void PutVector(QORMathSetOfVectors& ioSet, int& ioIndex, const QORMathVector& iV
   ioSet.SetVector(iVector, ioIndex++);
 }
 
-QORMathPoint PointAt(QORICContact& iContact, double t) {
-  double xyz[3] = {0.0, 0.0, 0.0};
-  iContact.D0(t, xyz);
-  return {xyz[0], xyz[1], xyz[2]};
-}
-
 bool IsOnSupport(const QORCurveConstraint& iConstraint) {
   return iConstraint._IsBound == 1;
-}
-
-bool LocationIsBound(const QORCurveConstraint& iConstraint) {
-  unsigned char bound = 0;
-  if (iConstraint.GetLocation()) iConstraint.GetLocation()->GetIsBound(&bound);
-  return bound != 0;
 }
 
 int PlaneBuilderMode(int iLevel) {
@@ -124,7 +117,8 @@ int QORBuildPlateDeformImp::ComputeSurfinit() {
   PlaneSurvey survey;
   for (QORCurveConstraint* constraint : _myCurveConstraints) {
     if (!constraint || !IsOnSupport(*constraint)) continue;
-    if (!constraint->IsIgnored() || _level >= 9) ++survey.onSupport;
+    if (constraint->IsIgnored() && _level < 9) continue;
+    ++survey.onSupport;
     if (!constraint->GetContact()) continue;
     unsigned char g1 = 0;
     constraint->GetContact()->IsOrderAvailable(1, &g1);

@@ -312,11 +312,11 @@ void QORBuildPlateDeformImp::AddMerged(CurveLoad& ioLoad, QORIMathPlatePPCArray*
   QORGeoPlateUtilities::JoinPPCArrays(ioLoad.c, iCount, iWaiting, iDerivatives, tolerances, iLevel);
 }
 
-// The conversion's array, kept beyond the conversion's next use.
+// The conversion's array: the conversion keeps a reference of its own and hands the
+// creator's over, so the array outlives the conversion's next use.
 QORIMathPlatePPCArray* QORBuildPlateDeformImp::TakeConversionArray(CurveLoad& ioLoad) {
   QORIMathPlatePPCArray* array = ioLoad.conversion.GetPPCArray();
   if (!array) return nullptr;
-  array->AddRef();
   if (ioLoad.withFE) ioLoad.conversion.GetTolerances(ioLoad.tolCF + 1);
   return Expressed(ioLoad, array);
 }
@@ -725,7 +725,6 @@ int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, in
           if (!array) {
             SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
           } else {
-            array->AddRef();
             if (withFE) load.conversion.GetTolerances(tolC0 + 1);
             add(Expressed(load, array), withFE ? tolC0 + 1 : nullptr);
           }
@@ -766,7 +765,6 @@ int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, in
           if (!array) {
             SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
           } else {
-            array->AddRef();
             if (withFE) load.conversion.GetTolerances(tolC0 + 3);
             add(Expressed(load, array), withFE ? tolC0 + 3 : nullptr);
           }
@@ -837,7 +835,6 @@ int QORBuildPlateDeformImp::LoadPoints(int, unsigned char iKeep, int) {
         } else {
           conversion.SetG1(uv2, initial, target, tol1Radians, 1);
           if (QORIMathPlatePPCArray* array = conversion.GetPPCArray()) {
-            array->AddRef();
             double tolerances[5] = {};
             conversion.GetTolerances(tolerances);
             c->AddPPCArray(array, tolerances, 0);

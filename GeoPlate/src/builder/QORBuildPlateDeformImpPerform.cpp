@@ -160,17 +160,7 @@ int QORBuildPlateDeformImp::ComputeG0BoundAndTolerances() {
     largest = std::max(largest, tol);
   }
   if (largest > _myG0Bound) _myG0Bound = largest;
-  if (!_myStartTolerances[0] || !_myStartTolerances[1] || !_myStartTolerances[2])
-    return staticErrorPtrNULL(QOR_HERE, kFailure);
-  for (int i = 1; i <= _myNbCurves; ++i) {
-    QORCurveConstraint* c = _myCurveConstraints[i];
-    if (!c) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    const double t0 = c->GetStartParam();
-    _myStartTolerances[0][i - 1] = c->GetToleranceG0(t0);
-    _myStartTolerances[1][i - 1] = c->GetToleranceG1(t0);
-    _myStartTolerances[2][i - 1] = c->GetToleranceG2(t0, nullptr);
-  }
-  return kSuccess;
+  return WriteStartTolerances();
 }
 
 // From level 1 the curves are measured on the surface to deform; from level 2 a surface
@@ -418,7 +408,7 @@ int QORBuildPlateDeformImp::ConvertSupport(PerformState& ioState, const QORUVBox
                                            int iDegreeU, int iDegreeV, int iMaxNbSpans) {
   QORSurface* made = nullptr;
   const QORSurLimits limits(iBox);
-  if (!ioState.candidate && !ioState.rational) {
+  if (!ioState.candidate) {
     QORGeoPlateUtilities::ConvertSupportToNurbs(iDegreeU, iDegreeV, iMaxNbSpans, limits,
                                                 _mySurfInit, _myKnotMode, _Factory, _myConfig,
                                                 made);
@@ -429,7 +419,7 @@ int QORBuildPlateDeformImp::ConvertSupport(PerformState& ioState, const QORUVBox
     QORMathGridOfPoints poles(source.GetNumberOfCPsU(), source.GetNumberOfCPsV());
     for (int i = 1; i <= source.GetNumberOfCPsU(); ++i)
       for (int j = 1; j <= source.GetNumberOfCPsV(); ++j)
-        poles.SetPoint(source.GetControlPoint(i, j), i, j);
+        poles.SetPoint(source.GetControlPoint(i, j), i - 1, j - 1);
     QORNurbsSurface* rebuilt =
         QORGeoFactoryProtected::GetFactoryProtectedInterface(_Factory)->CreateNurbsSurface(
             *source.GetKnotVectorU(), *source.GetKnotVectorV(), 0, poles, nullptr);

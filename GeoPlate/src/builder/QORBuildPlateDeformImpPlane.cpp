@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/builder/QORInitialSurfaceHelpers.h"
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
@@ -28,6 +29,10 @@
 #include "system/QORStatus.h"
 
 namespace {
+using qorinitsurf::FoldedAngle;
+using qorinitsurf::LocationIsBound;
+using qorinitsurf::PointAt;
+using qorinitsurf::TangentAt;
 constexpr int kSeveralClosed = 3;
 constexpr int kNoInitialSurface = 999;
 constexpr int kGivenSurface = -1, kProjectionTooSmall = 2;
@@ -41,12 +46,6 @@ constexpr double kFilterDensity = 100.0;  // points per unit of the normalised b
 constexpr double kFilterSlack = 0.01;
 constexpr double kOldFilterStep = 0.1;
 constexpr double kAnisotropyClamp = 1e6;
-
-QORMathPoint PointAt(QORICContact& iContact, double t) {
-  double xyz[3] = {0.0, 0.0, 0.0};
-  iContact.D0(t, xyz);
-  return {xyz[0], xyz[1], xyz[2]};
-}
 
 bool ClosesOnItself(QORCurveConstraint& iConstraint, double iSquaredTolerance) {
   QORICContact* contact = iConstraint.GetContact();

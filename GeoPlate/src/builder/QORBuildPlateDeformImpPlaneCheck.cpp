@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/builder/QORInitialSurfaceHelpers.h"
 #include "GeoPlate/src/builder/QORLazyPointSurfaceDistance.h"
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
@@ -25,6 +26,10 @@
 #include "system/QORStatus.h"
 
 namespace {
+using qorinitsurf::FoldedAngle;
+using qorinitsurf::LocationIsBound;
+using qorinitsurf::PointAt;
+using qorinitsurf::TangentAt;
 constexpr int kVerificationSamples = 20;  // per constraint, the end excluded
 constexpr double kOnPlaneShare = 0.1;     // of the G0 tolerance: a sample on the plane
 constexpr double kSteepFromBoundaryDegrees = 20.0;
@@ -37,23 +42,6 @@ constexpr double kOrientedRangeAngleDegrees = 50.01;
 constexpr double kShrinkNewer = 0.950001, kShrinkRun = 0.990001;
 constexpr double kMarginResolutions = 100.0;
 
-double Folded(const QORMathVector& a, const QORMathVector& b) {
-  const double angle = a.AngleTo(b);
-  return angle > 90.0 ? 180.0 - angle : angle;
-}
-
-QORMathPoint PointAt(QORICContact& iContact, double t) {
-  double xyz[3] = {0.0, 0.0, 0.0};
-  iContact.D0(t, xyz);
-  return {xyz[0], xyz[1], xyz[2]};
-}
-
-QORMathVector TangentAt(QORICContact& iContact, double t) {
-  QORMathVector tangent;
-  iContact.D0Derivative(1, t, &tangent);
-  return tangent;
-}
-
 QORMathVector NormalOf(const QORSurface& iSurface) {
   if (iSurface.IsAKindOf("QORPlane")) return static_cast<const QORPlane&>(iSurface).GetNormal();
   QORMathVector normal;
@@ -62,12 +50,6 @@ QORMathVector NormalOf(const QORSurface& iSurface) {
                        (limits.GetLow().GetParamV() + limits.GetHigh().GetParamV()) / 2.0},
                       normal);
   return normal;
-}
-
-bool LocationIsBound(const QORCurveConstraint& iConstraint) {
-  unsigned char bound = 0;
-  if (iConstraint.GetLocation()) iConstraint.GetLocation()->GetIsBound(&bound);
-  return bound != 0;
 }
 
 // A run of steep samples along a free curve, in contact parameters.
@@ -155,7 +137,7 @@ QORBuildPlateDeformImp::PlaneAngles QORBuildPlateDeformImp::MeasurePlaneAngles(
       if (j >= 1) {
         const QORMathVector chord = p - previous, chordImage = image - previousImage;
         if (chord.Norm() > q && chordImage.Norm() > q) {
-          const double a = Folded(chord, chordImage);
+          const double a = FoldedAngle(chord, chordImage);
           const double tPrevious = t0 + (j - 1) * dt / kVerificationSamples;
           const bool steep = isFree && a > _myMaxAnglePoints && !crossing && _level >= 2 &&
                              iSurvey.noG1 &&
@@ -177,7 +159,7 @@ QORBuildPlateDeformImp::PlaneAngles QORBuildPlateDeformImp::MeasurePlaneAngles(
           const QORMathVector n =
               QORMathVector(du[0], du[1], du[2]).Cross(QORMathVector(dv[0], dv[1], dv[2]));
           if (n.Norm() > q && iNormal.Norm() > q) {
-            angles.normals = std::max(angles.normals, Folded(n, iNormal));
+            angles.normals = std::max(angles.normals, FoldedAngle(n, iNormal));
             // The angle, in degrees, is held to a tenth of the G0 tolerance, a length.
             if (angles.normals > kOnPlaneShare * g) angles.exact = false;
           }
@@ -191,7 +173,9 @@ QORBuildPlateDeformImp::PlaneAngles QORBuildPlateDeformImp::MeasurePlaneAngles(
 
 void QORBuildPlateDeformImp::AddSlopeZone(int iPosition, QORCurveConstraint& ioConstraint,
                                           double iStart, double iEnd, double iValue) {
+  // The zones hold on the finite-element plate of the recomputation too.
   ioConstraint._SlopeZones = 1;
+  ioConstraint._ZonesOnFE = 1;
   const unsigned char sameSense = ioConstraint.IsSameSense();
   ioConstraint.AddG0RelaxZone(mapx(1, iPosition, iStart, sameSense, 0),
                               mapx(1, iPosition, iEnd, sameSense, 0), iValue);
@@ -243,10 +227,10 @@ bool QORBuildPlateDeformImp::HasSteepCorner(const QORMathVector& iNormal) {
     const double gap = PointAt(*a->GetContact(), ta).DistanceTo(PointAt(*b->GetContact(), tb));
     if (gap > r && _myVerbose) out << "PbDistance " << gap << QORendl;
     const QORMathVector t1 = TangentAt(*a->GetContact(), ta), t2 = TangentAt(*b->GetContact(), tb);
-    if (!(t1.Norm() > q && t2.Norm() > q) || !(Folded(t1, t2) > kCornerDegrees)) continue;
+    if (!(t1.Norm() > q && t2.Norm() > q) || !(FoldedAngle(t1, t2) > kCornerDegrees)) continue;
     const QORMathVector k = t1.Cross(t2);
     if (!(iNormal.Norm() > q && k.Norm() > q)) continue;
-    const double e = Folded(iNormal, k);
+    const double e = FoldedAngle(iNormal, k);
     if (_myVerbose) out << " l'angle entre le produit vectoriel et la normale est " << e << QORendl;
     if (e > kCornerNormalDegrees) {
       if (_myVerbose) out << "PbSurfInit avec le nouveau critere " << QORendl;
@@ -323,7 +307,7 @@ double QORBuildPlateDeformImp::AngleFromNearestBoundary(const QORMathPoint& iPoi
   }
   QORMathVector normal(1.0, 0.0, 0.0);
   if (_mySurfInit) _mySurfInit->EvalNormal(where, normal);
-  return Folded(iPoint - nearest, normal);
+  return FoldedAngle(iPoint - nearest, normal);
 }
 
 int QORBuildPlateDeformImp::UpdateInitialPlane(QORMathSetOfPoints* iPoints, double iMarginFactor,

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/builder/QORInitialSurfaceHelpers.h"
 #include "GeoPlate/src/builder/QORLazyPointSurfaceDistance.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
@@ -30,6 +31,10 @@
 #include "system/QORStatus.h"
 
 namespace {
+using qorinitsurf::FoldedAngle;
+using qorinitsurf::LocationIsBound;
+using qorinitsurf::PointAt;
+using qorinitsurf::TangentAt;
 constexpr int kRefused = 2;                   // a refusal of the projection pass
 constexpr int kNbPairs = 11;                  // sampled parameter pairs of a projection
 constexpr double kValidEndShare = 0.01;       // of the curve's range, at each end
@@ -63,11 +68,6 @@ void Extend(QORUVBox& ioBox, const QORUVBox& iOther) {
 void Widen(QORUVBox& ioBox, double iMargin) {
   const double du = iMargin * (ioBox.uMax - ioBox.uMin), dv = iMargin * (ioBox.vMax - ioBox.vMin);
   ioBox.uMin -= du, ioBox.uMax += du, ioBox.vMin -= dv, ioBox.vMax += dv;
-}
-
-double FoldedAngle(const QORMathVector& a, const QORMathVector& b) {
-  const double angle = a.AngleTo(b);
-  return angle > 90.0 ? 180.0 - angle : angle;
 }
 
 // The chosen piece of a projection and what ProjectConstraint reads of it.

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/builder/QORInitialSurfaceHelpers.h"
 #include "GeoPlate/src/builder/QORLazyPointSurfaceDistance.h"
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
@@ -32,6 +33,10 @@
 #include "system/QORStatus.h"
 
 namespace {
+using qorinitsurf::FoldedAngle;
+using qorinitsurf::LocationIsBound;
+using qorinitsurf::PointAt;
+using qorinitsurf::TangentAt;
 constexpr int kReady = 1, kFailed = 0, kLimited = -100;
 constexpr double kNotMeasured = 1e123;
 constexpr double kDegree = std::numbers::pi / 180.0;
@@ -47,27 +52,29 @@ bool IsActive(const QORCurveConstraint* iConstraint) {
   return iConstraint && !iConstraint->IsIgnored();
 }
 
-double Folded(const QORMathVector& a, const QORMathVector& b) {
-  const double angle = a.AngleTo(b);
-  return angle > 90.0 ? 180.0 - angle : angle;
-}
-
-QORMathPoint PointAt(QORICContact& iContact, double t) {
-  double xyz[3] = {0.0, 0.0, 0.0};
-  iContact.D0(t, xyz);
-  return {xyz[0], xyz[1], xyz[2]};
-}
-
-// A curve constraint's PCurve dropped (removed from the factory when iRemove).
-void DropPCurve(QORCurveConstraint& ioConstraint, QORGeoFactory* iFactory, bool iRemove) {
+// A curve constraint's PCurve dropped. One the projection made is the builder's and goes
+// from the factory; a PCurve the caller gave is never removed.
+void DropPCurve(QORCurveConstraint& ioConstraint, QORGeoFactory* iFactory) {
   QORCContactLocation* location = ioConstraint.GetLocation();
   if (!location) return;
   QORPCurve* pcurve = nullptr;
   QORCrvLimits limits;
   location->GetPCurve(&pcurve, &limits);
-  if (iRemove && pcurve && iFactory) iFactory->Remove(pcurve);
+  if (pcurve && iFactory && ioConstraint.IsPCurveProjected()) iFactory->Remove(pcurve);
   const QORCrvLimits empty;
   location->SetPCurve(nullptr, &empty);
+  ioConstraint.SetPCurveProjected(0);
+}
+// Every active curve constraint forgets its samples, its zones (unless iKeepZones) and
+// its PCurve.
+void ClearActiveConstraints(QORList<QORCurveConstraint*>& ioList, QORGeoFactory* iFactory,
+                            bool iKeepZones) {
+  for (QORCurveConstraint* constraint : ioList) {
+    if (!IsActive(constraint)) continue;
+    constraint->ClearDiscretisation();
+    if (!iKeepZones) constraint->ClearZones();
+    DropPCurve(*constraint, iFactory);
+  }
 }
 }  // namespace
 
@@ -264,12 +271,7 @@ int QORBuildPlateDeformImp::EndPhaseOneAtLevelZero(RecomputeState& ioState) {
   _myToleranceMode = 0;
   _Factory->Remove(ioState.s1);
   ioState.s1 = nullptr;
-  for (QORCurveConstraint* constraint : _myCurveConstraints) {
-    if (!IsActive(constraint)) continue;
-    constraint->ClearDiscretisation();
-    constraint->ClearZones();
-    DropPCurve(*constraint, _Factory, false);
-  }
+  ClearActiveConstraints(_myCurveConstraints, _Factory, false);
   delete _myPlateFE;
   _myPlateFE = nullptr;
   _myMaxOrder = ioState.savedMaxOrder;
@@ -340,12 +342,7 @@ int QORBuildPlateDeformImp::RecomputePhaseTwo(RecomputeState& ioState) {
   QORHYXOutput& out = QORHYXOutput::GetOut();
   if (_Statistics)
     QORHYXOutput::GetStatistics() << "AvantPhase2, ErrorMax  G1  : " << ioState.g1 << QORendl;
-  for (QORCurveConstraint* constraint : _myCurveConstraints) {
-    if (!IsActive(constraint)) continue;
-    constraint->ClearDiscretisation();
-    if (ioState.noSlopeZones) constraint->ClearZones();
-    DropPCurve(*constraint, _Factory, true);
-  }
+  ClearActiveConstraints(_myCurveConstraints, _Factory, !ioState.noSlopeZones);  // slope zones stay
   if (ioState.point && _level >= 2) RemoveIntroducedPoint(ioState);
   if (ioState.g1 < 60.0 && (_level < 3 || (ioState.noSlopeZones && !ioState.point &&
                                            _myAngleNormals < kSteepPlaneDegrees)))
@@ -431,13 +428,9 @@ int QORBuildPlateDeformImp::RecomputeEnd(RecomputeState& ioState) {
       _myCurveConstraints[position]->SetIgnored(0);
   _StrictProjection = 1;
   _RefineAfterSolve = 1;
-  for (QORCurveConstraint* constraint : _myCurveConstraints) {
-    if (!IsActive(constraint)) continue;
-    constraint->_SlopeZones = 0;
-    constraint->ClearDiscretisation();
-    constraint->ClearZones();
-    DropPCurve(*constraint, _Factory, true);
-  }
+  for (QORCurveConstraint* constraint : _myCurveConstraints)
+    if (IsActive(constraint)) constraint->_SlopeZones = constraint->_ZonesOnFE = 0;
+  ClearActiveConstraints(_myCurveConstraints, _Factory, false);
   _myMaxOrder = ioState.savedMaxOrder;
   if (_myTotalReprojection) ReprojectAllConstraints(_mySurfInit);
   return kReady;
@@ -503,12 +496,7 @@ int QORBuildPlateDeformImp::IntroducePoints(double iMargin, double iOrder1Energy
   AddPointConstraint(location, contact, nullptr);
   location->Release();
   contact->Release();
-  for (QORCurveConstraint* constraint : _myCurveConstraints) {
-    if (!IsActive(constraint)) continue;
-    constraint->ClearDiscretisation();
-    constraint->ClearZones();
-    DropPCurve(*constraint, _Factory, false);
-  }
+  ClearActiveConstraints(_myCurveConstraints, _Factory, false);
   delete _myPlateFE;
   _myPlateFE = CreatePlateFESolver(iDegree, iDegree, iDegree);
   QOR_REQUIRE_NAMED(_myPlateFE != nullptr, "NULL != _myPlateFE");
@@ -548,7 +536,7 @@ double QORBuildPlateDeformImp::MaxChordAngleOnSurface(QORSurface* iSurf) {
       if (started) {
         const QORMathVector chord = p - previous, chordImage = image - previousImage;
         if (chord.Norm() > q && chordImage.Norm() > q)
-          largest = std::max(largest, Folded(chord, chordImage));
+          largest = std::max(largest, FoldedAngle(chord, chordImage));
       }
       started = true;
       previous = p, previousImage = image;

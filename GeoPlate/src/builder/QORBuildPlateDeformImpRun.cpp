@@ -108,11 +108,17 @@ int QORBuildPlateDeformImp::RecordStartTolerances() {
   if (_myNbCurves > 0)
     for (auto& table : _myStartTolerances) table.reset(new (std::nothrow) double[_myNbCurves]());
   _myG0Bound = _Factory->GetResolution();
+  return WriteStartTolerances();
+}
+
+// Each curve's G0, G1 and G2 tolerances at the start of its contact.
+int QORBuildPlateDeformImp::WriteStartTolerances() {
+  if (_myNbCurves == 0) return kSuccess;
+  if (!_myStartTolerances[0] || !_myStartTolerances[1] || !_myStartTolerances[2])
+    return staticErrorPtrNULL(QOR_HERE, kFailure);
   for (int i = 1; i <= _myNbCurves; ++i) {
     QORCurveConstraint* c = _myCurveConstraints[i];
     if (!c) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    if (!_myStartTolerances[0] || !_myStartTolerances[1] || !_myStartTolerances[2])
-      return staticErrorPtrNULL(QOR_HERE, kFailure);
     const double t0 = c->GetStartParam();
     _myStartTolerances[0][i - 1] = c->GetToleranceG0(t0);
     _myStartTolerances[1][i - 1] = c->GetToleranceG1(t0);
@@ -153,34 +159,11 @@ int QORBuildPlateDeformImp::TakePlaneAsResult() {
 
 int QORBuildPlateDeformImp::ProjectIfWithoutPCurve(QORCurveConstraint* iConstraint,
                                                    QORSurface* iSurf) {
-  QORCContactLocation* location = iConstraint->GetLocation();
-  QORCurve* curve = nullptr;
-  QORCrvLimits curveLimits;
-  location->GetCurve(&curve, &curveLimits);
   QORPCurve* pcurve = nullptr;
-  QORCrvLimits pLimits;
-  location->GetPCurve(&pcurve, &pLimits);
+  QORCrvLimits limits;
+  iConstraint->GetLocation()->GetPCurve(&pcurve, &limits);
   if (pcurve) return kSuccess;
-  delete iConstraint->GetMapXPoints();
-  iConstraint->SetMapXPoints(nullptr);
-  delete iConstraint->GetMapX();
-  iConstraint->SetMapX(nullptr);
-  QORPCurve* projected = nullptr;
-  QORCrvLimits projectedLimits;
-  int sameSense = 1;
-  QORMathSetOfPoints* pairs = nullptr;
-  QORMapX* map = nullptr;
-  if (ProjectConstraint(iSurf, curve, curveLimits, projected, projectedLimits, sameSense, pairs,
-                        map) > 0)
-    return kProjectionFailed;
-  location->SetPCurve(projected, &projectedLimits);
-  iConstraint->SetSameSense(static_cast<unsigned char>(sameSense));
-  iConstraint->SetPCurveProjected(1);
-  iConstraint->SetMapXPoints(pairs);
-  iConstraint->SetMapX(map);
-  iConstraint->SetCurveLength(0.0);
-  iConstraint->SetPCurveLength(0.0);
-  return kSuccess;
+  return ProjectAndStore(iConstraint, iSurf, false) > 0 ? kProjectionFailed : kSuccess;
 }
 
 // The initial plane is steep: the surface to deform is recomputed in phases first.

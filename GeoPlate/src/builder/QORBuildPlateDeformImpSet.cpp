@@ -84,6 +84,7 @@ int QORBuildPlateDeformImp::AddCurveConstraint(QORCContactLocation* iLoc, QORICC
   auto* constraint = new (std::nothrow)
       QORCurveConstraint(iLoc, iContact, iInitialContact, _myConfig, Tolerance());
   if (!constraint) return kRefused;
+  RecordCallerPCurve(constraint, iLoc);
   ++_myNbCurves;
   _myChanges[0] = _myChanges[2] = 2;
   _myCurveIndexMap.Append(_myNbCurves);
@@ -145,6 +146,14 @@ int QORBuildPlateDeformImp::AddCldConstraint(QORICldLocation* iLoc, QORICldConta
   return _myNbClds;
 }
 
+void QORBuildPlateDeformImp::RecordCallerPCurve(const QORCurveConstraint* iC,
+                                                QORCContactLocation* iLoc) {
+  QORPCurve* pcurve = nullptr;
+  QORCrvLimits limits;
+  if (iLoc) iLoc->GetPCurve(&pcurve, &limits);
+  _myCallerPCurves[iC] = pcurve;
+}
+
 // ---- replacements
 
 namespace {
@@ -180,6 +189,7 @@ int QORBuildPlateDeformImp::SetLocation(int i, QORCContactLocation* iLoc) {
   QORCurveConstraint* c = AtCallerIndex(_myCurveIndexMap, _myCurveConstraints, i);
   if (!c) return kFailure;
   c->SetLocation(iLoc);
+  RecordCallerPCurve(c, iLoc);
   _myChanges[0] = 1;
   _mySurfInitIsResult = 0;
   return kSuccess;
@@ -287,7 +297,9 @@ int QORBuildPlateDeformImp::SetPlateDegree(int iDegree) {
 // ---- the surface to deform
 
 void QORBuildPlateDeformImp::SetInitialSurface(QORSurface* iSurf, unsigned char iFlag) {
-  if (!iSurf || iSurf->GetRefCount() == 0 || !iSurf->IsAKindOf("QORSurface")) return;
+  if (!iSurf || iSurf->GetRefCount() == 0 || iSurf->IsBeingRemoved() ||
+      !iSurf->IsAKindOf("QORSurface"))
+    return;
   if (_myGivenSurface) {
     _myGivenSurface->UnmarkInUse();
     _myGivenSurface->Release();

@@ -268,7 +268,7 @@ unsigned char QORBuildPlateDeformControl::Chainage(QORCurveConstraintList& ioLis
     int positionB = j;
     if (j > i + 1) {
       ioList.Swap(j, i + 1);
-      ioIndexMap.Swap(j, i + 1);
+      if (ioIndexMap.Size() == n) ioIndexMap.Swap(j, i + 1);
       positionB = i + 1;
     }
     if (i < n) ioList[i + 1]->SetChainSense(side);

@@ -12,11 +12,11 @@
 #include "QORCreateTryDistance.h"
 #include "QORICContact.h"
 #include "QORSurfGeoErrorMessg.h"
+#include "QORSurfacicGeoUtilities.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPCurve.h"
 #include "math/QORMathConstants.h"
 #include "math/QORTolerance.h"
-#include "operators/QORCloneAndMovePCurve.h"
 #include "operators/QORDistanceMin.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSoftwareConfiguration.h"
@@ -57,14 +57,9 @@ class PlacedCurve {
               const QORCrvLimits& iLimits, QORSurface* iSurface)
       : _Factory(iFactory), _Curve(iPCurve), _Limits(iLimits) {
     if (!iPCurve || iPCurve->GetSupport() == iSurface) return;
-    _Curve = nullptr;
-    std::unique_ptr<QORCloneAndMovePCurve> clone(QORCreateCloneAndMovePCurve(
-        iFactory, iConfig, iPCurve, iLimits, iSurface, QORResolutionOf(iFactory)));
-    if (!clone) return;
-    clone->Begin();
-    if (clone->Run() == kSuccess) _Curve = _Copy = clone->GetResult();
-    clone->End();
-    if (_Copy) _Limits = _Copy->GetLimits();
+    QORSurfacicGeoUtilities::ClonePCurve(iFactory, iConfig, iPCurve, iLimits, iSurface, _Copy,
+                                         _Limits);
+    _Curve = _Copy;
   }
   ~PlacedCurve() {
     if (_Copy) _Factory->Remove(_Copy);

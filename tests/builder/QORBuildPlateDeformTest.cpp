@@ -1,0 +1,420 @@
+// The plate-deformation builder through its contract: its bookkeeping, its refusals, and
+// runs whose result a formula predicts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "QORBuildPlateDeform.h"
+#include "QORCContactLocation.h"
+#include "QORContactCreators.h"
+#include "QORGeoPlateUtilities.h"
+#include "QORICContact.h"
+#include "QORICldContact.h"
+#include "QORICldLocation.h"
+#include "QORIPContact.h"
+#include "QORIPowerCldPolygon.h"
+#include "QORPContactLocation.h"
+#include "filling/QORFillingHoles.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORNurbsSurface.h"
+#include "geometry/QORPCurve.h"
+#include "geometry/QORPlane.h"
+#include "system/QORSoftwareConfiguration.h"
+
+namespace {
+
+constexpr double kTolG0 = 0.01, kTolG1 = 0.5, kTolG2 = 0.05;
+
+// A builder over a factory and a configuration of its own.
+struct Bench {
+  explicit Bench(QORGeoFactory& ioFactory) : builder(CreateDeform(&ioFactory, config)) {}
+  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+  QORBuildPlateDeform* builder;
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+  ~Bench() {
+    RemoveDeform(builder);
+    QORSoftwareConfigurationRelease(config);
+  }
+  QORBuildPlateDeformImp& Imp() { return *static_cast<QORBuildPlateDeformImp*>(builder); }
+
+  /// A boundary curve on its support, met with iOrder.
+  int AddSide(QORPCurve* iSide, short iOrder, double iTolG0 = kTolG0) {
+    QORICContact* contact =
+        CreateContact(iSide, &iSide->GetLimits(), iOrder, 1, iTolG0, kTolG1, kTolG2);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(iSide, &iSide->GetLimits());
+    const unsigned char bound = 1;
+    loc->SetIsBound(&bound);
+    const int index = builder->AddCurveConstraint(loc, contact, nullptr);
+    loc->Release();
+    contact->Release();
+    return index;
+  }
+  /// A point to pass through.
+  int AddPoint(const QORMathPoint& iPoint, double iTol = kTolG0) {
+    QORPContactLocation* loc = CreatePContactLocation();
+    const double xyz[3] = {iPoint.GetX(), iPoint.GetY(), iPoint.GetZ()};
+    loc->SetPoint(xyz);
+    QORIPContact* contact = CreateContact(iPoint, iTol);
+    const int index = builder->AddPointConstraint(loc, contact, nullptr);
+    loc->Release();
+    contact->Release();
+    return index;
+  }
+};
+
+TEST(BuildPlateDeform, NewBuilderHasItsDefaults) {
+  QORGeoFactory factory;
+  Bench b(factory);
+  EXPECT_EQ(b.builder->GetLevel(), 1);
+  EXPECT_EQ(b.builder->GetAnisotropy(), 1.0);
+  EXPECT_EQ(b.builder->G2ConstraintsLoaded(), 0);
+  EXPECT_EQ(b.builder->GetNumberOfIncompatibilities(), 0);
+  EXPECT_EQ(b.builder->GetReserved(), 0);
+  EXPECT_TRUE(b.builder->IsG0Reached() && b.builder->IsG1Reached() && b.builder->IsG2Reached());
+  EXPECT_EQ(b.builder->GetG0MaxDeviation(), 0.0);
+  EXPECT_EQ(b.builder->GetPointProjectionState(), 0);
+  EXPECT_EQ(b.builder->GetFERatio(), 0.0);
+  EXPECT_EQ(b.Imp().IsClosedBoundaryCheckOn(), 1);  // never set: on for the chaining
+  EXPECT_EQ(b.builder->Run(), 1);                   // no constraint
+}
+
+TEST(BuildPlateDeform, SettersStoreWhatTheyAccept) {
+  QORGeoFactory factory;
+  Bench b(factory);
+  EXPECT_EQ(b.builder->SetDiscretisationParameters(0, 10), 1);
+  EXPECT_EQ(b.builder->SetContinuity(0), 1);
+  struct LevelCase {
+    int given, level;
+  };
+  for (const LevelCase c : {LevelCase{-8, 8}, LevelCase{-1, 5}, LevelCase{9, 9}, LevelCase{3, 3}}) {
+    b.builder->SetLevel(c.given);
+    EXPECT_EQ(b.builder->GetLevel(), c.level) << c.given;
+  }
+  b.builder->SetAnisotropy(1, 2.5, 1);
+  EXPECT_EQ(b.builder->GetAnisotropy(), 2.5);
+  b.builder->SetAnisotropy(1, 0.0, 1);  // to be computed: the value stays
+  EXPECT_EQ(b.builder->GetAnisotropy(), 2.5);
+  b.builder->SetClosedBoundaryCheck(0);
+  EXPECT_EQ(b.Imp().IsClosedBoundaryCheckOn(), 0);
+}
+
+TEST(BuildPlateDeform, PlateDegreeRefusalsAndCounts) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  Bench b(factory);
+  EXPECT_EQ(b.builder->SetPlateDegree(9), 4);
+  EXPECT_EQ(b.builder->SetPlateDegree(1), 3);
+  EXPECT_EQ(b.builder->SetPlateDegree(8), 0);
+  EXPECT_EQ(b.builder->SetPlateDegree(3), 0);
+  // A G2 side refused at degree 3 still raises the G2 status; the count is unchanged.
+  EXPECT_EQ(b.AddSide(hole.sides[0], 2), -2);
+  EXPECT_EQ(b.builder->G2ConstraintsLoaded(), 1);
+  EXPECT_EQ(b.AddSide(hole.sides[0], 1), 1);
+  EXPECT_EQ(b.builder->SetPlateDegree(2), 1);  // a G1 contact needs degree 3
+  EXPECT_EQ(b.AddSide(hole.sides[1], 1), 2);
+  EXPECT_EQ(b.AddPoint({1, 2, 3}), 1);
+  EXPECT_EQ(b.AddPoint({1, 2, 4}), 2);
+  // Bad indices give the neutral answers.
+  EXPECT_EQ(b.builder->GetG0MaxDeviation(3, nullptr), -999.0);
+  EXPECT_EQ(b.builder->GetG0MidDeviation(3), -999.0);
+  EXPECT_EQ(b.builder->GetContact(3), nullptr);
+  EXPECT_EQ(b.builder->GetPointContact(3), nullptr);
+  EXPECT_EQ(b.builder->SetContact(3, nullptr), 1);
+  EXPECT_EQ(b.builder->IsCurveConstraintOutside(3), 1);
+  int i1 = 7, i2 = 7;
+  double p1 = 7, p2 = 7, value = 7;
+  FillingIncompatibilityType type = G2G2;
+  EXPECT_FALSE(b.builder->GetNextIncompatibility(i1, i2, p1, p2, type, value));
+  EXPECT_EQ(i1, 7);
+  EXPECT_EQ(type, G2G2);
+}
+
+// The inactive count is of the constraints the caller has set inactive now.
+TEST(BuildPlateDeform, InactiveCountFollowsTheCallersMarks) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  Bench b(factory);
+  for (QORPCurve* side : hole.sides) b.AddSide(side, 0);
+  b.builder->SetCurveConstraintInactive(1, 1);
+  b.builder->SetCurveConstraintInactive(1, 1);
+  EXPECT_EQ(b.Imp().GetNbInactiveConstraints(), 1);
+  b.builder->SetCurveConstraintInactive(2, 0);
+  b.builder->SetCurveConstraintInactive(1, 0);
+  EXPECT_EQ(b.Imp().GetNbInactiveConstraints(), 0);
+  EXPECT_EQ(b.builder->Run(), 0);
+}
+
+TEST(BuildPlateDeform, LinearMapOfAnEmptyRangeIsItsStart) {
+  EXPECT_EQ(QORBuildPlateDeformImp::LinearMap(5.0, 2.0, 2.0, 0.0, 1.0), 2.0);
+  EXPECT_DOUBLE_EQ(QORBuildPlateDeformImp::LinearMap(1.5, 1.0, 2.0, 10.0, 20.0), 15.0);
+}
+
+// Update re-solves after point contacts only; anything else asks a new run.
+TEST(BuildPlateDeform, UpdateAfterAPointMoved) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  Bench b(factory);
+  for (QORPCurve* side : hole.sides) b.AddSide(side, 0);
+  const QORMathPoint top = hole.neighbour->EvalPoint({0.0, 0.0});
+  b.AddPoint(top);
+  EXPECT_EQ(b.builder->Update(), 2);
+  ASSERT_EQ(b.builder->Run(), 0);
+  const QORMathPoint moved = top + QORMathVector(1.0, 0.0, 0.0);
+  QORIPContact* contact = CreateContact(moved, kTolG0);
+  ASSERT_EQ(b.builder->SetPointContact(1, contact), 0);
+  contact->Release();
+  ASSERT_EQ(b.builder->Update(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  const QORSurParam foot = qorfill::Foot(*result, moved);
+  EXPECT_LE(result->EvalPoint(foot).DistanceTo(moved), 2.0 * kTolG0);
+}
+
+// A planar polygon in a tilted plane: the initial plane is the result, without a solve.
+TEST(BuildPlateDeform, PlanarHoleIsItsOwnPlane) {
+  QORGeoFactory factory;
+  const QORMathVector d1(1.0, 0.0, 1.0), d2(0.0, 1.0, 0.5);
+  QORPlane* plane =
+      factory.CreatePlane(QORMathPoint(10, 20, 30), d1, d2, QORSurLimits({-100, -100}, {100, 100}));
+  Bench b(factory);
+  for (QORPLine* side : qortest::MakePolygon(factory, plane, {{0, 0}, {40, 0}, {50, 30}, {10, 40}}))
+    b.AddSide(side, 0);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result, b.builder->GetInitialSurface());
+  const QORMathVector n = d1.Cross(d2) * (1.0 / d1.Cross(d2).Norm());
+  const QORUVBox& box = result->GetLimits().GetBox();
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) {
+      const QORMathPoint p =
+          result->EvalPoint({box.uMin + box.Width() * i / 10, box.vMin + box.Height() * j / 10});
+      EXPECT_NEAR((p - QORMathPoint(10, 20, 30)).Dot(n), 0.0, 1e-9);
+    }
+}
+
+// Points all at the distance d from a given surface: the result is the offset S + d N,
+// and the given surface stays where it was.
+TEST(BuildPlateDeform, PointsAtOneDistanceOffsetTheGivenSurface) {
+  QORGeoFactory factory;
+  auto saddle = QORHolder<qortest::Saddle>::Adopt(new qortest::Saddle(0.002, 50.0));
+  QORSurface* converted = nullptr;
+  ASSERT_EQ(QORGeoPlateUtilities::ConvertSupportToNurbs(5, 5, 16, saddle->GetLimits(), saddle.get(),
+                                                        0, &factory, nullptr, converted),
+            0);
+  auto* given = dynamic_cast<QORNurbsSurface*>(converted);
+  ASSERT_NE(given, nullptr);
+  constexpr double d = 0.5;
+  const QORMathPoint before = given->EvalPoint({10.0, -20.0});
+  Bench b(factory);
+  b.builder->SetInitialSurface(given, 0);
+  for (int k = 0; k < 49; ++k) {
+    const double u = -45.0 + 15.0 * (k % 7), v = -45.0 + 15.0 * (k / 7);
+    b.AddPoint(saddle->PointAtDistance(u, v, d));
+  }
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  for (double u : {-37.5, -7.5, 22.5})
+    for (double v : {-37.5, 7.5, 37.5}) {
+      const QORMathPoint offset = saddle->PointAtDistance(u, v, d);
+      EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, offset)).DistanceTo(offset), 2.0 * kTolG0)
+          << u << " " << v;
+    }
+  EXPECT_EQ(given->EvalPoint({10.0, -20.0}).DistanceTo(before), 0.0);
+}
+
+// Run, run again and destroy: a result the caller took survives the second run and the
+// builder; the factory then holds only the inputs and what was handed out.
+TEST(BuildPlateDeform, TakenResultsSurviveRunsAndTheBuilder) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 5, M_PI / 6);
+  const int inputs = factory.GetNumberOfObjects();
+  QORSurface* first = nullptr;
+  QORSurface* second = nullptr;
+  {
+    Bench b(factory);
+    for (QORPCurve* side : hole.sides) b.AddSide(side, 1);
+    ASSERT_EQ(b.builder->Run(), 0);
+    first = b.builder->GetSurface();
+    ASSERT_EQ(b.builder->Run(), 0);
+    second = b.builder->GetSurface();
+    ASSERT_NE(first, second);
+  }
+  // Beyond the inputs: the two results, and the initial plane of each run, which the
+  // checker's analyses take out with GetInitialSurface. No curve made by the builder stays.
+  EXPECT_LE(qorfill::SampleBoundary(*first, hole, 20).distance, 2.0 * kTolG0);
+  EXPECT_LE(qorfill::SampleBoundary(*second, hole, 20).distance, 2.0 * kTolG0);
+  EXPECT_EQ(factory.GetNumberOfObjects(), inputs + 4);
+}
+
+// Moving every input rigidly moves the result with it.
+TEST(BuildPlateDeform, RigidMotionMovesTheResult) {
+  const QORMathPoint centre(30.0, -20.0, 15.0);
+  QORGeoFactory factory;
+  const qorfill::Hole here = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  const qorfill::Hole there = qorfill::PolygonHole(factory, new qortest::Sphere(100.0, centre), 4,
+                                                   0.0, 0.0, M_PI / 6, M_PI / 4);
+  Bench a(factory), b(factory);
+  for (QORPCurve* side : here.sides) a.AddSide(side, 1);
+  for (QORPCurve* side : there.sides) b.AddSide(side, 1);
+  ASSERT_EQ(a.builder->Run(), 0);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* ra = a.builder->GetSurface();
+  QORSurface* rb = b.builder->GetSurface();
+  const QORMathVector move = centre - QORMathPoint();
+  const QORUVBox& box = ra->GetLimits().GetBox();
+  for (int i = 1; i < 4; ++i)
+    for (int j = 1; j < 4; ++j) {
+      const QORMathPoint p =
+          ra->EvalPoint({box.uMin + box.Width() * i / 4, box.vMin + box.Height() * j / 4});
+      const QORMathPoint q = p + move;
+      EXPECT_LE(rb->EvalPoint(qorfill::Foot(*rb, q)).DistanceTo(q), 2.0 * kTolG0);
+    }
+}
+
+}  // namespace
+
+namespace {
+// A cloud on the graph z = f(x, y), its points carrying (x, y) as their parameters;
+// iOutliers of them (the last ones) lifted by iLift.
+struct Cloud {
+  QORPowerCldPolygon* polygon = nullptr;
+  std::vector<QORMathPoint> points;
+  ~Cloud() {
+    if (polygon) polygon->Release();
+  }
+};
+
+double Height(double x, double y) {
+  return 0.002 * (x * x - 0.5 * y * y) + 0.05 * x;
+}
+
+void MakeCloud(Cloud& oCloud, int n, int iOutliers, double iLift) {
+  std::vector<double> xyz;
+  for (int k = 0; k < n; ++k) {
+    const double x = 100.0 * std::fmod(0.5 + 0.7548776662466927 * k, 1.0) - 50.0;
+    const double y = 100.0 * std::fmod(0.5 + 0.5698402909980532 * k, 1.0) - 50.0;
+    const double z = Height(x, y) + (k >= n - iOutliers ? iLift : 0.0);
+    oCloud.points.emplace_back(x, y, z);
+    xyz.insert(xyz.end(), {x, y, z});
+  }
+  oCloud.polygon = CreatePowerCloudOfPoints(n, xyz.data(), kTolG0);
+  for (int k = 0; k < n; ++k)
+    oCloud.polygon->SetUV(k, oCloud.points[k].GetX(), oCloud.points[k].GetY());
+}
+
+int AddCloud(QORBuildPlateDeform& ioBuilder, Cloud& iCloud, double iRatio) {
+  auto* polygon = static_cast<QORIPowerCldPolygon*>(iCloud.polygon);
+  QORICldContact* contact = CreateContact(polygon, iRatio);
+  QORICldLocation* location = CreateCldLocation(polygon, 0);
+  const int index = ioBuilder.AddCldConstraint(location, contact, nullptr);
+  contact->Release();
+  location->Release();
+  return index;
+}
+
+int PointsWithin(const QORSurface& iSurf, const std::vector<QORMathPoint>& iPoints, double iTol) {
+  int count = 0;
+  for (const QORMathPoint& p : iPoints)
+    if (iSurf.EvalPoint(qorfill::Foot(iSurf, p)).DistanceTo(p) <= iTol) ++count;
+  return count;
+}
+
+TEST(BuildPlateDeformCloud, TwoThousandPointsAlone) {
+  QORGeoFactory factory;
+  Cloud cloud;
+  MakeCloud(cloud, 2000, 0, 0.0);
+  Bench b(factory);
+  ASSERT_EQ(AddCloud(*b.builder, cloud, 1.0), 1);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(PointsWithin(*result, cloud.points, 2.0 * kTolG0), 2000);
+}
+
+}  // namespace
+
+namespace {
+// Space curves bound a hole (their supports unknown to the builder), with a point inside
+// and an inner curve across: the fill meets them all, and on the projections the builder
+// made, mapx there and back is the identity and PCurve(s) is the foot of curve(t).
+class SpaceCurves : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpaceCurves, MetWithTheirProjections) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  Bench b(factory);
+  b.builder->SetLevel(GetParam());
+  auto addCurve = [&](QORCurve* iCurve, unsigned char iBound) {
+    QORICContact* contact = CreateContact(iCurve, &iCurve->GetLimits(), kTolG0);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(iCurve, &iCurve->GetLimits());
+    loc->SetIsBound(&iBound);
+    const int index = b.builder->AddCurveConstraint(loc, contact, nullptr);
+    loc->Release();
+    contact->Release();
+    return index;
+  };
+  for (QORPCurve* side : hole.sides) ASSERT_GT(addCurve(side, 1), 0);
+  QORPLine* inner = factory.CreatePLine(hole.neighbour.get(), {-0.2, -0.1}, {0.2, 0.1});
+  ASSERT_EQ(addCurve(inner, 0), 5);
+  const QORMathPoint top = hole.neighbour->EvalPoint({0.05, -0.12});
+  ASSERT_EQ(b.AddPoint(top), 1);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, top)).DistanceTo(top), 2.0 * kTolG0);
+  for (QORCurve* curve : std::vector<QORCurve*>{hole.sides[0], hole.sides[2], inner}) {
+    for (int k = 0; k <= 10; ++k) {
+      const QORMathPoint p = curve->EvalPoint(curve->GetLimits().GetLow().GetParam() +
+                                              curve->GetLimits().GetLength() * k / 10.0);
+      EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, p)).DistanceTo(p), 2.0 * kTolG0);
+    }
+  }
+  QORSurface* plane = b.Imp().GetSurfInit();
+  int mapped = 0;
+  for (int i = 1; i <= 5; ++i) {
+    const int position = b.Imp().PositionOfCurve(i);
+    QORPCurve* pcurve = nullptr;
+    QORCrvLimits pLimits;
+    QORCurve* curve = nullptr;
+    QORCrvLimits cLimits;
+    b.builder->GetLocation(i)->GetPCurve(&pcurve, &pLimits);
+    b.builder->GetLocation(i)->GetCurve(&curve, &cLimits);
+    ASSERT_NE(pcurve, nullptr);
+    if (pcurve->GetSupport() != plane) continue;  // lies on another surface
+    for (int k = 1; k < 10; ++k) {
+      const double t = cLimits.GetLow().GetParam() + cLimits.GetLength() * k / 10.0;
+      const double s = b.Imp().mapx(1, position, t, 1, 0);
+      EXPECT_NEAR(b.Imp().mapx(2, position, s, 1, 0), t, 1e-6);
+      const QORMathPoint onCurve = curve->EvalPoint(t);
+      const QORMathPoint foot = plane->EvalPoint(qorfill::Foot(*plane, onCurve));
+      EXPECT_LE(pcurve->EvalPoint(s).DistanceTo(foot), 1e-3) << i << " " << t;
+      ++mapped;
+    }
+  }
+  EXPECT_EQ(mapped, 5 * 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SpaceCurves, ::testing::Values(0, 3, 4));
+}  // namespace
+
+namespace {
+// A surface already removed from its factory is no surface to deform.
+TEST(BuildPlateDeform, RemovedSurfaceIsNotTakenAsInitialSurface) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-10, -10}, {10, 10}));
+  plane->AddRef();  // kept alive beyond its removal
+  factory.Remove(plane);
+  Bench b(factory);
+  b.builder->SetInitialSurface(plane, 0);
+  EXPECT_EQ(b.Imp().GetSurfInit(), nullptr);
+  plane->Release();
+}
+}  // namespace
