@@ -19,9 +19,10 @@ class QORSoftwareConfiguration;
 ///   }
 ///   delete smooth;  // a result never taken is removed from the factory
 ///
-/// Run: 0; 1 for fewer than 2 points, coinciding points, a refused constraint or a failed
-/// solve; 100 when the deviations could not be measured (the curve is kept). A result
-/// that misses the tolerance is kept and reported by the deviations.
+/// Run: 0; 1 for fewer than 2 points, coinciding points or a failed solve; the number of
+/// constraints the solver refused; 100 when the deviations could not be measured (the
+/// curve is kept). A result that misses the tolerance is kept and reported by the
+/// deviations. A second Run adds its constraints to those of the first.
 class QOR_MORVANE_API QORPowerCurveSmooth : public QORHYXOperator {
  public:
   ~QORPowerCurveSmooth() override;
