@@ -17,10 +17,11 @@ class QORMathPlateFunction;
 /// anisotropy a, over the box of the loaded points scaled to unit size.
 ///
 /// A derivative of order k is a condition of the plate only when k ≤ m − 2: a solve that
-/// meets a higher one fails. Loaded points closer than the solver's coincidence in
-/// parameters count as one; repeated conditions are one condition to the mean of their
-/// targets; too few points for the polynomials (one point, points on a line) keep the
-/// polynomials that the points determine.
+/// meets a higher one fails. Pinpoints of one order closer than 1e-9 of the box count as
+/// one, to the mean of their targets; other repeated conditions are met through a slight
+/// regularisation, and conflicting ones make the solve fail. Too few points for the
+/// polynomials (one point, points on a line) keep the polynomials that the points
+/// determine.
 ///
 /// The solver keeps a reference on every loaded array, not a copy: the caller may change
 /// the targets in place and re-solve.

@@ -112,7 +112,9 @@ TEST_P(AnalyticCap, MeetsTheSphere) {
   }
   EXPECT_TRUE(qorfill::KeepsItsSide(*fill));
   if (GetParam().order >= 2) {
-    EXPECT_LE(CurvatureGap(*fill, hole), kTolG2);
+    // The constraints' G2 tolerance exceeds the sphere's curvature 1/R itself (a plane
+    // would pass it): the fill must meet a tenth of that curvature.
+    EXPECT_LE(CurvatureGap(*fill, hole), 0.1 / kRadius);
   }
 }
 
