@@ -423,7 +423,10 @@ TEST(LoadedLibrary, ExportsWhatItMeansToAndNothingElse) {
   ASSERT_GT(kernel.size(), 100u) << "nm gave no symbols for the kernel";
   std::set<std::string> unexpected, found;
   for (const Symbol& symbol : symbols) {
-    if (symbol.name.rfind("_init", 0) == 0 || symbol.name.rfind("_fini", 0) == 0) continue;
+    // The loader's entry points and the address sanitizer's markers of exported globals.
+    if (symbol.name.rfind("_init", 0) == 0 || symbol.name.rfind("_fini", 0) == 0 ||
+        symbol.name.rfind("__odr_asan", 0) == 0)
+      continue;
     if (IsStandardInstantiation(symbol)) continue;
     if ((symbol.type == 'V' || symbol.type == 'W') && kernel.count(symbol.name)) continue;
     bool allowed = false;
