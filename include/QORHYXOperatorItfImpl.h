@@ -13,8 +13,11 @@
 ///
 /// The count starts at 1; the Release that brings it to 0 deletes the interface, and the
 /// deletion of the last interface of an operator they own deletes the operator.
+///
+/// The interface is also a topological operator's, which it shows only when its operator
+/// is topological (IsTopological).
 template <class Derived, class Itf, class Op>
-class QORHYXOperatorItfImpl : public Itf {
+class QORHYXOperatorItfImpl : public Itf, public QORIJYXTopOperator {
  public:
   using ItfBase = QORHYXOperatorItfImpl;
 
@@ -67,14 +70,13 @@ class QORHYXOperatorItfImpl : public Itf {
   QORSoftwareConfiguration* GetSoftwareConfiguration() const override {
     return Forward([](Op& op) { return op.GetSoftwareConfiguration(); });
   }
-  /// This interface, seen as a topological operator's, when the operator answers with
-  /// itself; null when it does not answer; any other answer is a missing object.
+  /// This interface when the operator answers with itself; null when it does not answer;
+  /// any other answer is a missing object.
   QORIJYXTopOperator* IsTopological() override {
     return Forward([&](Op& op) -> QORIJYXTopOperator* {
       QORIJYXTopOperator* answer = op.IsTopological();
       if (!answer) return nullptr;
-      if (dynamic_cast<void*>(answer) == dynamic_cast<void*>(&op))
-        return dynamic_cast<QORIJYXTopOperator*>(this);
+      if (dynamic_cast<void*>(answer) == dynamic_cast<void*>(&op)) return this;
       QORHYXnull();
       return nullptr;
     });

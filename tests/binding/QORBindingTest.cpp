@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "frame/src/binding/AIXGEOPLATEExt.h"
 #include "QORFillingDebugOptions.h"
 #include "QORGeoFilling.h"
 #include "QORIJYXGeoFillingImpl.h"
@@ -18,6 +17,7 @@
 #include "binding/QORDictionary.h"
 #include "binding/QORICreateInstance.h"
 #include "binding/QORIJYXSurfacicGeoOpeItfBldr.h"
+#include "frame/src/binding/AIXGEOPLATEExt.h"
 #include "frame/src/binding/QORSurfacicGeoOpeItfBldrImpl.h"
 #include "frame/src/binding/TIEQORICreateInstanceQORSurfacicGeoFactoryCreate.h"
 #include "geometry/QORGeoFactory.h"
@@ -86,6 +86,62 @@ class RecordingFilling final : public QORGeoFilling {
   }
   bool* _Deleted;
 };
+
+// A filling that is also a topological operator, answering with itself or with another.
+class TopologicalFilling final : public QORGeoFilling, public QORIJYXTopOperator {
+ public:
+  TopologicalFilling(QORGeoFactory* iFactory, QORIJYXTopOperator* iAnswer)
+      : QORGeoFilling(iFactory), _Answer(iAnswer ? iAnswer : this) {}
+  QORIJYXTopOperator* IsTopological() override { return _Answer; }
+  int Run() override { return 0; }
+  int AddConstraint(const QORPoint*, double) override { return 0; }
+  int AddConstraint(const QORPCurve*, const QORCrvLimits&, short, unsigned char, double, double,
+                    double) override {
+    return 0;
+  }
+  int AddConstraint(const QORCurve*, const QORCrvLimits&, unsigned char, double) override {
+    return 0;
+  }
+  void SetMaxNumberOfSpans(int) override {}
+  void SetContinuity(int) override {}
+  void SetLevel(int) override {}
+  void SetC2CuttingsForNotClosedBoundaries() override {}
+  int IsInitialPlaneAcceptable(QORPlane*&, double&, double&) override { return 0; }
+  int Link(int, const QORPCurve*) override { return 0; }
+  int GetNumberOfIncompatibilities() override { return 0; }
+  void BeginningIncompatibility() override {}
+  unsigned char GetNextIncompatibility(int&, int&, double&, double&, FillingIncompatibilityType&,
+                                       double&) override {
+    return 0;
+  }
+  QORNurbsSurface* GetSurface() override { return nullptr; }
+  QORPCurve* GetPCurve(int) override { return nullptr; }
+  QORPointOnSurface* GetPointOnSurface(int) override { return nullptr; }
+  double GetG0MaxDeviation(int) override { return 0; }
+  double GetG0MaxDeviation() override { return 0; }
+  double GetG1MaxDeviation(int) override { return 0; }
+  double GetG1MaxDeviation() override { return 0; }
+  double GetG2MaxDeviation(int) override { return 0; }
+  double GetG2MaxDeviation() override { return 0; }
+  void SetOrientation(unsigned char) override {}
+  int G2ConstraintsLoaded() override { return 0; }
+
+ private:
+  QORIJYXTopOperator* _Answer;
+};
+
+// A topological operator's interface is the interface itself; an answer that is not the
+// operator is a missing object and gives null.
+TEST(FillingInterfaces, IsTopologicalAnswersWithTheInterfaceItself) {
+  QORGeoFactory factory;
+  TopologicalFilling itself(&factory, nullptr);
+  QORIJYXGeoFillingImpl itf(itself, QORHYXItf_LeavesOperator);
+  QORIJYXGeoFilling& asFilling = itf;
+  EXPECT_EQ(asFilling.IsTopological(), static_cast<QORIJYXTopOperator*>(&itf));
+  TopologicalFilling other(&factory, &itself);
+  QORIJYXGeoFillingImpl otherItf(other, QORHYXItf_LeavesOperator);
+  EXPECT_EQ(static_cast<QORIJYXGeoFilling&>(otherItf).IsTopological(), nullptr);
+}
 
 struct Wrapped {
   QORGeoFactory factory;

@@ -1,14 +1,9 @@
-// What the library does when it is loaded, in this order (the static objects of one file
-// are initialised in the order they are defined):
-//   1      the domain extension AIXGEOPLATEExt in the dictionary;
-//   2-7    the filling debug switches, from the environment, only when debugging is
-//          available;
-//   8      the identifier of the plate-surface attribute;
-//   9      the creator of the replay factory in the dictionary;
-//   10, 11 the interface meta-classes of QORIJYXGeoFilling and QORIJYXPowerCurveSmooth;
-//   12     the first interface builder in the dictionary;
-//   13     the interface meta-class of QORIKYXGeoFilling;
-//   14     the second interface builder in the dictionary.
+// What the library does when it is loaded, in the order of this file (the static objects
+// of one file are initialised in the order they are defined): the domain extension enters
+// the dictionary; the filling debug switches are read from the environment, only when
+// debugging is available; the plate-surface attribute gets its identifier; the replay
+// factory's creator enters the dictionary; the interface meta-classes and the two
+// builders follow, each builder after the meta-classes of the interfaces it makes.
 // The dictionary entries and the meta-classes go when the library is unloaded.
 #include <string>
 
@@ -64,12 +59,12 @@ bool ReadSwitch(const char*& oSwitch, const char* iVariable) {
   return true;
 }
 
-// 1.
+// The domain extension.
 const DictionaryEntry kDomainExtension(AIXGEOPLATEExt::MetaObject(),
                                        QORIHYXDomainBinder::MetaObject(),
                                        &CreateBOAQORIHYXDomainBinderAIXGEOPLATEExt);
 
-// 2 to 7.
+// The debug switches.
 const bool kPlateMode = ReadSwitch(QORFillingDebugOptions::PlateMode, "QORFillingPlateMode");
 const bool kCombMode = ReadSwitch(QORFillingDebugOptions::CombMode, "QORFillingCombMode");
 const bool kCleanCurve = ReadSwitch(QORFillingDebugOptions::CleanCurve, "QORFillingCleanCurve");
@@ -79,43 +74,43 @@ const bool kHigherExponent =
 const bool kCompareEnergy =
     ReadSwitch(QORFillingDebugOptions::CompareEnergy, "QORFillingCompareEnergy");
 
-// 8.
+// The plate-surface attribute.
 const short kPlateSurfaceAttribute = QORPlateSurfaceData::QORHYXAttrIdSecureInit();
 
-// 9.
+// The replay factory's creator.
 const DictionaryEntry kReplayFactoryCreator(
     QORSurfacicGeoFactoryCreate::MetaObject(), QORICreateInstance::MetaObject(),
     &CreateTIEQORICreateInstanceQORSurfacicGeoFactoryCreate);
 
 }  // namespace
 
-// 10.
+// The first filling interface.
 const QORHYXItfMetaClass QORIJYXGeoFillingImpl::_ItfMetaClass(
     IID_QORIJYXGeoFilling, QORIJYXOperatorImpl::QORIJYXOperator_MetaClass(),
     QORGeoFilling::ClassMetaClass(), &QORIJYXGeoFillingImpl::MakeRootItf,
     &QORIJYXGeoFillingImpl::MakeLinkedItf);
 
-// 11.
+// The curve-smoothing interface.
 const QORHYXItfMetaClass QORIJYXPowerCurveSmoothImpl::_ItfMetaClass(
     IID_QORIJYXPowerCurveSmooth, QORIJYXOperatorImpl::QORIJYXOperator_MetaClass(),
     QORPowerCurveSmooth::ClassMetaClass(), &QORIJYXPowerCurveSmoothImpl::MakeRootItf,
     &QORIJYXPowerCurveSmoothImpl::MakeLinkedItf);
 
 namespace {
-// 12.
+// The first builder.
 const DictionaryEntry kFirstBuilder(
     QORIJYXSurfacicGeoOpeItfBldrImpl::MetaObject(), QORIJYXSurfacicGeoOpeItfBldr::MetaObject(),
     &CreateBOAQORIJYXSurfacicGeoOpeItfBldrQORIJYXSurfacicGeoOpeItfBldrImpl);
 }  // namespace
 
-// 13.
+// The second filling interface.
 const QORHYXItfMetaClass QORIKYXGeoFillingImpl::_ItfMetaClass(
     IID_QORIKYXGeoFilling, QORIJYXOperatorImpl::QORIJYXOperator_MetaClass(),
     QORGeoFilling::ClassMetaClass(), &QORIKYXGeoFillingImpl::MakeRootItf,
     &QORIKYXGeoFillingImpl::MakeLinkedItf);
 
 namespace {
-// 14.
+// The second builder.
 const DictionaryEntry kSecondBuilder(
     QORIKYXSurfacicGeoOpeItfBldrImpl::MetaObject(), QORIKYXSurfacicGeoOpeItfBldr::MetaObject(),
     &CreateBOAQORIKYXSurfacicGeoOpeItfBldrQORIKYXSurfacicGeoOpeItfBldrImpl);
