@@ -24,8 +24,10 @@
 /// *oInterface null.
 using QORDictionaryCreator = long (*)(void* iOuter, void** oInterface);
 
-inline constexpr long kCreateNoAggregation = 0x80040110L;
-inline constexpr long kCreateFailed = 0x80004005L;
+/// A creator was given an outer object.
+inline constexpr long kCreateNoAggregation = 0x8004A001L;
+/// A creator was given no place for the result, or could not make the object.
+inline constexpr long kCreateFailed = 0x8004A002L;
 
 struct QORDictionaryEntry {
   const QORMetaObject* classMeta = nullptr;      ///< the class made; its late type

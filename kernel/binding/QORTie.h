@@ -1,5 +1,4 @@
 #pragma once
-#include <new>
 #include <utility>
 
 #include "binding/QORDictionary.h"
@@ -43,8 +42,8 @@ QOR_KERNEL_API unsigned long Tie_AddRef(QORTieData& ioData) noexcept;
 QOR_KERNEL_API unsigned long Tie_Release(QORTieData& ioData) noexcept;
 
 /// Runs an interface operation on the tie's component: the component is held for the
-/// call, and a failure that the component throws stops at the interface with iFailure
-/// (an error of the kernel is flushed, an exhausted memory is its own case).
+/// call, and whatever the component throws stops at the interface, which answers
+/// iFailure (a kernel error is flushed first).
 template <class Component, class Operation>
 long Tie_StackCtx_Run(const QORTieData& iData, long iFailure, Operation&& iOperation) noexcept {
   QORHolder<QORBaseUnknown> held = QORHolder<QORBaseUnknown>::Share(iData.component);
@@ -52,7 +51,7 @@ long Tie_StackCtx_Run(const QORTieData& iData, long iFailure, Operation&& iOpera
     return std::forward<Operation>(iOperation)(static_cast<Component&>(*held));
   } catch (QORError& error) {
     error.Flush();
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
   }
   return iFailure;
 }
