@@ -6,6 +6,8 @@
 class QORCrvLimits;
 class QORGeoFactory;
 class QORMathPolynomX;
+template <class T>
+class QORList;
 class QORPCurve;
 class QORPlane;
 class QORSoftwareConfiguration;
@@ -68,6 +70,22 @@ class QOR_MORVANE_API QORSurfacicGeoUtilities {
   /// for another kind of surface, or for a null argument.
   static QORPlane* IsPlaneSurf(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig,
                                QORSurface* iSurface);
+
+  /// A new NURBS surface of iFactory (the caller's) made from the NURBS surface iSurface:
+  /// the poles of iDepth + 1 rows along the kept sides stay, the others are computed again
+  /// by the band extrapolator (one side: least bending energy; two adjacent sides: a plate
+  /// pull at the free corner). iInSides holds the four curves on iSurface that bound it
+  /// (1 to 4, some may be null); iFirst and iSecond are indices into it (iSecond 0 for
+  /// none). oOutSides is emptied and gets four entries, index for index: a copy of each
+  /// kept side on the new surface, and for each other side a curve on the new surface
+  /// along one smooth boundary curve, running as the input side runs. Every curve is
+  /// the caller's.
+  /// @return the new surface; null for a missing input, a first index 0, a surface that
+  /// is not a NURBS surface or a failed extrapolation (nothing is then left in iFactory).
+  static QORSurface* ExtendSurf(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig,
+                                QORSurface* iSurface, QORList<QORPCurve*>& iInSides,
+                                QORList<QORPCurve*>& oOutSides, int iFirst, int iSecond,
+                                int iDepth);
 
   /// Unlocks the surface, surviving a kernel error (an unlock too many).
   /// @return 1 unlocked; 0 for a null surface or on a kernel error.

@@ -418,3 +418,20 @@ TEST(BuildPlateDeform, RemovedSurfaceIsNotTakenAsInitialSurface) {
   plane->Release();
 }
 }  // namespace
+
+namespace {
+// A result nobody took goes with the builder: the factory keeps the inputs and what was
+// handed out.
+TEST(BuildPlateDeform, UntakenResultGoesWithTheBuilder) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  const int inputs = factory.GetNumberOfObjects();
+  {
+    Bench b(factory);
+    for (QORPCurve* side : hole.sides) b.AddSide(side, 1);
+    ASSERT_EQ(b.builder->Run(), 0);
+  }
+  // The initial plane stays: the checker's analyses took it out (GetInitialSurface).
+  EXPECT_EQ(factory.GetNumberOfObjects(), inputs + 1);
+}
+}  // namespace

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "QORCheckerFixture.h"
+#include "geometry/QORNurbsSurface.h"
+#include "nurbs/QORDmxNurbsBipar.h"
+#include "nurbs/QORKnotVector.h"
 
 using qortest::Constraint;
 using qortest::FakeBuilder;
@@ -237,6 +240,31 @@ TEST(C2Cuttings, CloseValuesMergeAboveLevelNine) {
       EXPECT_NEAR(cutU[0], 0.5 * (u0 + u1), 1e-12);
     }
     EXPECT_TRUE(keptU.empty());
+  }
+}
+
+TEST(C2Cuttings, ValuesNearAKnotOfTheSurfaceToDeformTakeIt) {
+  // A bicubic of four arcs a side on [0, 1]²: DU = DV = 2 × 0.005. V values are snapped at
+  // every level, U values above level 9 only.
+  for (int level : {9, 10}) {
+    SCOPED_TRACE(level);
+    Scene s(level);
+    const QORKnotVector knots(3, 0, 4, 0.0, 1.0);
+    std::vector<QORMathPoint> poles;
+    for (int i = 0; i < knots.GetNumberOfVertices(); ++i)
+      for (int j = 0; j < knots.GetNumberOfVertices(); ++j) poles.emplace_back(i, j, 0.0);
+    auto* bicubic =
+        s.f.Create<QORNurbsSurface>(QORDmxNurbsBipar(knots, knots, poles.data(), nullptr));
+    s.builder.surface = bicubic;
+    s.checker->SetTangentCuttingTest(1);
+    QORPLine* line = s.f.CreatePLine(bicubic, {0.252, 0.498}, {0.9, 0.9});
+    s.Add(std::make_unique<Constraint>(line, line, 0))->SetUniformAtEnd(1, 1);
+    std::vector<double> cutU, cutV, keptU, keptV;
+    ASSERT_EQ(s.checker->ComputeC2Cuttings(s.builder.list, cutU, cutV, keptU, keptV, nullptr), 0);
+    ASSERT_EQ(cutU.size(), 1u);
+    ASSERT_EQ(cutV.size(), 1u);
+    EXPECT_NEAR(cutU[0], level > 9 ? 0.25 : 0.252, 1e-12);
+    EXPECT_EQ(cutV[0], 0.5);
   }
 }
 

@@ -245,6 +245,38 @@ TEST(CurveDeviations, RefinementRaisesTheSamplesOfTheConstraintsThatMiss) {
   }
 }
 
+TEST(CurveDeviations, MidPointsFollowTheMinimalStepFilterAndTheOrderAsked) {
+  // Five samples, the third removed by the minimal-step filter: the two intervals that
+  // touch it are measured only when the removed samples are asked for, the others only
+  // when the kept ones are; iOrder 0 leaves the tilt unmeasured.
+  struct Case {
+    int filter;
+    int order;
+    unsigned char measured[4];
+    double g1;
+  };
+  for (Case c : {Case{0, 1, {1, 0, 0, 1}, 2.0}, Case{2, 1, {0, 1, 1, 0}, 2.0},
+                 Case{1, 1, {1, 1, 1, 1}, 2.0}, Case{1, 0, {1, 1, 1, 1}, 0.0}}) {
+    SCOPED_TRACE(c.filter * 10 + c.order);
+    Check check;
+    QORCurveConstraint* constraint = check.Add(Neighbour::kTilted, 2.0, 1);
+    Check::Sample(constraint, 5, true, false);
+    constraint->InitIsPasMini(5);
+    constraint->SetIsPasMini(3, 1);
+    double max[3] = {0.0, 0.0, 0.0};
+    const bool held = check.checker->RefineConstraints(check.builder.list, check.plane, c.order,
+                                                       &max[0], &max[1], &max[2], 1, 1, c.filter);
+    EXPECT_EQ(held, c.g1 < 0.5);
+    EXPECT_NEAR(max[1], c.g1, 1e-9);
+    for (int i = 1; i <= 4; ++i) {
+      unsigned char measured = 9;
+      const QORSurParam* uv = constraint->GetMidPoint(i, measured);
+      EXPECT_EQ(measured, c.measured[i - 1]) << i;
+      EXPECT_EQ(uv != nullptr, measured == 1) << i;
+    }
+  }
+}
+
 TEST(PointDeviation, TransverseCurvaturesBelowTheFloorCountAsFlat) {
   // The gap of two normal curvatures with the flat floor s = 0.1.
   struct Case {

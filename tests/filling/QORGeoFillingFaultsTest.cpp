@@ -331,3 +331,47 @@ TEST(FillingSettings, NurbsResultOfAPlanarHole) {
               5.0, 1e-6);
 }
 }  // namespace
+
+namespace {
+// Two sides that miss each other by a gap at one corner: the gap is reported as G0G0
+// between them with its size, and the sides still hold their tolerance away from it.
+TEST(FillingIncompatibilities, AGapAtACornerIsReported) {
+  QORGeoFactory factory;
+  constexpr double gap = 0.5;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-100, -100}, {100, 100}));
+  QORPlane* raised = factory.CreatePlane({0, 0, gap}, {1, 0, 0}, {0, 1, 0},
+                                         QORSurLimits({-100, -100}, {100, 100}));
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  // Sides 1 to 3 on z = 0; side 4 raised by the gap, so that it misses sides 1 and 3.
+  std::vector<QORPLine*> sides = {
+      factory.CreatePLine(plane, {0, 0}, {40, 0}), factory.CreatePLine(plane, {40, 0}, {40, 40}),
+      factory.CreatePLine(plane, {40, 40}, {0, 40}), factory.CreatePLine(raised, {0, 40}, {0, 0})};
+  for (QORPLine* side : sides)
+    fill->AddConstraint(side, side->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
+  fill->SetLevel(3);
+  ASSERT_EQ(fill->Run(), 0);
+  int i1 = 0, i2 = 0, gaps = 0;
+  double t1 = 0, t2 = 0, value = 0;
+  FillingIncompatibilityType type = G1G1;
+  fill->BeginningIncompatibility();
+  while (fill->GetNextIncompatibility(i1, i2, t1, t2, type, value)) {
+    if (type != G0G0) continue;
+    ++gaps;
+    // The reported size is the gap, raised by at most the sides' G0 tolerance (0.51 here).
+    EXPECT_GE(value, gap - 1e-9);
+    EXPECT_LE(value, gap + kTolG0 + 1e-9);
+    EXPECT_TRUE((i1 == 4) != (i2 == 4)) << i1 << " " << i2;
+    EXPECT_TRUE(i1 == 1 || i1 == 3 || i2 == 1 || i2 == 3) << i1 << " " << i2;
+  }
+  EXPECT_EQ(gaps, 2);
+  // Away from the corners each side holds its tolerance.
+  QORNurbsSurface* result = fill->GetSurface();
+  ASSERT_NE(result, nullptr);
+  for (QORPLine* side : sides)
+    for (double t : {0.3, 0.5, 0.7}) {
+      const QORMathPoint p = side->EvalPoint(t);
+      EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, p)).DistanceTo(p), 2.0 * kTolG0);
+    }
+}
+}  // namespace

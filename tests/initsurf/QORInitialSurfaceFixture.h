@@ -32,6 +32,9 @@ struct QORInitialSurfaceProbe {
   }
   static QORMathPlateFE* PlateFE(const QORBuildPlateDeformImp& b) { return b._myPlateFE; }
   static QORSurface* NurbsResult(const QORBuildPlateDeformImp& b) { return b._myNurbsResult; }
+  static void SetAngles(QORBuildPlateDeformImp& b, double iPoints, double iNormals) {
+    b._myAnglePoints = iPoints, b._myAngleNormals = iNormals;
+  }
   static double AnglePoints(const QORBuildPlateDeformImp& b) { return b._myAnglePoints; }
   static double AngleNormals(const QORBuildPlateDeformImp& b) { return b._myAngleNormals; }
   static unsigned char ProjectionsValid(const QORBuildPlateDeformImp& b) {
@@ -66,19 +69,23 @@ struct BuilderFixture {
     QORSoftwareConfigurationRelease(config);
   }
 
-  /// A space curve through its points, G0, bound or free. @return the caller's index.
-  int AddLine(const QORMathPoint& a, const QORMathPoint& b, unsigned char iBound = 1,
-              double iTolG0 = 0.01) {
-    QORLine* line = factory.CreateLine(a, b);
-    const QORCrvLimits limits = line->GetLimits();
-    QORICContact* contact = CreateContact(line, &limits, iTolG0);
+  /// A space curve, G0, bound or free. @return the caller's index.
+  int AddCurve(QORCurve* iCurve, unsigned char iBound = 1, double iTolG0 = 0.01) {
+    const QORCrvLimits limits = iCurve->GetLimits();
+    QORICContact* contact = CreateContact(iCurve, &limits, iTolG0);
     QORCContactLocation* location = CreateCContactLocation();
-    location->SetCurve(line, &limits);
+    location->SetCurve(iCurve, &limits);
     location->SetIsBound(&iBound);
     const int index = builder.AddCurveConstraint(location, contact, nullptr);
     location->Release();
     contact->Release();
     return index;
+  }
+
+  /// The segment from a to b as a space curve.
+  int AddLine(const QORMathPoint& a, const QORMathPoint& b, unsigned char iBound = 1,
+              double iTolG0 = 0.01) {
+    return AddCurve(factory.CreateLine(a, b), iBound, iTolG0);
   }
 
   /// A curve on its support with orders 0 to iOrder. @return the caller's index.

@@ -95,15 +95,7 @@ TEST(InitialSurface, InactiveConstraintsDoNotUnderflowTheSubset) {
   f.builder.SetLevel(3);
   QORCurve* circle = f.factory.CreateCircle(tilted.origin, tilted.normal, tilted.e1, 30.0,
                                             QORCrvLimits(0.0, 2 * kPi * 30.0));
-  const QORCrvLimits limits = circle->GetLimits();
-  QORICContact* contact = CreateContact(circle, &limits, 0.01);
-  QORCContactLocation* location = CreateCContactLocation();
-  const unsigned char bound = 1;
-  location->SetCurve(circle, &limits);
-  location->SetIsBound(&bound);
-  f.builder.AddCurveConstraint(location, contact, nullptr);
-  location->Release();
-  contact->Release();
+  f.AddCurve(circle, 1);
   f.AddLine(tilted.At(0, 0) + 5.0 * tilted.normal, tilted.At(1, 1) + 9.0 * tilted.normal, 0);
   f.AddLine(tilted.At(2, 0) + 5.0 * tilted.normal, tilted.At(3, 1) + 9.0 * tilted.normal, 0);
   f.builder.SetCurveConstraintInactive(2, 1);
@@ -123,16 +115,8 @@ TEST(InitialSurface, SteepFreeCurveGetsSlopeZones) {
   constexpr double kR = 20.0;
   QORCurve* arc = f.factory.CreateCircle({50, 20.5, 0}, {1, 0, 0}, {0, -1, 0}, kR,
                                          QORCrvLimits(0.0, 0.5 * kPi * kR));
-  const QORCrvLimits limits = arc->GetLimits();
   ASSERT_NEAR(arc->EvalPoint(0.0).DistanceTo({50, 0.5, 0}), 0.0, 1e-12);
-  QORICContact* contact = CreateContact(arc, &limits, 0.01);
-  QORCContactLocation* location = CreateCContactLocation();
-  const unsigned char free = 0;
-  location->SetCurve(arc, &limits);
-  location->SetIsBound(&free);
-  f.builder.AddCurveConstraint(location, contact, nullptr);
-  location->Release();
-  contact->Release();
+  f.AddCurve(arc, 0);
   ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 0);
   EXPECT_NEAR(std::fabs(Probe::InitialPlane(f.builder).GetNormal().GetZ()), 1.0, 1e-12);
   EXPECT_GT(Probe::AnglePoints(f.builder), 60.0);
@@ -140,7 +124,6 @@ TEST(InitialSurface, SteepFreeCurveGetsSlopeZones) {
   for (QORCurveConstraint* c : Probe::Curves(f.builder))
     if (c->_IsBound == 0) steep = c;
   ASSERT_TRUE(steep);
-  EXPECT_EQ(steep->_SlopeZones, 1);
   EXPECT_EQ(steep->_ZonesOnFE, 1);
   ASSERT_GE(steep->GetNbG0RelaxZones(), 1);
   // The zone starts where the arc, seen from the side, stands within 20 degrees of the
@@ -265,6 +248,108 @@ TEST(FilterConstraintPoints, SameSamplesWhateverTheBoxPosition) {
   EXPECT_EQ(std::count(excluded[0].begin(), excluded[0].end(), 1), expected);
   EXPECT_EQ(excluded[1], excluded[0]);
   EXPECT_EQ(excluded[2], excluded[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// The box of the plane shrinks around its points from level 9 (mode 0) or 8 (mode 1),
+// and keeps them all inside with the margin; below those levels, or from level 10 with
+// a steep angle measured, nothing changes.
+TEST(UpdateInitialPlane, ShrinksTheBoxAroundThePoints) {
+  // Points of a rectangle 40 × 10 turned 30 degrees in the plane z = 0.
+  const double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
+  std::vector<QORMathPoint> points;
+  for (double x : {-20.0, 20.0})
+    for (double y : {-5.0, 5.0}) points.emplace_back(c * x - s * y, s * x + c * y, 0.0);
+  QORMathSetOfPoints set(4, points.data());
+  struct Case {
+    int level, mode;
+    double angle;
+    bool shrinks;
+  };
+  const Case cases[] = {{9, 0, 0.0, true},
+                        {8, 0, 0.0, false},
+                        {8, 1, 0.0, true},
+                        {10, 0, 0.0, true},
+                        {10, 0, 55.0, false}};
+  for (const Case& k : cases) {
+    qortest::BuilderFixture f;
+    f.builder.SetLevel(k.level);
+    QORPlane* plane =
+        f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-30, -30}, {30, 30}));
+    Probe::SetSurfInit(f.builder, plane);
+    Probe::SetAngles(f.builder, k.angle, k.angle);
+    const QORUVBox before = plane->GetLimits().GetBox();
+    ASSERT_EQ(f.builder.UpdateInitialPlane(&set, 0.0, k.mode), 0);
+    const QORUVBox after = plane->GetLimits().GetBox();
+    if (!k.shrinks) {
+      EXPECT_EQ(after, before) << k.level << " " << k.mode;
+      continue;
+    }
+    EXPECT_LT(after.Width() * after.Height(), 0.5 * before.Width() * before.Height()) << k.level;
+    for (const QORMathPoint& p : points) {
+      const QORSurParam uv = plane->Projection(p);
+      EXPECT_TRUE(plane->GetLimits().Contains(uv.GetParamU(), uv.GetParamV())) << k.level;
+      EXPECT_NEAR(plane->EvalPoint(uv).DistanceTo(p), 0.0, 1e-9);
+    }
+    if (k.mode == 1) {
+      EXPECT_GE(after.Width(), after.Height());  // the long side along u
+    }
+  }
+}
+
+// Total projection only where neighbours share a curve, a lone constraint being its own
+// neighbour; and the chord angle of a missing surface is 0.
+TEST(ReprojectAllConstraints, OnlyWhereNeighboursShareACurve) {
+  for (int sides : {1, 2, 4}) {
+    qortest::BuilderFixture f;
+    QORPlane* plane =
+        f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+    QORLine* shared = f.factory.CreateLine({0, 0, 2}, {10, 0, 2});
+    if (sides == 4)
+      f.AddPolygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    else
+      for (int k = 0; k < sides; ++k) f.AddCurve(shared);
+    EXPECT_EQ(f.builder.ReprojectAllConstraints(plane), 0);
+    for (QORCurveConstraint* c : Probe::Curves(f.builder)) {
+      const bool made = c->GetTotalPCurve() != nullptr;
+      EXPECT_EQ(made, sides != 4) << sides;
+      if (made) {
+        ASSERT_TRUE(c->GetTotalMapXPoints());
+        EXPECT_EQ(c->GetTotalMapXPoints()->GetNumberOfPoints(), 11);
+      }
+    }
+    EXPECT_EQ(f.builder.MaxChordAngleOnSurface(nullptr), 0.0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Oriented by its first support, the plane's normal follows the turn of the boundary:
+// the same circle run either way gives opposite normals, each along its binormal. The
+// two arcs leave gaps, so that the plane is the plane of inertia, whose normal has no
+// sense of its own.
+TEST(InitialSurface, PlaneOrientedByTheFirstBoundary) {
+  constexpr double kR = 20.0, kGap = 1.0;
+  for (double turn : {1.0, -1.0}) {
+    qortest::BuilderFixture f;
+    f.builder.SetLevel(2);
+    f.builder.SetPlaneOrientationFromSupport();
+    const QORMathVector axis(0.0, 0.0, turn);
+    f.AddCurve(
+        f.factory.CreateCircle({5, 5, 1}, axis, {1, 0, 0}, kR, QORCrvLimits(0.0, kPi * kR - kGap)));
+    f.AddCurve(f.factory.CreateCircle({5, 5, 1}, axis, {1, 0, 0}, kR,
+                                      QORCrvLimits(kPi * kR, 2 * kPi * kR - kGap)));
+    ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 1) << turn;
+    auto* plane = dynamic_cast<QORPlane*>(Probe::SurfInit(f.builder));
+    ASSERT_TRUE(plane);
+    EXPECT_NEAR(plane->GetNormal().Dot(axis), 1.0, 1e-12) << turn;
+    EXPECT_NEAR(plane->GetMathPlane().SignedDistanceTo({25, 5, 1}), 0.0, 1e-9);
+  }
 }
 
 }  // namespace

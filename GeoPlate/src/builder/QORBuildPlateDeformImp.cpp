@@ -82,6 +82,11 @@ QORBuildPlateDeformImp::~QORBuildPlateDeformImp() {
     _Factory->Remove(_mySurfInit);
   }
   if (_myWorkSurface && _Factory) _Factory->Remove(_myWorkSurface);
+  // Results nobody took are the builder's own: they go with it.
+  if (_Factory) {
+    if (_myNurbsResult && !_myNurbsResultTaken) _Factory->Remove(_myNurbsResult);
+    if (_myPlateResult && !_myPlateResultTaken) _Factory->Remove(_myPlateResult);
+  }
   delete _myChecker;
   delete _myProgressHolder;
   delete _myPlanePoints;
@@ -127,10 +132,10 @@ int QORBuildPlateDeformImp::Update() {
     return kRunAgain;
   if (_mySurfInitIsResult) return Run();
   // The read of the result below is not a hand-over.
-  const unsigned char taken = _myNurbsResultTaken;
+  const unsigned char nurbsTaken = _myNurbsResultTaken, plateTaken = _myPlateResultTaken;
   const unsigned char handedOut = _mySurfHandedOut;
   QORSurface* result = GetSurface();
-  _myNurbsResultTaken = taken;
+  _myNurbsResultTaken = nurbsTaken, _myPlateResultTaken = plateTaken;
   _mySurfHandedOut = handedOut;
   if (!result) return staticErrorPtrNULL(QOR_HERE, kNoResult);
   _ResultMadeThisRun = 0;

@@ -673,6 +673,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   QORSurface* _myPlateResult = nullptr;   ///< plate mode 0 (the caller's)
   QORSurface* _myNurbsResult = nullptr;   ///< plate modes 1 to 3 (the caller's)
   unsigned char _myNurbsResultTaken = 0;  ///< the caller took _myNurbsResult with GetSurface
+  unsigned char _myPlateResultTaken = 0;  ///< the caller took _myPlateResult with GetSurface
   int _mySurfInitIsResult = 0;            ///< 1 null deformations, 2 fit at once
   unsigned char _myResultIsTranslation = 0;
   double _myMaxDev[3] = {0.0, 0.0, 0.0};       ///< G0, G1 (degrees), G2 of the last check

@@ -173,8 +173,7 @@ QORBuildPlateDeformImp::PlaneAngles QORBuildPlateDeformImp::MeasurePlaneAngles(
 
 void QORBuildPlateDeformImp::AddSlopeZone(int iPosition, QORCurveConstraint& ioConstraint,
                                           double iStart, double iEnd, double iValue) {
-  // The zones hold on the finite-element plate of the recomputation too.
-  ioConstraint._SlopeZones = 1;
+  // The slope zones: they hold on the finite-element plate of the recomputation too.
   ioConstraint._ZonesOnFE = 1;
   const unsigned char sameSense = ioConstraint.IsSameSense();
   ioConstraint.AddG0RelaxZone(mapx(1, iPosition, iStart, sameSense, 0),

@@ -429,7 +429,7 @@ int QORBuildPlateDeformImp::RecomputeEnd(RecomputeState& ioState) {
   _StrictProjection = 1;
   _RefineAfterSolve = 1;
   for (QORCurveConstraint* constraint : _myCurveConstraints)
-    if (IsActive(constraint)) constraint->_SlopeZones = constraint->_ZonesOnFE = 0;
+    if (IsActive(constraint)) constraint->_ZonesOnFE = 0;
   ClearActiveConstraints(_myCurveConstraints, _Factory, false);
   _myMaxOrder = ioState.savedMaxOrder;
   if (_myTotalReprojection) ReprojectAllConstraints(_mySurfInit);

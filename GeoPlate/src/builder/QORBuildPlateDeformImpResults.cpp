@@ -233,7 +233,10 @@ double QORBuildPlateDeformImp::GetFERatio() {
 
 QORSurface* QORBuildPlateDeformImp::GetSurface() {
   if (!_mySurfInitIsResult && !_myResultIsTranslation) {
-    if (_myPlateMode == 0) return _myPlateResult;
+    if (_myPlateMode == 0) {
+      if (_myPlateResult) _myPlateResultTaken = 1;
+      return _myPlateResult;
+    }
     if (_myNurbsResult) _myNurbsResultTaken = 1;
     return _myNurbsResult;
   }

@@ -106,6 +106,7 @@ QORSurface* QORBuildPlateDeformImp::CreateResultSurface(const QORUVBox& iBox, in
   function->HandOver(_myGToCSolver);
   const double tolerance =
       iPlateMode == 1 ? _Factory->GetResolution() / 50.0 : Tolerance()->GetResolution() * 1e-6;
+  RemovePlateResult();
   _myPlateResult = MakePlateSurface(iBox, function, tolerance);
   return _myPlateResult;
 }
@@ -223,8 +224,9 @@ void QORBuildPlateDeformImp::ClearLoads() {
 }
 
 void QORBuildPlateDeformImp::RemovePlateResult() {
-  if (_myPlateResult && _Factory) _Factory->Remove(_myPlateResult);
+  if (_myPlateResult && !_myPlateResultTaken && _Factory) _Factory->Remove(_myPlateResult);
   _myPlateResult = nullptr;
+  _myPlateResultTaken = 0;
 }
 
 int QORBuildPlateDeformImp::SolvePass(SolveLoop& ioLoop, unsigned char iUpdateOnly,

@@ -206,7 +206,6 @@ class QORCurveConstraint {
   short _PercentMode = 0;
   int _IsBound = 1;
   unsigned char _ZonesOnFE = 0;  ///< the FE relaxation byte
-  unsigned char _SlopeZones = 0;  ///< G0 zones laid where a free curve rises steeply off the plane
   int _CrossingEnd = 0;          ///< the confusion mark: 0 none, 1 start, 2 end
 
  private:

@@ -1,12 +1,21 @@
+#include <new>
+
+#include "PlateFE/src/solvers/QORPlateFENoLinear.h"
+#include "PlateFE/src/solvers/QORPlateFEOptimUVImp.h"
 #include "QORMathPlateFE.h"
 
-// The non-linear and parameter-optimising plate solvers are not part of this build yet:
-// their creators answer null, as they do when memory runs out.
-
-QORMathPlateFE* CreatePlateFENonLin(int, int, int) {
-  return nullptr;
+QORMathPlateFE* CreatePlateFENonLin(int iDegreeU, int iDegreeV, int iEnergyOrder) {
+  try {
+    return new QORPlateFENoLinear(iDegreeU, iDegreeV, iEnergyOrder);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
-QORMathPlateFE* CreatePlateFEOptimUV(int, int, int) {
-  return nullptr;
+QORMathPlateFE* CreatePlateFEOptimUV(int iDegreeU, int iDegreeV, int iEnergyOrder) {
+  try {
+    return new QORPlateFEOptimUVImp(iDegreeU, iDegreeV, iEnergyOrder);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }

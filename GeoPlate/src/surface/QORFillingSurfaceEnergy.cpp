@@ -1,0 +1,40 @@
+#include "QORFillingSurfaceEnergy.h"
+
+#include <memory>
+#include <new>
+
+#include "GeoPlate/src/surface/QOREquationSumSqrDerivSur.h"
+#include "PlateFE/src/numerics/QORFEAssert.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORSurface.h"
+#include "math/QORMathInterval.h"
+
+namespace {
+constexpr int kDensityOrder = 3;
+}  // namespace
+
+QORFillingSurfaceEnergy::QORFillingSurfaceEnergy(const QORSurface* iSurface,
+                                                 const QORSurParam& iFirstCorner,
+                                                 const QORSurParam& iSecondCorner,
+                                                 double iRelativeTolerance)
+    : _RelativeTolerance(iRelativeTolerance),
+      _FirstCorner(iFirstCorner),
+      _SecondCorner(iSecondCorner),
+      _Surface(iSurface) {}
+
+void QORFillingSurfaceEnergy::Run() {
+  if (_FirstCorner == _SecondCorner) {
+    _Energy = 0.0;
+    return;
+  }
+  if (!_Surface || !_Surface->GetFactory()) return;
+  // The density takes a reference and the coordinate functions, which changes the
+  // surface's counters only, never its geometry.
+  auto* surface = const_cast<QORSurface*>(_Surface);
+  std::unique_ptr<QOREquationSumSqrDerivSur> SumDeriv(new (std::nothrow) QOREquationSumSqrDerivSur(
+      _Surface->GetFactory()->GetTolerance(), surface, kDensityOrder));
+  QOR_REQUIRE_AS(SumDeriv != nullptr, "NULL!=SumDeriv");
+  const QORMathInterval u(_FirstCorner.GetParamU(), _SecondCorner.GetParamU());
+  const QORMathInterval v(_FirstCorner.GetParamV(), _SecondCorner.GetParamV());
+  _Energy = SumDeriv->IntegrateRelative(u, v, _RelativeTolerance);
+}

@@ -1,0 +1,219 @@
+// The non-linear plate solver: on fits that the linear solver cannot meet within its span
+// budget, its largest error must be smaller, each measured on the result surface itself
+// against the field the targets came from.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "PlateFE/src/numerics/QORPlateFECutting.h"
+#include "PlateFE/src/solvers/QORPlateFENoLinear.h"
+#include "QORMathPlateFE.h"
+#include "plate/QORPlateProblem.h"
+#include "support/QORTestSupport.h"
+#include "system/QORHYXProgressBar.h"
+#include "system/QORStatus.h"
+
+namespace {
+using namespace qorplate;
+using qortest::TraceCapture;
+
+constexpr int kSpans = 36;
+
+void Load(QORMathPlateFE& ioPlate, const std::vector<Site>& iSites, const Field& iField) {
+  const auto array = Pinpoints(iSites, iField);
+  const std::vector<double> tolerances = Tolerances(iSites);
+  ioPlate.AddPinpointConstraints(array.get(), tolerances.data(), 0);
+}
+
+// A wavy field over a wide box, scaled, sampled at 8 × 8 sites with tolerance 1e-3.
+struct Fit {
+  explicit Fit(double iScale = 1.0)
+      : field([iScale, f = SmoothField()](double u, double v, int du, int dv) {
+          const QORMathVector t = f(u, v, du, dv);
+          return QORMathVector(iScale * t.GetX(), iScale * t.GetY(), iScale * t.GetZ());
+        }) {}
+  Box box{0.0, 12.0, 0.0, 12.0};
+  std::vector<Site> sites = GridSites(box, 8, 1e-3);
+  Field field;
+  std::unique_ptr<QORDmxNurbsBipar> surface = Bilinear(box);
+};
+
+std::unique_ptr<QORMathPlateFE> Loaded(QORMathPlateFE* iPlate, const Fit& iFit,
+                                       int iSpans = kSpans) {
+  std::unique_ptr<QORMathPlateFE> plate(iPlate);
+  plate->SetMaxNumberOfSpans(iSpans);
+  plate->SetSurface(iFit.surface.get(), 1.0, 50.0);
+  Load(*plate, iFit.sites, iFit.field);
+  return plate;
+}
+
+QORPlateFENoLinear& AsNonLinear(QORMathPlateFE& ioPlate) {
+  return dynamic_cast<QORPlateFENoLinear&>(ioPlate);
+}
+
+bool SameBits(const QORMathNurbsBipar& a, const QORMathNurbsBipar& b) {
+  if (a.GetNumberOfCPsU() != b.GetNumberOfCPsU() || a.GetNumberOfCPsV() != b.GetNumberOfCPsV())
+    return false;
+  for (int k = 0; k < a.GetNumberOfCPsU() * a.GetNumberOfCPsV(); ++k)
+    for (int c = 0; c < 3; ++c)
+      if (std::bit_cast<std::uint64_t>(a.GetControlPoints()[k][c]) !=
+          std::bit_cast<std::uint64_t>(b.GetControlPoints()[k][c]))
+        return false;
+  return true;
+}
+
+class NonLinearFits : public ::testing::TestWithParam<double> {};
+
+TEST_P(NonLinearFits, EndWithASmallerLargestErrorThanTheLinearSolver) {
+  const Fit fit(GetParam());
+  auto linear = Loaded(CreatePlateFE(3, 3, 2), fit);
+  auto nonLinear = Loaded(CreatePlateFENonLin(3, 3, 2), fit);
+  linear->Run();
+  TraceCapture trace;
+  EXPECT_EQ(nonLinear->Run(), kSuccess);
+  const auto a = Result(*linear), b = Result(*nonLinear);
+  ASSERT_TRUE(a && b);
+  const double worstLinear = WorstRatio(*a, *fit.surface, fit.sites, fit.field);
+  const double worstNonLinear = WorstRatio(*b, *fit.surface, fit.sites, fit.field);
+  EXPECT_GT(worstLinear, 1.0);  // the budget of spans is too small for the linear solver
+  EXPECT_LT(worstNonLinear, 0.5 * worstLinear);
+  EXPECT_LE(SpansU(*b) * SpansV(*b), kSpans);
+  const std::string text = trace.Text();
+  for (const char* marker :
+       {"Poids initial : TheW = ", "XJB ------------ Phase A quadratique",
+        "XJB ------------ Phase A Puissance 4", "XJB ------------ Phase A Puissance 8"})
+    EXPECT_NE(text.find(marker), std::string::npos) << marker;
+  EXPECT_EQ(AsNonLinear(*nonLinear).GetPowerIndex(), 4);
+  EXPECT_TRUE(AsNonLinear(*nonLinear).IsNonLinearActive());
+}
+
+// Scale 1 ends after the power phases (largest error and energy small); scale 3 needs the
+// weight adjustments and the refinements of phases B and C; at scale 5 a Newton step of
+// the power phases fails to solve and the poles of the step before come back.
+INSTANTIATE_TEST_SUITE_P(Scales, NonLinearFits, ::testing::Values(1.0, 3.0, 5.0));
+
+TEST(PlateNonLinear, LargeEnergyRunsPhasesBAndC) {
+  const Fit fit(3.0);
+  auto plate = Loaded(CreatePlateFENonLin(3, 3, 2), fit);
+  TraceCapture trace;
+  ASSERT_EQ(plate->Run(), kSuccess);
+  EXPECT_GE(AsNonLinear(*plate).GetNumberOfPhasesB(), 1);
+  EXPECT_GE(AsNonLinear(*plate).GetNumberOfPhasesC(), 1);
+  EXPECT_NE(trace.Text().find("Phase B  1"), std::string::npos);
+  EXPECT_NE(trace.Text().find("Phase C 1"), std::string::npos);
+}
+
+// A second run starts quadratic again on fresh matrices; emptied and reloaded, the solver
+// gives the same result; another solver too.
+TEST(PlateNonLinear, RunsTwiceAndAfterReloadingWithTheSameBits) {
+  const Fit fit;
+  auto plate = Loaded(CreatePlateFENonLin(3, 3, 2), fit);
+  TraceCapture trace;
+  ASSERT_EQ(plate->Run(), kSuccess);
+  const auto first = Result(*plate);
+  ASSERT_EQ(plate->Run(), kSuccess);
+  const auto second = Result(*plate);
+  plate->RemoveAllConstraints();
+  EXPECT_EQ(plate->Run(), kNotAvailable);  // nothing loaded
+  Load(*plate, fit.sites, fit.field);
+  ASSERT_EQ(plate->Run(), kSuccess);
+  const auto reloaded = Result(*plate);
+  auto other = Loaded(CreatePlateFENonLin(3, 3, 2), fit);
+  ASSERT_EQ(other->Run(), kSuccess);
+  const auto fresh = Result(*other);
+  ASSERT_TRUE(first && second && reloaded && fresh);
+  EXPECT_TRUE(SameBits(*first, *second));
+  EXPECT_TRUE(SameBits(*first, *reloaded));
+  EXPECT_TRUE(SameBits(*first, *fresh));
+}
+
+// The interruption ends a phase, not the run: the schedule goes on to a finite result.
+TEST(PlateNonLinear, InterruptedPhasesLeaveAFiniteResult) {
+  for (int refuseAt : {1, 3, 10}) {
+    const Fit fit;
+    auto plate = Loaded(CreatePlateFENonLin(3, 3, 2), fit);
+    int reports = 0;
+    auto bar = QORHolder<QORHYXProgressBar>::Adopt(new QORHYXProgressBar(
+        [&reports, refuseAt](double, const char*) { return ++reports < refuseAt; }));
+    plate->SetProgressBar(bar.get());
+    TraceCapture trace;
+    const int r = plate->Run();
+    EXPECT_TRUE(r == kSuccess || r == kInterrupted || r == kFailure) << r;
+    if (const auto result = Result(*plate)) {
+      for (int k = 0; k < result->GetNumberOfCPsU() * result->GetNumberOfCPsV(); ++k)
+        EXPECT_TRUE(std::isfinite(result->GetControlPoints()[k].GetZ()));
+    }
+  }
+}
+
+TEST(PlateNonLinear, MissingInputsLevelsAndLinearConstraints) {
+  const Box box;
+  {
+    std::unique_ptr<QORMathPlateFE> plate(CreatePlateFENonLin(3, 3, 2));
+    TraceCapture trace;
+    EXPECT_EQ(plate->Run(), kNotAvailable);  // no surface
+    plate->SetSurface(Bilinear(box).get(), 1.0, 50.0);
+    EXPECT_EQ(plate->Run(), kNotAvailable);  // no constraint
+    plate->SetSurface(Rational(box).get(), 1.0, 50.0);
+    Load(*plate, GridSites(box, 3, 1e-3), AffineField());
+    EXPECT_EQ(plate->Run(), 3);
+    EXPECT_NE(trace.Text().find("Erreur PlateFE : Ne Traite pas les surfaces rationnelle"),
+              std::string::npos);
+  }
+  struct Level {
+    int given, kept;
+  };
+  for (const Level& l : {Level{-1, 3}, Level{2, 3}, Level{8, 8}}) {
+    std::unique_ptr<QORMathPlateFE> plate(CreatePlateFENonLin(3, 3, 2));
+    plate->SetCodeLevel(l.given);
+    EXPECT_EQ(plate->GetCodeLevel(), l.kept) << l.given;
+  }
+  std::unique_ptr<QORMathPlateFE> plate(CreatePlateFENonLin(3, 3, 2));
+  EXPECT_EQ(plate->GetOptimUVOption(), nullptr);
+  EXPECT_EQ(plate->GetImplementationKind(), 1);
+}
+
+// Opposite targets at one parameter: the deformation stays zero (EE = 0) while the largest
+// error stays above 1, so the relative changes of phase C are 0/0; they count as no change
+// and the run ends.
+TEST(PlateNonLinear, OppositeTargetsAtOneParameterEndTheRun) {
+  const Box box;
+  std::unique_ptr<QORMathPlateFE> plate(CreatePlateFENonLin(3, 3, 2));
+  plate->SetSurface(Bilinear(box).get(), 1.0, 50.0);
+  const Field up = [](double, double, int, int) { return QORMathVector(0.0, 0.0, 0.05); };
+  const Field down = [](double, double, int, int) { return QORMathVector(0.0, 0.0, -0.05); };
+  const Field still = [](double, double, int, int) { return QORMathVector(0.0, 0.0, 0.0); };
+  Load(*plate, {{0.5, 0.5, 0, 0, 1e-3}}, up);
+  Load(*plate, {{0.5, 0.5, 0, 0, 1e-3}}, down);
+  Load(*plate, {{0.1, 0.1, 0, 0, 1e-3}, {0.9, 0.1, 0, 0, 1e-3}, {0.1, 0.9, 0, 0, 1e-3}}, still);
+  TraceCapture trace;
+  EXPECT_EQ(plate->Run(), kSuccess);
+  EXPECT_NE(trace.Text().find("DiffEE : 0"), std::string::npos);
+  const auto result = Result(*plate);
+  ASSERT_TRUE(result);
+  EXPECT_LT(std::fabs(Derivative(*result, 0.5, 0.5, 0, 0).GetZ() -
+                      Derivative(*Bilinear(box), 0.5, 0.5, 0, 0).GetZ()),
+            1e-9);
+}
+
+// The engine passes a null cutting for a direction it does not cut: it is skipped.
+TEST(PlateNonLinear, ErrorsIntoCuttingsSkipNullCuttings) {
+  const Fit fit;
+  auto plate = Loaded(CreatePlateFENonLin(3, 3, 2), fit);
+  QORPlateFECutting cutU(501, 0.0, 12.0, 5.0, 3), cutV(501, 0.0, 12.0, 5.0, 3);
+  double sum = -1.0, ratio = 0.0;
+  TraceCapture trace;
+  ASSERT_EQ(plate->Run(), kSuccess);
+  ASSERT_TRUE(AsNonLinear(*plate).IsNonLinearActive());
+  EXPECT_EQ(plate->AddErrorsToCuttings(nullptr, &cutV, sum, false, &ratio), kSuccess);
+  EXPECT_EQ(ratio, 1000.0);
+  EXPECT_GT(cutV.GetTotalWeight(), 0.0);
+  EXPECT_EQ(plate->AddErrorsToCuttings(&cutU, nullptr, sum, false, nullptr), kSuccess);
+  EXPECT_GT(cutU.GetTotalWeight(), 0.0);
+  EXPECT_EQ(sum, 0.0);
+}
+
+}  // namespace
