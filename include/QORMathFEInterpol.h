@@ -37,6 +37,8 @@ class QOR_MORVANE_API QORMathFEInterpol {
   virtual QORMathFunctionX* GetFunction() const;
 
  private:
+  struct Interpolation;  // what a run shares between its steps
+
   /// The beam settings of the interpolation. @return 0; 666 without beam.
   int SetOption(QORMathBeamFE* iBeam) const;
 

@@ -54,6 +54,11 @@ constexpr int kFinePoints = 10;
 constexpr int kCoarsePoints = 6;
 constexpr int kMaxCells = 4096;        // work limit: about 560 000 evaluations
 constexpr double kNegligible = 1e-15;  // error beside ∫|f| below which cells stop
+// An absolute floor on the error, per unit area: the kernel's epsilon of squares. A
+// density that vanishes in exact arithmetic (the squared derivatives of a polynomial of
+// lower degree) leaves rounding noise whose relative error never falls, and without a
+// floor the refinement would spend its whole work limit on it.
+constexpr double kErrorFloorPerArea = 1e-24;
 
 struct Cell {
   double x0, x1, y0, y1;
@@ -116,9 +121,10 @@ double QORMathFunctionXY::IntegrateRelativeFrom(const QORMathInterval& iX,
       cells.push(c);
     }
   const double tolerance = std::max(iRelativeTolerance, 0.0);
+  const double floor = kErrorFloorPerArea * std::fabs(iX.GetLength() * iY.GetLength());
   // The zero integrand ends here: error 0 ≤ 0. The sums are refreshed from the queue at
   // the end, so that the running updates leave no drift.
-  while (error > tolerance * std::fabs(value) && error > kNegligible * absolute &&
+  while (error > tolerance * std::fabs(value) && error > kNegligible * absolute && error > floor &&
          static_cast<int>(cells.size()) + 3 <= kMaxCells) {
     const Cell worst = cells.top();
     cells.pop();

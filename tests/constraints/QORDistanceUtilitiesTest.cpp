@@ -106,13 +106,16 @@ TEST(ChordalDiscretisation, StraightSegmentAndFailures) {
     const char* name;
     double c, b;
     int code, count;
+    double e = 0.01;
   };
   for (const Case& t :
        {Case{"one chord", 1e-6, 10.0, 0, 2}, Case{"end never reached", 0.0, 10.0, 3, 0},
-        Case{"minimal length beyond the step", 20.0, 10.0, 1, 0}}) {
+        Case{"minimal length beyond the step", 20.0, 10.0, 1, 0},
+        Case{"no chordal error and no reference length", 1e-6, 10.0, 0, 2, 0.0},
+        Case{"more chords than can be held", 1e-300, 1e-290, 2, 0}}) {
     SCOPED_TRACE(t.name);
     Result r;
-    Cut(line, QORCrvLimits(0.0, 1.0), 0.01, 5, t.b, t.c, 0.0, r);
+    Cut(line, QORCrvLimits(0.0, 1.0), t.e, 5, t.b, t.c, 0.0, r);
     EXPECT_EQ(r.code, t.code);
     EXPECT_EQ(r.count, t.count);
     if (t.code == 0) {

@@ -80,6 +80,7 @@ TEST(GeoPlateUtilities, TableAndValues) {
   for (const Case& c : {Case{0.5, 15}, Case{2.0, 30}, Case{3.0, 40}, Case{-1.0, 40}})
     EXPECT_DOUBLE_EQ(U::InterpolateInTable(c.x, 3, x, y), c.y) << c.x;
   EXPECT_EQ(U::InterpolateInTable(2.5, 3, nullptr, y), 2.5);
+  EXPECT_EQ(U::InterpolateInTable(2.5, 0, x, y), 2.5);  // an empty table reads nothing
 
   QORIMathPlatePPCArray* a = CreatePPCArray(2);
   QORIMathPlatePPCArray* b = CreatePPCArray(2);

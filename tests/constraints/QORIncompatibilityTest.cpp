@@ -15,6 +15,7 @@
 #include "geometry/QORPlane.h"
 #include "math/QORTolerance.h"
 #include "support/QORTestShapes.h"
+#include "support/QORTestSupport.h"
 
 namespace {
 constexpr double kDeg = M_PI / 180.0;
@@ -101,9 +102,12 @@ TEST(Incompatibility, LineLeavingAPlane) {
   Free(records);
 }
 
-// A G1 inner curve meeting a G0 boundary: the boundary gives no normal, so the inner
-// curve's influence length is 0 and the value 1.25 tolG0, on a new analysis object and
-// after a pair whose second constraint had a normal.
+// A G1 inner curve meeting a G0 boundary given as a space curve: the boundary brings no
+// normal, so the curve's tangent has nothing to be measured against; the influence length is
+// 0 (a zero normal is not normalised into NaNs, which would let a length through) and the
+// value is 1.25 tolG0 rounded to four decimals. The analysis keeps nothing of an earlier pair:
+// after a pair that fired on a normal of its own (the tilted plane's), and after a pair that
+// is not measured at all (meeting points apart in (u, v)), the records are a new object's.
 TEST(Incompatibility, InnerG1CurveOnAG0BoundaryHasNoNormalToMeet) {
   const double a = 20.0;
   QORGeoFactory f;
@@ -111,33 +115,50 @@ TEST(Incompatibility, InnerG1CurveOnAG0BoundaryHasNoNormalToMeet) {
   QORSurface* p2 = f.CreatePlane({0, 0, 0}, {std::cos(a * kDeg), 0, std::sin(a * kDeg)}, {0, 1, 0},
                                  QORSurLimits({-5, -5}, {5, 5}));
   Curve inner(f, p1, {-1, 0}, {0, 0}, 1), g0(f, p2, {0, 0}, {1, 0}, 0),
-      g1(f, p1, {0, 0}, {1, 0}, 1);
+      tilted(f, p2, {0, -1}, {0, 1}, 1), apart(f, p1, {3, 0}, {4, 0}, 0);
   inner.constraint->_IsBound = 0;
-  // The boundary as a space curve, which gives no support derivatives.
   const QORCrvLimits limits(0.0, 1.0);
   g0.contact = QORHolder<QORICContact>::Adopt(CreateContact(
       f.CreateLine({0, 0, 0}, {std::cos(a * kDeg), 0, std::sin(a * kDeg)}), &limits, 0.001));
   g0.constraint->SetContact(g0.contact.get());
+
+  qortest::TraceCapture trace;
   auto fresh = Analyse(inner, 1.0, g0, 0.0, 2);
   ASSERT_EQ(fresh.size(), 1u);
   EXPECT_EQ(fresh[0]->GetType(), G0G1);
-  EXPECT_NEAR(fresh[0]->GetValue(), 1.25 * 0.001, 1e-4);
+  EXPECT_DOUBLE_EQ(fresh[0]->GetValue(), 0.0013);
+  EXPECT_GT(fresh[0]->GetParamRadius1(), 0.0);  // the inner side
+  EXPECT_EQ(fresh[0]->GetParamRadius2(), 0.0);
+  EXPECT_NE(trace.Text().find(" \t ********** Echeck V0.Norm()<1e-9 "), std::string::npos);
 
   QORControlIncompatibility analysis(2, 1.0, 2, QORGetDefaultTolerance());
-  QORList<QORFillingIncompatibility*> list;
-  for (Curve* second : {&g1, &g0}) {
-    analysis.SetConstraints(inner.constraint.get(), 1, 1.0, 1.0, second->constraint.get(), 2, 0.0,
-                            0.0);
-    analysis.Evaluate();
-    analysis.ComputeIncompatibilities();
-    if (second == &g1)
-      for (int i = 1; i <= list.Size(); ++i) delete list[i];
-    list.RemoveAll();
+  auto pair = [&](Curve& second, double param) {
+    analysis.SetConstraints(inner.constraint.get(), 1, 1.0, 1.0, second.constraint.get(), 2, param,
+                            param);
+    EXPECT_EQ(analysis.Evaluate(), 0);
+    EXPECT_EQ(analysis.ComputeIncompatibilities(), 0);
+    QORList<QORFillingIncompatibility*> list;
     analysis.GetIncompatibilities(list);
+    std::vector<QORFillingIncompatibility*> records;
+    for (int i = 1; i <= list.Size(); ++i) records.push_back(list[i]);
+    return records;
+  };
+  auto first = pair(tilted, 0.5);  // the normals 20 degrees apart
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0]->GetType(), G1G1);
+  EXPECT_NEAR(first[0]->GetValue(), a, 1e-9);
+  for (int round = 0; round < 2; ++round) {
+    auto again = pair(g0, 0.0);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]->GetType(), G0G1);
+    EXPECT_EQ(again[0]->GetValue(), fresh[0]->GetValue());
+    EXPECT_EQ(again[0]->GetParamRadius1(), fresh[0]->GetParamRadius1());
+    Free(again);
+    auto none = pair(apart, 0.0);
+    EXPECT_TRUE(none.empty());  // nothing measured, nothing left of the pair before
+    Free(none);
   }
-  ASSERT_EQ(list.Size(), 1);
-  EXPECT_EQ(list[1]->GetValue(), fresh[0]->GetValue());
-  delete list[1];
+  Free(first);
   Free(fresh);
 }
 

@@ -24,7 +24,7 @@ static_assert(requires(QORPlateFECutting * c, QORMathApproxCutting* p, double* v
   c->SetMinimalRatio(2.0);
   { c->Values(0.0, 1.0, 1, v) } -> std::same_as<bool>;
   c->SetPreferredCutting(p);
-  c->SetSecondPreferredCutting(p);
+  c->SetSnapCutting(p);
   c->SetPreferredValues(1, v);
 });
 
@@ -206,7 +206,7 @@ TEST(Cutting, HonoursPreferredValuesThenThePreferredAndSnapCuttings) {
   std::unique_ptr<QORMathApproxCutting> pref(CreatePrefCutting(nullptr, 1, prefKnots, true));
   std::unique_ptr<QORMathApproxCutting> snap(CreatePrefCutting(nullptr, 1, snapKnots, true));
   cut.SetPreferredCutting(pref.get());
-  cut.SetSecondPreferredCutting(snap.get());
+  cut.SetSnapCutting(snap.get());
   double v[3];
   ASSERT_TRUE(cut.Values(0.0, 1.0, 3, v));
   EXPECT_EQ(v[0], 0.2);

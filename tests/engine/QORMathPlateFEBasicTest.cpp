@@ -126,9 +126,13 @@ TEST(RoundToGrid, BoundsGridAndFloor) {
       {0.123456, 0.0, 1.0, 100.0, static_cast<double>(static_cast<float>(0.12))},
       {0.001, 0.0, 1.0, 100.0, 0.01},  // the floor 1 / N
       {150.0, 0.0, 200.0, 100000.0, static_cast<double>(static_cast<float>(0.75)) * 200.0},
+      {0.26, 0.0, 1.0, 4.0, 0.25},
+      {0.1, 0.0, 1.0, 4.0, 0.25},                  // the floor, though the nearest grid point is 0
+      {0.34, 0.0, 1.0, 3.0, 0.3333333432674408},   // the third in single precision
+      {0.34, 0.0, 10.0, 3.0, 0.3333333333333333},  // the floor applies to the value itself
   };
   for (const Case& c : cases) {
-    EXPECT_DOUBLE_EQ(RoundToGrid(c.value, c.low, c.high, c.steps), c.expected) << c.value;
+    EXPECT_EQ(RoundToGrid(c.value, c.low, c.high, c.steps), c.expected) << c.value;
   }
 }
 
@@ -417,6 +421,28 @@ TEST(SolveEngine, SmallStepsOnTheirOwn) {
 
   QOREngineFitFunction empty(3, 2, 2, kU0, kU1, kV0, kV1, {});
   EXPECT_EQ(empty.Engine().Perform2(), kFailure);  // no constraint loaded
+}
+
+// Without ratio statistics (a plain pinpoint container) the out fraction and its allowance
+// are both 0, so the energy-weight search at the end of the refinement keeps every trial
+// that lowers the energy: 10, 100, ... up to its five trials. The weight it leaves smooths
+// the deformation far from the targets, which the run then reports as a missed tolerance.
+TEST(SolveEngineWeightOnEnergy, WithoutStatisticsEveryEnergyWeightThatLowersTheEnergyIsKept) {
+  for (int level : {3, 8, 11, 15}) {
+    QOREngineFitFunction f(3, 4, 4, kU0, kU1, kV0, kV1, GridPoints(6, 0.02, Smooth), 0);
+    QORMathPlateFEBasic& e = f.Engine();
+    e.SetCodeLevel(level);
+    e.SetWeightOnEnergy(1);
+    e.DeleteLocalRelax();
+    const int r = e.Run();
+    EXPECT_EQ(QORMathPlateFEBasic::GetEnergyWeight(), 1e5) << level;
+    EXPECT_EQ(r, kToleranceMissed) << level;
+    EXPECT_GT(MaxResidualRatio(f), 1.0) << level;
+    // A second run starts again from the unit energy weight and ends the same way.
+    const std::vector<double> poles = f.Poles();
+    ASSERT_EQ(e.Run(), r);
+    EXPECT_EQ(f.Poles(), poles) << level;
+  }
 }
 
 TEST(SolveEngineRun, PerArcEnergiesSumToTheEnergyInBothDirections) {

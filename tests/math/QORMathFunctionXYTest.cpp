@@ -141,6 +141,14 @@ TEST(IntegrateRelative, EndsOnAZeroOrCancellingIntegrand) {
   const ValueOnly odd([](double u, double v) { return u * v * std::exp(u * u); });
   EXPECT_NEAR(odd.IntegrateRelative({-1, 1}, {-1, 1}, 1e-12), 0.0, 1e-15);
   EXPECT_LE(odd.Count(), 200);
+  // Rounding noise of a vanishing density (squares near 1e-28, no smoothness at all):
+  // the absolute floor ends it on the starting cell instead of at the work limit.
+  const ValueOnly noise([](double u, double v) {
+    const double r = std::sin(12345.678 * u + 98765.4321 * v) * 1e-14;
+    return r * r;
+  });
+  EXPECT_LT(noise.IntegrateRelative({0, 1}, {0, 1}, 1e-8), 1e-24);
+  EXPECT_LE(noise.Count(), 200);
   // Empty intervals.
   const ValueOnly one([](double, double) { return 1.0; });
   EXPECT_EQ(one.IntegrateRelative({2, 2}, {0, 1}, 1e-9), 0.0);

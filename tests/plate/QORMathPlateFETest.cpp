@@ -14,15 +14,16 @@
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
 #include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QORFEMatrix.h"
+#include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "PlateFE/src/solvers/QORMathPlateFEImp.h"
 #include "QORMathPlateFE.h"
-#include "QORPlateProblem.h"
 #include "engines/QORMathPlateLScalarCArray.h"
 #include "engines/QORMathPlateLXYZCArray.h"
 #include "math/QORMathGrid.h"
 #include "math/QORMathMxNMatrix.h"
 #include "nurbs/QORKnotVector.h"
+#include "support/QORPlateProblem.h"
 #include "support/QORTestSupport.h"
 #include "system/QORHYXProgressBar.h"
 #include "system/QORStatus.h"
@@ -33,6 +34,22 @@ namespace {
 
 std::unique_ptr<QORMathPlateFE> NewPlate(int iDegree = 3, int iEnergyOrder = 2) {
   return std::unique_ptr<QORMathPlateFE>(CreatePlateFE(iDegree, iDegree, iEnergyOrder));
+}
+
+// The implementation behind the contract, for its call-backs.
+QORMathPlateFEImp& Imp(QORMathPlateFE& ioPlate) {
+  return static_cast<QORMathPlateFEImp&>(ioPlate);
+}
+
+// sin(2u)·cos(3v) along z: a wave that one patch cannot follow, so that tight targets on
+// it put knots in both directions.
+Field WaveField() {
+  return [](double u, double v, int du, int dv) {
+    constexpr double a = 2.0, b = 3.0, halfPi = 1.5707963267948966;
+    const double w = std::pow(a, du) * std::sin(a * u + du * halfPi) * std::pow(b, dv) *
+                     std::cos(b * v + dv * halfPi);
+    return QORMathVector(0.0, 0.0, w);
+  };
 }
 
 // Loads one array of the sites with the targets of iField.
@@ -109,6 +126,17 @@ TEST(PlateFE, AffineTargetsGiveTheAffineMapWithNoEnergy) {
   ASSERT_NE(result, nullptr);
   EXPECT_LT(FieldGap(*result, *surface, AffineField(), box), 1e-9);
   EXPECT_LT(std::fabs(plate->GetFinalEnergy()), 1e-6);
+
+  // The errors of an exact fit are nothing: each weight cutting keeps only its uniform share,
+  // the floor 1e-9.
+  QORPlateFECutting cutU(501, box.u0, box.u1, 5.0, 3), cutV(501, box.v0, box.v1, 5.0, 3);
+  cutU.AddUniformWeight(7.0);  // forgotten first
+  double sum = -1.0, worst = -1.0;
+  ASSERT_EQ(Imp(*plate).AddErrorsToCuttings(&cutU, &cutV, sum, false, &worst), kSuccess);
+  EXPECT_LT(sum, 1e-12);
+  EXPECT_GE(worst, 0.0);
+  EXPECT_NEAR(cutU.GetTotalWeight(), 1e-9, 1e-12);
+  EXPECT_NEAR(cutV.GetTotalWeight(), 1e-9, 1e-12);
 }
 
 // ---- Runs over the code levels and the variants -------------------------------------------
@@ -353,10 +381,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-QORMathPlateFEImp& Imp(QORMathPlateFE& ioPlate) {
-  return static_cast<QORMathPlateFEImp&>(ioPlate);
-}
-
 double Largest(const QORMathVector& a) {
   return std::max({std::fabs(a.GetX()), std::fabs(a.GetY()), std::fabs(a.GetZ())});
 }
@@ -472,8 +496,9 @@ TEST(PlateFE, UpdateWithoutRunIsARun) {
 TEST(PlateFE, CombinedSystemsAndPerArcErrorsAgreeWithDirectComputations) {
   const Box box{0.0, 3.0, 0.0, 2.0};
   auto plate = NewPlate();
+  plate->SetCodeLevel(8);  // a level that refines this wave in both directions
   plate->SetSurface(Bilinear(box).get(), 1.0, 50.0);
-  Load(*plate, GridSites(box, 7, 1e-4), SmoothField());
+  Load(*plate, GridSites(box, 9, 1e-5), WaveField());
   ASSERT_LE(plate->Run(), kSuccess);
   QORMathPlateFEImp& imp = Imp(*plate);
   QORMathPlateFEBasic& engine = *imp.GetEngine();
@@ -491,7 +516,9 @@ TEST(PlateFE, CombinedSystemsAndPerArcErrorsAgreeWithDirectComputations) {
   constexpr double kW = 37.5;
   ASSERT_EQ(engine.CombineSystems(kW, m1, b1, m2, b2, m3, b3), kSuccess);
   std::unique_ptr<QORFEMatrix> combined(system->Clone());
-  const std::vector<double> combinedRhs(engine.GetSecondMember(), engine.GetSecondMember() + n);
+  // The second member has three blocks (x, y, z) whatever the storage of the matrix.
+  const int nRhs = 3 * u->GetNumberOfVertices() * v->GetNumberOfVertices();
+  const std::vector<double> combinedRhs(engine.GetSecondMember(), engine.GetSecondMember() + nRhs);
   imp.InitWeights(kW, false);
   ASSERT_EQ(imp.UpdateMatrix(system, engine.GetSecondMember(), u, v, 1), kSuccess);
   std::vector<double> x(n), y1(n), y2(n);
@@ -502,6 +529,8 @@ TEST(PlateFE, CombinedSystemsAndPerArcErrorsAgreeWithDirectComputations) {
   for (int k = 0; k < n; ++k) {
     scale = std::max(scale, std::fabs(y1[k]));
     gap = std::max(gap, std::fabs(y1[k] - y2[k]));
+  }
+  for (int k = 0; k < nRhs; ++k) {
     rhsScale = std::max(rhsScale, std::fabs(combinedRhs[k]));
     rhsGap = std::max(rhsGap, std::fabs(combinedRhs[k] - engine.GetSecondMember()[k]));
   }
@@ -517,6 +546,7 @@ TEST(PlateFE, CombinedSystemsAndPerArcErrorsAgreeWithDirectComputations) {
   for (int dir : {1, 2}) {
     int knots = 0;
     ASSERT_NE(imp.GetDeltaKnots(dir, knots), nullptr);
+    EXPECT_GE(knots - 1, 2) << "the fit needs knots in both directions";
     std::vector<double> errors(knots - 1, 0.0), ratios(knots - 1, 0.0);
     double* e = errors.data();
     double* r = ratios.data();
@@ -527,6 +557,46 @@ TEST(PlateFE, CombinedSystemsAndPerArcErrorsAgreeWithDirectComputations) {
     for (double a : errors) total += a;
     EXPECT_DOUBLE_EQ(total, sum);
     EXPECT_GE(worst, 0.0);
+  }
+}
+
+// The plate energy split arc by arc along either direction adds up to the whole energy of
+// the solution, 2·EE² for the halved norm of level 3 (weight f = 1), also when the solver
+// exchanges U and V (more poles in U than in V).
+TEST(PlateFE, PerArcEnergiesSumToTheEnergyInBothDirections) {
+  const Box box{0.0, 3.0, 0.0, 2.0};
+  struct Case {
+    int degreeU, degreeV;
+  };
+  for (const Case c : {Case{3, 3}, Case{4, 3}}) {
+    auto plate = std::unique_ptr<QORMathPlateFE>(CreatePlateFE(c.degreeU, c.degreeV, 2));
+    plate->SetCodeLevel(3);  // the energy too: its norm is halved
+    plate->SetSurface(Bilinear(box).get(), 1.0, 50.0);
+    Load(*plate, GridSites(box, 9, 1e-5), WaveField());
+    ASSERT_LE(plate->Run(), kSuccess);
+    QORMathPlateFEImp& imp = Imp(*plate);
+    QORMathPlateFEBasic& engine = *imp.GetEngine();
+    const double ee = engine.GetEnergyValue(nullptr);
+    ASSERT_GT(ee, 0.0);
+    for (int dir : {1, 2}) {
+      int knots = 0;
+      ASSERT_NE(imp.GetDeltaKnots(dir, knots), nullptr);
+      EXPECT_GE(knots - 1, 2) << "the fit needs knots in both directions";
+      double* errors = nullptr;
+      double* energies = nullptr;
+      double* ratios = nullptr;
+      double worst = 0.0;
+      ASSERT_EQ(engine.VerifMesure(ee, 1.0, dir, &errors, &energies, &ratios, nullptr, &worst),
+                kSuccess);
+      double sum = 0.0;
+      for (int k = 0; k < knots - 1; ++k) sum += energies[k];
+      EXPECT_NEAR(sum, 2.0 * ee * ee, 1e-9 * ee * ee)
+          << "degrees " << c.degreeU << " x " << c.degreeV << ", direction " << dir << ", "
+          << knots - 1 << " arcs";
+      delete[] errors;
+      delete[] energies;
+      delete[] ratios;
+    }
   }
 }
 
@@ -598,6 +668,36 @@ TEST(PlateFE, InterruptionAtAnyReportGivesInterrupted) {
     plate->SetProgressBar(bar.get());
     qortest::TraceCapture trace;
     EXPECT_EQ(plate->Run(), kInterrupted) << "refused at report " << k << " of " << total;
+  }
+}
+
+// A run sets its change of variables up anew: after a run on another surface, with other
+// ranges and the longer side in the other direction, a run gives the bits of a new solver.
+TEST(PlateFE, ARunOnANewSurfaceIsTheRunOfANewSolver) {
+  const Box before{0.0, 1.0, 0.0, 4.0}, after{0.0, 4.0, -1.0, 0.0};
+  auto load = [](QORMathPlateFE& ioPlate, const Box& iBox) {
+    ioPlate.SetSurface(Bilinear(iBox, 3, 1).get(), 1.0, 50.0);
+    Load(ioPlate, GridSites(iBox, 6, 1e-4), WaveField());
+  };
+  auto reused = NewPlate(), fresh = NewPlate();
+  load(*reused, before);
+  ASSERT_LE(reused->Run(), kSuccess);
+  reused->RemoveAllConstraints();
+  load(*reused, after);
+  load(*fresh, after);
+  const int code = fresh->Run();
+  EXPECT_EQ(reused->Run(), code);
+  const QORChangementVariables* cv = Imp(*reused).GetChangementVariables();
+  ASSERT_NE(cv, nullptr);
+  EXPECT_DOUBLE_EQ(cv->GetLu(), 50.0 / 4.0);
+  EXPECT_DOUBLE_EQ(cv->GetLv(), 50.0);
+  const auto a = Result(*reused), b = Result(*fresh);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->GetNumberOfCPsU(), b->GetNumberOfCPsU());
+  ASSERT_EQ(a->GetNumberOfCPsV(), b->GetNumberOfCPsV());
+  for (int k = 0; k < a->GetNumberOfCPsU() * a->GetNumberOfCPsV(); ++k) {
+    const QORMathPoint &p = a->GetControlPoints()[k], &q = b->GetControlPoints()[k];
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.GetZ()), std::bit_cast<std::uint64_t>(q.GetZ()));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PlateFE/src/smoothing/QORPowerCurveSmoothImp.h"
 #include "PlateFE/src/smoothing/QORPowerCurveSmoothOutput.h"
 #include "QORPowerCurveSmooth.h"
 #include "QORSurfacicGeoFactory.h"
@@ -212,6 +213,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(info.param.label ? info.param.label : "WithinOnePointsShare");
     });
+
+// One comparison of a validation: a difference up to the allowed one passes; a value
+// that is not a number never does (|a - b| > tol alone would pass it).
+TEST(ReplayCompare, PassesWithinTheAllowedDifferenceAndNeverOnNotANumber) {
+  const double nan = std::nan("");
+  const struct {
+    const char* label;
+    double a, b, allowed;
+    bool differ;
+  } cases[] = {
+      {"MaxDev", 1.0, 1.0 + 1e-9, 1e-8, false},
+      {"Length", 2.0, 2.5, 0.5, false},  // exactly the allowed difference
+      {"NumberOfArcs", 3.0, 4.0, 0.0, true},
+      {"MaxMeanDev", nan, 1.0, 1e-8, true},
+      {"MaxDev", 1.0, nan, 1e-8, true},
+      {nullptr, 1.0, 1.0, 1.0, true},  // no label: different, and nothing printed
+  };
+  for (const auto& c : cases) {
+    Report report;
+    EXPECT_EQ(QORPowerCurveSmoothImp::CompareValue(report.channel, c.label, c.a, c.b, c.allowed),
+              c.differ)
+        << (c.label ? c.label : "no label");
+    if (!c.label) {
+      EXPECT_EQ(report.Text(), "");
+      continue;
+    }
+    const std::string text = report.Text();
+    EXPECT_EQ(text.rfind(std::string(" checkiing ") + c.label + " delta : ", 0), 0u) << text;
+    const std::string verdict = c.differ ? " .......... [ KO ]\n" : " ..........  [ ok ]\n";
+    ASSERT_GE(text.size(), verdict.size());
+    EXPECT_EQ(text.substr(text.size() - verdict.size()), verdict) << text;
+  }
+}
 
 TEST(Replay, AnInputRecordCutAnywhereIsRefusedOrReadWithItsDefaults) {
   const Bytes& whole = Recorded().input;

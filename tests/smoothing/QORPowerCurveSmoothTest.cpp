@@ -208,7 +208,7 @@ struct EdgeCase {
   const char* name;
   std::function<QORMathSetOfPointsND()> points;  // null: no point set at all
   int code;
-  const char* report;  // a trace that must appear
+  const char* report;  // a trace that Run must write
 };
 
 class SmoothEdge : public testing::TestWithParam<EdgeCase> {};
@@ -218,10 +218,10 @@ TEST_P(SmoothEdge, GivesItsCodeOrASoundCurve) {
   std::unique_ptr<QORMathSetOfPointsND> points;
   if (c.points) points = std::make_unique<QORMathSetOfPointsND>(c.points());
   QORGeoFactory factory;
-  TraceCapture trace;
   std::unique_ptr<QORPowerCurveSmooth> op(
       CreatePowerCurveSmoothOp(&factory, points.get(), 0.01, 5, 100, nullptr));
   ASSERT_NE(op, nullptr);
+  TraceCapture trace;
   EXPECT_EQ(op->Run(), c.code);
   EXPECT_NE(trace.Text().find(c.report), std::string::npos) << trace.Text();
   QORNurbsCurve* curve = op->GetResult();
@@ -255,13 +255,14 @@ QORMathSetOfPointsND Equal(int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, SmoothEdge,
-    testing::Values(EdgeCase{"NoPointSet", nullptr, kFailure, "Ptr null"},
-                    EdgeCase{"NoPoint", [] { return Equal(0); }, kFailure,
-                             "ERR_NotEnoughPointsTag"},
-                    EdgeCase{"OnePoint", [] { return Equal(1); }, kFailure, "Error  InitRunPoint"},
-                    EdgeCase{"AllEqual", [] { return Equal(5); }, kFailure, "Error  InitRunPoint"},
-                    EdgeCase{"Repeated", Repeated, kSuccess, "QORPowerCurveSmoothImp : Run"},
-                    EdgeCase{"NonFinite", NonFinite, kFailure, "Error  InitRunPoint"}),
+    testing::Values(
+        EdgeCase{"NoPointSet", nullptr, kFailure, "Ptr null"},
+        EdgeCase{"NoPoint", [] { return Equal(0); }, kFailure, "ERR_NotEnoughPointsTag"},
+        EdgeCase{"OnePoint", [] { return Equal(1); }, kFailure, "ERR_NotEnoughPointsTag"},
+        // One parameter for all: no knot vector, and no run on without one.
+        EdgeCase{"AllEqual", [] { return Equal(5); }, kFailure, " Pb parametres confondus "},
+        EdgeCase{"Repeated", Repeated, kSuccess, "QORPowerCurveSmoothImp : Run"},
+        EdgeCase{"NonFinite", NonFinite, kFailure, "Error  InitRunPoint"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmoothEdge, ANullTangentIsReportedAndLeftOut) {

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "PlateFE/src/solvers/QORPlateFENoLinear.h"
 #include "QORMathPlateFE.h"
-#include "plate/QORPlateProblem.h"
+#include "support/QORPlateProblem.h"
 #include "support/QORTestSupport.h"
 #include "system/QORHYXProgressBar.h"
 #include "system/QORStatus.h"
@@ -197,6 +199,36 @@ TEST(PlateNonLinear, OppositeTargetsAtOneParameterEndTheRun) {
   EXPECT_LT(std::fabs(Derivative(*result, 0.5, 0.5, 0, 0).GetZ() -
                       Derivative(*Bilinear(box), 0.5, 0.5, 0, 0).GetZ()),
             1e-9);
+}
+
+// The first weight 1e9·(200·mean tolerance)^4, capped at 1e15 when every tolerance exceeds
+// 0.01 and at 1e9 when one is below: read from the trace of the first solve.
+TEST(PlateNonLinear, InitialWeightFollowsTheTolerances) {
+  struct Case {
+    double low, high;  // half the sites at each tolerance, on a 4 × 4 grid of the box
+    double weight;
+  };
+  const Case cases[] = {
+      {0.001, 0.001, 1.6e6},  // 1e9 · 0.2^4, below both caps
+      {0.5, 1.5, 1e15},       // mean 1: 1.6e18, capped high
+      {0.005, 1.995, 1e9},    // mean 1, one tolerance below 0.01: capped low
+  };
+  const Box box;
+  for (const Case& c : cases) {
+    std::vector<Site> sites = GridSites(box, 4, c.high);
+    for (std::size_t k = 0; k < sites.size(); k += 2) sites[k].tolerance = c.low;
+    std::unique_ptr<QORMathPlateFE> plate(CreatePlateFENonLin(3, 3, 2));
+    plate->SetSurface(Bilinear(box).get(), 1.0, 50.0);
+    Load(*plate, sites, AffineField());
+    TraceCapture trace;
+    plate->Run();
+    const std::string text = trace.Text();
+    const std::string head = "Poids initial : TheW = ";
+    const std::size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << c.weight;
+    EXPECT_EQ(text.find("Diminution initiale du poids"), std::string::npos) << c.weight;
+    EXPECT_NEAR(std::stod(text.substr(at + head.size())), c.weight, 1e-9 * c.weight);
+  }
 }
 
 // The engine passes a null cutting for a direction it does not cut: it is skipped.

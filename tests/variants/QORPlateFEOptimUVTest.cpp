@@ -16,7 +16,7 @@
 #include "math/QORMathGrid.h"
 #include "nurbs/QORDmxNurbsBipar.h"
 #include "nurbs/QORKnotVector.h"
-#include "plate/QORPlateProblem.h"
+#include "support/QORPlateProblem.h"
 #include "support/QORTestSupport.h"
 #include "system/QORHYXProgressBar.h"
 #include "system/QORStatus.h"

@@ -17,7 +17,7 @@
 #include "system/QORStatus.h"
 
 namespace {
-// The reference length never exceeds this many resolutions.
+// The reference length never exceeds this many units of the model's scale factor.
 constexpr double kLongestReference = 125000.0;
 constexpr double kUnsetReference = -1e10;
 
@@ -219,27 +219,37 @@ QORSurParam* QORCurveConstraint::GetSampleUV(int i) const {
   return _SampleUVs[static_cast<std::size_t>(i - 1)].get();
 }
 
+namespace {
+// Per-sample flags, counted from 1, all 0 when made; reading a table never made is a broken
+// precondition of the caller.
+void MakeFlags(std::unique_ptr<int[]>& oFlags, int iNb) {
+  oFlags.reset(iNb >= 1 ? new int[static_cast<std::size_t>(iNb)]() : nullptr);
+}
+int& FlagOf(const std::unique_ptr<int[]>& iFlags, const char* iFailure, int i) {
+  if (!iFlags) QORFatalError(iFailure, QORReportPath(__FILE__), __LINE__);
+  return iFlags[i - 1];
+}
+constexpr const char* kNoPasMini = "AssertionFailed:NULL!=_isPasMini";
+constexpr const char* kNoProjected = "AssertionFailed:NULL!=_isprojected";
+}  // namespace
+
 void QORCurveConstraint::InitIsPasMini(int iNb) {
-  _isPasMini.reset(iNb >= 1 ? new int[static_cast<std::size_t>(iNb)]() : nullptr);
+  MakeFlags(_isPasMini, iNb);
 }
 void QORCurveConstraint::SetIsPasMini(int i, unsigned char iFlag) {
-  QOR_REQUIRE_NOT_NULL(_isPasMini);
-  _isPasMini[i - 1] = iFlag;
+  FlagOf(_isPasMini, kNoPasMini, i) = iFlag;
 }
 unsigned char QORCurveConstraint::IsPasMini(int i) const {
-  QOR_REQUIRE_NOT_NULL(_isPasMini);
-  return static_cast<unsigned char>(_isPasMini[i - 1]);
+  return static_cast<unsigned char>(FlagOf(_isPasMini, kNoPasMini, i));
 }
 void QORCurveConstraint::InitIsProjected(int iNb) {
-  _isprojected.reset(iNb >= 1 ? new int[static_cast<std::size_t>(iNb)]() : nullptr);
+  MakeFlags(_isprojected, iNb);
 }
 void QORCurveConstraint::SetIsProjected(int i, unsigned char iFlag) {
-  QOR_REQUIRE_NOT_NULL(_isprojected);
-  _isprojected[i - 1] = iFlag;
+  FlagOf(_isprojected, kNoProjected, i) = iFlag;
 }
 unsigned char QORCurveConstraint::IsProjected(int i) const {
-  QOR_REQUIRE_NOT_NULL(_isprojected);
-  return static_cast<unsigned char>(_isprojected[i - 1]);
+  return static_cast<unsigned char>(FlagOf(_isprojected, kNoProjected, i));
 }
 void QORCurveConstraint::InitLoadLevels() {
   _LoadLevels.assign(static_cast<std::size_t>(std::max(_NbPoints, 0)), 0);

@@ -61,38 +61,42 @@ void QORCContactImp2d::UV(double iT, double& oU, double& oV) const {
   oV = _Curve.V()->Eval(iT);
 }
 
+QORSupportJet QORCContactImp2d::JetAt(double iT, int iOrder) const {
+  double u = 0.0, v = 0.0;
+  UV(iT, u, v);
+  QORSupportJet jet;
+  _Support.Eval(u, v, iOrder, jet);
+  return jet;
+}
+
 int QORCContactImp2d::D0(double iParam, double* oPoint) {
   if (!HasGeometry() || !oPoint) return kSuccess;
-  double u = 0.0, v = 0.0;
-  UV(iParam, u, v);
-  QORSupportJet jet;
-  _Support.Eval(u, v, 0, jet);
-  QORCopy3(jet.S, oPoint);
+  QORCopy3(JetAt(iParam, 0).S, oPoint);
   return kSuccess;
 }
 
+namespace {
+// The point and the first derivatives in the contact's directions (u and v swapped for a
+// negative order).
+void WriteFirst(const QORSupportJet& iJet, bool iSwapped, double* oPoint, double* oDu,
+                double* oDv) {
+  QORCopy3(iJet.S, oPoint);
+  QORCopy3(iSwapped ? iJet.Sv : iJet.Su, oDu);
+  QORCopy3(iSwapped ? iJet.Su : iJet.Sv, oDv);
+}
+}  // namespace
+
 int QORCContactImp2d::D1(double iParam, double* oPoint, double* oDu, double* oDv) {
   if (!HasGeometry() || !oPoint || !oDu || !oDv) return kSuccess;
-  double u = 0.0, v = 0.0;
-  UV(iParam, u, v);
-  QORSupportJet jet;
-  _Support.Eval(u, v, 1, jet);
-  QORCopy3(jet.S, oPoint);
-  QORCopy3(_Swapped ? jet.Sv : jet.Su, oDu);
-  QORCopy3(_Swapped ? jet.Su : jet.Sv, oDv);
+  WriteFirst(JetAt(iParam, 1), _Swapped, oPoint, oDu, oDv);
   return kSuccess;
 }
 
 int QORCContactImp2d::D2(double iParam, double* oPoint, double* oDu, double* oDv, double* oDuu,
                          double* oDvv, double* oDuv) {
   if (!HasGeometry() || !oPoint || !oDu || !oDv || !oDuu || !oDvv || !oDuv) return kSuccess;
-  double u = 0.0, v = 0.0;
-  UV(iParam, u, v);
-  QORSupportJet jet;
-  _Support.Eval(u, v, 2, jet);
-  QORCopy3(jet.S, oPoint);
-  QORCopy3(_Swapped ? jet.Sv : jet.Su, oDu);
-  QORCopy3(_Swapped ? jet.Su : jet.Sv, oDv);
+  const QORSupportJet jet = JetAt(iParam, 2);
+  WriteFirst(jet, _Swapped, oPoint, oDu, oDv);
   QORCopy3(_Swapped ? jet.Svv : jet.Suu, oDuu);
   QORCopy3(_Swapped ? jet.Suu : jet.Svv, oDvv);
   QORCopy3(jet.Suv, oDuv);

@@ -38,6 +38,8 @@ class QORCContactImp2d final : public QORCContactDerivative {
   ~QORCContactImp2d() override = default;
   bool HasGeometry() const { return _Curve.HasParamFunctions() && _Support.HasFunctions(); }
   void UV(double iT, double& oU, double& oV) const;
+  /// The support's derivatives up to iOrder at the PCurve's point of iT.
+  QORSupportJet JetAt(double iT, int iOrder) const;
 
   QORLockedCurve _Curve;
   QORLockedSurface _Support;

@@ -55,6 +55,34 @@ std::unique_ptr<QORMapX> EdgeMap(QORGeoFactory* iFactory, QORSoftwareConfigurati
                    });
   return map;
 }
+
+// The point of the curve at its own parameter t; code 1 without a curve or an output.
+int CurvePoint(QORLockedCurve& iC, double t, double* oPoint) {
+  if (!oPoint || !iC.HasFunctions()) return kFailure;
+  double values[3][3] = {};
+  iC.Eval(t, 0, values);
+  QORCopy3(values[0], oPoint);
+  return kSuccess;
+}
+
+// Order 0: the point (zero without a curve); orders 1 and 2: the derivative at t (code 1
+// without a curve); any other order writes nothing.
+int CurveDerivative(QORLockedCurve& iC, int iOrder, double t, QORMathVector* oVector) {
+  if (!oVector) return kFailure;
+  if (iOrder == 0) {
+    double xyz[3] = {};
+    QORMathVector p;
+    if (CurvePoint(iC, t, xyz) == kSuccess) p.SetCoord(xyz);
+    *oVector = p;
+    return kSuccess;
+  }
+  if (iOrder != 1 && iOrder != 2) return kSuccess;
+  if (!iC.HasFunctions()) return kFailure;
+  double values[3][3] = {};
+  iC.Eval(t, iOrder, values);
+  *oVector = Row(values, iOrder);
+  return kSuccess;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- space curve, G0
@@ -78,11 +106,7 @@ int QORCContactImp3d::GetIsBound(short, unsigned char* oIsBound) {
   return WriteFlag(true, oIsBound);
 }
 int QORCContactImp3d::D0(double iParam, double* oPoint) {
-  if (!oPoint || !_C.HasFunctions()) return kFailure;
-  double values[3][3] = {};
-  _C.Eval(iParam, 0, values);
-  QORCopy3(values[0], oPoint);
-  return kSuccess;
+  return CurvePoint(_C, iParam, oPoint);
 }
 int QORCContactImp3d::D1(double, double*, double*, double*) {
   return kNotAvailable;
@@ -91,20 +115,7 @@ int QORCContactImp3d::D2(double, double*, double*, double*, double*, double*, do
   return kNotAvailable;
 }
 int QORCContactImp3d::D0Derivative(int iOrder, double iParam, QORMathVector* oVector) {
-  if (!oVector) return kFailure;
-  if (iOrder == 0) {
-    double xyz[3] = {};
-    QORMathVector p;
-    if (D0(iParam, xyz) == kSuccess) p.SetCoord(xyz);
-    *oVector = p;
-    return kSuccess;
-  }
-  if (iOrder != 1 && iOrder != 2) return kSuccess;
-  if (!_C.HasFunctions()) return kFailure;
-  double values[3][3] = {};
-  _C.Eval(iParam, iOrder, values);
-  *oVector = Row(values, iOrder);
-  return kSuccess;
+  return CurveDerivative(_C, iOrder, iParam, oVector);
 }
 int QORCContactImp3d::GetToleranceG0(double, double* oTol) {
   return WriteValue(_TolG0, oTol);
@@ -235,27 +246,10 @@ int QORCContactImp3dWithNormal::GetIsBound(short, unsigned char* oIsBound) {
   return WriteFlag(_IsBound != 0, oIsBound);
 }
 int QORCContactImp3dWithNormal::D0(double iParam, double* oPoint) {
-  if (!oPoint || !_C.HasFunctions()) return kFailure;
-  double values[3][3] = {};
-  _C.Eval(Map(iParam), 0, values);
-  QORCopy3(values[0], oPoint);
-  return kSuccess;
+  return CurvePoint(_C, Map(iParam), oPoint);
 }
 int QORCContactImp3dWithNormal::D0Derivative(int iOrder, double iParam, QORMathVector* oVector) {
-  if (!oVector) return kFailure;
-  if (iOrder == 0) {
-    double xyz[3] = {};
-    QORMathVector p;
-    if (D0(iParam, xyz) == kSuccess) p.SetCoord(xyz);
-    *oVector = p;
-    return kSuccess;
-  }
-  if (iOrder != 1 && iOrder != 2) return kSuccess;
-  if (!_C.HasFunctions()) return kFailure;
-  double values[3][3] = {};
-  _C.Eval(Map(iParam), iOrder, values);
-  *oVector = Row(values, iOrder);
-  return kSuccess;
+  return CurveDerivative(_C, iOrder, Map(iParam), oVector);
 }
 int QORCContactImp3dWithNormal::D1(double iParam, double* oPoint, double* oDu, double* oDv) {
   if (!oPoint || !oDu || !oDv || !_CNormal.HasFunctions() || !_C.HasFunctions())

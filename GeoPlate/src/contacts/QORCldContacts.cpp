@@ -41,7 +41,8 @@ unsigned char QORCldPolygonContact::IsAKindOf(const char* iClassName) const {
 }
 
 short QORCldPolygonContact::IsOrderAvailable(int iPoint, short iOrder, unsigned char* oAvailable) {
-  if (!_Cloud || !oAvailable) return Missing();
+  if (!_Cloud) return Missing();
+  if (!oAvailable) return kFailure;
   *oAvailable = iOrder <= (_Cloud->IsG1(iPoint) ? 1 : 0) ? 1 : 0;
   return kSuccess;
 }
@@ -73,7 +74,8 @@ short QORCldPolygonContact::D0(int iPoint, QORMathPoint* oPoint) {
 }
 short QORCldPolygonContact::D1(int iPoint, QORMathPoint* oPoint, QORMathVector* oD1,
                                QORMathVector* oD2) {
-  if (!_Cloud || !oPoint || !oD1 || !oD2 || !_Cloud->IsG1(iPoint)) return Missing();
+  if (!_Cloud) return Missing();
+  if (!oPoint || !oD1 || !oD2 || !_Cloud->IsG1(iPoint)) return kFailure;
   _Cloud->GetPoint(iPoint, oPoint);
   _Cloud->D1(iPoint, *oD1, *oD2);
   return kSuccess;

@@ -13,6 +13,23 @@ short Write(unsigned char iValue, unsigned char* oValue) {
 }
 }  // namespace
 
+short QORPointContactRecord::D0(QORMathPoint& oPoint) const {
+  oPoint = point;
+  return kSuccess;
+}
+short QORPointContactRecord::D1(QORMathPoint& oPoint, QORMathVector& oV1,
+                                QORMathVector& oV2) const {
+  oPoint = point;
+  oV1 = vectors[0], oV2 = vectors[1];
+  return kSuccess;
+}
+short QORPointContactRecord::D2(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVector& oV2,
+                                QORMathVector& oV3, QORMathVector& oV4, QORMathVector& oV5) const {
+  D1(oPoint, oV1, oV2);
+  oV3 = vectors[2], oV4 = vectors[3], oV5 = vectors[4];
+  return kSuccess;
+}
+
 // ----------------------------------------------------------------------------- G0
 
 QORPContactG0Imp::QORPContactG0Imp(const QORMathPoint& iPoint, double iTolG0) {
@@ -26,8 +43,7 @@ short QORPContactG0Imp::GetOrderFlag(short, unsigned char* oFlag) {
   return Write(static_cast<unsigned char>(1), oFlag);
 }
 short QORPContactG0Imp::D0(QORMathPoint& oPoint) {
-  oPoint = _Data.point;
-  return kSuccess;
+  return _Data.D0(oPoint);
 }
 short QORPContactG0Imp::D1(QORMathPoint&, QORMathVector&, QORMathVector&) {
   return kNotAvailable;
@@ -68,14 +84,10 @@ short QORPContactG1Imp::GetOrderFlag(short iOrder, unsigned char* oFlag) {
   return kNotAvailable;
 }
 short QORPContactG1Imp::D0(QORMathPoint& oPoint) {
-  oPoint = _Data.point;
-  return kSuccess;
+  return _Data.D0(oPoint);
 }
 short QORPContactG1Imp::D1(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVector& oV2) {
-  oPoint = _Data.point;
-  oV1 = _Data.vectors[0];
-  oV2 = _Data.vectors[1];
-  return kSuccess;
+  return _Data.D1(oPoint, oV1, oV2);
 }
 short QORPContactG1Imp::D2(QORMathPoint&, QORMathVector&, QORMathVector&, QORMathVector&,
                            QORMathVector&, QORMathVector&) {
@@ -128,21 +140,14 @@ short QORPContactG2Imp::GetOrderFlag(short iOrder, unsigned char* oFlag) {
   }
 }
 short QORPContactG2Imp::D0(QORMathPoint& oPoint) {
-  oPoint = _Data.point;
-  return kSuccess;
+  return _Data.D0(oPoint);
 }
 short QORPContactG2Imp::D1(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVector& oV2) {
-  oPoint = _Data.point;
-  oV1 = _Data.vectors[0];
-  oV2 = _Data.vectors[1];
-  return kSuccess;
+  return _Data.D1(oPoint, oV1, oV2);
 }
 short QORPContactG2Imp::D2(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVector& oV2,
                            QORMathVector& oV3, QORMathVector& oV4, QORMathVector& oV5) {
-  oPoint = _Data.point;
-  oV1 = _Data.vectors[0], oV2 = _Data.vectors[1], oV3 = _Data.vectors[2];
-  oV4 = _Data.vectors[3], oV5 = _Data.vectors[4];
-  return kSuccess;
+  return _Data.D2(oPoint, oV1, oV2, oV3, oV4, oV5);
 }
 short QORPContactG2Imp::GetToleranceG0(double* oTol) {
   return Write(_Data.tolerances[0], oTol);

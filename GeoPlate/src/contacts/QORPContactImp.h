@@ -11,6 +11,12 @@ struct QORPointContactRecord {
   QORMathPoint point;
   std::array<QORMathVector, 5> vectors{};
   std::array<double, 3> tolerances{};
+
+  /// The point, then the first and the second derivatives as held; code 0.
+  short D0(QORMathPoint& oPoint) const;
+  short D1(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVector& oV2) const;
+  short D2(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVector& oV2, QORMathVector& oV3,
+           QORMathVector& oV4, QORMathVector& oV5) const;
 };
 
 class QORPContactG0Imp final : public QORIPContact {

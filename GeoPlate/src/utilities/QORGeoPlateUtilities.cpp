@@ -181,7 +181,7 @@ int QORGeoPlateUtilities::ComputeNormalCurvature(
 
 double QORGeoPlateUtilities::InterpolateInTable(double iX, int iCount, const double* iAbscissas,
                                                 const double* iValues) {
-  if (!iAbscissas || !iValues) return iX;
+  if (!iAbscissas || !iValues || iCount < 1) return iX;  // an empty table has no last value
   for (int i = 0; i + 1 < iCount; ++i)
     if (iAbscissas[i] <= iX && iX < iAbscissas[i + 1])
       return iValues[i] + (iValues[i + 1] - iValues[i]) * (iX - iAbscissas[i]) /

@@ -25,6 +25,7 @@ constexpr int kMaxShrinks = 101;
 constexpr double kLastChordBalance = 0.5;
 constexpr double kSmallChord = 0.0001;
 constexpr double kBoxStart = 1e30;
+constexpr int kMostPoints = 1 << 30;  // more points than this are never allocated
 
 struct Chords {
   const QORCurve& curve;
@@ -228,6 +229,8 @@ int QORSurfacicDistanceUtilities::DiscretiseCurveChordalErrorNew(
     const double length = QORMassProperties1D(iConfig, iCurve).GetLengthFromParams(start, end);
     n = std::max(2.0 * std::floor(std::max(delta, length) / maxStep + 1.0), n0);
   }
+  // A count beyond int cannot be held anyway: it fails as work arrays that cannot be had.
+  if (!(n < static_cast<double>(kMostPoints))) return staticErrorPtrNULL(QOR_HERE, 2);
   const int capacity = static_cast<int>(std::max(n, 5.0));
   const Chords chords{*iCurve,
                       e,

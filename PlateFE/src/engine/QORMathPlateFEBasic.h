@@ -244,6 +244,13 @@ class QORMathPlateFEBasic {
 
   // Helpers of the steps, each a named piece of the procedures above.
   bool IsBand() const;
+  // The code levels at which the weight-on-energy variant changes its method: up to 10 its
+  // weight search starts with a series of energy trials and phase 1 does not cut; above 10
+  // the search drives the error sum to its target and the refinement keeps a start copy;
+  // from 13 the refinement has its own loop.
+  bool EnergyTrialsStartTheSearch() const { return _WeightOnEnergy && _CodeLevel <= 10; }
+  bool SearchesToTarget() const { return _WeightOnEnergy && _CodeLevel > 10; }
+  bool RefinesWithWeightSteps() const { return _WeightOnEnergy && _CodeLevel >= 13; }
   int NumberOfVertices() const;
   int SolveCoupled();
   int SolveWithFixedBorders();
@@ -262,7 +269,8 @@ class QORMathPlateFEBasic {
   // The steps of RefineLoopWeightedEnergy, in their order.
   void SetWeightedThresholds(WeightedRefineState& ioS, double iW, bool iPrune, int iMaxCuts);
   int OpenWeightedPass(WeightedRefineState& ioS, Pass& ioPass, int& oNU, int& oNV);
-  void TryWeightedDirections(WeightedRefineState& ioS, Pass& ioPass, bool& oKeepU, bool& oKeepV);
+  void TryWeightedDirections(WeightedRefineState& ioS, Pass& ioPass, bool& oKeepU, bool& oKeepV,
+                             bool& oInserted);
   void DecideNextWeightedStep(WeightedRefineState& ioS, bool iCutsAllowed);
   int FinishWeightedLoop(WeightedRefineState& ioS);
   // The steps of SearchWeightToTarget, in their order.

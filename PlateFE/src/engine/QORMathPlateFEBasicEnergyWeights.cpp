@@ -26,13 +26,6 @@ constexpr double kEnergyFallsClearly = 0.6669;
 constexpr double kFractionGrowth = 1.5;
 constexpr double kEnergyRatioStill = 0.0001;
 
-struct CombinedMode {
-  bool& flag;
-  CombinedMode(bool& ioFlag, bool iOn) : flag(ioFlag) { flag = iOn; }
-  ~CombinedMode() { flag = false; }
-  CombinedMode(const CombinedMode&) = delete;
-  CombinedMode& operator=(const CombinedMode&) = delete;
-};
 }  // namespace
 
 // The state of a search of the weight that brings the error sum to its target: the trial
@@ -78,7 +71,10 @@ int QORMathPlateFEBasic::PrepareTargetSearch(TargetSearch& ioS, double iW) {
     return r;
   }
   ioS.w = iW;
-  if (iW == 0.0) ioS.w = _BeginWithOne ? 1.0 : StartWeight(tolMean, tolMin, false);
+  if (iW == 0.0) {
+    ioS.w = StartWeight(tolMean, tolMin, false);  // warns of a wide spread of tolerances
+    if (_BeginWithOne) ioS.w = 1.0;
+  }
   ioS.allowance = 1.0 - _Func->GetPercent();
   ioS.high = _CodeLevel > 11;
   if (!(_EQTarget > 0.0)) {

@@ -292,7 +292,7 @@ int QORMathPlateFEBasic::ComputeCutting(QORPlateFECutting** oCutU, QORPlateFECut
       *knot[d] = CreatePrefCutting(nullptr, preferred.Count(), preferred.values.data(), true);
       if (*knot[d]) {
         (*knot[d])->SetScale(_Scale);
-        if (*cut[d]) (*cut[d])->SetSecondPreferredCutting(*knot[d]);
+        if (*cut[d]) (*cut[d])->SetSnapCutting(*knot[d]);
       }
     }
   }

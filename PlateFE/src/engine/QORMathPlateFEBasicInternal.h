@@ -34,6 +34,18 @@ double& EnergyWeight();
 /// Writes the interrupt warning of a level and gives kInterrupted.
 int InterruptWarning(const char* iFile, int iLine);
 
+/// The combined-systems mode of a search: on for its lifetime, off on every exit.
+class CombinedMode {
+ public:
+  CombinedMode(bool& ioFlag, bool iOn) : _Flag(ioFlag) { _Flag = iOn; }
+  ~CombinedMode() { _Flag = false; }
+  CombinedMode(const CombinedMode&) = delete;
+  CombinedMode& operator=(const CombinedMode&) = delete;
+
+ private:
+  bool& _Flag;
+};
+
 /// The trace channel.
 inline QORHYXOutput& Trace() {
   return QORHYXOutput::GetOut();

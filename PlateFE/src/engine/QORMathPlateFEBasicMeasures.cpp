@@ -30,6 +30,24 @@ void FreeArrays(double** a, double** b, double** c) {
     *p = nullptr;
   }
 }
+
+// The energy of each arc into oPerArc and the sum of the non-negative ones into oSum; gives
+// the number of negative measures.
+template <class Measure>
+int SumOverArcs(int iArcs, double* oPerArc, double& oSum, Measure&& iMeasure) {
+  oSum = 0.0;
+  int negative = 0;
+  for (int k = 0; k < iArcs; ++k) {
+    const double m = iMeasure(k);
+    oPerArc[k] = m;
+    if (m < 0.0) {
+      ++negative;
+    } else {
+      oSum += m;
+    }
+  }
+  return negative;
+}
 }  // namespace
 
 bool QORMathPlateFEBasic::IsAccepted(bool iFlag) {
@@ -88,20 +106,14 @@ int QORMathPlateFEBasic::EvalMeasure1D(double** ioEnergyPerArc, double& oSum) {
   int n = 0;
   const double* t = _Func->GetDeltaKnots(1, n);
   if (!cv || !t) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  oSum = 0.0;
-  int failures = 0;
-  for (int k = 0; k < n - 1; ++k) {
+  int failedScalings = 0;
+  const int negative = SumOverArcs(n - 1, *ioEnergyPerArc, oSum, [&](int k) {
     double a = t[k], b = t[k + 1];
-    failures += cv->ScaleParameter(a) + cv->ScaleParameter(b);
-    const double m = EnergyOnParameterInterval(a, b);
-    (*ioEnergyPerArc)[k] = m;
-    if (m < 0.0) {
-      ++failures;
-    } else {
-      oSum += m;
-    }
-  }
-  return failures;
+    failedScalings += cv->ScaleParameter(a) + cv->ScaleParameter(b);
+    return EnergyOnParameterInterval(a, b);
+  });
+  // A curve arc with a negative measure fails the measure.
+  return negative + failedScalings;
 }
 
 int QORMathPlateFEBasic::EvalMeasure2D(int iDir, double** ioEnergyPerArc, double& oSum) {
@@ -117,17 +129,16 @@ int QORMathPlateFEBasic::EvalMeasure2D(int iDir, double** ioEnergyPerArc, double
   const bool alongU = iDir == 1;
   const double* t = alongU ? tU : tV;
   const int n = alongU ? nU : nV;
-  oSum = 0.0;
-  for (int k = 0; k < n - 1; ++k) {
+  // Along one direction an arc is a band of the whole other direction; a band with a negative
+  // measure is only left out of the sum.
+  SumOverArcs(n - 1, *ioEnergyPerArc, oSum, [&](int k) {
     QORMathPoint2D p0 = alongU ? QORMathPoint2D(t[k], tV[0]) : QORMathPoint2D(tU[0], t[k]);
     QORMathPoint2D p1 =
         alongU ? QORMathPoint2D(t[k + 1], tV[nV - 1]) : QORMathPoint2D(tU[nU - 1], t[k + 1]);
     cv->ScalePoint2D(p0);
     cv->ScalePoint2D(p1);
-    const double m = EnergyOnParameterBox(p0, p1);
-    (*ioEnergyPerArc)[k] = m;
-    if (m > 0.0) oSum += m;
-  }
+    return EnergyOnParameterBox(p0, p1);
+  });
   return kSuccess;
 }
 

@@ -84,7 +84,7 @@ int QORMathPlateFEBasic::Phase1(double& ioEQ, double& ioEE, double& ioW, double&
       Phase1Limits(_CodeLevel, _WeightOnEnergy, std::max(_DegreeU, _DegreeV));
   int c = r == kSuccess ? 1 : limits.passes;
   Cuttings cuts;
-  const bool cutting = !(_WeightOnEnergy && _CodeLevel <= 10);
+  const bool cutting = !EnergyTrialsStartTheSearch();
   while (cutting && r != kInterrupted && _IterationsStep1 > 2 && ioR > limits.ratio &&
          c < limits.passes && !leastSquaresOnly) {
     if (_Verbose) Trace() << "Phase 1 On decoupe ! " << c << QORendl;

@@ -410,7 +410,7 @@ int QORMathPlateFEBasic::DecideNextWeightedPass(RefineState& ioS, double iSpansP
 }
 
 int QORMathPlateFEBasic::FinishRefineLoop(RefineState& ioS) {
-  if (_CodeLevel > 10 && _WeightOnEnergy) {
+  if (SearchesToTarget()) {
     if (ioS.status == kFailure) {
       _Func->RestoreInitSurface(true);
       int rr = _Func->SelectDeltaSurface(1);
@@ -430,7 +430,7 @@ int QORMathPlateFEBasic::FinishRefineLoop(RefineState& ioS) {
 
 int QORMathPlateFEBasic::RefineLoop(double iEQ, double iEE, double iW, double iR, int iNbCycles,
                                     double iGrowth, bool iPrune, int iMaxCuts) {
-  if (_WeightOnEnergy && _CodeLevel >= 13) {
+  if (RefinesWithWeightSteps()) {
     return RefineLoopWeightedEnergy(iEQ, iEE, iW, iR, iNbCycles, iGrowth, iPrune, iMaxCuts);
   }
   RefineState s;
@@ -442,7 +442,7 @@ int QORMathPlateFEBasic::RefineLoop(double iEQ, double iEE, double iW, double iR
     s.more = false;
     if (kEpsG > s.eq) break;
     s.ee = std::max(s.ee, kEpsG);
-    if (_CodeLevel > 10 && _WeightOnEnergy) _Func->SaveInitSurface();
+    if (SearchesToTarget()) _Func->SaveInitSurface();
     Pass pass;
     bool end = false;
     if (const int b = OpenRefinePass(s, pass, end); end) return b;
@@ -529,7 +529,7 @@ int QORMathPlateFEBasic::OpenWeightedPass(WeightedRefineState& ioS, Pass& ioPass
 }
 
 void QORMathPlateFEBasic::TryWeightedDirections(WeightedRefineState& ioS, Pass& ioPass,
-                                                bool& oKeepU, bool& oKeepV) {
+                                                bool& oKeepU, bool& oKeepV, bool& oInserted) {
   ioS.r = kSuccess;
   for (int d = 0; d < 2 && ioS.r != kInterrupted; ++d) {
     Direction& dir = ioPass.dir[d];
@@ -541,6 +541,7 @@ void QORMathPlateFEBasic::TryWeightedDirections(WeightedRefineState& ioS, Pass& 
   const Direction& v = ioPass.dir[1];
   oKeepU = u.inserted;
   oKeepV = v.inserted;
+  oInserted = u.inserted || v.inserted;  // even when the choice below keeps neither
   if (ioS.r != kInterrupted && u.inserted && v.inserted && u.spans != 0 && v.spans != 0) {
     const int np = std::max(1, ioPass.patches);
     const double eq = std::max(kEpsG, ioS.eq), ee = std::max(kEpsG, ioS.ee);
@@ -617,12 +618,14 @@ int QORMathPlateFEBasic::RefineLoopWeightedEnergy(double iEQ, double iEE, double
     Pass pass;
     int nU = 0, nV = 0;
     if (const int b = OpenWeightedPass(s, pass, nU, nV)) return b;
-    bool keepU = false, keepV = false;
-    TryWeightedDirections(s, pass, keepU, keepV);
+    bool keepU = false, keepV = false, inserted = false;
+    TryWeightedDirections(s, pass, keepU, keepV, inserted);
     if (s.r == kInterrupted) return InterruptWarning(QOR_HERE);
-    if (keepU || keepV) s.everInserted = true;
+    if (inserted) s.everInserted = true;
     const int passCount = pass.count;
     if (RebuildKeptDirections(keepU, keepV, iPrune, s.status) == kInterrupted) return kInterrupted;
+    // The pass counts as a refinement when something was inserted, kept or not.
+    if (inserted && s.status == kToleranceMissed) s.status = kSuccess;
     DecideNextWeightedStep(s, nU != 0 || nV != 0);
     s.total += passCount;
     s.more =

@@ -21,15 +21,16 @@ constexpr double kBalanced = 1.1;      // distance from balance that ends the se
 constexpr double kTolSpread = 100.0;   // TolMean / TolMin above which the smallest rules
 constexpr double kRelativeDecrease = 0.9999;
 constexpr double kRelativeDecreaseLow = 0.99;
+// The weight-on-energy start: a trial is kept while the error sum falls by 1.1 %, the energy
+// stays below 100 times that of the first trial, and the out fraction (or the largest ratio,
+// by 1 %) falls; the next weight grows by the distance of the error measure, at most 400.
+constexpr int kStartTrials = 6;
+constexpr double kStartSumFalls = 0.989;
+constexpr double kStartEnergyGrowth = 100.0;
+constexpr double kStartRatioFalls = 0.99;
+constexpr double kStartMaxStep = 400.0;
+constexpr double kStartRatioLeft = 0.9;
 
-// Every exit of a search ends the combined-systems mode.
-struct CombinedMode {
-  bool& flag;
-  CombinedMode(bool& ioFlag, bool iOn) : flag(ioFlag) { flag = iOn; }
-  ~CombinedMode() { flag = false; }
-  CombinedMode(const CombinedMode&) = delete;
-  CombinedMode& operator=(const CombinedMode&) = delete;
-};
 }  // namespace
 
 int QORMathPlateFEBasic::BuildAndSolve(int iForce) {
@@ -178,7 +179,6 @@ int QORMathPlateFEBasic::WeightOnEnergyFirstTrials(double& ioW, double& oEQ, dou
                                                    double iSum, QORFEMatrix* iM1, double* iRhs1,
                                                    QORFEMatrix* iM2, double* iRhs2,
                                                    QORFEMatrix* iM3, double* iRhs3) {
-  constexpr int kTrials = 6;
   const double percent = _Func->GetPercent();
   double qc = 0.01 * _NbConstraints * percent * (_CodeLevel > 6 ? 0.1 : 1.0);
   if (qc < kEpsG) {
@@ -191,7 +191,7 @@ int QORMathPlateFEBasic::WeightOnEnergyFirstTrials(double& ioW, double& oEQ, dou
   };
   double w = ioW, sPrev = -1.0, mPrev = -1.0, oPrev = 1.0, e1 = -1.0;
   int code = kSuccess;
-  for (int trial = 1; trial <= kTrials; ++trial) {
+  for (int trial = 1; trial <= kStartTrials; ++trial) {
     int r = solve(w);
     if (r == kInterrupted) return InterruptWarning(QOR_HERE);
     bool ok = r == kSuccess;
@@ -202,7 +202,8 @@ int QORMathPlateFEBasic::WeightOnEnergyFirstTrials(double& ioW, double& oEQ, dou
     const double o = stats ? stats[3] : 0.0;
     if (e1 < 0.0) e1 = _EE;
     if (trial > 1 && sPrev > 0.0 && e1 > kEpsG) {
-      ok = s / sPrev < 0.989 && _EE / e1 < 100.0 && (stats ? o < oPrev : m < 0.99 * mPrev);
+      ok = s / sPrev < kStartSumFalls && _EE / e1 < kStartEnergyGrowth &&
+           (stats ? o < oPrev : m < kStartRatioFalls * mPrev);
     }
     if (!ok) {
       r = solve(ioW);
@@ -215,8 +216,8 @@ int QORMathPlateFEBasic::WeightOnEnergyFirstTrials(double& ioW, double& oEQ, dou
       return r;
     }
     ioW = w;
-    if (!((!stats || o > allowance) && m > 0.9 && q > kEpsG)) break;
-    w *= std::min(400.0, Distance(q));
+    if (!((!stats || o > allowance) && m > kStartRatioLeft && q > kEpsG)) break;
+    w *= std::min(kStartMaxStep, Distance(q));
     sPrev = s;
     mPrev = m;
     if (stats) oPrev = o;
@@ -252,6 +253,19 @@ struct QORMathPlateFEBasic::WeightSearch {
   double d = 0.0;
   bool keep = false, lastRejected = false;
   int lastCode = kSuccess;
+
+  // A trial at weight w with ratio r: accepted, it becomes the best and the one before it the
+  // other; rejected, it is the other, and a ratio that did not move ends the search.
+  void Record(double w, double r, bool iAccepted) {
+    if (iAccepted) {
+      wo = wa, ro = ra, wa = w, ra = r, wBest = w;
+      ioEQ = eq, ioEE = ee, d = Distance(r);
+    } else {
+      if (std::fabs(r - ra) < kEpsG) keep = false;
+      wo = w, ro = r;
+    }
+    lastRejected = !iAccepted;
+  }
 };
 
 int QORMathPlateFEBasic::SolveAt(WeightSearch& ioS, double iW) {
@@ -308,7 +322,7 @@ int QORMathPlateFEBasic::FirstWeightTrial(WeightSearch& ioS, bool& oDone) {
   const double scale = ioS.scale;
   ioS.w0 = ioS.ioW == 0.0 ? StartWeight(ioS.tolMean, ioS.tolMin, true) : ioS.ioW;
   int r = kSuccess;
-  if (_WeightOnEnergy) {
+  if (EnergyTrialsStartTheSearch()) {
     r = WeightOnEnergyFirstTrials(ioS.w0, ioS.eq, ioS.ee, ioS.sum, ioS.m1, ioS.rhs1, ioS.m2,
                                   ioS.rhs2, ioS.m3, ioS.rhs3);
   } else {
@@ -345,12 +359,14 @@ int QORMathPlateFEBasic::FirstWeightTrial(WeightSearch& ioS, bool& oDone) {
     if (_Verbose) Trace() << " wqf attention Energie nulle " << QORendl;
   }
 
-  ioS.wa = ioS.w0, ioS.ra = ioS.ratio, ioS.wo = 0.0, ioS.ro = 0.0, ioS.wBest = ioS.w0,
-  ioS.lastW = ioS.w0;
+  // The first trial is the accepted one.
+  ioS.wa = ioS.wBest = ioS.lastW = ioS.w0;
+  ioS.ra = ioS.ratio;
+  ioS.wo = ioS.ro = 0.0;
   ioS.ioEQ = ioS.eq;
   ioS.ioEE = ioS.ee;
   ioS.d = Distance(ioS.ratio);
-  ioS.keep = false, ioS.lastRejected = false;
+  ioS.keep = ioS.lastRejected = false;
   ioS.lastCode = kSuccess;
   oDone = false;
   return kSuccess;
@@ -381,15 +397,7 @@ int QORMathPlateFEBasic::SecondWeightTrial(WeightSearch& ioS, bool& oDone) {
   const bool better = ioS.keep ||
                       (_IterationsStep2 + _IterationsStep3 != 0 && eq / ioS.ioEQ < decrease) ||
                       ioS.forceAccept != 0;
-  if (Distance(r2) < ioS.d && better) {
-    ioS.wo = ioS.w0, ioS.ro = ioS.ratio, ioS.wa = w, ioS.ra = r2, ioS.wBest = w;
-    ioS.ioEQ = eq, ioS.ioEE = ee, ioS.d = Distance(r2);
-    ioS.lastRejected = false;
-  } else {
-    ioS.wo = w, ioS.ro = r2;
-    ioS.lastRejected = true;
-    if (std::fabs(r2 - ioS.ratio) < kEpsG) ioS.keep = false;
-  }
+  ioS.Record(w, r2, Distance(r2) < ioS.d && better);
   oDone = false;
   return kSuccess;
 }
@@ -440,15 +448,8 @@ int QORMathPlateFEBasic::FurtherWeightTrials(WeightSearch& ioS) {
     }
     ioS.keep =
         KeepSearching(eq / ioS.ioEQ, w2 / ioS.wa, ee / ioS.ioEE, eq - ioS.ioEQ, ee - ioS.ioEE);
-    if (Distance(rt) < ioS.d && (ioS.keep || _ProgressiveLoad || ioS.forceAccept != 0)) {
-      ioS.wo = ioS.wa, ioS.ro = ioS.ra, ioS.wa = w2, ioS.ra = rt, ioS.wBest = w2;
-      ioS.ioEQ = eq, ioS.ioEE = ee, ioS.d = Distance(rt);
-      ioS.lastRejected = false;
-    } else {
-      ioS.wo = w2, ioS.ro = rt;
-      ioS.lastRejected = true;
-      if (std::fabs(rt - ioS.ra) < kEpsG) ioS.keep = false;
-    }
+    ioS.Record(w2, rt,
+               Distance(rt) < ioS.d && (ioS.keep || _ProgressiveLoad || ioS.forceAccept != 0));
   }
   return kSuccess;
 }
@@ -497,7 +498,7 @@ int QORMathPlateFEBasic::SearchWeight(int iMaxTrials, double& ioEQ, double& ioEE
                                       double& oRatio, QORFEMatrix*& oM1, double*& oRhs1,
                                       QORFEMatrix*& oM2, double*& oRhs2, QORFEMatrix*& oM3,
                                       double*& oRhs3, int iForceAccept, bool iLeastSquaresOnly) {
-  if (_CodeLevel > 10 && _WeightOnEnergy) {
+  if (SearchesToTarget()) {
     return SearchWeightToTarget(iMaxTrials, ioEQ, ioEE, ioW, oRatio, oM1, oRhs1, oM2, oRhs2, oM3,
                                 oRhs3, iForceAccept, iLeastSquaresOnly);
   }

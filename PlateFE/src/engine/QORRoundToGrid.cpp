@@ -4,18 +4,17 @@
 #include <cmath>
 
 namespace {
+// Fewer steps than this mean no grid at all.
 constexpr double kNoGrid = 1e-12;
-}
+}  // namespace
 
-double RoundToGrid(const double* iValue, const double* iLow, const double* iHigh, double iSteps) {
-  const double value = *iValue;
-  if (iSteps < kNoGrid) return value;
-  const double low = *iLow;
-  const double high = *iHigh;
-  if (value <= low) return low;
-  if (value >= high) return high;
-  const double range = high - low;
-  const auto k = static_cast<long long>(std::floor((value - low) / range * iSteps + 0.5));
-  const auto fraction = static_cast<float>(static_cast<double>(k) / iSteps);
-  return std::max(1.0 / iSteps, static_cast<double>(fraction) * range + low);
+double RoundToGrid(const double& iValue, const double& iMin, const double& iMax, double iNbSteps) {
+  if (iNbSteps < kNoGrid) return iValue;
+  if (iMin >= iValue) return iMin;
+  if (iValue >= iMax) return iMax;
+  const double range = iMax - iMin;
+  // Inside the interval the step index is at most iNbSteps: a wide integer holds it.
+  const auto k = static_cast<long long>(std::floor((iValue - iMin) / range * iNbSteps + 0.5));
+  const auto fraction = static_cast<float>(static_cast<double>(k) / iNbSteps);
+  return std::max(1.0 / iNbSteps, static_cast<double>(fraction) * range + iMin);
 }

@@ -49,8 +49,6 @@ class QORPlateFECutting : public QORMathApproxCuttingByWeightDistribution {
 
   /// Consulted last, for knots the preferred cutting leaves in place; not owned.
   void SetSnapCutting(QORMathApproxCutting* iCutting) { _SnapCutting = iCutting; }
-  /// The solve engine's name for SetSnapCutting.
-  void SetSecondPreferredCutting(QORMathApproxCutting* iCutting) { SetSnapCutting(iCutting); }
   /// Replaces the preferred values: sorted, values within (end − start)·1e-6 of the last
   /// kept one dropped. @return 0; 1 for iNb < 1 or null iValues.
   int SetPreferredValues(int iNb, const double* iValues);

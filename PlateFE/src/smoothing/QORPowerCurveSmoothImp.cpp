@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "PlateFE/src/solvers/QORBeamSegment.h"
 #include "QORMathBeamFE.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "engines/QORMathPlateCurvPPCArray.h"
@@ -11,10 +12,8 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsCurve.h"
 #include "math/QORMathConstants.h"
-#include "math/QORMathSetOfPoints.h"
 #include "math/QORMathSetOfPointsND.h"
 #include "math/QORTolerance.h"
-#include "nurbs/QORKnotVector.h"
 #include "nurbs/QORMathNurbsMultiForm.h"
 #include "operators/QORDistanceMin.h"
 #include "system/QORHYXOutput.h"
@@ -28,8 +27,6 @@ constexpr int kEnergyOrder = 3;
 constexpr double kNormalization = 5.0;
 // A held end is met to this distance; a free one to the operator's tolerance.
 constexpr double kHeldEndTolerance = 1e-5;
-// The end tangents' angular tolerance when none is set, in degrees.
-constexpr double kDefaultTangencyDegrees = 0.005;
 constexpr int kMeasureFailed = 100;
 constexpr int kBannerWidth = 69;
 
@@ -201,8 +198,8 @@ int QORPowerCurveSmoothImp::RunOperator() {
 }
 
 int QORPowerCurveSmoothImp::InitRunPoint() {
-  if (!_PCSPoints || _PCSParameters.empty() || !_PCSBeam)
-    return staticErrorPtrNULL(QOR_HERE, kFailure);
+  if (!_PCSPoints || !_PCSBeam) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  // Below two points there is no curve to fit (and, with none, no parameter to read).
   if (_PCSNbPoints < 2) return SurfGeoErrorMessg("ERR_NotEnoughPointsTag", kFailure, QOR_HERE);
   const int n = _PCSNbPoints;
   QORMathVector sum;
@@ -210,20 +207,9 @@ int QORPowerCurveSmoothImp::InitRunPoint() {
   const QORMathPoint centroid(sum / static_cast<double>(n));
 
   // The constant curve at the centroid, over the parameters' range.
-  double range[2] = {_PCSParameters.front(), _PCSParameters.back()};
-  if (range[1] < range[0]) std::swap(range[0], range[1]);
-  std::unique_ptr<QORError> error;
-  const int mults[2] = {2, 2};
-  const QORKnotVector knots(error, Tolerance().GetParametricEpsilon(), 1, 0, 2, range, mults, 0);
-  if (error) {
-    error->Flush();
-    return SurfGeoErrorMessg(" Pb parametres confondus ", kFailure, QOR_HERE);
-  }
-  QORMathSetOfPoints poles(2);
-  poles.SetPoint(centroid, 0);
-  poles.SetPoint(centroid, 1);
-  _PCSInitCurve = std::make_unique<QORMathNurbsMultiForm>(_PCSConfig.get(), &poles, 0, &knots, 3, 1,
-                                                          nullptr, &Tolerance());
+  const auto [low, high] = std::minmax(_PCSParameters.front(), _PCSParameters.back());
+  _PCSInitCurve = QORMakeBeamSegment(_PCSConfig.get(), Tolerance(), low, high, centroid, centroid);
+  if (!_PCSInitCurve) return SurfGeoErrorMessg(" Pb parametres confondus ", kFailure, QOR_HERE);
   int refused = _PCSBeam->SetCurve(_PCSInitCurve.get(), kNormalization);
 
   // One pinpoint per point, on the deformation of the constant curve.
@@ -235,8 +221,7 @@ int QORPowerCurveSmoothImp::InitRunPoint() {
     refused += array ? _PCSBeam->AddConstraints(array.get(), 0) : 1;
   }
 
-  const double angle =
-      Radians(_PCSTangencyTolerance > 0.0 ? _PCSTangencyTolerance : kDefaultTangencyDegrees);
+  const double angle = Radians(TangencyDegrees());
   if (IsGiven(_PCSFirstTangent)) refused += AddTangentConstraint(0, 1, _PCSFirstTangent, angle);
   if (IsGiven(_PCSLastTangent))
     refused += AddTangentConstraint(n - 1, n - 2, _PCSLastTangent, angle);

@@ -54,8 +54,8 @@ class QORPowerCurveSmoothImp final : public QORPowerCurveSmooth {
     _PCSOwnedPoints = std::move(iPoints);
   }
 
-  /// |a − b| > iTolerance, with one line " checkiing <label> delta : ..." on oReport; a
-  /// null label answers true and prints nothing.
+  /// |a − b| > iTolerance, or either value not a number, with one line " checkiing
+  /// <label> delta : ..." on oReport; a null label answers true and prints nothing.
   static bool CompareValue(QORHYXOutput& oReport, const char* iLabel, double iA, double iB,
                            double iTolerance);
 
@@ -70,8 +70,15 @@ class QORPowerCurveSmoothImp final : public QORPowerCurveSmooth {
     double norm = 0.0;
   };
 
+  // The end tangents' angular tolerance when none is set, in degrees.
+  static constexpr double kDefaultTangencyDegrees = 0.005;
+
   // Input and set-up.
   const QORTolerance& Tolerance() const;
+  /// The end tangents' angular tolerance in degrees: the one set, else the default.
+  double TangencyDegrees() const {
+    return _PCSTangencyTolerance > 0.0 ? _PCSTangencyTolerance : kDefaultTangencyDegrees;
+  }
   int InitInput();
   int ComputeChordParameters();
   int InitRunPoint();

@@ -36,7 +36,6 @@ constexpr std::int16_t kTwoTangentSet = 1;
 constexpr int kAnyReaderLevel = 999;
 // A tangent is drawn this many model units long.
 constexpr double kTangentDrawLength = 5.0;
-constexpr double kDefaultTangencyDegrees = 0.005;
 
 // Debug colours: the kernel keeps one integer, 0x00RRGGBB, of components 0 to 15 here.
 constexpr int Colour(int iRed, int iGreen, int iBlue) {
@@ -260,7 +259,7 @@ bool QORPowerCurveSmoothImp::CompareValue(QORHYXOutput& oReport, const char* iLa
                                           double iB, double iTolerance) {
   if (!iLabel) return true;
   const double delta = std::abs(iA - iB);
-  const bool differ = !(delta <= iTolerance);
+  const bool differ = !(delta <= iTolerance);  // a value that is not a number differs
   oReport << " checkiing " << iLabel << " delta : " << delta << " .......... "
           << (differ ? "[ KO ]" : " [ ok ]") << QORendl;
   return differ;
@@ -334,10 +333,7 @@ void QORPowerCurveSmoothImp::Dump(QORHYXOutput& oOutput) {
             << ") ==> Norm: " << tangent->norm << QORendl;
     printed = true;
   }
-  if (printed)
-    oOutput << "- Tangency Tolerance : "
-            << (_PCSTangencyTolerance > 0.0 ? _PCSTangencyTolerance : kDefaultTangencyDegrees)
-            << QORendl;
+  if (printed) oOutput << "- Tangency Tolerance : " << TangencyDegrees() << QORendl;
 }
 
 void QORPowerCurveSmoothImp::DumpOutput(QORHYXOutput& oOutput) {

@@ -59,6 +59,15 @@ int AssembleCoupledBand(QORFEMatrix& ioM, double* ioRhs, int iBand, FillScalar i
   return iFillCoupled(ioM, ioRhs);
 }
 
+/// The uniform share of a weight cutting once the errors are in: a uniform weight equal to
+/// its total weight, at least 1e-9, so that at least half of the final weight is spread
+/// evenly and a cutting never places its knots on nothing. Nothing without a cutting.
+template <class Cutting>
+void SpreadUniformShare(Cutting* ioCut) {
+  constexpr double kMinimalUniformWeight = 1e-9;
+  if (ioCut) ioCut->AddUniformWeight(std::max(kMinimalUniformWeight, ioCut->GetTotalWeight()));
+}
+
 /// ioCopy := a copy of iForm, or nothing without one.
 template <class Form, class Stored>
 void KeepCopy(std::unique_ptr<Stored>& ioCopy, const Form* iForm) {

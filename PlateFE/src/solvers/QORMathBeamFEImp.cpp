@@ -117,8 +117,8 @@ int QORMathBeamFEImp::SetEnergyCoefficient(int iOrder, double iCoef) {
 }
 
 void QORMathBeamFEImp::SetDefineInit(bool iFlag) {
-  _DefineInit = iFlag;
   if (!_Engine) return staticWarningPtrNULL(QOR_HERE);
+  _DefineInit = iFlag;
   _Engine->SetDefineInit(iFlag);
 }
 

@@ -13,6 +13,7 @@
 #include "PlateFE/src/numerics/QORFEMatrix.h"
 #include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "PlateFE/src/numerics/QORSingleVarBB.h"
+#include "PlateFE/src/solvers/QORFESolverForms.h"
 #include "PlateFE/src/solvers/QORMathBeamFEImp.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "math/QORMathFunctionX.h"
@@ -29,24 +30,11 @@
 namespace {
 // Knots closer than this are one knot when a returned vector is compared with the delta.
 constexpr double kSameKnot = 1e-15;
-// The smallest uniform weight added to a cutting, so that it never places on nothing.
-constexpr double kMinimalUniformWeight = 1e-9;
 // A parameter range below this keeps the change of variables as it is.
 constexpr double kMinimalRange = 1e-15;
 
 QORHYXOutput& Trace() {
   return QORHYXOutput::GetOut();
-}
-
-// Cuttings that can forget their weights do so; the containers' side only adds.
-template <class C = QORPlateFECutting>
-void ResetWeights(C* ioCut) {
-  if constexpr (requires { ioCut->ResetWeights(); }) ioCut->ResetWeights();
-}
-
-void CloseCutting(QORPlateFECutting* ioCut) {
-  if (!ioCut) return;
-  ioCut->AddUniformWeight(std::max(kMinimalUniformWeight, ioCut->GetTotalWeight()));
 }
 
 void WriteKnots(const QORKnotVector* iKnots) {
@@ -319,7 +307,7 @@ int QORMathBeamFEImp::AddErrorsToCuttings(QORPlateFECutting* ioCutU, QORPlateFEC
                                           double& oSum, bool iFlag, double* ioRatioMax) {
   oSum = 0.0;
   if (!_PPCs || !_LSCs) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  if (ioCutU) ResetWeights(ioCutU);
+  if (ioCutU) ioCutU->ResetWeights();
   const double p = _PPCs->AddErrorsToCutting(_CV.get(), _Fx.get(), _Fy.get(), _Fz.get(), ioCutU,
                                              ioRatioMax, iFlag, false);
   const double l =
@@ -327,7 +315,7 @@ int QORMathBeamFEImp::AddErrorsToCuttings(QORPlateFECutting* ioCutU, QORPlateFEC
   // A negative answer is a container's failure, not an error to add.
   if (p < 0.0 || l < 0.0) return kFailure;
   oSum = p + l;
-  CloseCutting(ioCutU);
+  QORFESolverForms::SpreadUniformShare(ioCutU);
   return kSuccess;
 }
 
@@ -425,7 +413,7 @@ int QORMathBeamFEImp::EvalErrorPerArc(int iDir, QORPlateFECutting* ioCut, double
   if (iDir != 1 || !_PPCs) return staticErrorPtrNULL(QOR_HERE, kFailure);
   const QORKnotVector* knots = GetDeltaKnotVector(1);
   if (!knots || !ioErrPerArc) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  if (ioCut) ResetWeights(ioCut);
+  if (ioCut) ioCut->ResetWeights();
   if (oRatioMax) *oRatioMax = 0.0;
   ioEQ = _PPCs->EvalErrorPerArc(_CV.get(), _Fx.get(), _Fy.get(), _Fz.get(), knots, *ioErrPerArc,
                                 ioCut, oRatioMax);

@@ -6,19 +6,18 @@
 #include "QORMathFEInterpol.h"
 
 #include <cmath>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "PlateFE/src/solvers/QORBeamSegment.h"
 #include "QORMathBeamFE.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "engines/QORMathPlateCurvPPCArray.h"
 #include "math/QORMathFunctionX.h"
-#include "math/QORMathSetOfPoints.h"
+#include "math/QORMathPoint.h"
 #include "math/QORTolerance.h"
-#include "nurbs/QORKnotVector.h"
 #include "nurbs/QORMathNurbsMultiForm.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSoftwareConfiguration.h"
@@ -33,11 +32,13 @@ constexpr double kValueTolerance = 1e-9;
 constexpr double kSlopeTolerance = 1e-7;
 // End slopes closer than this already close the data C1.
 constexpr double kClosedSlopeGap = 1e-6;
+// The line's slope is taken over a parameter range of at least this width.
 constexpr double kSmallestWidth = 1e-12;
 // Interior parameters become knots of this multiplicity: C2 at the data.
 constexpr int kInteriorMultiplicity = 3;
 constexpr int kKnotVectorRefused = 555;
-// The end-slope target of the closing solve, as the deformation's derivative.
+// The closing solve asks both ends for the mean slope less this: the two targets are
+// one value, so the end slopes agree whatever it is.
 constexpr double kClosingSlopeOffset = 1.0;
 
 using Curve = std::unique_ptr<QORMathNurbsMultiForm>;
@@ -105,16 +106,13 @@ int QORMathFEInterpol::SetOption(QORMathBeamFE* iBeam) const {
   return kSuccess;
 }
 
-namespace {
-
-// What a run shares between its steps.
-struct Interpolation {
-  const QORSoftwareConfiguration* config;
+struct QORMathFEInterpol::Interpolation {
+  const QORMathFEInterpol& owner;  // for its beam settings
+  QORSoftwareConfiguration* config;
   int n;
   const double* x;
   const double* y;
   const QORTolerance& tolerance;
-  std::function<int(QORMathBeamFE*)> settings;
 
   QORMathPoint First() const { return {y[0], x[0], 0.0}; }
   QORMathPoint Last() const { return {y[n - 1], x[n - 1], 0.0}; }
@@ -141,21 +139,11 @@ struct Interpolation {
   // The line as a degree-5 curve with a knot of multiplicity 3 at each interior
   // parameter. Null with oCode set on refusal.
   Curve InitialCurve(int& oCode) const {
-    std::unique_ptr<QORError> error;
-    const double ends[2] = {x[0], x[n - 1]};
-    const int mults[2] = {2, 2};
-    const QORKnotVector knots(error, tolerance.GetParametricEpsilon(), 1, 0, 2, ends, mults, 0);
-    if (error) {
-      error->Flush();
+    Curve curve = QORMakeBeamSegment(config, tolerance, x[0], x[n - 1], First(), Last());
+    if (!curve) {
       oCode = kKnotVectorRefused;
       return nullptr;
     }
-    QORMathSetOfPoints poles(2);
-    poles.SetPoint(First(), 0);
-    poles.SetPoint(Last(), 1);
-    auto curve =
-        std::make_unique<QORMathNurbsMultiForm>(const_cast<QORSoftwareConfiguration*>(config),
-                                                &poles, 0, &knots, 3, 1, nullptr, &tolerance);
     curve->SetDegree(kDegree);
     if (n > 2) {
       const std::vector<int> interior(static_cast<std::size_t>(n - 2), kInteriorMultiplicity);
@@ -184,7 +172,7 @@ struct Interpolation {
       oCode = staticErrorPtrNULL(QOR_HERE, kFailure);
       return nullptr;
     }
-    settings(beam.get());
+    owner.SetOption(beam.get());
     beam->SetCurve(&iCurve, kNormalization);
     for (QORIMathPlateCurvPPCArray* array : iArrays) beam->AddConstraints(array, 0);
     if (const int status = beam->Run(); status != kSuccess)
@@ -194,17 +182,30 @@ struct Interpolation {
     beam->GetResultCurve(result);
     return Curve(result);
   }
-};
 
-}  // namespace
+  // Closed data: when the end slopes of ioFunction differ, solves again with equal
+  // end-slope pinpoints beside the values and keeps that result when there is one.
+  // @return 0; 666 when the slope pinpoints cannot be made; 1 without beam.
+  int CloseEndSlopes(const QORMathNurbsMultiForm& iCurve, QORIMathPlateCurvPPCArray* iValues,
+                     Function& ioFunction) const {
+    Trace() << "QORMathFEInterpol::Interpole Reprise pour avoir une fermeture C1 " << QORendl;
+    const double d0 = ioFunction->EvalFirstDeriv(x[0]);
+    const double d1 = ioFunction->EvalFirstDeriv(x[n - 1]);
+    if (std::abs(d0 - d1) <= kClosedSlopeGap) return kSuccess;
+    const Pinpoints slopes = EqualEndSlopes(0.5 * (d0 + d1) - kClosingSlopeOffset);
+    if (!slopes) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+    int code = kSuccess;
+    const Curve closed = Solve(iCurve, {iValues, slopes.get()}, true, code);
+    if (closed) ioFunction = FirstCoordinate(*closed);
+    return code;
+  }
+};
 
 int QORMathFEInterpol::Run() {
   if (!_Parameters || !_Values) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
   if (_NbValues < 1) return SurfGeoErrorMessg(" pas de valeurs ", kFailure, QOR_HERE);
   _Function.reset();
-  const Interpolation data{_Config,     _NbValues,
-                           _Parameters, _Values,
-                           _Tolerance,  [this](QORMathBeamFE* iBeam) { return SetOption(iBeam); }};
+  const Interpolation data{*this, _Config, _NbValues, _Parameters, _Values, _Tolerance};
   try {
     const Pinpoints values = data.ValuePinpoints();
     if (!values) return staticErrorPtrNULL(QOR_HERE, kFailure);
@@ -215,22 +216,14 @@ int QORMathFEInterpol::Run() {
     Curve result = data.Solve(*curve, {values.get()}, false, code);
     if (code != kSuccess) return code;
     if (!result) return SurfGeoErrorMessg(" pas de courbe resultat ", kNotAvailable, QOR_HERE);
-    if (!_Closed) {
+    if (!_Closed) {  // the ends exactly on the end values
       result->SetOneControlPoint(1, data.First());
       result->SetOneControlPoint(result->GetNumberOfControlPoints(), data.Last());
     }
     Function function = FirstCoordinate(*result);
     if (_Closed) {
-      Trace() << "QORMathFEInterpol::Interpole Reprise pour avoir une fermeture C1 " << QORendl;
-      const double d0 = function->EvalFirstDeriv(_Parameters[0]);
-      const double d1 = function->EvalFirstDeriv(_Parameters[_NbValues - 1]);
-      if (std::abs(d0 - d1) > kClosedSlopeGap) {
-        const Pinpoints slopes = data.EqualEndSlopes(0.5 * (d0 + d1) - kClosingSlopeOffset);
-        if (!slopes) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
-        const Curve closed = data.Solve(*curve, {values.get(), slopes.get()}, true, code);
-        if (code != kSuccess) return code;
-        if (closed) function = FirstCoordinate(*closed);
-      }
+      code = data.CloseEndSlopes(*curve, values.get(), function);
+      if (code != kSuccess) return code;
     }
     _Function = std::move(function);
     return kSuccess;

@@ -23,8 +23,6 @@
 #include "system/QORStatus.h"
 
 namespace {
-// The smallest uniform weight spread over a cutting, so that it never places on nothing.
-constexpr double kMinimalUniformWeight = 1e-9;
 // The code of a container whose re-weighting failed; it ends the update.
 constexpr int kWeightUpdateFailed = 100;
 // The order limit handed to the containers' re-weighting: no limit.
@@ -61,10 +59,6 @@ int NewPartialSystem(QORFEMatrix* iModel, int iSize, QORFEMatrix** oM, double** 
   if (!*oM || !*oRhs) return staticErrorPtrNULL(QOR_HERE, kFailure);
   (*oM)->Reset();
   return kSuccess;
-}
-
-void CloseCutting(QORPlateFECutting* ioCut) {
-  if (ioCut) ioCut->AddUniformWeight(std::max(kMinimalUniformWeight, ioCut->GetTotalWeight()));
 }
 }  // namespace
 
@@ -391,18 +385,25 @@ int QORMathPlateFEImp::AddErrorsToCuttings(QORPlateFECutting* ioCutU, QORPlateFE
   QORChangementVariables* cv = _ChangementVariables.get();
   const QORMathFunctionXY *fx = _InitFX.get(), *fy = _InitFY.get(), *fz = _InitFZ.get();
   const bool squaredRatio = (_NonLinearActive & 0xFF) != 0;
-  double maxP = 0.0, maxX = 0.0, p = 0.0, x = 0.0, l = 0.0;
-  if (_PPCs)
-    p = _PPCs->AddErrorsToCuttings(cv, fx, fy, fz, ioCutU, ioCutV, maxP, squaredRatio, nullptr,
-                                   iFlag ? 1 : 0);
-  if (_LXYZs) x = _LXYZs->AddErrorsToCuttings(cv, fx, fy, fz, ioCutU, ioCutV, iFlag, maxX);
-  if (_LSCs) l = _LSCs->AddErrorsToCuttings(cv, fx, fy, fz, ioCutU, ioCutV, iFlag);
-  // A negative answer is a container's failure, not an error to add.
-  if (p < 0.0 || x < 0.0 || l < 0.0) return kFailure;
-  oSum = p + x + l;
-  // At least half of the final weight is spread evenly.
-  CloseCutting(ioCutU);
-  CloseCutting(ioCutV);
+  double maxP = 0.0, maxX = 0.0;
+  // Each kind answers the error it added; a negative answer is its failure, which ends the
+  // call before the next kind adds anything.
+  double total = 0.0;
+  auto add = [&total](double iAdded) {
+    if (iAdded < 0.0) return false;
+    total += iAdded;
+    return true;
+  };
+  if (_PPCs && !add(_PPCs->AddErrorsToCuttings(cv, fx, fy, fz, ioCutU, ioCutV, maxP, squaredRatio,
+                                               nullptr, iFlag ? 1 : 0)))
+    return kFailure;
+  if (_LXYZs && !add(_LXYZs->AddErrorsToCuttings(cv, fx, fy, fz, ioCutU, ioCutV, iFlag, maxX)))
+    return kFailure;
+  if (_LSCs && !add(_LSCs->AddErrorsToCuttings(cv, fx, fy, fz, ioCutU, ioCutV, iFlag)))
+    return kFailure;
+  oSum = total;
+  QORFESolverForms::SpreadUniformShare(ioCutU);
+  QORFESolverForms::SpreadUniformShare(ioCutV);
   if (ioRatioMax) *ioRatioMax = std::max({0.0, maxP, maxX});
   return kSuccess;
 }

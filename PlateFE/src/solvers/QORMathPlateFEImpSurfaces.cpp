@@ -208,6 +208,10 @@ int QORMathPlateFEImp::GetDeltaKnotVectors(bool& ioNeedsV, const QORKnotVector*&
       return kFailure;
     }
   }
+  if (!_InitSurface) {
+    staticWarningPtrNULL(QOR_HERE);
+    return kFailure;
+  }
   const int mU = _InitSurface->GetDegreeU() - iEnergyOrder + 1;
   const int mV = _InitSurface->GetDegreeV() - iEnergyOrder + 1;
   if (mU < 1 || mV < 1) {

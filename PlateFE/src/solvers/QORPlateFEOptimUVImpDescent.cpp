@@ -39,8 +39,7 @@ constexpr double kFlatSlope = 0.002;
 constexpr double kSlopeSignificant = 1e-6;
 constexpr double kSlopeZero = 1e-4;
 constexpr double kMinimalDisplacement = 1e-8;
-// Bounds of loops whose end the data decide: passes of OptimUV, doublings of a step.
-constexpr int kMaxOptimPasses = 50;
+// A bound on the doublings of a step, whose end the data decide.
 constexpr int kMaxDoublings = 60;
 // Positions of the parabolic step measured as a share of the bracket.
 constexpr double kSideShare = 0.1;
@@ -102,7 +101,9 @@ int QORPlateFEOptimUVImp::OptimUV(int iPhase, double& ioEQ, double& ioEE, double
   const int m = _NbParam / 2;
   double J0 = 0.0, Jtarget = 0.0, g0 = 0.0;
   bool first = true, progressive = true, converged = false;
-  for (int pass = 0; pass < kMaxOptimPasses; ++pass) {
+  // Every pass that goes on has lowered J by the factor kSmallDecrease, and J stays above
+  // Jtarget > 0: the loop ends by itself.
+  while (true) {
     double Jcur = _JBest;
     if (!(_JBest > Jtarget)) break;
     if (progressive) {

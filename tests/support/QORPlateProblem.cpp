@@ -1,4 +1,4 @@
-#include "QORPlateProblem.h"
+#include "support/QORPlateProblem.h"
 
 #include <algorithm>
 

@@ -1,0 +1,130 @@
+// The fillet-connection improvement: disturbed fillets brought back onto their supports and
+// their neighbours, measured against the planes' and the neighbours' own formulas.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "GeoPlate/src/operators/QORDmxFSImproveConnections.h"
+#include "QORDmxFSImproveConnections.h"
+#include "fillet/QORFilletScene.h"
+#include "geometry/QORPCurve.h"
+#include "support/QORTestSupport.h"
+#include "system/QORSoftwareConfiguration.h"
+
+namespace {
+
+using namespace qorfillet;
+
+constexpr double kTolG0 = 0.001, kTolG1 = 0.5;
+const QORMathVector kFloorNormal(0.0, 0.0, 1.0), kWallNormal(1.0, 0.0, 0.0);
+
+struct Operator {
+  explicit Operator(QORGeoFactory* iFactory)
+      : op(QORCreateDmxFSImproveFilletSurfaces(iFactory, config)) {}
+  ~Operator() { QORSoftwareConfigurationRelease(config); }
+  Operator(const Operator&) = delete;
+  Operator& operator=(const Operator&) = delete;
+  QORDmxImproveFilletSurfaces* operator->() const { return op.get(); }
+  QORSurface* Result() const {
+    QORSurface* result = nullptr;
+    return op->GetResult(result);
+  }
+  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+  std::unique_ptr<QORDmxImproveFilletSurfaces> op;
+};
+
+// The borders of a fillet made by MakeFillet: on the floor, on the wall, at y low, at y high.
+struct Borders {
+  Border floor, wall, start, end;
+};
+Borders BordersOf(int d) {
+  if (d == 2) return {{false, false}, {false, true}, {true, false}, {true, true}};
+  return {{true, false}, {true, true}, {false, false}, {false, true}};
+}
+
+struct Case {
+  int d;
+  int mode;
+  Disturbance disturbance;
+};
+// The contacts that map the fillet's border onto the support's curve need the two to make
+// one edge, within the resolution: with them only the tangency is repaired.
+constexpr Disturbance kTiltedOnly = {0.0005, 2.0};
+std::string Name(const testing::TestParamInfo<Case>& i) {
+  const char name[] = {'d', static_cast<char>('0' + i.param.d),    'm', 'o', 'd',
+                       'e', static_cast<char>('0' + i.param.mode), '\0'};
+  return name;
+}
+
+class ImproveFillet : public testing::TestWithParam<Case> {};
+
+TEST_P(ImproveFillet, BringsADisturbedFilletBackOntoItsSupports) {
+  const auto [d, mode, disturbance] = GetParam();
+  QORGeoFactory factory;
+  QORPlane* floor = MakeFloor(factory);
+  QORPlane* wall = MakeWall(factory);
+  QORNurbsSurface* fillet = MakeFillet(factory, 0.0, kUniform, d == 2, disturbance);
+  const Borders b = BordersOf(d);
+  // The disturbance is there before the run.
+  const Gaps before = BorderToPlane(*fillet, b.floor, kFloorNormal);
+  ASSERT_NEAR(before.distance, disturbance.miss, 1e-12);
+  ASSERT_NEAR(before.angleDegrees, disturbance.tiltDegrees, 1e-9);
+  const int objects = factory.GetNumberOfObjects();
+
+  Operator op(&factory);
+  op->SetInputs(floor, wall, fillet, d, nullptr, -1, nullptr, -1);
+  op->SetMode(mode);
+  ASSERT_EQ(op->Run(), 1);
+  QORSurface* result = op.Result();
+  ASSERT_NE(result, nullptr);
+  for (const auto& [border, normal] : {std::pair{b.floor, kFloorNormal}, {b.wall, kWallNormal}}) {
+    const Gaps gaps = BorderToPlane(*result, border, normal);
+    EXPECT_LE(gaps.distance, kTolG0);
+    EXPECT_LE(gaps.angleDegrees, kTolG1);
+  }
+  // What the run made for itself is gone; the result is the caller's.
+  EXPECT_EQ(factory.GetNumberOfObjects(), objects + 1);
+}
+
+// Chained: the previous fillet (exact) ends where this one starts, and this one keeps its own
+// far border for the next fillet. The disturbance is a bump that leaves both ends exact.
+TEST_P(ImproveFillet, ChainedFilletMeetsItsSupportsAndBothNeighbours) {
+  const auto [d, mode, disturbance] = GetParam();
+  QORGeoFactory factory;
+  QORPlane* floor = MakeFloor(factory);
+  QORPlane* wall = MakeWall(factory);
+  QORNurbsSurface* previous = MakeFillet(factory, -kLength, kExact, d == 2);
+  QORNurbsSurface* fillet = MakeFillet(factory, 0.0, kBump, d == 2, disturbance);
+  QORNurbsSurface* own = MakeFillet(factory, 0.0, kExact, d == 2);
+  const Borders b = BordersOf(d);
+  const QORUVBox& box = fillet->GetLimits().GetBox();
+  QORPCurve* next = d == 2
+                        ? factory.CreatePLine(fillet, {box.uMax, box.vMin}, {box.uMax, box.vMax})
+                        : factory.CreatePLine(fillet, {box.uMin, box.vMax}, {box.uMax, box.vMax});
+  ASSERT_GE(BorderToPlane(*fillet, b.floor, kFloorNormal).distance, 0.9 * disturbance.miss);
+  const int objects = factory.GetNumberOfObjects();
+
+  Operator op(&factory);
+  op->SetInputs(floor, wall, fillet, d, previous, -1, next, 1);
+  op->SetMode(mode);
+  ASSERT_EQ(op->Run(), 1);
+  QORSurface* result = op.Result();
+  ASSERT_NE(result, nullptr);
+  const Gaps onFloor = BorderToPlane(*result, b.floor, kFloorNormal);
+  const Gaps onWall = BorderToPlane(*result, b.wall, kWallNormal);
+  const Gaps toPrevious = BorderToBorder(*result, b.start, *previous, b.end);
+  const Gaps toNext = BorderToBorder(*result, b.end, *own, b.end);
+  for (const Gaps& gaps : {onFloor, onWall, toPrevious, toNext}) {
+    EXPECT_LE(gaps.distance, kTolG0);
+    EXPECT_LE(gaps.angleDegrees, kTolG1);
+  }
+  EXPECT_EQ(factory.GetNumberOfObjects(), objects + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDirectionsAndModes, ImproveFillet,
+                         testing::Values(Case{2, 0, kDisturbed}, Case{2, 1, kTiltedOnly},
+                                         Case{1, 0, kDisturbed}, Case{1, 1, kTiltedOnly}),
+                         Name);
+
+}  // namespace
