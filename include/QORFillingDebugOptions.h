@@ -50,5 +50,4 @@ class QOR_MORVANE_API QORFillingDebugOptions {
   static void SetImposedCutting(int iValue);
   /// Sets _WithInteriorTol to 1, whatever the argument; nothing sets it back to 0.
   static void SetWithInteriorTol(unsigned char iValue);
-
 };

@@ -22,10 +22,9 @@ long QORSurfacicGeoFactory::GetAvailableOperators(QORListValQORString& ioNames) 
 }
 
 const QORMetaObject& QORSurfacicGeoFactory::MetaObject() {
-  static const QORMetaObject& meta =
-      fct_RetrieveMetaObject("QORSurfacicGeoFactory", QORClassKind::Class,
-                             &QORExtHYXReplay::MetaObject(), "QORNull", "Morvane",
-                             sizeof(QORSurfacicGeoFactory));
+  static const QORMetaObject& meta = fct_RetrieveMetaObject(
+      "QORSurfacicGeoFactory", QORClassKind::Class, &QORExtHYXReplay::MetaObject(), "QORNull",
+      "Morvane", sizeof(QORSurfacicGeoFactory));
   return meta;
 }
 

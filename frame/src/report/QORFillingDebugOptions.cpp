@@ -1,6 +1,5 @@
 #include "QORFillingDebugOptions.h"
 
-
 int QORFillingDebugOptions::PlateMode = 0;
 int QORFillingDebugOptions::CombMode = 0;
 int QORFillingDebugOptions::CleanCurve = 0;
