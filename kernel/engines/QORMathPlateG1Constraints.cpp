@@ -86,9 +86,14 @@ bool QORComputeG1G2(const QORMathPlateD1& iS1, const QORMathPlateD1& iT1, const 
   auto form = [&](double la, double ma, double lb, double mb) {
     return n.Dot(la * lb * iT2->Duu + (la * mb + lb * ma) * iT2->Duv + ma * mb * iT2->Dvv);
   };
-  oResult.second.Duu = (form(l1, m1, l1, m1) - n.Dot(iS2->Duu)) * n;
-  oResult.second.Duv = (form(l1, m1, l2, m2) - n.Dot(iS2->Duv)) * n;
-  oResult.second.Dvv = (form(l2, m2, l2, m2) - n.Dot(iS2->Dvv)) * n;
+  // Along m, as the first order, with n·Dij = eij: over a plane S the five values are
+  // then the derivatives of T's height above S. Along n they would carry a tangential
+  // part and only (m·n)² of the height's second derivatives, a sliding of the parameters
+  // that the plate, fitting each coordinate alone, turns into a bulge.
+  const QORMathVector along = (1.0 / mn) * m;
+  oResult.second.Duu = (form(l1, m1, l1, m1) - n.Dot(iS2->Duu)) * along;
+  oResult.second.Duv = (form(l1, m1, l2, m2) - n.Dot(iS2->Duv)) * along;
+  oResult.second.Dvv = (form(l2, m2, l2, m2) - n.Dot(iS2->Dvv)) * along;
   return true;
 }
 

@@ -7,7 +7,10 @@
 //   Di = −m (n·Si)/(m·n),            so that n·(Si + Di) = 0;
 // the second order writes S'i = Si + Di = λi Tu + μi Tv and gives T's second fundamental
 // form in the parameters of S,
-//   bij = n·(λiλj Tuu + (λiμj + λjμi) Tuv + μiμj Tvv),  eij = bij − n·Sij,  Dij = eij n.
+//   bij = n·(λiλj Tuu + (λiμj + λjμi) Tuv + μiμj Tvv),  eij = bij − n·Sij,
+//   Dij = eij m/(m·n),               so that n·(Sij + Dij) = bij,
+// along m as the first order: over a plane S the five values are the derivatives of the
+// height of T above S.
 // Neither depends on the parameterisation of T nor on the sign of n.
 #include "engines/QORMathPlateLScalarCArray.h"
 #include "engines/QORMathPlatePPCArray.h"
@@ -46,7 +49,7 @@ QOR_KERNEL_API QORIMathPlatePPCArray* CreatePPCArray(const QORMathPoint2D& iUV,
                                                      const QORMathPlateD1& iT1,
                                                      const QORMathVector* iDirection, double iTolG1,
                                                      double* oTolerances, int iFlag);
-/// The five pinpoints u, v, uu, uv, vv with Dij = eij n, and their tolerances.
+/// The five pinpoints u, v, uu, uv, vv with Dij = eij m/(m·n), and their tolerances.
 QOR_KERNEL_API QORIMathPlatePPCArray* CreatePPCArray(
     const QORMathPoint2D& iUV, const QORMathPlateD1& iS1, const QORMathPlateD1& iT1,
     const QORMathPlateD2& iS2, const QORMathPlateD2& iT2, const QORMathVector* iDirection,

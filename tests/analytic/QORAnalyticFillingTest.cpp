@@ -129,13 +129,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, AnalyticCap,
 
 // The inside is fair: over the hole (the square of half-side r/√2 in the sphere's
 // parameters), the G2 plate stays within 0.5 % of the radius from its sphere, each point
-// of the sphere measured against its foot on the fill. Disabled: the plate bulges by
-// 0.66 % of the radius at the centre, while the G1 plate keeps within 0.011 %.
-TEST(AnalyticModes, DISABLED_TheG2CapStaysOnItsSphere) {
+// of the sphere measured against its foot on the fill; the finite-element plate (mode 2)
+// alike. The second derivatives asked along the border must be those of the sphere's
+// height above the initial plane, or the plate bulges at the centre.
+class FairG2Cap : public testing::TestWithParam<int> {};
+
+TEST_P(FairG2Cap, StaysOnItsSphere) {
   QORGeoFactory factory;
   const qorfill::Hole hole = qorfill::SphereCap(factory, kRadius, 4, kHalfAngle);
   Builder b(factory);
-  b.plate->SetPlateMode(0);
+  b.plate->SetPlateMode(GetParam());
   AddSides(*b.plate, hole, 2);
   ASSERT_EQ(b.plate->Run(), 0);
   QORSurface* fill = b.plate->GetSurface();
@@ -150,6 +153,8 @@ TEST(AnalyticModes, DISABLED_TheG2CapStaysOnItsSphere) {
     }
   EXPECT_LE(worst, 0.005 * kRadius);
 }
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndFiniteElement, FairG2Cap, testing::Values(0, 2));
 
 // The approximation of mode 1 stays within the tolerance of the plate it approximates.
 TEST(AnalyticModes, TheApproximationLiesOnThePlate) {

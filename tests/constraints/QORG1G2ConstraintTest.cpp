@@ -83,6 +83,54 @@ TEST_P(G1G2OnASphere, NormalAndCurvatureBecomeTheTargets) {
 }
 INSTANTIATE_TEST_SUITE_P(AsGivenReparameterisedFlipped, G1G2OnASphere, ::testing::Values(0, 1, 2));
 
+// Over a plane S(u, v) = S0 + u a + v b of normal m, the displacement that carries S onto
+// T is the height D = h m, and a plate interpolates it fairly only if the five values are
+// its derivatives. For the sphere |w| = R, w = S + h m − C, implicit differentiation gives
+//   hu = −(w·a)/(w·m),   hij = −(Si + hi m)·(Sj + hj m)/(w·m).
+// The plane is tilted from the sphere's tangent plane, as at the border of a cap filled
+// from its chord plane, and its axes are skew and of unequal lengths.
+struct HeightCase {
+  double tiltDegrees;
+  bool reparameterised;
+};
+
+class G1G2OverAPlane : public ::testing::TestWithParam<HeightCase> {};
+
+TEST_P(G1G2OverAPlane, TheValuesAreTheDerivativesOfTheHeight) {
+  const double R = 100.0;
+  const qortest::Sphere sphere(R);
+  QORSurfaceFrame t;
+  sphere.EvalFrame(0.4, 0.3, 2, t);
+  if (GetParam().reparameterised) t = Reparameterised(t, 0.4);
+  const QORMathVector n = sphere.ExactNormal(0.4, 0.3);
+  QORMathVector side = n.Cross(QORMathVector(0.0, 0.0, 1.0));
+  side.Normalize();
+  const double tilt = GetParam().tiltDegrees * M_PI / 180.0;
+  const QORMathVector m = std::cos(tilt) * n + std::sin(tilt) * side;
+  const QORMathVector e1 = side * std::cos(tilt) - n * std::sin(tilt), e2 = m.Cross(e1);
+  const QORMathVector a = 2.0 * e1, b = 0.5 * e1 + 1.5 * e2;
+  const QORMathPlateD1 s1{a, b};
+  const QORMathPlateD2 s2{};
+
+  const QORMathVector w = t.S - QORMathPoint();
+  const double wm = w.Dot(m);
+  const double hu = -w.Dot(a) / wm, hv = -w.Dot(b) / wm;
+  const QORMathVector xu = a + hu * m, xv = b + hv * m;
+  const double height[5] = {hu, hv, -xu.Dot(xu) / wm, -xu.Dot(xv) / wm, -xv.Dot(xv) / wm};
+
+  QORMathPlateG1G2 r;
+  const QORMathPlateD2 t2 = D2(t);
+  ASSERT_TRUE(QORComputeG1G2(s1, D1(t), &s2, &t2, 0.01, 0.001, r));
+  const QORMathVector values[5] = {r.first.Du, r.first.Dv, r.second.Duu, r.second.Duv,
+                                   r.second.Dvv};
+  for (int k = 0; k < 5; ++k)
+    EXPECT_NEAR((values[k] - height[k] * m).Norm(), 0.0, 1e-12 * (1.0 + std::fabs(height[k])))
+        << "value " << k << ", tilt " << GetParam().tiltDegrees;
+}
+INSTANTIATE_TEST_SUITE_P(TiltedPlanes, G1G2OverAPlane,
+                         ::testing::Values(HeightCase{0.0, false}, HeightCase{15.0, false},
+                                           HeightCase{30.0, false}, HeightCase{30.0, true}));
+
 TEST(G1G2, ArraysCarryTheCoreInOrder) {
   const qortest::Torus torus(10.0, 3.0);
   const qortest::Saddle saddle(0.05, 10.0);

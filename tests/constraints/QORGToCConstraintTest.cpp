@@ -132,8 +132,21 @@ TEST(GToCConstraint, ThirdFormAgreesWithTheKernelCore) {
   double a[5], b[5];
   kernel.GetTolerances(a);
   own.GetTolerances(b);
+  // Both give the same first order and the same normal part n·Dij of the second; the
+  // kernel sets Dij along the support normal, as its first order, where the conversion
+  // with a plate function keeps the function's tangential part and adds along n.
+  QORMathVector n = t1.Du.Cross(t1.Dv), nS = s1.Du.Cross(s1.Dv);
+  n.Normalize();
+  nS.Normalize();
   for (int k = 0; k < 5; ++k) {
-    EXPECT_NEAR((Pin(kernel, k) - Pin(own, k)).Norm(), 0.0, 1e-12 * (1 + Pin(own, k).Norm())) << k;
+    const double size = 1e-12 * (1 + Pin(own, k).Norm());
+    if (k < 2)
+      EXPECT_NEAR((Pin(kernel, k) - Pin(own, k)).Norm(), 0.0, size) << k;
+    else {
+      EXPECT_NEAR((Pin(kernel, k) - Pin(own, k)).Dot(n), 0.0, size) << k;
+      EXPECT_NEAR(Pin(kernel, k).Cross(nS).Norm(), 0.0, size) << k;
+      EXPECT_NEAR(Pin(own, k).Cross(n).Norm(), 0.0, size) << k;
+    }
     EXPECT_NEAR(a[k], b[k], 1e-15) << k;
   }
   kernel.GetPPCArray()->Release();
