@@ -153,6 +153,14 @@ TEST(CrossingZones, ASearchRecordsTheCrossingAndOpensAZoneOnEach) {
   EXPECT_NEAR(bound->GetKeepZoneBound(1), 0.5 - 1e-4, 1e-9);
   EXPECT_NEAR(bound->GetKeepZoneBound(2), 0.5 + 1e-4, 1e-9);
   EXPECT_NEAR(inner->GetDropZoneBound(1), 0.5 - 1e-4, 1e-9);
+
+  // A search stopped by a curve that is neither on the surface nor procedural leaves the
+  // nodes to be rebuilt.
+  QORHolder<QORCContactLocation> bare =
+      QORHolder<QORCContactLocation>::Adopt(CreateCContactLocation());
+  inner->SetLocation(bare.get());
+  EXPECT_EQ(s.checker->SearchIntersectionsAndIncompatibilities(s.builder.list), 1);
+  EXPECT_EQ(s.checker->AreNodesUpToDate(), 0);
 }
 
 TEST(CornerCuttings, ATangentCurvatureBreakCutsTheKnotsAtTheMeetingPoint) {

@@ -46,10 +46,13 @@ TEST(Incompatibilities, AGapACreaseAndACurvatureJumpAtACornerAreReported) {
     const char* name;
     FillingIncompatibilityType kind;
     double value;
+    int level = 1;
   };
+  // Above level 1 a gap is reported with the G0 tolerance (0.001) added: the tolerance
+  // that the zone relaxed around the corner must hold.
   const double gap = 0.05, crease = 5.0;
-  for (Case c :
-       {Case{"gap", G0G0, gap}, Case{"crease", G1G1, crease}, Case{"curvature", G2G2, 1 / R}}) {
+  for (Case c : {Case{"gap", G0G0, gap}, Case{"gap above level one", G0G0, gap + 0.001, 3},
+                 Case{"crease", G1G1, crease}, Case{"curvature", G2G2, 1 / R}}) {
     SCOPED_TRACE(c.name);
     QORGeoFactory shapes;
     QORSurface* neighbour = nullptr;
@@ -71,7 +74,7 @@ TEST(Incompatibilities, AGapACreaseAndACurvatureJumpAtACornerAreReported) {
       neighbour = shapes.Create<qortest::Sphere>(R);
       a = {0, 0}, b = {0, 0.5}, order = 2;
     }
-    Corner corner(shapes.CreatePLine(neighbour, a, b), order, 1);
+    Corner corner(shapes.CreatePLine(neighbour, a, b), order, c.level);
     ASSERT_EQ(corner.checker->SearchIntersectionsAndIncompatibilities(corner.builder.list), 0);
     ASSERT_EQ(corner.checker->GetNodes().size(), 1u);
     QORIncompatibilityList records;

@@ -54,6 +54,8 @@ int QORBuildPlateDeformControl::SetIncompatibilityOptions(unsigned char iKessanM
 
 void QORBuildPlateDeformControl::ClearNodes() {
   _Nodes.clear();
+  // No nodes describe no constraints: a search that stops half-way leaves them stale.
+  _NodesUpToDate = 0;
 }
 
 QORCurveConstraint* QORBuildPlateDeformControl::ConstraintAt(const QORCurveConstraintList& iList,
