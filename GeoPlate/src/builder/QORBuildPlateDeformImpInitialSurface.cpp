@@ -77,6 +77,8 @@ void QORBuildPlateDeformImp::ReplaceSurfInit(QORSurface* iSurface) {
   if (_mySurfInit && _mySurfInit != iSurface && !_mySurfInitIsGive && !_mySurfHandedOut &&
       _mySurfInit != _myGivenSurface && _Factory)
     _Factory->Remove(_mySurfInit);
+  // The handed-out mark is the old surface's: nobody has taken the new one yet.
+  if (_mySurfInit != iSurface) _mySurfHandedOut = 0;
   _mySurfInit = iSurface;
 }
 

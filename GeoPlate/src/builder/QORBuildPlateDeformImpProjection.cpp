@@ -110,6 +110,24 @@ int QORBuildPlateDeformImp::ProjectAndStore(QORCurveConstraint* ioConstraint, QO
   return result;
 }
 
+void QORBuildPlateDeformImp::ClearCurveProjections() {
+  for (QORCurveConstraint* c : _myCurveConstraints) {
+    if (!c) continue;
+    if (c->IsPCurveProjected() && c->GetLocation() && _Factory) {
+      QORPCurve* pcurve = nullptr;
+      QORCrvLimits limits;
+      c->GetLocation()->GetPCurve(&pcurve, &limits);
+      if (pcurve) _Factory->Remove(pcurve);
+      c->GetLocation()->SetPCurve(nullptr, &limits);
+    }
+    c->SetPCurveProjected(0);
+    c->SetChainSense(0);
+    c->ClearDiscretisation();
+    c->ClearMidPoints();
+    c->ClearZones();
+  }
+}
+
 namespace {
 // The parameter map of the chosen piece and its 11 sampled pairs (t on the curve, s on
 // the piece); the pairs stay null when a sample fails, the map is kept.
@@ -587,6 +605,7 @@ int QORBuildPlateDeformImp::ChangeInitialSurface(QORSurface* iSurf, unsigned cha
   _myPlaneDone = 0;
   _myGivenSurface = nullptr;
   _mySurfInit = nullptr;
+  _mySurfHandedOut = 0;  // the mark went with the surface
   _myTooSmallIndex = 0;
   _ProjectionTooSmall = 0;
   _mySurfInitIsResult = 0;
