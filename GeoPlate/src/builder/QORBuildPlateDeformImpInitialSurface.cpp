@@ -26,10 +26,8 @@
 #include "system/QORStatus.h"
 
 namespace {
-using qorinitsurf::FoldedAngle;
 using qorinitsurf::LocationIsBound;
 using qorinitsurf::PointAt;
-using qorinitsurf::TangentAt;
 constexpr int kSamplesPerConstraint = 20;  // points of a constraint for the plane
 constexpr int kDenseTangents = 50;         // tangents per constraint with plane sampling
 constexpr double kPlaneMargin = 0.4;       // of the smaller side of the points' box

@@ -29,10 +29,7 @@
 #include "system/QORStatus.h"
 
 namespace {
-using qorinitsurf::FoldedAngle;
-using qorinitsurf::LocationIsBound;
 using qorinitsurf::PointAt;
-using qorinitsurf::TangentAt;
 constexpr int kSeveralClosed = 3;
 constexpr int kNoInitialSurface = 999;
 constexpr int kGivenSurface = -1, kProjectionTooSmall = 2;

@@ -32,9 +32,6 @@
 
 namespace {
 using qorinitsurf::FoldedAngle;
-using qorinitsurf::LocationIsBound;
-using qorinitsurf::PointAt;
-using qorinitsurf::TangentAt;
 constexpr int kRefused = 2;                   // a refusal of the projection pass
 constexpr int kNbPairs = 11;                  // sampled parameter pairs of a projection
 constexpr double kValidEndShare = 0.01;       // of the curve's range, at each end
