@@ -77,6 +77,33 @@ TEST(BuildAveragePlane, FromNormalsAndFromTangents) {
   EXPECT_GT(std::abs(builder->GetPlane().GetNormal().GetZ()), std::cos(1e-4));
 }
 
+// Normals on a cone about an axis, of half-angle 30 to 90 degrees (the last one the wall
+// of a cylinder, whose mean is no direction): the plane is the one whose normal is the
+// axis, facing the normals' side, and they all stand at the half-angle from it.
+TEST(BuildAveragePlane, NormalsAroundAnAxisGiveTheAxis) {
+  std::unique_ptr<QORBuildAveragePlane> builder(CreateBuildAveragePlane(nullptr, 2));
+  const QORMathVector axis = QORMathVector(1, 2, 2) / 3.0;
+  const QORMathVector e1 = QORMathVector(2, -1, 0) / std::sqrt(5.0), e2 = axis.Cross(e1);
+  const QORMathPoint points[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  for (const double degrees : {30.0, 55.0, 65.0, 80.0, 90.0}) {
+    const double theta = degrees * kPi / 180;
+    QORMathSetOfVectors normals(12);
+    for (int i = 0; i < 12; ++i) {
+      const double t = 2 * kPi * i / 12 + 0.1;
+      normals.SetVector(
+          std::cos(theta) * axis + std::sin(theta) * (std::cos(t) * e1 + std::sin(t) * e2), i);
+    }
+    ASSERT_EQ(builder->ComputePlaneFromNormals(normals, QORMathSetOfPoints(3, points), 0.01, 0), 0)
+        << degrees;
+    const double along = builder->GetPlane().GetNormal().Dot(axis);
+    EXPECT_NEAR(std::abs(along), 1.0, 1e-9) << degrees;
+    if (degrees < 90.0) {
+      EXPECT_GT(along, 0.0) << degrees;
+    }
+    EXPECT_NEAR(builder->GetMaxAngleDegrees(), degrees, 1e-6) << degrees;
+  }
+}
+
 TEST(MathToolUtilities, MinimizeUVBoxTurnsTheAxesToTheLeastBox) {
   // A 4 × 1 rectangle turned by 30 degrees in z = 0.
   QORMathSetOfPoints points(40);

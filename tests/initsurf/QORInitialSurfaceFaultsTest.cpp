@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "QORCreateTryDistance.h"
 #include "QORIPContact.h"
@@ -199,6 +200,43 @@ TEST(InitialSurfaceFaults, IntroducedPointGoesOnAFailedPhase) {
   EXPECT_NE(f.builder.Run(), 0);
   EXPECT_EQ(Probe::NbPointConstraints(f.builder), 0);
   EXPECT_EQ(Probe::NbConstraintPoints(f.builder), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Flat triangles and pentagons closed tangentially to vertical walls: the plane stands at
+// right angles to them, a point is introduced above it, and after the second phase the
+// fill still meets the walls at more than 89 degrees, so the recomputation is limited
+// and the run refuses (200). The point it introduced does not stay.
+TEST(InitialSurfaceFaults, IntroducedPointGoesOnTheLimitation) {
+  struct Hole {
+    int sides;
+    double stretch;  // of the x axis of the regular polygon of radius 50
+  };
+  for (const Hole hole : {Hole{3, 8.0}, Hole{5, 5.0}}) {
+    qortest::BuilderFixture f;
+    f.builder.SetLevel(1);
+    std::vector<QORMathPoint> corners;
+    for (int k = 0; k < hole.sides; ++k) {
+      const double a = 2 * kPi * k / hole.sides;
+      corners.emplace_back(50 * hole.stretch * std::cos(a), 50 * std::sin(a), 0.0);
+    }
+    for (int k = 0; k < hole.sides; ++k) {
+      const QORMathPoint a = corners[k], b = corners[(k + 1) % hole.sides];
+      const double length = a.DistanceTo(b);
+      QORPlane* wall = f.factory.CreatePlane(a, (b - a) / length, QORMathVector(0, 0, -1),
+                                             QORSurLimits({-10, -10}, {length + 10, 110}));
+      f.AddPCurve(f.factory.CreatePLine(wall, {0, 0}, {length, 0}), 1);
+    }
+    ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 0) << hole.sides;
+    EXPECT_NEAR(Probe::AngleNormals(f.builder), 90.0, 1e-6) << hole.sides;
+    EXPECT_EQ(f.builder.Run(), 200) << hole.sides;
+    EXPECT_EQ(Probe::SurfInitIsResult(f.builder), 1) << hole.sides;
+    EXPECT_EQ(Probe::NbPointConstraints(f.builder), 0) << hole.sides;
+    EXPECT_EQ(Probe::NbConstraintPoints(f.builder), 0) << hole.sides;
+  }
 }
 
 }  // namespace

@@ -225,6 +225,9 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
                               unsigned char* oAvailable) override;
   /// Drops every product of the projections. @return 0.
   int ClearProjections();
+  /// Every curve constraint forgets its projection (a PCurve the projection made goes from
+  /// the factory), chain sense, samples, mid points and zones; the points keep their (u, v).
+  void ClearCurveProjections();
   /// Gives every curve constraint the reference length of the model. @return 0.
   int ApplyLengthScale();
   /// The surface, collapsed to the centre of the box of the surface to deform, that the

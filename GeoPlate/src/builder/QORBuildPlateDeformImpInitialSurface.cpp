@@ -26,10 +26,8 @@
 #include "system/QORStatus.h"
 
 namespace {
-using qorinitsurf::FoldedAngle;
 using qorinitsurf::LocationIsBound;
 using qorinitsurf::PointAt;
-using qorinitsurf::TangentAt;
 constexpr int kSamplesPerConstraint = 20;  // points of a constraint for the plane
 constexpr int kDenseTangents = 50;         // tangents per constraint with plane sampling
 constexpr double kPlaneMargin = 0.4;       // of the smaller side of the points' box
@@ -77,6 +75,8 @@ void QORBuildPlateDeformImp::ReplaceSurfInit(QORSurface* iSurface) {
   if (_mySurfInit && _mySurfInit != iSurface && !_mySurfInitIsGive && !_mySurfHandedOut &&
       _mySurfInit != _myGivenSurface && _Factory)
     _Factory->Remove(_mySurfInit);
+  // The handed-out mark is the old surface's: nobody has taken the new one yet.
+  if (_mySurfInit != iSurface) _mySurfHandedOut = 0;
   _mySurfInit = iSurface;
 }
 

@@ -29,10 +29,7 @@
 #include "system/QORStatus.h"
 
 namespace {
-using qorinitsurf::FoldedAngle;
-using qorinitsurf::LocationIsBound;
 using qorinitsurf::PointAt;
-using qorinitsurf::TangentAt;
 constexpr int kSeveralClosed = 3;
 constexpr int kNoInitialSurface = 999;
 constexpr int kGivenSurface = -1, kProjectionTooSmall = 2;
@@ -65,14 +62,9 @@ int QORBuildPlateDeformImp::IsInitialSurfacePlane() {
   if (!_myChecker) return staticErrorPtrNULL(QOR_HERE, kNoInitialSurface);
   if (_level < 9 && _myNbBound == 0) _myNbBound = _myNbCurves - _myNbInactive;
   if (_level > 9) ApplyLengthScale();
-  for (QORCurveConstraint* constraint : _myCurveConstraints) {
-    if (!constraint) continue;
-    constraint->SetPCurveProjected(0);
-    constraint->SetChainSense(0);
-    constraint->ClearDiscretisation();
-    constraint->ClearMidPoints();
-    constraint->ClearZones();
-  }
+  // A new plane is coming: the PCurves projected on the old surface go with it, or the
+  // projection would keep them and the factory would hold them on.
+  ClearCurveProjections();
   const double resolution = Tolerance()->GetResolution();
   const bool chaining = _level > 8 ? _myNbBound > 1 : (_myNbCurves >= 2 && _myNbInactive == 0);
   if (chaining) {

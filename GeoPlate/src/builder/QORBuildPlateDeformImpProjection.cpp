@@ -32,9 +32,6 @@
 
 namespace {
 using qorinitsurf::FoldedAngle;
-using qorinitsurf::LocationIsBound;
-using qorinitsurf::PointAt;
-using qorinitsurf::TangentAt;
 constexpr int kRefused = 2;                   // a refusal of the projection pass
 constexpr int kNbPairs = 11;                  // sampled parameter pairs of a projection
 constexpr double kValidEndShare = 0.01;       // of the curve's range, at each end
@@ -108,6 +105,24 @@ int QORBuildPlateDeformImp::ProjectAndStore(QORCurveConstraint* ioConstraint, QO
     ioConstraint->SetMapX(map);
   }
   return result;
+}
+
+void QORBuildPlateDeformImp::ClearCurveProjections() {
+  for (QORCurveConstraint* c : _myCurveConstraints) {
+    if (!c) continue;
+    if (c->IsPCurveProjected() && c->GetLocation() && _Factory) {
+      QORPCurve* pcurve = nullptr;
+      QORCrvLimits limits;
+      c->GetLocation()->GetPCurve(&pcurve, &limits);
+      if (pcurve) _Factory->Remove(pcurve);
+      c->GetLocation()->SetPCurve(nullptr, &limits);
+    }
+    c->SetPCurveProjected(0);
+    c->SetChainSense(0);
+    c->ClearDiscretisation();
+    c->ClearMidPoints();
+    c->ClearZones();
+  }
 }
 
 namespace {
@@ -587,6 +602,7 @@ int QORBuildPlateDeformImp::ChangeInitialSurface(QORSurface* iSurf, unsigned cha
   _myPlaneDone = 0;
   _myGivenSurface = nullptr;
   _mySurfInit = nullptr;
+  _mySurfHandedOut = 0;  // the mark went with the surface
   _myTooSmallIndex = 0;
   _ProjectionTooSmall = 0;
   _mySurfInitIsResult = 0;

@@ -380,21 +380,7 @@ int QORBuildPlateDeformImp::IsContactOrderAvailable(QORICContact* iContact, shor
 
 int QORBuildPlateDeformImp::ClearProjections() {
   if (_myPlate) _myPlate->Reset();
-  for (QORCurveConstraint* c : _myCurveConstraints) {
-    if (!c) continue;
-    if (c->IsPCurveProjected() && c->GetLocation() && _Factory) {
-      QORPCurve* pcurve = nullptr;
-      QORCrvLimits limits;
-      c->GetLocation()->GetPCurve(&pcurve, &limits);
-      if (pcurve) _Factory->Remove(pcurve);
-      c->GetLocation()->SetPCurve(nullptr, &limits);
-    }
-    c->SetPCurveProjected(0);
-    c->SetChainSense(0);
-    c->ClearDiscretisation();
-    c->ClearMidPoints();
-    c->ClearZones();
-  }
+  ClearCurveProjections();
   for (QORICldConstraint* p : _myCldConstraints)
     if (p) p->Refresh();
   return kSuccess;
