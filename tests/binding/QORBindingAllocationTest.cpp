@@ -16,7 +16,8 @@ namespace {
 long gFailIn = 0;
 }  // namespace
 
-// The replacements below pair malloc with free by design; the compiler cannot see that.
+// Every plain form of new and delete is replaced, so that the sanitizers never pair
+// their own with these; they pair malloc with free by design, which the compiler cannot see.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t iSize) {
@@ -24,10 +25,35 @@ void* operator new(std::size_t iSize) {
   if (void* p = std::malloc(iSize ? iSize : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t iSize) {
+  return operator new(iSize);
+}
+void* operator new(std::size_t iSize, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(iSize);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t iSize, const std::nothrow_t& iTag) noexcept {
+  return operator new(iSize, iTag);
+}
 void operator delete(void* iPointer) noexcept {
   std::free(iPointer);
 }
+void operator delete[](void* iPointer) noexcept {
+  std::free(iPointer);
+}
 void operator delete(void* iPointer, std::size_t) noexcept {
+  std::free(iPointer);
+}
+void operator delete[](void* iPointer, std::size_t) noexcept {
+  std::free(iPointer);
+}
+void operator delete(void* iPointer, const std::nothrow_t&) noexcept {
+  std::free(iPointer);
+}
+void operator delete[](void* iPointer, const std::nothrow_t&) noexcept {
   std::free(iPointer);
 }
 #pragma GCC diagnostic pop
