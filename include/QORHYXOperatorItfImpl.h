@@ -33,11 +33,11 @@ class QORHYXOperatorItfImpl : public Itf, public QORIJYXTopOperator {
   /// of class Op or the interface cannot be allocated.
   static QORHYXVirtualItf* MakeRootItf(QORHYXVirtual& iOperator, QORHYXItfDestrBehavior iBehavior) {
     Op* op = dynamic_cast<Op*>(&iOperator);
-    return op ? new (std::nothrow) Derived(*op, iBehavior) : nullptr;
+    return op ? Make([&] { return new Derived(*op, iBehavior); }) : nullptr;
   }
   static QORHYXVirtualItf* MakeLinkedItf(QORHYXVirtualItf& iOther) {
     if (!dynamic_cast<Op*>(iOther.GetInternalData().GetOperator())) return nullptr;
-    return new (std::nothrow) Derived(iOther);
+    return Make([&] { return new Derived(iOther); });
   }
 
   long QueryInterface(const _GUID& iIID, void** oObject) override {
@@ -115,6 +115,17 @@ class QORHYXOperatorItfImpl : public Itf, public QORIJYXTopOperator {
  protected:
   /// A further interface of iOther's operator.
   explicit QORHYXOperatorItfImpl(QORHYXVirtualItf& iOther) { _Data.Initialize(*this, iOther); }
+
+  /// The interface made by iNew; null when memory runs out, for the object or for the
+  /// internal data that its constructor fills.
+  template <class New>
+  static QORHYXVirtualItf* Make(New&& iNew) noexcept {
+    try {
+      return std::forward<New>(iNew)();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
 
   /// iCall on the operator served, and its result; without an operator, the missing-object
   /// handler and a value-initialised result.

@@ -5,7 +5,7 @@
 
 /// The interface QORIKYXGeoFilling over a filling operator.
 ///
-///   QORIJYXSurfacicGeoOpeItfBldr* builder = ...;  // from the dictionary
+///   QORIKYXSurfacicGeoOpeItfBldr* builder = ...;  // from the dictionary
 ///   QORIKYXGeoFilling* fill = builder->CreateGeoFilling(factory, nullptr);
 ///   fill->AddConstraint(side, side->GetLimits(), 1, 1, 0.01, 0.5, 0.05);
 ///   if (fill->Run() == 0) surface = fill->GetSurface();

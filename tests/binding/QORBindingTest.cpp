@@ -13,6 +13,7 @@
 #include "QORIJYXPowerCurveSmoothImpl.h"
 #include "QORIKYXGeoFillingImpl.h"
 #include "QORMathBeamFE.h"
+#include "QORPowerCurveSmooth.h"
 #include "QORSurfacicGeoFactory.h"
 #include "binding/QORDictionary.h"
 #include "binding/QORICreateInstance.h"
@@ -291,6 +292,79 @@ TYPED_TEST(FillingInterface, TheLastReleaseDeletesAnOwnedOperatorOnly) {
     EXPECT_EQ(itf->Release(), 0u);
     EXPECT_FALSE(w.deleted);
   }
+}
+
+// A curve smoothing that writes each call it receives and answers from its arguments.
+class RecordingSmooth final : public QORPowerCurveSmooth {
+ public:
+  RecordingSmooth(QORGeoFactory* iFactory, bool* oDeleted)
+      : QORPowerCurveSmooth(iFactory), _Deleted(oDeleted) {}
+  ~RecordingSmooth() override { *_Deleted = true; }
+
+  std::string last;
+
+  void SetFreeExtremities(unsigned char iFirst, unsigned char iLast) override {
+    last = "Free " + std::to_string(iFirst) + " " + std::to_string(iLast);
+  }
+  void SetParameters(const double* iParameters) override {
+    last = "Parameters " + std::to_string(iParameters[1]);
+  }
+  QORNurbsCurve* GetResult() override { return last = "Result", nullptr; }
+  double GetMaxDeviation() override { return last = "Max", 1.25; }
+  double GetMeanDeviation() override { return last = "Mean", 0.5; }
+  double GetPercentOk() override { return last = "Percent", 97.0; }
+  void GetMaxDeviationPoints(double oOnInput[3], double oOnResult[3]) override {
+    last = "Points";
+    for (int c = 0; c < 3; ++c) oOnInput[c] = c + 1, oOnResult[c] = 10 * (c + 1);
+  }
+  void SetTangencyTolerance(double iDegrees) override {
+    last = "Tangency " + std::to_string(iDegrees);
+  }
+  double GetMaxTangencyDeviation() override { return last = "MaxTangency", 0.125; }
+
+ private:
+  bool* _Deleted;
+};
+
+// Each of the nine smoothing operations reaches the operation of the same name, with its
+// arguments, and its answer comes back; the last release deletes the owned operator.
+TEST(SmoothingInterface, ForwardsEverySmoothingOperationUnchanged) {
+  QORGeoFactory factory;
+  bool deleted = false;
+  auto* smooth = new RecordingSmooth(&factory, &deleted);
+  QORIJYXPowerCurveSmooth* itf = new QORIJYXPowerCurveSmoothImpl(*smooth, QORHYXItf_OwnsOperator);
+  const double parameters[] = {0.0, 0.375, 1.0};
+  double onInput[3] = {}, onResult[3] = {};
+  const struct {
+    const char* received;
+    double (*call)(QORIJYXPowerCurveSmooth&, const double*, double*, double*);
+    double answer;
+  } table[] = {
+      {"Free 1 0", [](auto& s, auto, auto, auto) { return s.SetFreeExtremities(1, 0), 0.0; }, 0},
+      {"Parameters 0.375000", [](auto& s, auto p, auto, auto) { return s.SetParameters(p), 0.0; },
+       0},
+      {"Result", [](auto& s, auto, auto, auto) -> double { return s.GetResult() == nullptr; }, 1},
+      {"Max", [](auto& s, auto, auto, auto) { return s.GetMaxDeviation(); }, 1.25},
+      {"Mean", [](auto& s, auto, auto, auto) { return s.GetMeanDeviation(); }, 0.5},
+      {"Percent", [](auto& s, auto, auto, auto) { return s.GetPercentOk(); }, 97.0},
+      {"Points",
+       [](auto& s, auto, double* a, double* b) {
+         s.GetMaxDeviationPoints(a, b);
+         return a[0] + a[1] + a[2] + b[0] + b[1] + b[2];  // 6 + 60
+       },
+       66.0},
+      {"Tangency 0.250000",
+       [](auto& s, auto, auto, auto) { return s.SetTangencyTolerance(0.25), 0.0; }, 0},
+      {"MaxTangency", [](auto& s, auto, auto, auto) { return s.GetMaxTangencyDeviation(); }, 0.125},
+  };
+  for (const auto& row : table) {
+    smooth->last.clear();
+    EXPECT_DOUBLE_EQ(row.call(*itf, parameters, onInput, onResult), row.answer) << row.received;
+    EXPECT_EQ(smooth->last, row.received);
+  }
+  EXPECT_EQ(itf->GetFactory(), &factory);
+  EXPECT_EQ(itf->Release(), 0u);
+  EXPECT_TRUE(deleted);
 }
 
 // QueryInterface leads from one interface to the other over the same filling; the

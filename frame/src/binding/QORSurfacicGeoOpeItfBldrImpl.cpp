@@ -20,9 +20,9 @@ template <class Impl, class Create>
 Impl* OwnedBehindInterface(Create&& iCreate) {
   auto op = std::unique_ptr<std::remove_pointer_t<std::invoke_result_t<Create>>>(iCreate());
   if (!op) return nullptr;
-  Impl* itf = new (std::nothrow) Impl(*op, QORHYXItf_OwnsOperator);
+  QORHYXVirtualItf* itf = Impl::MakeRootItf(*op, QORHYXItf_OwnsOperator);
   if (itf) static_cast<void>(op.release());  // the interface owns it now
-  return itf;
+  return static_cast<Impl*>(itf);
 }
 
 }  // namespace
