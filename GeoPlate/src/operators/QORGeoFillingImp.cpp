@@ -51,7 +51,12 @@ const QORHYXVirtualMetaClass& QORGeoFilling::GetMetaClass() const {
 }
 
 QORGeoFilling* QORCreateGeoFilling(QORGeoFactory* iFactory, QORSurface* iInitSurface) {
-  return new (std::nothrow) QORGeoFillingImp(iFactory, iInitSurface);
+  // The constructor allocates too (configuration, builder): out of memory is null here.
+  try {
+    return new QORGeoFillingImp(iFactory, iInitSurface);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 QORGeoFillingImp::QORGeoFillingImp(QORGeoFactory* iFactory, QORSurface* iInitSurface)
