@@ -138,6 +138,35 @@ TEST(ImproveFilletRun, SupportTracesAreWhereTheFilletConnects) {
   }
 }
 
+// Contacts with a map need the fillet's border and the neighbour's curve to make one edge.
+// Where they lie 0.05 apart no edge is made and the contact holds no order: the run ends
+// with 0 and leaves nothing, instead of handing back the unchanged fillet as improved.
+TEST(ImproveFilletRun, MappedContactWithoutEdgeFails) {
+  struct Row {
+    const char* what;
+    int d;
+    bool disturbedFillet, previous;
+  };
+  for (const Row& row :
+       {Row{"supports, d = 2", 2, true, false}, Row{"supports, d = 1", 1, true, false},
+        Row{"previous fillet", 2, false, true}}) {
+    Scene s;
+    QORNurbsSurface* fillet =
+        MakeFillet(s.factory, 0.0, row.disturbedFillet ? kUniform : kExact, row.d == 2);
+    // The previous fillet misses this one's start by 0.05 and 2 degrees.
+    QORNurbsSurface* previous =
+        row.previous ? MakeFillet(s.factory, -kLength, kUniform, row.d == 2) : nullptr;
+    const int objects = s.factory.GetNumberOfObjects();
+    s.op->SetInputs(s.floor, s.wall, fillet, row.d, previous, -1, nullptr, -1);
+    s.op->SetMode(1);
+    qortest::TraceCapture trace;
+    EXPECT_EQ(s.op->Run(), 0) << row.what;
+    EXPECT_EQ(s.Result(), nullptr) << row.what;
+    EXPECT_EQ(s.Count(trace.Text(), " _Builder, err : "), 0) << row.what;
+    EXPECT_EQ(s.factory.GetNumberOfObjects(), objects) << row.what;
+  }
+}
+
 TEST(ImproveFilletRun, PlateCoefficientChoosesTheNormalisation) {
   struct Row {
     double coefficient;

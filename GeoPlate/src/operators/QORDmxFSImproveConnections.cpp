@@ -21,6 +21,7 @@
 #include "system/QORBaseUnknown.h"
 #include "system/QORError.h"
 #include "system/QORHYXOutput.h"
+#include "system/QORStatus.h"
 
 namespace {
 // A projected curve whose chord is shorter than this share of the border's is a piece of
@@ -55,6 +56,14 @@ QORSurLimits ProjectionLimits(const QORSurface& iSurface) {
 
 double Middle(double iLow, double iHigh) {
   return 0.5 * (iLow + iHigh);
+}
+
+// A contact with a map between two curves needs them to make one edge: without it no order
+// is available, and its constraint would hold the fillet to nothing while the builder counts
+// it as met.
+bool MapsItsCurves(QORICContact& iContact) {
+  unsigned char available = 0;
+  return iContact.IsOrderAvailable(0, &available) == kSuccess && available != 0;
 }
 }  // namespace
 
@@ -258,6 +267,7 @@ bool QORDmxFSImproveConnections::AddTraceConstraint(int iSide, const Span& iTrac
     contact = CreateContact(_Factory, iFacing.curve, &iFacing.limits, iTrace.curve, &iTrace.limits,
                             order, 1, _TolG0, _TolG1, _TolG2, _Config);
     loc->SetPCurve(iFacing.curve, &iFacing.limits);
+    if (contact && !MapsItsCurves(*contact)) return DropConstraint(loc, contact);
   }
   AddConstraint(loc, contact, 1);
   return true;
@@ -269,6 +279,12 @@ void QORDmxFSImproveConnections::AddConstraint(QORCContactLocation* iLoc, QORICC
   const auto contact = QORHolder<QORICContact>::Adopt(iContact);
   loc->SetIsBound(&iIsBound);
   _Builder->AddCurveConstraint(loc.get(), contact.get(), nullptr);
+}
+
+bool QORDmxFSImproveConnections::DropConstraint(QORCContactLocation* iLoc, QORICContact* iContact) {
+  const auto loc = QORHolder<QORCContactLocation>::Adopt(iLoc);
+  const auto contact = QORHolder<QORICContact>::Adopt(iContact);
+  return false;
 }
 
 // The previous connection: a surface (its border isoparametric), an edge curve (its two
@@ -326,6 +342,7 @@ bool QORDmxFSImproveConnections::AddPreviousConnection(RunState& ioRun) {
                               _TolG1, _TolG2, _Config);
       loc->SetPCurve(q.curve, &q.limits);
       Out() << " PrevNext 1 _ContactMapX " << QORendl;
+      if (contact && !MapsItsCurves(*contact)) return DropConstraint(loc, contact);
     }
     AddConstraint(loc, contact, 1);
     return true;

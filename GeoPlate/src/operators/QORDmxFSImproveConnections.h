@@ -82,6 +82,8 @@ class QORDmxFSImproveConnections final : public QORDmxImproveFilletSurfaces {
                 RunState& ioRun);
   /// Adds the constraint (location, contact) to the builder, then lets both go.
   void AddConstraint(QORCContactLocation* iLoc, QORICContact* iContact, unsigned char iIsBound);
+  /// Lets a constraint go unadded: a mapped contact whose curves make no edge. @return false
+  static bool DropConstraint(QORCContactLocation* iLoc, QORICContact* iContact);
   /// The direction along the supports' borders: u for d = 2, v for d = 1.
   bool SupportsAlongU() const noexcept { return _D == 2; }
 
