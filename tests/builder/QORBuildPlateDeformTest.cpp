@@ -197,6 +197,59 @@ TEST(BuildPlateDeform, PlanarHoleIsItsOwnPlane) {
     }
 }
 
+// The initial plane handed out is a bounded plane surface that holds the hole: every
+// corner of a tilted polygon has its foot on it at distance 0. Before any plane was
+// computed the call hands out a plane or nothing, and never throws.
+TEST(BuildPlateDeform, InitialPlaneSpansTheHole) {
+  QORGeoFactory factory;
+  const QORMathVector d1(1.0, 0.0, 1.0), d2(0.0, 1.0, 0.5);
+  const QORMathPoint origin(10, 20, 30);
+  QORPlane* plane = factory.CreatePlane(origin, d1, d2, QORSurLimits({-100, -100}, {100, 100}));
+  Bench b(factory);
+  QORPlane* early = nullptr;
+  double anglePoints = -1.0, angleNormals = -1.0;
+  EXPECT_NO_THROW(b.builder->GetInitialPlane(early, anglePoints, angleNormals));
+  const std::vector<QORSurParam> corners = {{0, 0}, {40, 0}, {50, 30}, {10, 40}};
+  for (QORPLine* side : qortest::MakePolygon(factory, plane, corners)) b.AddSide(side, 0);
+  EXPECT_NE(b.builder->IsInitialSurfacePlane(), 999);
+  QORPlane* initial = nullptr;
+  ASSERT_NO_THROW(b.builder->GetInitialPlane(initial, anglePoints, angleNormals));
+  ASSERT_NE(initial, nullptr);
+  EXPECT_NEAR(anglePoints, 0.0, 1e-6);
+  for (const QORSurParam& c : corners) {
+    const QORMathPoint p = plane->EvalPoint(c);
+    const QORSurParam foot = qorfill::Foot(*initial, p);
+    EXPECT_LT(initial->EvalPoint(foot).DistanceTo(p), 1e-6)
+        << c.GetParamU() << ", " << c.GetParamV();
+  }
+}
+
+// Degrees beyond what a NURBS can carry: the finite-element plate cannot be made, and the
+// run answers 1 instead of throwing at the caller; the approximation of the analytic
+// plate keeps to degrees it can carry. The builder stays usable.
+TEST(BuildPlateDeform, DegreeOutOfRangeIsRefusedByTheRun) {
+  struct Case {
+    int mode, code;
+  };
+  for (const Case c : {Case{2, 1}, Case{1, 0}}) {
+    QORGeoFactory factory;
+    const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+    Bench b(factory);
+    for (QORPCurve* side : hole.sides) b.AddSide(side, 1);
+    b.builder->SetPlateMode(c.mode);
+    b.builder->SetDegreesAndSpans(2, 2, 30, 30, 64);
+    int code = -1;
+    ASSERT_NO_THROW(code = b.builder->Run()) << c.mode;
+    EXPECT_EQ(code, c.code) << c.mode;
+    if (code == 0) {
+      EXPECT_LE(qorfill::SampleBoundary(*b.builder->GetSurface(), hole, 20).distance, 2.0 * kTolG0);
+    }
+    b.builder->SetDegreesAndSpans(2, 2, 8, 8, 64);
+    ASSERT_EQ(b.builder->Run(), 0) << c.mode;
+    EXPECT_LE(qorfill::SampleBoundary(*b.builder->GetSurface(), hole, 20).distance, 2.0 * kTolG0);
+  }
+}
+
 // Points all at the distance d from a given surface: the result is the offset S + d N,
 // and the given surface stays where it was.
 TEST(BuildPlateDeform, PointsAtOneDistanceOffsetTheGivenSurface) {
