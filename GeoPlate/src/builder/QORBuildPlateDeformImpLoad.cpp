@@ -44,6 +44,8 @@ constexpr double kPhase3G0Factor = 0.9;
 // Radius bound of the curvature test: 1e10 lengths.
 constexpr double kLargeRadius = 1e10;
 constexpr double kSingularTangent = 1e-6;
+// A PCurve sample farther than this (times the scale) from the stored (u, v) is reported.
+constexpr double kUVCoherence = 1e-6;
 
 QORMathPoint ContactPoint(QORICContact* iContact, double iT) {
   double p[3] = {};
@@ -147,6 +149,9 @@ int QORBuildPlateDeformImp::LoadCurve(int iPass, int iOrderMax) {
     QOR_REQUIRE(nullptr != load.fy);
     QOR_REQUIRE(nullptr != load.fz);
   }
+  // From the second pass at level 0, the linear-scalar conditions are converted on the
+  // plate function of the previous pass.
+  if (_level == 0 && _myLinearScalar && iPass > 1) load.conversion.SetPlateFunction(_myGToCSolver);
   int stopped = 0;
   for (int i = 1; i <= _myCurveConstraints.Size() && !stopped; ++i) {
     QORCurveConstraint* c = _myCurveConstraints[i];
@@ -411,6 +416,14 @@ void QORBuildPlateDeformImp::RegisterTransverse(CurveLoad& ioLoad, int j, double
   if (_myVerbose && along.Norm() < kSingularTangent && !bound)
     QORHYXOutput::GetOut() << "Attention Contact Singulier !"
                            << "\n";
+  if (_myVerbose > 1) {
+    if (const QORSurParam* sample = c->GetSampleUV(j)) {
+      const double gap =
+          std::hypot(uv.GetX() - sample->GetParamU(), uv.GetY() - sample->GetParamV());
+      if (gap > Tolerance()->GetScaleFactor() * kUVCoherence)
+        QORHYXOutput::GetOut() << "Incoherence 2d = " << gap << "\n";
+    }
+  }
   ioLoad.conversion.AddC0Derivative(duv, tangent, along);
 }
 
@@ -726,7 +739,9 @@ int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, in
       if (g1 && !g2 && _myMaxOrder >= 1) {
         double tol1 = 0.0;
         contact->GetToleranceG1(k, &tol1);
-        tol1 = PhaseG1Tolerance(tol1 * kDegree);
+        tol1 *= kDegree;
+        // Unlike a curve's, a point's tolerance is kept at level 0 whatever the phase.
+        if (_level > 0) tol1 = PhaseG1Tolerance(tol1);
         contact->D1(k, &tp, &target.Du, &target.Dv);
         if (second)
           second->D1(k, &tp, &initial.Du, &initial.Dv);
