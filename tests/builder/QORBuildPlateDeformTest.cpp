@@ -21,6 +21,7 @@
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
+#include "initsurf/QORInitialSurfaceFixture.h"
 #include "system/QORSoftwareConfiguration.h"
 
 namespace {
@@ -247,6 +248,28 @@ TEST(BuildPlateDeform, DegreeOutOfRangeIsRefusedByTheRun) {
     b.builder->SetDegreesAndSpans(2, 2, 8, 8, 64);
     ASSERT_EQ(b.builder->Run(), 0) << c.mode;
     EXPECT_LE(qorfill::SampleBoundary(*b.builder->GetSurface(), hole, 20).distance, 2.0 * kTolG0);
+  }
+}
+
+// A given surface that already is the neighbour satisfies every G2 side when the loader
+// measures the curvatures across the boundary at the PCurves' points: the deformations are
+// null and the surface is the result, at both settings of the curvature reference. The
+// result check is off, so that the loader, not the checker, decides.
+TEST(BuildPlateDeform, GivenNeighbourHoldsG2AcrossTheBoundary) {
+  for (const unsigned char ownTolerance : {0, 1}) {
+    QORGeoFactory factory;
+    // Away from the seam, so that the converted support keeps the sides whole.
+    const qorfill::Hole hole =
+        qorfill::PolygonHole(factory, new qortest::Sphere(100.0), 4, M_PI, 0.0, M_PI / 6, M_PI / 4);
+    Bench b(factory);
+    b.builder->SetLevel(4);
+    b.builder->SetPlateDegree(4);
+    b.builder->SetResultCheck(0);
+    b.builder->SetInitialSurface(hole.neighbour.get(), 0);
+    b.builder->SetIncompatibilityOptions(1, ownTolerance, 0.05);
+    for (QORPCurve* side : hole.sides) b.AddSide(side, 2);
+    ASSERT_EQ(b.builder->Run(), 0) << int(ownTolerance);
+    EXPECT_EQ(QORInitialSurfaceProbe::SurfInitIsResult(b.Imp()), 1) << int(ownTolerance);
   }
 }
 
