@@ -1,6 +1,8 @@
 // The library's main example: a five-sided hole in a torus, filled with tangency (G1).
 // It prints the deviations, reported and measured, and writes the fill and its
-// neighbourhood on the torus as one OBJ mesh (fill.obj), two groups: "fill", "neighbour".
+// neighbourhood on the torus as one OBJ mesh (fill.obj), two groups: "fill", "neighbour",
+// with the surfaces' own normals (`vn`), fine enough for reflection stripes:
+//   docs/images/render_obj.py --stripes fill.obj fill.png
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -68,17 +70,32 @@ QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& p) {
   return {bu, bv};
 }
 
-// A fan of quads between the centre and a closed polygon of points, ring by ring.
-void WriteFan(std::FILE* out, int& ioVertex, const std::vector<QORMathPoint>& iRings,
-              int iRingCount, int iPerRing) {
-  const int first = ioVertex;
-  for (const QORMathPoint& p : iRings)
-    std::fprintf(out, "v %.6f %.6f %.6f\n", p.GetX(), p.GetY(), p.GetZ());
+// A point of a mesh and the surface's unit normal there.
+struct MeshVertex {
+  QORMathPoint point;
+  QORMathVector normal;
+};
+
+MeshVertex At(const QORSurface& iSurf, const QORSurParam& iUV, double iSide) {
+  QORMathVector n;
+  iSurf.EvalNormal(iUV, n);
+  return {iSurf.EvalPoint(iUV), iSide * n};
+}
+
+// Quads between rings of vertices, iPerRing to a closed ring, from the inside out.
+void WriteRings(std::FILE* out, int& ioVertex, const std::vector<MeshVertex>& iRings,
+                int iPerRing) {
+  const int first = ioVertex, rings = static_cast<int>(iRings.size()) / iPerRing;
+  for (const MeshVertex& m : iRings) {
+    std::fprintf(out, "v %.6f %.6f %.6f\n", m.point.GetX(), m.point.GetY(), m.point.GetZ());
+    std::fprintf(out, "vn %.6f %.6f %.6f\n", m.normal.GetX(), m.normal.GetY(), m.normal.GetZ());
+  }
   ioVertex += static_cast<int>(iRings.size());
-  for (int r = 0; r + 1 < iRingCount; ++r)
+  for (int r = 0; r + 1 < rings; ++r)
     for (int k = 0; k < iPerRing; ++k) {
       const int a = first + r * iPerRing + k, b = first + r * iPerRing + (k + 1) % iPerRing;
-      std::fprintf(out, "f %d %d %d %d\n", a, b, b + iPerRing, a + iPerRing);
+      const int c = b + iPerRing, d = a + iPerRing;
+      std::fprintf(out, "f %d//%d %d//%d %d//%d %d//%d\n", a, a, b, b, c, c, d, d);
     }
 }
 
@@ -102,22 +119,24 @@ int main() {
               fill->GetG1MaxDeviation());
 
   // Measured: boundary samples of the torus projected on the fill.
-  double g0 = 0.0, g1 = 0.0;
+  double g0 = 0.0, g1 = 0.0, facing = 0.0;
   constexpr int kPerSide = 40;
-  std::vector<QORSurParam> boundary;  // in the torus's parameters, around the hole
+  std::vector<QORSurParam> boundary, feet;  // on the torus and on the fill, around the hole
   for (QORPLine* side : sides)
     for (int i = 0; i < kPerSide; ++i) {
       const QORCrvLimits& lim = side->GetLimits();
       const QORSurParam uv =
           side->GetSurParam(QORCrvParam(lim.GetLow().GetParam() + lim.GetLength() * i / kPerSide));
-      boundary.push_back(uv);
       const QORMathPoint p = torus->EvalPoint(uv);
       const QORSurParam foot = Foot(*result, p);
+      boundary.push_back(uv);
+      feet.push_back(foot);
       g0 = std::max(g0, result->EvalPoint(foot).DistanceTo(p));
       QORMathVector nf, nt;
       if (result->EvalNormal(foot, nf) && torus->EvalNormal(uv, nt)) {
         const double a = nf.AngleTo(nt);
         g1 = std::max(g1, a > 90.0 ? 180.0 - a : a);
+        facing += nf.Dot(nt);
       }
     }
   std::printf("measured: G0 %.3g   G1 %.3g degrees over %d boundary samples\n", g0, g1,
@@ -126,29 +145,36 @@ int main() {
   std::FILE* out = std::fopen("fill.obj", "w");
   if (!out) return 1;
   const int perRing = static_cast<int>(boundary.size());
-  constexpr int kRings = 16;
+  constexpr int kRings = 24;
+  constexpr double kOuter = 1.6;
   int vertex = 1;
-  // The fill: rings from the centre of the hole to its boundary, on the fill.
+  // The fill: rings from the centre of the hole to its boundary, straight in the fill's
+  // parameters; its normals turned to the torus's side.
   std::fprintf(out, "g fill\n");
-  std::vector<QORMathPoint> points;
+  const QORSurParam centre = Foot(*result, torus->EvalPoint({kCentreU, kCentreV}));
+  const double side = facing < 0.0 ? -1.0 : 1.0;
+  std::vector<MeshVertex> rings;
   for (int r = 0; r < kRings; ++r)
-    for (const QORSurParam& uv : boundary) {
+    for (const QORSurParam& foot : feet) {
       const double s = std::max(1e-3, static_cast<double>(r) / (kRings - 1));
-      const QORSurParam inner(kCentreU + s * (uv.GetParamU() - kCentreU),
-                              kCentreV + s * (uv.GetParamV() - kCentreV));
-      points.push_back(result->EvalPoint(Foot(*result, torus->EvalPoint(inner))));
+      rings.push_back(At(*result,
+                         {centre.GetParamU() + s * (foot.GetParamU() - centre.GetParamU()),
+                          centre.GetParamV() + s * (foot.GetParamV() - centre.GetParamV())},
+                         side));
     }
-  WriteFan(out, vertex, points, kRings, perRing);
-  // The neighbourhood: the torus around the hole, out to twice its size.
+  WriteRings(out, vertex, rings, perRing);
+  // The neighbourhood: the torus around the hole, out to kOuter times its size.
   std::fprintf(out, "g neighbour\n");
-  points.clear();
+  rings.clear();
   for (int r = 0; r < kRings; ++r)
     for (const QORSurParam& uv : boundary) {
-      const double s = 1.0 + static_cast<double>(r) / (kRings - 1);
-      points.push_back(torus->EvalPoint({kCentreU + s * (uv.GetParamU() - kCentreU),
-                                         kCentreV + s * (uv.GetParamV() - kCentreV)}));
+      const double s = 1.0 + (kOuter - 1.0) * r / (kRings - 1);
+      rings.push_back(At(
+          *torus,
+          {kCentreU + s * (uv.GetParamU() - kCentreU), kCentreV + s * (uv.GetParamV() - kCentreV)},
+          1.0));
     }
-  WriteFan(out, vertex, points, kRings, perRing);
+  WriteRings(out, vertex, rings, perRing);
   std::fclose(out);
   std::printf("wrote fill.obj\n");
   return 0;
