@@ -21,6 +21,7 @@
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
+#include "initsurf/QORInitialSurfaceFixture.h"
 #include "system/QORSoftwareConfiguration.h"
 
 namespace {
@@ -195,6 +196,81 @@ TEST(BuildPlateDeform, PlanarHoleIsItsOwnPlane) {
           result->EvalPoint({box.uMin + box.Width() * i / 10, box.vMin + box.Height() * j / 10});
       EXPECT_NEAR((p - QORMathPoint(10, 20, 30)).Dot(n), 0.0, 1e-9);
     }
+}
+
+// The initial plane handed out is a bounded plane surface that holds the hole: every
+// corner of a tilted polygon has its foot on it at distance 0. Before any plane was
+// computed the call hands out a plane or nothing, and never throws.
+TEST(BuildPlateDeform, InitialPlaneSpansTheHole) {
+  QORGeoFactory factory;
+  const QORMathVector d1(1.0, 0.0, 1.0), d2(0.0, 1.0, 0.5);
+  const QORMathPoint origin(10, 20, 30);
+  QORPlane* plane = factory.CreatePlane(origin, d1, d2, QORSurLimits({-100, -100}, {100, 100}));
+  Bench b(factory);
+  QORPlane* early = nullptr;
+  double anglePoints = -1.0, angleNormals = -1.0;
+  EXPECT_NO_THROW(b.builder->GetInitialPlane(early, anglePoints, angleNormals));
+  const std::vector<QORSurParam> corners = {{0, 0}, {40, 0}, {50, 30}, {10, 40}};
+  for (QORPLine* side : qortest::MakePolygon(factory, plane, corners)) b.AddSide(side, 0);
+  EXPECT_NE(b.builder->IsInitialSurfacePlane(), 999);
+  QORPlane* initial = nullptr;
+  ASSERT_NO_THROW(b.builder->GetInitialPlane(initial, anglePoints, angleNormals));
+  ASSERT_NE(initial, nullptr);
+  EXPECT_NEAR(anglePoints, 0.0, 1e-6);
+  for (const QORSurParam& c : corners) {
+    const QORMathPoint p = plane->EvalPoint(c);
+    const QORSurParam foot = qorfill::Foot(*initial, p);
+    EXPECT_LT(initial->EvalPoint(foot).DistanceTo(p), 1e-6)
+        << c.GetParamU() << ", " << c.GetParamV();
+  }
+}
+
+// Degrees beyond what a NURBS can carry: the finite-element plate cannot be made, and the
+// run answers 1 instead of throwing at the caller; the approximation of the analytic
+// plate keeps to degrees it can carry. The builder stays usable.
+TEST(BuildPlateDeform, DegreeOutOfRangeIsRefusedByTheRun) {
+  struct Case {
+    int mode, code;
+  };
+  for (const Case c : {Case{2, 1}, Case{1, 0}}) {
+    QORGeoFactory factory;
+    const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+    Bench b(factory);
+    for (QORPCurve* side : hole.sides) b.AddSide(side, 1);
+    b.builder->SetPlateMode(c.mode);
+    b.builder->SetDegreesAndSpans(2, 2, 30, 30, 64);
+    int code = -1;
+    ASSERT_NO_THROW(code = b.builder->Run()) << c.mode;
+    EXPECT_EQ(code, c.code) << c.mode;
+    if (code == 0) {
+      EXPECT_LE(qorfill::SampleBoundary(*b.builder->GetSurface(), hole, 20).distance, 2.0 * kTolG0);
+    }
+    b.builder->SetDegreesAndSpans(2, 2, 8, 8, 64);
+    ASSERT_EQ(b.builder->Run(), 0) << c.mode;
+    EXPECT_LE(qorfill::SampleBoundary(*b.builder->GetSurface(), hole, 20).distance, 2.0 * kTolG0);
+  }
+}
+
+// A given surface that already is the neighbour satisfies every G2 side when the loader
+// measures the curvatures across the boundary at the PCurves' points: the deformations are
+// null and the surface is the result, at both settings of the curvature reference. The
+// result check is off, so that the loader, not the checker, decides.
+TEST(BuildPlateDeform, GivenNeighbourHoldsG2AcrossTheBoundary) {
+  for (const unsigned char ownTolerance : {0, 1}) {
+    QORGeoFactory factory;
+    // Away from the seam, so that the converted support keeps the sides whole.
+    const qorfill::Hole hole =
+        qorfill::PolygonHole(factory, new qortest::Sphere(100.0), 4, M_PI, 0.0, M_PI / 6, M_PI / 4);
+    Bench b(factory);
+    b.builder->SetLevel(4);
+    b.builder->SetPlateDegree(4);
+    b.builder->SetResultCheck(0);
+    b.builder->SetInitialSurface(hole.neighbour.get(), 0);
+    b.builder->SetIncompatibilityOptions(1, ownTolerance, 0.05);
+    for (QORPCurve* side : hole.sides) b.AddSide(side, 2);
+    ASSERT_EQ(b.builder->Run(), 0) << int(ownTolerance);
+    EXPECT_EQ(QORInitialSurfaceProbe::SurfInitIsResult(b.Imp()), 1) << int(ownTolerance);
+  }
 }
 
 // Points all at the distance d from a given surface: the result is the offset S + d N,

@@ -25,6 +25,7 @@ class QORIMathPlatePPCArray;
 struct QORMathPlateD1;
 struct QORMathPlateD2;
 class QORMapX;
+struct QORTargetFrame;
 class QORMathPlateFE;
 class QORMathPlateFunction;
 class QORMathPlateSolver;
@@ -120,6 +121,8 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int IsInitialSurfacePlane() override;
   int GetTooSmallProjectionIndex() override;
   void GetInitialPlane(QORPlane*& oPlane, double& oAnglePoints, double& oAngleNormals) override;
+  /// The limits of the plane surface GetInitialPlane hands out.
+  QORSurLimits InitialPlaneLimits() const;
   int GetNumberOfIncompatibilities() override;
   void BeginningIncompatibility() override;
   bool GetNextIncompatibility(int& oIndex1, int& oIndex2, double& oParam1, double& oParam2,
@@ -416,9 +419,14 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
               QORIMathPlatePPCArray* iWaiting, bool iPinpointForm, int iLevel);
   bool TransverseDirection(CurveLoad& ioLoad, double iT, const QORMathPlateD1& iTarget,
                            QORMathVector& oAcross);
-  void MeasureInitialG2(CurveLoad& ioLoad, double iParam, const QORMathPlateD1& iS,
-                        const QORMathPlateD2& iS2, const QORMathPlateD1& iT,
-                        const QORMathPlateD2& iT2, bool iBound, double iR, const QORSurParam& iUV);
+  /// What the test of the surface to deform at a G2 sample leaves to the loading: go on,
+  /// load the sample's G0 alone, or drop the sample.
+  enum class InitialG2 { kTested, kG0Only, kDropped };
+  InitialG2 MeasureInitialG2(CurveLoad& ioLoad, double iT, const QORMathPlateD1& iS,
+                             const QORMathPlateD2& iS2, const QORMathPlateD1& iTarget,
+                             const QORMathPlateD2& iTarget2, bool iBound, double iTol2C);
+  InitialG2 MeasureInitialG2Across(CurveLoad& ioLoad, double iT, const QORTargetFrame& iTarget,
+                                   double iTol2C);
   void MeasurePointDisplacement(const QORMathVector& iD, double iThreshold, bool& ioFirst);
   // (end of block)
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/checker/QORPointDeviation.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
 #include "GeoPlate/src/utilities/GeoGToCConstraint.h"
@@ -43,6 +44,8 @@ constexpr double kPhase3G0Factor = 0.9;
 // Radius bound of the curvature test: 1e10 lengths.
 constexpr double kLargeRadius = 1e10;
 constexpr double kSingularTangent = 1e-6;
+// A PCurve sample farther than this (times the scale) from the stored (u, v) is reported.
+constexpr double kUVCoherence = 1e-6;
 
 QORMathPoint ContactPoint(QORICContact* iContact, double iT) {
   double p[3] = {};
@@ -72,10 +75,16 @@ void ContactD2(QORICContact* iContact, double iT, QORMathPoint& oPoint, QORMathP
   oD2.Duu = AsVector(duu), oD2.Duv = AsVector(duv), oD2.Dvv = AsVector(dvv);
 }
 
-// An angle between normals folded to [0, 90] degrees: the sense of a normal is free.
-double FoldedAngle(const QORMathVector& iA, const QORMathVector& iB) {
-  const double a = iA.AngleTo(iB);
-  return a > 90.0 ? 180.0 - a : a;
+// "  Erreur Transverse file <source> line <n>".
+void TransverseError(const char* iSource, int iLine) {
+  QORHYXOutput::GetOut() << "  Erreur Transverse file " << iSource << " line " << iLine << "\n";
+}
+
+QORTargetFrame AsFrame(const QORMathPlateD1& iD1, const QORMathPlateD2& iD2) {
+  QORTargetFrame frame;
+  frame.Du = iD1.Du, frame.Dv = iD1.Dv;
+  frame.Duu = iD2.Duu, frame.Dvv = iD2.Dvv, frame.Duv = iD2.Duv;
+  return frame;
 }
 }  // namespace
 
@@ -140,6 +149,9 @@ int QORBuildPlateDeformImp::LoadCurve(int iPass, int iOrderMax) {
     QOR_REQUIRE(nullptr != load.fy);
     QOR_REQUIRE(nullptr != load.fz);
   }
+  // From the second pass at level 0, the linear-scalar conditions are converted on the
+  // plate function of the previous pass.
+  if (_level == 0 && _myLinearScalar && iPass > 1) load.conversion.SetPlateFunction(_myGToCSolver);
   int stopped = 0;
   for (int i = 1; i <= _myCurveConstraints.Size() && !stopped; ++i) {
     QORCurveConstraint* c = _myCurveConstraints[i];
@@ -344,7 +356,7 @@ void QORBuildPlateDeformImp::LoadG1(CurveLoad& ioLoad, int j, double iT, const Q
   } else {
     QORMathVector n;
     if (_mySurfInit->EvalNormal(iUV, n) &&
-        FoldedAngle(n, target.Du.Cross(target.Dv)) > ioLoad.tol1F)
+        QORFoldedAngleDegrees(n, target.Du.Cross(target.Dv)) > ioLoad.tol1F)
       _myInitG1Ok = 0;
   }
   if (b1 && (initial.Du.Norm() < ioLoad.tol0S / r || initial.Dv.Norm() < ioLoad.tol0S / r)) {
@@ -404,6 +416,14 @@ void QORBuildPlateDeformImp::RegisterTransverse(CurveLoad& ioLoad, int j, double
   if (_myVerbose && along.Norm() < kSingularTangent && !bound)
     QORHYXOutput::GetOut() << "Attention Contact Singulier !"
                            << "\n";
+  if (_myVerbose > 1) {
+    if (const QORSurParam* sample = c->GetSampleUV(j)) {
+      const double gap =
+          std::hypot(uv.GetX() - sample->GetParamU(), uv.GetY() - sample->GetParamV());
+      if (gap > Tolerance()->GetScaleFactor() * kUVCoherence)
+        QORHYXOutput::GetOut() << "Incoherence 2d = " << gap << "\n";
+    }
+  }
   ioLoad.conversion.AddC0Derivative(duv, tangent, along);
 }
 
@@ -418,7 +438,6 @@ void QORBuildPlateDeformImp::LoadG2(CurveLoad& ioLoad, int, double iT, const QOR
                                     int iLevel) {
   QORCurveConstraint* c = ioLoad.c;
   QORICContact* contact = ioLoad.contact;
-  const double r = Tolerance()->GetScaleFactor();
   const double tol1 = c->GetToleranceG1(iT) * kDegree;
   const double tol2 = c->GetToleranceG2(iT, nullptr);
   double tol2C = 0.0;
@@ -437,12 +456,21 @@ void QORBuildPlateDeformImp::LoadG2(CurveLoad& ioLoad, int, double iT, const QOR
   unsigned char bound = 0;
   contact->GetIsBound(2, &bound);
   const QORMathPoint2D uv(iUV.GetParamU(), iUV.GetParamV());
-  MeasureInitialG2(ioLoad, iT, initial, initial2, target, target2, bound != 0, r, iUV);
+  switch (MeasureInitialG2(ioLoad, iT, initial, initial2, target, target2, bound != 0, tol2C)) {
+    case InitialG2::kG0Only:
+      AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
+      return;
+    case InitialG2::kDropped:
+      if (iWaiting) iWaiting->Release();
+      return;
+    case InitialG2::kTested:
+      break;
+  }
   // A planar boundary asking G2 to inclined planes is not satisfied by the flat surface.
-  if (_IncompatibilityZoneFlag1 || _level >= 2) {
+  if (_IncompatibilityZoneFlag1 || _level >= kFineG0Level) {
     QORMathVector n;
     if (_mySurfInit->EvalNormal(iUV, n) &&
-        FoldedAngle(n, target.Du.Cross(target.Dv)) > ioLoad.tol1F)
+        QORFoldedAngleDegrees(n, target.Du.Cross(target.Dv)) > ioLoad.tol1F)
       _myInitG1Ok = 0;
   }
   if (!iPinpointForm && !ioLoad.secondOrder) {
@@ -489,9 +517,7 @@ void QORBuildPlateDeformImp::LoadG2(CurveLoad& ioLoad, int, double iT, const QOR
       !ppc || !lxyz) {
     if (ppc) ppc->Release();
     if (lxyz) lxyz->Release();
-    if (_myVerbose)
-      QORHYXOutput::GetOut() << "  Erreur Transverse file "
-                             << " line " << __LINE__ << "\n";
+    if (_myVerbose) TransverseError(QOR_HERE);
     AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
     return;
   }
@@ -512,64 +538,80 @@ bool QORBuildPlateDeformImp::TransverseDirection(CurveLoad& ioLoad, double iT,
   return oAcross.Norm() > Tolerance()->GetEpsilon();
 }
 
-void QORBuildPlateDeformImp::MeasureInitialG2(CurveLoad& ioLoad, double iParam,
-                                              const QORMathPlateD1& iS, const QORMathPlateD2& iS2,
-                                              const QORMathPlateD1& iT, const QORMathPlateD2& iT2,
-                                              bool iBound, double iR, const QORSurParam& iUV) {
-  if (_IncompatibilityZoneFlag1) {
-    // Normal curvatures across the boundary.
-    QORMathVector across;
-    if (!TransverseDirection(ioLoad, iParam, iT, across)) return;
-    double kt = 0.0, ki = 0.0;
-    if (QORGeoPlateUtilities::ComputeNormalCurvature(Tolerance(), iT.Du, iT.Dv, iT2.Duu, iT2.Duv,
-                                                     iT2.Dvv, across, kt) ||
-        QORGeoPlateUtilities::ComputeNormalCurvature(Tolerance(), iS.Du, iS.Dv, iS2.Duu, iS2.Duv,
-                                                     iS2.Dvv, across, ki)) {
-      if (_myVerbose)
-        QORHYXOutput::GetOut() << " Error AnaObj.ProjectVector( DirTrans , X, Y) "
-                               << "\n";
-      return;
-    }
-    QORMathVector ns, nt = iT.Du.Cross(iT.Dv);
-    if (_mySurfInit->EvalNormal(iUV, ns) && ns.Dot(nt) < 0.0) ki = -ki;
-    double e = std::fabs(ki - kt);
-    double reference = 0.0;
-    if (!_IncompatibilityZoneFlag2) {
-      const double k0 = ioLoad.k0;
-      const bool smallI = std::fabs(ki) < k0, smallT = std::fabs(kt) < k0;
-      if (smallI && smallT)
-        e = 0.0;
-      else if (smallI)
-        e = std::fabs(kt - std::copysign(k0, kt));
-      else if (smallT)
-        e = std::fabs(ki - std::copysign(k0, ki));
-      reference = std::max(std::fabs(kt), k0) * _myIncompatibilityOption;
-    } else {
-      ioLoad.contact->GetToleranceG2(0.0, &reference);
-    }
-    if (e > reference * _myToleranceFactor) _myInitG2Ok = 0;
-    return;
-  }
+QORBuildPlateDeformImp::InitialG2 QORBuildPlateDeformImp::MeasureInitialG2(
+    CurveLoad& ioLoad, double iT, const QORMathPlateD1& iS, const QORMathPlateD2& iS2,
+    const QORMathPlateD1& iTarget, const QORMathPlateD2& iTarget2, bool iBound, double iTol2C) {
+  if (_IncompatibilityZoneFlag1)
+    return MeasureInitialG2Across(ioLoad, iT, AsFrame(iTarget, iTarget2), iTol2C);
   double e = 0.0;
   if (iBound) {
-    const double dk = GaussianCurvature(iT.Du, iT.Dv, iT2.Duu, iT2.Duv, iT2.Dvv) -
-                      GaussianCurvature(iS.Du, iS.Dv, iS2.Duu, iS2.Duv, iS2.Dvv);
-    const double dh = std::fabs(std::fabs(MeanCurvature(iT.Du, iT.Dv, iT2.Duu, iT2.Duv, iT2.Dvv)) -
-                                std::fabs(MeanCurvature(iS.Du, iS.Dv, iS2.Duu, iS2.Duv, iS2.Dvv)));
-    e = std::max(std::sqrt(std::fabs(dk)), dh);
+    const auto curvatures = [](const QORMathPlateD1& d1, const QORMathPlateD2& d2) {
+      return std::pair(MeanCurvature(d1.Du, d1.Dv, d2.Duu, d2.Duv, d2.Dvv),
+                       GaussianCurvature(d1.Du, d1.Dv, d2.Duu, d2.Duv, d2.Dvv));
+    };
+    const auto [hc, kc] = curvatures(iTarget, iTarget2);
+    const auto [hs, ks] = curvatures(iS, iS2);
+    e = QORMeanGaussianDeviation(hc, kc, hs, ks, true);
   } else {
-    e = std::max(
-        {(iT2.Duu - iS2.Duu).Norm(), (iT2.Duv - iS2.Duv).Norm(), (iT2.Dvv - iS2.Dvv).Norm()});
+    e = std::max({(iTarget2.Duu - iS2.Duu).Norm(), (iTarget2.Duv - iS2.Duv).Norm(),
+                  (iTarget2.Dvv - iS2.Dvv).Norm()});
   }
-  if (_level < 2) {
-    const double d1 = ioLoad.tol0S / iR, d2 = ioLoad.tol0S / (iR * iR);
-    if ((iT.Du - iS.Du).Norm() > d1 || (iT.Dv - iS.Dv).Norm() > d1 ||
-        (iT2.Duu - iS2.Duu).Norm() > d2 || (iT2.Duv - iS2.Duv).Norm() > d2 ||
-        (iT2.Dvv - iS2.Dvv).Norm() > d2)
+  if (_level < kFineG0Level) {
+    const double r = Tolerance()->GetScaleFactor();
+    const double d1 = ioLoad.tol0S / r, d2 = ioLoad.tol0S / (r * r);
+    if ((iTarget.Du - iS.Du).Norm() > d1 || (iTarget.Dv - iS.Dv).Norm() > d1 ||
+        (iTarget2.Duu - iS2.Duu).Norm() > d2 || (iTarget2.Duv - iS2.Duv).Norm() > d2 ||
+        (iTarget2.Dvv - iS2.Dvv).Norm() > d2)
       _myInitG2Ok = 0;
   } else if (e > ioLoad.tol2F) {
     _myInitG2Ok = 0;
   }
+  return InitialG2::kTested;
+}
+
+// The normal curvatures across the boundary, at the (u, v) of the location's PCurve that
+// matches t: the target's from its derivatives, the surface's from its local analysis.
+// Below the floor k0 a curvature counts as flat and the reference is relative, unless the
+// second incompatibility option asks the contact's own G2 tolerance.
+QORBuildPlateDeformImp::InitialG2 QORBuildPlateDeformImp::MeasureInitialG2Across(
+    CurveLoad& ioLoad, double iT, const QORTargetFrame& iTarget, double iTol2C) {
+  QORCurveConstraint* c = ioLoad.c;
+  QORPCurve* pcurve = nullptr;
+  QORCrvLimits limits;
+  if (c->GetLocation()) c->GetLocation()->GetPCurve(&pcurve, &limits);
+  if (!pcurve) {
+    TransverseError(QOR_HERE);
+    return InitialG2::kG0Only;
+  }
+  const double s = mapx(1, PositionOf(c), iT, c->IsSameSense(), 0);
+  QORMathPoint2D uv;
+  pcurve->EvalUVAt(s, 0, uv, nullptr, nullptr);
+  QORMathVector n = iTarget.Normal();
+  if (n.Norm() > Tolerance()->GetEpsilon()) n = n * (1.0 / n.Norm());
+  const QORMathVector across = n.Cross(pcurve->EvalFirstDeriv(s));
+  const QORPointDeviation at(*_mySurfInit, QORSurParam(uv.GetX(), uv.GetY()));
+  QORTransverseRule rule;
+  rule.relative = !_IncompatibilityZoneFlag2;
+  rule.floor = ioLoad.k0;
+  rule.relativeTolerance = _myIncompatibilityOption;
+  const QORTransverseDeviation g2 = at.G2Across(Tolerance(), iTarget, n, across, rule);
+  switch (g2.status) {
+    case QORTransverseDeviation::Status::kTargetFailed:
+      if (_myVerbose)
+        QORHYXOutput::GetOut() << " Error AnaObj.ProjectVector( DirTrans , X, Y) "
+                               << "\n";
+      return InitialG2::kDropped;
+    case QORTransverseDeviation::Status::kProjectionFailed:
+      if (_myVerbose)
+        QORHYXOutput::GetOut() << " Error AnaS.ProjectVector( DirTrans , X, Y) "
+                               << "\n";
+      return InitialG2::kDropped;
+    case QORTransverseDeviation::Status::kMeasured:
+      break;
+  }
+  const double reference = rule.relative ? g2.reference : iTol2C;
+  if (g2.deviation > reference * _myToleranceFactor) _myInitG2Ok = 0;
+  return InitialG2::kTested;
 }
 
 // ---- points and clouds
@@ -697,7 +739,9 @@ int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, in
       if (g1 && !g2 && _myMaxOrder >= 1) {
         double tol1 = 0.0;
         contact->GetToleranceG1(k, &tol1);
-        tol1 = PhaseG1Tolerance(tol1 * kDegree);
+        tol1 *= kDegree;
+        // Unlike a curve's, a point's tolerance is kept at level 0 whatever the phase.
+        if (_level > 0) tol1 = PhaseG1Tolerance(tol1);
         contact->D1(k, &tp, &target.Du, &target.Dv);
         if (second)
           second->D1(k, &tp, &initial.Du, &initial.Dv);
@@ -826,7 +870,8 @@ int QORBuildPlateDeformImp::LoadPoints(int, unsigned char iKeep, int) {
         contact->D1(k, &tp, &target.Du, &target.Dv);
         _mySurfInit->EvalFirstDeriv(uv, initial.Du, initial.Dv);
         QORMathVector n;
-        if (_mySurfInit->EvalNormal(uv, n) && FoldedAngle(n, target.Du.Cross(target.Dv)) > tol1)
+        if (_mySurfInit->EvalNormal(uv, n) &&
+            QORFoldedAngleDegrees(n, target.Du.Cross(target.Dv)) > tol1)
           _myInitG1Ok = 0;
         if (!_mySurfInitIsGive) {
           QORIMathPlateLScalarCArray* lsc =

@@ -155,7 +155,8 @@ void QORBuildPlateDeformImp::SetChainingEndTest(unsigned char iOn) {
 
 void QORBuildPlateDeformImp::SetFineG0Threshold(unsigned char iOn) {
   _FineG0Threshold = iOn;
-  if (_myChecker && iOn) _myChecker->SetFineG0Threshold();
+  // The checker's fine threshold can only be switched on, whatever the flag says.
+  if (_myChecker) _myChecker->SetFineG0Threshold();
 }
 
 void QORBuildPlateDeformImp::SetProgressiveLoad(bool iOn, int iNbLevel, unsigned char iOption) {

@@ -1,4 +1,6 @@
 // What callers read after a run, and the records the checker writes.
+#include <algorithm>
+
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
@@ -9,6 +11,9 @@
 #include "QORSurfGeoErrorMessg.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPlane.h"
+#include "math/QORMathSetOfPoints.h"
+#include "math/QORTolerance.h"
+#include "system/QORError.h"
 #include "system/QORStatus.h"
 
 namespace {
@@ -244,9 +249,35 @@ QORSurface* QORBuildPlateDeformImp::GetSurface() {
   return _mySurfInit;
 }
 
+// The plane surface handed out spans the samples of the initial plane, widened by a tenth;
+// without samples it spans the unit square of the plane's frame.
+QORSurLimits QORBuildPlateDeformImp::InitialPlaneLimits() const {
+  constexpr double kWidening = 0.1;
+  if (!_myPlanePoints || _myPlanePoints->GetNumberOfPoints() == 0)
+    return QORSurLimits(QORUVBox{-1.0, 1.0, -1.0, 1.0});
+  QORUVBox box;
+  for (int i = 0; i < _myPlanePoints->GetNumberOfPoints(); ++i) {
+    double u = 0.0, v = 0.0;
+    _myInitialPlane.Projection(_myPlanePoints->GetPoint(i), u, v);
+    box.Add(u, v);
+  }
+  const double margin =
+      std::max(kWidening * std::max(box.Width(), box.Height()), Tolerance()->GetResolution());
+  return QORSurLimits(
+      QORUVBox{box.uMin - margin, box.uMax + margin, box.vMin - margin, box.vMax + margin});
+}
+
 void QORBuildPlateDeformImp::GetInitialPlane(QORPlane*& oPlane, double& oAnglePoints,
                                              double& oAngleNormals) {
-  if (_Factory) oPlane = _Factory->CreatePlane(_myInitialPlane, QORSurLimits());
+  if (_Factory) {
+    oPlane = nullptr;
+    try {
+      oPlane = _Factory->CreatePlane(_myInitialPlane, InitialPlaneLimits());
+    } catch (QORError& error) {
+      // A plane never computed has no frame: nothing to hand out.
+      error.Flush();
+    }
+  }
   oAnglePoints = _myAnglePoints;
   oAngleNormals = _myAngleNormals;
 }

@@ -146,9 +146,8 @@ int QORBuildPlateDeformImp::TakePlaneAsResult() {
     _mySupportPlane = static_cast<QORPlane*>(_mySurfInit)->GetMathPlane();
     UpdateInitialPlane(_myPlanePoints, _myPlaneRatio, 1);
   }
-  if (_myVerbose)
-    QORHYXOutput::GetOut() << "la surface resultat est le plan d'init "
-                           << "\n";
+  QORHYXOutput::GetOut() << "la surface resultat est le plan d'init "
+                         << "\n";
   for (QORCurveConstraint* c : _myCurveConstraints) {
     if (!c) return staticErrorPtrNULL(QOR_HERE, kFailure);
     if (!c->GetLocation()) return staticErrorPtrNULL(QOR_HERE, kFailure);

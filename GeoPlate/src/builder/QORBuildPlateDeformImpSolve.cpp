@@ -23,6 +23,7 @@
 #include "math/QORMathSetOfPoints.h"
 #include "math/QORMathTransformation.h"
 #include "math/QORTolerance.h"
+#include "nurbs/QORKnotVector.h"
 #include "nurbs/QORMathNurbsBipar.h"
 #include "operators/QORMapX.h"
 #include "system/QORHYXOutput.h"
@@ -56,6 +57,13 @@ int QORBuildPlateDeformImp::GetFECodeLevel() const {
 
 QORMathPlateFE* QORBuildPlateDeformImp::CreatePlateFESolver(int iDegreeU, int iDegreeV,
                                                             int iEnergyOrder) {
+  // The solver's result is a NURBS of these degrees: beyond what a NURBS carries it cannot
+  // be made.
+  const auto carried = [](int iDegree) {
+    return iDegree >= 1 && iDegree <= QORKnotVector::kMaxDegree;
+  };
+  if (!carried(iDegreeU) || !carried(iDegreeV))
+    return staticErrorPtrNULL(QOR_HERE, kFailure), nullptr;
   QORMathPlateFE* solver = QORFillingDebugOptions::HigherExponent == 1
                                ? CreatePlateFENonLin(iDegreeU, iDegreeV, iEnergyOrder)
                                : CreatePlateFE(iDegreeU, iDegreeV, iEnergyOrder);

@@ -1,5 +1,6 @@
 #pragma once
 // Small geometric reads shared by the builder's projection and initial-surface files.
+#include "GeoPlate/src/checker/QORPointDeviation.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "QORCContactLocation.h"
 #include "QORICContact.h"
@@ -23,8 +24,7 @@ inline QORMathVector TangentAt(QORICContact& iContact, double t) {
 
 /// The angle of two directions whose sense does not matter, in degrees, in 0 to 90.
 inline double FoldedAngle(const QORMathVector& a, const QORMathVector& b) {
-  const double angle = a.AngleTo(b);
-  return angle > 90.0 ? 180.0 - angle : angle;
+  return QORFoldedAngleDegrees(a, b);
 }
 
 /// Whether the constraint's location lies on a support.
