@@ -118,9 +118,9 @@ void QORBuildPlateDeformImp::ComputeNbPointsPerConstraint(int iMinPerConstraint,
     QORCurveConstraint* constraint = _myCurveConstraints[i];
     if (!constraint || constraint->IsIgnored() || !constraint->GetContact()) continue;
     int order = -1;
-    for (short k = 0; k <= (iWithG2 ? 2 : 1); ++k) {
+    for (int k = 0; k <= (iWithG2 ? 2 : 1); ++k) {
       unsigned char available = 0;
-      IsContactOrderAvailable(constraint->GetContact(), k, &available);
+      IsContactOrderAvailable(constraint->GetContact(), static_cast<short>(k), &available);
       if (available) order = k;
     }
     const double weight = order == 0   ? kWeightG0

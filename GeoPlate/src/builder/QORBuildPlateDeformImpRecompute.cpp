@@ -34,9 +34,7 @@
 
 namespace {
 using qorinitsurf::FoldedAngle;
-using qorinitsurf::LocationIsBound;
 using qorinitsurf::PointAt;
-using qorinitsurf::TangentAt;
 constexpr int kReady = 1, kFailed = 0, kLimited = -100;
 constexpr double kNotMeasured = 1e123;
 constexpr double kDegree = std::numbers::pi / 180.0;

@@ -36,7 +36,8 @@ Spans FirstSpans(int iMaxSpans, const QORSurface& iSupport, int iKnotMode) {
   const QORKnotVector* knotsV = iSupport.GetKnotVectorV();
   if (iKnotMode != 0 && knotsU && knotsV) {
     const int aU = knotsU->GetNumberOfArcs(), aV = knotsV->GetNumberOfArcs();
-    int m = static_cast<int>(std::floor(std::sqrt(static_cast<double>(iMaxSpans / (aU * aV)))));
+    const int spansPerArc = iMaxSpans / (aU * aV);  // a whole quotient
+    int m = static_cast<int>(std::floor(std::sqrt(static_cast<double>(spansPerArc))));
     m = std::max(m, iKnotMode == 2 ? kMinSpansPerArcMode2 : 1);
     spans = {m * aU, m * aV};
   }
@@ -95,8 +96,8 @@ bool Cut(std::unique_ptr<QORDmxNurbsBipar>& ioForm, double iValue, int iDirectio
   auto& kept = pieces[iKeepAbove ? 1 : 0];
   auto* form = dynamic_cast<QORDmxNurbsBipar*>(kept.get());
   if (!form) return false;
-  kept.release();
   ioForm.reset(form);
+  static_cast<void>(kept.release());  // now held by ioForm
   return true;
 }
 

@@ -545,8 +545,9 @@ void QORMathPlateFEBasic::TryWeightedDirections(WeightedRefineState& ioS, Pass& 
   if (ioS.r != kInterrupted && u.inserted && v.inserted && u.spans != 0 && v.spans != 0) {
     const int np = std::max(1, ioPass.patches);
     const double eq = std::max(kEpsG, ioS.eq), ee = std::max(kEpsG, ioS.ee);
-    ChooseCutDirections(1 - u.eq / eq, u.ee / ee, 1 - v.eq / eq, v.ee / ee, u.spans / np,
-                        v.spans / np, oKeepU, oKeepV);
+    const int spansPerPatchU = u.spans / np, spansPerPatchV = v.spans / np;  // whole quotients
+    ChooseCutDirections(1 - u.eq / eq, u.ee / ee, 1 - v.eq / eq, v.ee / ee, spansPerPatchU,
+                        spansPerPatchV, oKeepU, oKeepV);
   }
 }
 
