@@ -2,7 +2,10 @@
 #include "QORMorvaneExport.h"
 
 /// The filling's debug switches: process-wide values, read from the environment when the
-/// library is loaded (only when debugging is available) and changed through the setters.
+/// library is loaded and changed through the setters. The load reads them in the order
+/// of the table; when debugging is not available each is 0 (HYXReplay null) and the
+/// environment is not read; otherwise an integer switch takes its variable's integer
+/// value (0 when unset) and HYXReplay its text.
 /// Readers take the current value when they need it, so a setter acts on the runs that
 /// start after it. Nothing is locked.
 ///
@@ -47,10 +50,4 @@ class QOR_MORVANE_API QORFillingDebugOptions {
   static void SetImposedCutting(int iValue);
   /// Sets _WithInteriorTol to 1, whatever the argument; nothing sets it back to 0.
   static void SetWithInteriorTol(unsigned char iValue);
-
-  /// The load-time reads, in this order: PlateMode, CombMode, CleanCurve, HYXReplay,
-  /// HigherExponent, CompareEnergy. When debugging is not available each switch is set
-  /// to 0 (HYXReplay to null) and the environment is not read; otherwise each integer
-  /// switch takes its variable's integer value (0 when unset) and HYXReplay its text.
-  static void ReadEnvironment();
 };

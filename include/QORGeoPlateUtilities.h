@@ -31,7 +31,7 @@ struct QOR_MORVANE_API QORCurvePointFunction {
 
 /// Stateless measures of curves and surfaces, and operations on pinpoint arrays. A null
 /// tolerance means the kernel's default.
-class QOR_MORVANE_API QORGeoPlateUtilities {
+class QORGeoPlateUtilities {
  public:
   /// The central difference (P(t + h) − P(t − h)) / 2h, h = |end − start| × 1e-6 × scale.
   /// @return 0; 1 for a null curve.

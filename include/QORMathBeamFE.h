@@ -2,6 +2,7 @@
 
 #include "PlateFE/src/engine/QORPlateFEBasicFunction.h"
 #include "QORMorvaneExport.h"
+#include "binding/QORIJYXSurfacicGeoOpeItfBldr.h"
 
 class QORBaseUnknown;
 class QORGeoFactory;
@@ -60,6 +61,5 @@ class QOR_MORVANE_API QORMathBeamFE : public QORPlateFEBasicFunction {
   virtual int SetInitCurve(const QORMathNurbsMultiForm* iDelta) = 0;
 };
 
-/// A new beam solver of degree iDegree and energy order iEnergyOrder, owned by the caller;
-/// null on failure.
-QOR_MORVANE_API QORMathBeamFE* CreateBeamFE(int iDegree, int iEnergyOrder);
+// CreateBeamFE, the kernel's creator of beam solvers, makes them through this library's
+// interface builder.

@@ -19,8 +19,12 @@ class QOR_MORVANE_API QORSurfacicGeoFactory final : public QORExtHYXReplay {
   /// Appends "QORPowerCurveSmooth" (once per call). @return 0.
   long GetAvailableOperators(QORListValQORString& ioNames) override;
 
-  const char* IsA() const override { return "QORSurfacicGeoFactory"; }
-  unsigned char IsAKindOf(const char* iClassName) const override;
+  /// The class's meta-object (over QORExtHYXReplay's, late type "QORNull"), retrieved on
+  /// first use; IsA and IsAKindOf answer from it.
+  static const QORMetaObject& MetaObject();
+  /// The class's identifier in the dictionary.
+  static const char* ClassId() { return MetaObject().GetClassId(); }
+  const QORMetaObject* GetMetaObject() const override { return &MetaObject(); }
 
  private:
   ~QORSurfacicGeoFactory() override;
@@ -40,8 +44,11 @@ class QOR_MORVANE_API QORSurfacicGeoFactoryCreate : public QORBaseUnknown {
   /// A new component, null when it cannot be allocated.
   static QORBaseUnknown* CreateItself();
 
-  const char* IsA() const override { return "QORSurfacicGeoFactoryCreate"; }
-  unsigned char IsAKindOf(const char* iClassName) const override;
+  /// The component's meta-object (late type "QORSurfacicGeoFactory"), retrieved on first
+  /// use; the registration at load, IsA and IsAKindOf share it.
+  static const QORMetaObject& MetaObject();
+  static const char* ClassId() { return MetaObject().GetClassId(); }
+  const QORMetaObject* GetMetaObject() const override { return &MetaObject(); }
 
  protected:
   ~QORSurfacicGeoFactoryCreate() override;

@@ -28,10 +28,10 @@ class QORMathPlateFunction;
 class QOR_KERNEL_API QORMathPlateSolver {
  public:
   QORMathPlateSolver();
-  virtual ~QORMathPlateSolver();
   QORMathPlateSolver(const QORMathPlateSolver&) = delete;
   QORMathPlateSolver& operator=(const QORMathPlateSolver&) = delete;
 
+  // The three loads come first among the virtual operations, in this order.
   /// Loads the linear-scalar constraints of the array (each row one condition on the three
   /// coordinates together); null ignored.
   virtual void AddLinearScalarArray(QORIMathPlateLScalarCArray* iArray);
@@ -40,6 +40,8 @@ class QOR_KERNEL_API QORMathPlateSolver {
   virtual void AddLinearXYZArray(QORIMathPlateLXYZCArray* iArray);
   /// Loads the pinpoints of the array (each one vector condition); null ignored.
   virtual void AddPinpointArray(QORIMathPlatePPCArray* iArray);
+
+  virtual ~QORMathPlateSolver();
 
   /// Solves for everything loaded since the last reset, with the plate degree iDegree
   /// (2 to 8) and the anisotropy iAnisotropy (> 0). The previous solution is dropped first.

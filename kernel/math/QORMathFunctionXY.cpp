@@ -18,6 +18,20 @@ void QORMathFunctionXY::EvalAllThirdDerivs(const double& iX, const double& iY, d
   oVVV = EvalThirdDerivY3(iX, iY);
 }
 
+QORMathFunctionXY::Evaluator QORMathFunctionXY::EvaluatorOf(int iI, int iJ) {
+  // Row: the order in X; column: the order in Y.
+  static constexpr Evaluator kByOrders[4][4] = {
+      {&QORMathFunctionXY::Eval, &QORMathFunctionXY::EvalFirstDerivY,
+       &QORMathFunctionXY::EvalSecondDerivY2, &QORMathFunctionXY::EvalThirdDerivY3},
+      {&QORMathFunctionXY::EvalFirstDerivX, &QORMathFunctionXY::EvalSecondDerivXY,
+       &QORMathFunctionXY::EvalThirdDerivXY2, nullptr},
+      {&QORMathFunctionXY::EvalSecondDerivX2, &QORMathFunctionXY::EvalThirdDerivX2Y, nullptr,
+       nullptr},
+      {&QORMathFunctionXY::EvalThirdDerivX3, nullptr, nullptr, nullptr}};
+  if (iI < 0 || iJ < 0 || iI > 3 || iJ > 3) return nullptr;
+  return kByOrders[iI][iJ];
+}
+
 void QORMathFunctionXY::Eval(const double& iX, const double& iY, int iOption,
                              double* oValues) const {
   oValues[0] = Eval(iX, iY);

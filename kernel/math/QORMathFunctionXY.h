@@ -21,6 +21,12 @@ class QOR_KERNEL_API QORMathFunctionXY {
   virtual void EvalAllThirdDerivs(const double& iX, const double& iY, double& oUUU, double& oUUV,
                                   double& oUVV, double& oVVV) const;
 
+  /// One of the ten evaluators above.
+  using Evaluator = double (QORMathFunctionXY::*)(const double&, const double&) const;
+  /// The evaluator of the derivative of orders iI in X and iJ in Y (Eval for (0, 0)), for
+  /// iI, iJ ≥ 0 and iI + iJ ≤ 3; null for any other orders.
+  static Evaluator EvaluatorOf(int iI, int iJ);
+
   /// How many derivatives come with the value in Eval(x, y, option, values).
   enum EvalOption : int {
     kValue = 0,       ///< f

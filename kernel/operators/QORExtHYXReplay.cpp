@@ -23,9 +23,11 @@ long QORExtHYXReplay::GetAvailableOperators(QORListValQORString&) {
   return 0;
 }
 
-unsigned char QORExtHYXReplay::IsAKindOf(const char* iClassName) const {
-  if (iClassName && std::strcmp(iClassName, "QORExtHYXReplay") == 0) return 1;
-  return QORBaseUnknown::IsAKindOf(iClassName);
+const QORMetaObject& QORExtHYXReplay::MetaObject() {
+  static const QORMetaObject& meta =
+      fct_RetrieveMetaObject("QORExtHYXReplay", QORClassKind::Class, nullptr, "QORExtHYXReplay",
+                             "Kernel", sizeof(QORExtHYXReplay));
+  return meta;
 }
 
 void QORExtHYXReplay::StreamConfig(QORHYXStream& ioStream,

@@ -2,6 +2,7 @@
 #include "system/QORBaseUnknown.h"
 #include "system/QORExport.h"
 #include "system/QORList.h"
+#include "system/QORMetaObject.h"
 
 class QORHYXStream;
 class QORSoftwareConfiguration;
@@ -23,8 +24,9 @@ class QOR_KERNEL_API QORExtHYXReplay : public QORBaseUnknown {
   /// @return 0.
   virtual long GetAvailableOperators(QORListValQORString& ioNames);
 
-  const char* IsA() const override { return "QORExtHYXReplay"; }
-  unsigned char IsAKindOf(const char* iClassName) const override;
+  /// The meta-object of the replay-factory base, over which factories build theirs.
+  static const QORMetaObject& MetaObject();
+  const QORMetaObject* GetMetaObject() const override { return &MetaObject(); }
 
   /// Writes the configuration's level, that the replayed run be gated as the recorded
   /// one was; a null configuration writes the process-wide level.

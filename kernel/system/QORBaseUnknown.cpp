@@ -1,6 +1,6 @@
 #include "system/QORBaseUnknown.h"
 
-#include <cstring>
+#include "system/QORMetaObject.h"
 
 QORBaseUnknown::~QORBaseUnknown() = default;
 
@@ -10,9 +10,17 @@ unsigned long QORBaseUnknown::Release() noexcept {
   return count;
 }
 
-long QORBaseUnknown::QueryInterface(const _GUID&, void** oObject) {
-  if (oObject) *oObject = nullptr;
-  return kQueryNoInterface;
+long QORBaseUnknown::QueryInterface(const _GUID& iIID, void** oObject) {
+  if (!oObject) return kQueryNoInterface;
+  // An interface of a counted class is a base along its single chain: the object itself.
+  const QORMetaObject* meta = GetMetaObject();
+  if (!meta || !meta->Implements(iIID)) {
+    *oObject = nullptr;
+    return kQueryNoInterface;
+  }
+  AddRef();
+  *oObject = this;
+  return kQueryOk;
 }
 
 const QORMetaObject* QORBaseUnknown::GetMetaObject() const {
@@ -20,9 +28,11 @@ const QORMetaObject* QORBaseUnknown::GetMetaObject() const {
 }
 
 const char* QORBaseUnknown::IsA() const {
-  return "QORBaseUnknown";
+  const QORMetaObject* meta = GetMetaObject();
+  return meta ? meta->GetName() : "QORBaseUnknown";
 }
 
 unsigned char QORBaseUnknown::IsAKindOf(const char* iClassName) const {
-  return iClassName && std::strcmp(iClassName, "QORBaseUnknown") == 0 ? 1 : 0;
+  const QORMetaObject* meta = GetMetaObject();
+  return (meta ? *meta : QORMetaObject::BaseUnknown()).IsAKindOf(iClassName);
 }

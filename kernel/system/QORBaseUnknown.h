@@ -36,14 +36,16 @@ class QOR_KERNEL_API QORBaseUnknown {
   unsigned long Release() noexcept;
   unsigned long GetRefCount() const noexcept { return _RefCount; }
 
-  /// Gives, with a new reference, the interface iIID of this object.
-  /// @return kQueryOk, or kQueryNoInterface with *oObject null.
+  /// Gives, with a new reference, the interface iIID of this object: the object itself
+  /// when its meta-object's chain holds that interface.
+  /// @return kQueryOk, or kQueryNoInterface with *oObject null (nothing for a null oObject).
   virtual long QueryInterface(const _GUID& iIID, void** oObject);
   /// The class's meta-object; null for a class that is not registered.
   virtual const QORMetaObject* GetMetaObject() const;
-  /// The class name.
+  /// The class name; by default its meta-object's.
   virtual const char* IsA() const;
-  /// 1 when the object is of the class iClassName or derives from it, else 0.
+  /// 1 when the object is of the class iClassName or derives from it, else 0; by default
+  /// its meta-object's answer.
   virtual unsigned char IsAKindOf(const char* iClassName) const;
 
  protected:

@@ -30,7 +30,7 @@ constexpr double kTolG2 = 0.05;
 constexpr double kRadius = 100.0;
 constexpr double kHalfAngle = M_PI / 6.0;
 // Boundary samples per side of the oracle, each projected on the fill by a search.
-constexpr int kSamplesPerSide = 60;
+constexpr int kSamplesPerSide = 200;
 
 /// A builder of the factory, removed with its configuration.
 struct Builder {
@@ -105,13 +105,18 @@ TEST_P(AnalyticCap, MeetsTheSphere) {
   } else {
     EXPECT_NE(dynamic_cast<QORNurbsSurface*>(fill), nullptr);
   }
+  // The builder's own deviations, then samples against the sphere's formula.
+  EXPECT_LE(b.plate->GetG0MaxDeviation(), kTolG0);
   const qorfill::Gaps gaps = qorfill::SampleBoundary(*fill, hole, kSamplesPerSide);
   EXPECT_LE(gaps.distance, 2.0 * kTolG0);
   if (GetParam().order >= 1) {
+    EXPECT_LE(b.plate->GetG1MaxDeviation(), kTolG1);
     EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1);
   }
   EXPECT_TRUE(qorfill::KeepsItsSide(*fill));
   if (GetParam().order >= 2) {
+    EXPECT_LE(b.plate->GetG2MaxDeviation(), kTolG2);
+    EXPECT_LE(gaps.curvature, 2.0 * kTolG2);
     // The constraints' G2 tolerance exceeds the sphere's curvature 1/R itself (a plane
     // would pass it): the fill must meet a tenth of that curvature.
     EXPECT_LE(CurvatureGap(*fill, hole), 0.1 / kRadius);
@@ -121,6 +126,30 @@ TEST_P(AnalyticCap, MeetsTheSphere) {
 INSTANTIATE_TEST_SUITE_P(Modes, AnalyticCap,
                          testing::Values(CapCase{0, 0}, CapCase{0, 1}, CapCase{0, 2}, CapCase{1, 0},
                                          CapCase{1, 1}));
+
+// The inside is fair: over the hole (the square of half-side r/√2 in the sphere's
+// parameters), the G2 plate stays within 0.5 % of the radius from its sphere, each point
+// of the sphere measured against its foot on the fill. Disabled: the plate bulges by
+// 0.66 % of the radius at the centre, while the G1 plate keeps within 0.011 %.
+TEST(AnalyticModes, DISABLED_TheG2CapStaysOnItsSphere) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, kRadius, 4, kHalfAngle);
+  Builder b(factory);
+  b.plate->SetPlateMode(0);
+  AddSides(*b.plate, hole, 2);
+  ASSERT_EQ(b.plate->Run(), 0);
+  QORSurface* fill = b.plate->GetSurface();
+  ASSERT_NE(fill, nullptr);
+  const double half = kHalfAngle / std::sqrt(2.0);
+  double worst = 0.0;
+  for (int i = 0; i <= 20; ++i)
+    for (int j = 0; j <= 20; ++j) {
+      const QORMathPoint p =
+          hole.neighbour->EvalPoint({-half + half * i / 10.0, -half + half * j / 10.0});
+      worst = std::max(worst, fill->EvalPoint(qorfill::Foot(*fill, p)).DistanceTo(p));
+    }
+  EXPECT_LE(worst, 0.005 * kRadius);
+}
 
 // The approximation of mode 1 stays within the tolerance of the plate it approximates.
 TEST(AnalyticModes, TheApproximationLiesOnThePlate) {

@@ -26,8 +26,8 @@ struct Arrays {
   QORHolder<QORIMathPlatePPCArray> linearPins, scalarPins;
 };
 
-// Values at 30 points; derivatives up to the order the degree holds at 8 more; 4 linear-XYZ
-// rows on 3 pinpoints; 4 linear-scalar rows (a tangent-plane condition) on 2 pinpoints.
+// Values at 30 points; derivatives up to the order the degree holds at 8 more; 3 linear-XYZ
+// rows on 3 pinpoints; 2 linear-scalar rows on 2 pinpoints.
 Arrays MakeArrays(int degree) {
   Arrays s;
   std::vector<QORMathPlatePinpointConstraint> values, derivatives;
@@ -46,14 +46,15 @@ Arrays MakeArrays(int degree) {
   const double lambda2[3] = {0.0, 1.0, 1.0};
   s.linears->AddConstraint(s.linearPins.get(), QORMathMxNMatrix(1, 3, lambda2));
 
-  if (top > 0) {
-    s.scalarPins = Pins({PinOf(Spread(45), 1, 0), PinOf(Spread(45), 0, 1)});
-    s.scalars = QORHolder<QORIMathPlateLScalarCArray>::Adopt(CreateLScalarCArray());
-    QORMathGridOfPoints gammas(2, 2);
-    gammas.SetPoint({0.3, -0.4, 0.8}, 0, 0);  // n · Du on the first row, n · Dv on the second
-    gammas.SetPoint({0.3, -0.4, 0.8}, 1, 1);
-    s.scalars->AddConstraint(s.scalarPins.get(), gammas);
-  }
+  // A tangent-plane condition where the degree holds slopes, a condition on the height
+  // along n at two points otherwise.
+  s.scalarPins = top > 0 ? Pins({PinOf(Spread(45), 1, 0), PinOf(Spread(45), 0, 1)})
+                         : Pins({PinOf(Spread(45), 0, 0), PinOf(Spread(46), 0, 0)});
+  s.scalars = QORHolder<QORIMathPlateLScalarCArray>::Adopt(CreateLScalarCArray());
+  QORMathGridOfPoints gammas(2, 2);
+  gammas.SetPoint({0.3, -0.4, 0.8}, 0, 0);  // n · ∂D on the first row's pinpoint,
+  gammas.SetPoint({0.3, -0.4, 0.8}, 1, 1);  // on the second's
+  s.scalars->AddConstraint(s.scalarPins.get(), gammas);
   return s;
 }
 

@@ -13,8 +13,8 @@
 #include "QORFillingIncompatibility.h"
 #include "QORIPContact.h"
 #include "QORIPowerCldPolygon.h"
-#include "QORPContactLocation.h"
 #include "QORMathPlateFE.h"
+#include "QORPContactLocation.h"
 #include "engines/QORMathPlateSolver.h"
 #include "math/QORMathGrid.h"
 

@@ -54,6 +54,23 @@ TEST(FunctionXY, OptionEvaluationAndClassQueries) {
   EXPECT_EQ(g.IsAKindOf("QORMathFunctionXY"), 1);
 }
 
+// The evaluator of each pair of orders is the one of that derivative, and none above the
+// third order.
+TEST(FunctionXY, EvaluatorOfOrdersIsTheEvaluatorOfThatDerivative) {
+  const SeparableXY f({{1.0, F::Power(3), F::Power(2)}, {1.0, F::Sin(), F::Power(0)}});
+  const double u = 0.7, v = -1.3;
+  for (int i = -1; i <= 4; ++i)
+    for (int j = -1; j <= 4; ++j) {
+      const QORMathFunctionXY::Evaluator e = QORMathFunctionXY::EvaluatorOf(i, j);
+      if (i < 0 || j < 0 || i + j > 3) {
+        EXPECT_EQ(e, nullptr) << i << j;
+        continue;
+      }
+      ASSERT_NE(e, nullptr) << i << j;
+      EXPECT_DOUBLE_EQ((f.*e)(u, v), f.D(i, j, u, v)) << i << j;
+    }
+}
+
 TEST(BasisFunctionXY, DifferencesMatchTheDerivatives) {
   // exp(u/2) sin(2v) + u³ v: smooth, no derivative vanishes at the points used.
   const SeparableXY exact({{1.0, F::Power(3), F::Power(1)}});

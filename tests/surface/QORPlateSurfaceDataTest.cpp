@@ -176,6 +176,12 @@ TEST_F(PlateSurface, ToleranceDecidesTheEvaluationForm) {
   // Each keeps a function of its own, not the solver's.
   EXPECT_NE(exact.GetPlateFunction(), plate);
   EXPECT_NE(viewed.GetPlateFunction(), exact.GetPlateFunction());
+  // The hand-over and the tolerance form each come with the one reference that the
+  // attribute holds (the form, a view, holds one more on the function it reads).
+  EXPECT_EQ(exact.GetPlateFunction()->GetRefCount(), 1u);
+  EXPECT_EQ(viewed.GetEvaluationFunction()->GetRefCount(), 1u);
+  EXPECT_EQ(viewed.GetPlateFunction()->GetRefCount(), 2u);
+  EXPECT_EQ(plate->GetRefCount(), 1u);
 }
 
 TEST_F(PlateSurface, LimitsAndTheAnswersOfASurfaceWithoutKnots) {

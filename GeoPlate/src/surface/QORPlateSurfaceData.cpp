@@ -27,10 +27,6 @@ short QORPlateSurfaceData::QORHYXAttrIdSecureInit() {
   return remembered;
 }
 
-namespace {
-const short kRegistered = QORPlateSurfaceData::QORHYXAttrIdSecureInit();
-}
-
 QORPlateSurfaceData::QORPlateSurfaceData() = default;
 
 QORPlateSurfaceData::QORPlateSurfaceData(double iLowU, double iLowV, double iHighU, double iHighV,

@@ -4,25 +4,6 @@
 #include "engines/QORMathPlateFunction.h"
 #include "geometry/QORSurface.h"
 
-namespace {
-
-using Evaluator = double (QORMathFunctionXY::*)(const double&, const double&) const;
-
-// The evaluator of a coordinate function for the orders (i, j), i + j ≤ 3.
-Evaluator EvaluatorOf(int iI, int iJ) {
-  static constexpr Evaluator kByOrders[4][4] = {
-      {&QORMathFunctionXY::Eval, &QORMathFunctionXY::EvalFirstDerivY,
-       &QORMathFunctionXY::EvalSecondDerivY2, &QORMathFunctionXY::EvalThirdDerivY3},
-      {&QORMathFunctionXY::EvalFirstDerivX, &QORMathFunctionXY::EvalSecondDerivXY,
-       &QORMathFunctionXY::EvalThirdDerivXY2, nullptr},
-      {&QORMathFunctionXY::EvalSecondDerivX2, &QORMathFunctionXY::EvalThirdDerivX2Y, nullptr,
-       nullptr},
-      {&QORMathFunctionXY::EvalThirdDerivX3, nullptr, nullptr, nullptr}};
-  return kByOrders[iI][iJ];
-}
-
-}  // namespace
-
 QORPlateSurfaceFunction::QORPlateSurfaceFunction(QORSurface* iSurfInit,
                                                  const QORMathPlateFunction* iPlateFunc,
                                                  int iCoordinate)
@@ -53,7 +34,7 @@ double QORPlateSurfaceFunction::EvalDerivative(double iX, double iY, int iI, int
   const QORMathVector d = _PlateFunc->EvalDerivative(iX, iY, iI, iJ);
   const QORMathFunctionXY* const coordinates[3] = {_SurfInitFX, _SurfInitFY, _SurfInitFZ};
   const int k = _Coordinate - 1;
-  return (coordinates[k]->*EvaluatorOf(iI, iJ))(iX, iY) + d[k];
+  return (coordinates[k]->*QORMathFunctionXY::EvaluatorOf(iI, iJ))(iX, iY) + d[k];
 }
 
 QORMathFunctionXY* QORPlateSurfaceFunction::Duplicate() const {

@@ -15,23 +15,6 @@ namespace {
 // The identifier of the containers' input errors.
 constexpr int kContainerInputError = 0x20007;
 
-using Evaluation = double (QORMathFunctionXY::*)(const double&, const double&) const;
-
-// The evaluation of the derivative of orders (ou, ov), total up to 3; null otherwise.
-Evaluation EvaluationOf(int ou, int ov) {
-  static constexpr Evaluation kByOrder[4][4] = {
-      // ov = 0, 1, 2, 3 for each ou
-      {&QORMathFunctionXY::Eval, &QORMathFunctionXY::EvalFirstDerivY,
-       &QORMathFunctionXY::EvalSecondDerivY2, &QORMathFunctionXY::EvalThirdDerivY3},
-      {&QORMathFunctionXY::EvalFirstDerivX, &QORMathFunctionXY::EvalSecondDerivXY,
-       &QORMathFunctionXY::EvalThirdDerivXY2, nullptr},
-      {&QORMathFunctionXY::EvalSecondDerivX2, &QORMathFunctionXY::EvalThirdDerivX2Y, nullptr,
-       nullptr},
-      {&QORMathFunctionXY::EvalThirdDerivX3, nullptr, nullptr, nullptr}};
-  if (ou < 0 || ov < 0 || ou > 3 || ov > 3) return nullptr;
-  return kByOrder[ou][ov];
-}
-
 }  // namespace
 
 QORFEAllConstraints::QORFEAllConstraints() {
@@ -72,7 +55,7 @@ void QORFEAllConstraints::EvalResidualXYZ(const QORChangementVariables* iCV,
   QOR_REQUIRE_AS(nullptr != iFy, "NULL != iFy");
   QOR_REQUIRE_AS(nullptr != iFz, "NULL != iFz");
   const int ou = PPC1->GetOrderU(), ov = PPC1->GetOrderV();
-  const Evaluation evaluate = EvaluationOf(ou, ov);
+  const QORMathFunctionXY::Evaluator evaluate = QORMathFunctionXY::EvaluatorOf(ou, ov);
   if (!evaluate) ThrowError("Ordre d'evaluation Incorrecte !!");
   const double u = PPC1->GetUV().GetX(), v = PPC1->GetUV().GetY();
   double value[3] = {(iFx->*evaluate)(u, v), (iFy->*evaluate)(u, v), (iFz->*evaluate)(u, v)};

@@ -25,14 +25,6 @@ QORHYXOutput& Trace() {
 }
 }  // namespace
 
-QORMathBeamFE* CreateBeamFE(int iDegree, int iEnergyOrder) {
-  try {
-    return new QORMathBeamFEImp(iDegree, iEnergyOrder);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
 QORMathBeamFEImp::QORMathBeamFEImp(int iDegree, int iEnergyOrder) : _Degree(iDegree) {
   MakeContainers();
   // The engine calls back into this object while it is made: the containers exist.

@@ -19,7 +19,7 @@ class QORFESparsePPMatrix;
 /// linear solver's. Everything else is the linear solver's.
 ///
 /// Run prints its phases on the trace channel.
-class QOR_MORVANE_API QORPlateFENoLinear : public QORMathPlateFEImp {
+class QORPlateFENoLinear : public QORMathPlateFEImp {
  public:
   QORPlateFENoLinear(int iDegreeU, int iDegreeV, int iEnergyOrder);
   ~QORPlateFENoLinear() override;

@@ -21,7 +21,7 @@ class QORFEMatrix;
 /// (the surface to deform). Then phase 1 runs again on the moved points.
 ///
 /// Traces: every step prints on the trace channel.
-class QOR_MORVANE_API QORPlateFEOptimUVImp : public QORMathPlateFEImp {
+class QORPlateFEOptimUVImp : public QORMathPlateFEImp {
  public:
   QORPlateFEOptimUVImp(int iDegreeU, int iDegreeV, int iEnergyOrder);
   ~QORPlateFEOptimUVImp() override;

@@ -7,9 +7,6 @@ namespace {
 constexpr char kLibraryName[] = "QORMorvane";
 constexpr char kReplayableOperator[] = "QORPowerCurveSmooth";
 
-bool IsNamed(const char* iClassName, const char* iName) {
-  return iClassName && std::strcmp(iClassName, iName) == 0;
-}
 }  // namespace
 
 QORSurfacicGeoFactory::~QORSurfacicGeoFactory() = default;
@@ -24,8 +21,11 @@ long QORSurfacicGeoFactory::GetAvailableOperators(QORListValQORString& ioNames) 
   return 0;
 }
 
-unsigned char QORSurfacicGeoFactory::IsAKindOf(const char* iClassName) const {
-  return IsNamed(iClassName, "QORSurfacicGeoFactory") ? 1 : QORExtHYXReplay::IsAKindOf(iClassName);
+const QORMetaObject& QORSurfacicGeoFactory::MetaObject() {
+  static const QORMetaObject& meta = fct_RetrieveMetaObject(
+      "QORSurfacicGeoFactory", QORClassKind::Class, &QORExtHYXReplay::MetaObject(), "QORNull",
+      "Morvane", sizeof(QORSurfacicGeoFactory));
+  return meta;
 }
 
 QORSurfacicGeoFactoryCreate::~QORSurfacicGeoFactoryCreate() = default;
@@ -40,7 +40,9 @@ QORBaseUnknown* QORSurfacicGeoFactoryCreate::CreateItself() {
   return new (std::nothrow) QORSurfacicGeoFactoryCreate;
 }
 
-unsigned char QORSurfacicGeoFactoryCreate::IsAKindOf(const char* iClassName) const {
-  return IsNamed(iClassName, "QORSurfacicGeoFactoryCreate") ? 1
-                                                            : QORBaseUnknown::IsAKindOf(iClassName);
+const QORMetaObject& QORSurfacicGeoFactoryCreate::MetaObject() {
+  static const QORMetaObject& meta = fct_RetrieveMetaObject(
+      "QORSurfacicGeoFactoryCreate", QORClassKind::Component, &QORMetaObject::BaseUnknown(),
+      "QORSurfacicGeoFactory", "Morvane", sizeof(QORSurfacicGeoFactoryCreate));
+  return meta;
 }

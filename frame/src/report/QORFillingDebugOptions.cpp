@@ -1,9 +1,5 @@
 #include "QORFillingDebugOptions.h"
 
-#include <string>
-
-#include "system/QORDebug.h"
-
 int QORFillingDebugOptions::PlateMode = 0;
 int QORFillingDebugOptions::CombMode = 0;
 int QORFillingDebugOptions::CleanCurve = 0;
@@ -41,33 +37,5 @@ void QORFillingDebugOptions::SetWithInteriorTol(unsigned char) {
   _WithInteriorTol = 1;
 }
 
-namespace {
-
-int IntegerSwitch(const char* iVariable) {
-  return QORHYXDebugAvailable() ? QORMathDebug::_integerGetEnv(iVariable) : 0;
-}
-
-// The switch keeps its own copy of the text: the environment may change after the read.
-const char* TextSwitch(const char* iVariable) {
-  static std::string text;
-  if (!QORHYXDebugAvailable() || !QORMathDebug::_isSetEnv(iVariable)) return nullptr;
-  text = QORMathDebug::_stringGetEnv(iVariable);
-  return text.c_str();
-}
-
-}  // namespace
-
-void QORFillingDebugOptions::ReadEnvironment() {
-  PlateMode = IntegerSwitch("QORFillingPlateMode");
-  CombMode = IntegerSwitch("QORFillingCombMode");
-  CleanCurve = IntegerSwitch("QORFillingCleanCurve");
-  HYXReplay = TextSwitch("QORHYXReplay");
-  HigherExponent = IntegerSwitch("QORFillingHigherExponent");
-  CompareEnergy = IntegerSwitch("QORFillingCompareEnergy");
-}
-
-namespace {
-// The switches take their environment values when the library is loaded. The members
-// above are constant-initialised, so they hold their defaults before this runs.
-[[maybe_unused]] const bool kReadAtLoad = (QORFillingDebugOptions::ReadEnvironment(), true);
-}  // namespace
+// The switches are read from the environment while the library is loaded, among its
+// other load-time steps (see the registration of the library).
