@@ -90,7 +90,12 @@ double QORMassProperties1D::GetLengthFromParams(const QORCrvParam& iFrom,
 }
 
 double QORMassProperties1D::GetLengthFromParams(double iFrom, double iTo) const {
-  if (iTo < iFrom) return -GetLengthFromParams(iTo, iFrom);
+  PartialPieces none;
+  return Length(iFrom, iTo, none);
+}
+
+double QORMassProperties1D::Length(double iFrom, double iTo, PartialPieces& ioPieces) const {
+  if (iTo < iFrom) return -Length(iTo, iFrom, ioPieces);
   // Whole pieces of the table between the two, partial pieces at the ends; beyond the
   // limits the extension is integrated directly.
   const double a = std::clamp(iFrom, _Low, _High), b = std::clamp(iTo, _Low, _High);
@@ -106,8 +111,9 @@ double QORMassProperties1D::GetLengthFromParams(double iFrom, double iTo) const 
     if (i == j) {
       length += Integrate(a, b);
     } else {
-      length += Integrate(a, _Breaks[i + 1]) + (_Cumulative[j] - _Cumulative[i + 1]) +
-                Integrate(_Breaks[j], b);
+      length += ioPieces.head.Get(a, i, [&] { return Integrate(a, _Breaks[i + 1]); }) +
+                (_Cumulative[j] - _Cumulative[i + 1]) +
+                ioPieces.tail.Get(b, j, [&] { return Integrate(_Breaks[j], b); });
     }
   }
   return length;
@@ -129,11 +135,13 @@ double QORMassProperties1D::GetParamFromLength(double iFrom, double iLength) con
   const double direction = iLength > 0.0 ? 1.0 : -1.0;
   const double meanSpeed = total / (_High - _Low);
   double lo = iFrom, hi = iFrom + iLength / meanSpeed;
-  double fHi = GetLengthFromParams(iFrom, hi) - iLength;
+  // The partial piece at iFrom is the same for every trial: it is integrated once.
+  PartialPieces pieces;
+  double fHi = Length(iFrom, hi, pieces) - iLength;
   for (int k = 0; k < kMaxInverseSteps && fHi * direction < 0.0; ++k) {
     lo = hi;
     hi = iFrom + (hi - iFrom) * 2.0;
-    fHi = GetLengthFromParams(iFrom, hi) - iLength;
+    fHi = Length(iFrom, hi, pieces) - iLength;
   }
   if (fHi * direction < 0.0)
     QORMathInputError(kLengthInputError, "length beyond the reach of the curve").Throw(QOR_HERE);
@@ -151,7 +159,7 @@ double QORMassProperties1D::GetParamFromLength(double iFrom, double iLength) con
       break;
     }
     t = next;
-    ft = GetLengthFromParams(iFrom, t) - iLength;
+    ft = Length(iFrom, t, pieces) - iLength;
   }
   return t;
 }

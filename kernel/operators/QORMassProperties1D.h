@@ -31,6 +31,24 @@ class QOR_KERNEL_API QORMassProperties1D {
   double GetParamFromLength(double iFrom, double iLength) const;
 
  private:
+  /// The integral over a partial piece of the table, kept for the bound and the piece it
+  /// was made for.
+  struct PartialPiece {
+    double bound = 0.0;
+    int piece = -1;
+    double value = 0.0;
+    template <class F>
+    double Get(double iBound, int iPiece, const F& iIntegrate) {
+      if (iPiece != piece || iBound != bound) bound = iBound, piece = iPiece, value = iIntegrate();
+      return value;
+    }
+  };
+  /// The two partial pieces of the lengths measured from one parameter.
+  struct PartialPieces {
+    PartialPiece head, tail;
+  };
+  /// GetLengthFromParams, reusing the partial pieces of an earlier call of ioPieces.
+  double Length(double iFrom, double iTo, PartialPieces& ioPieces) const;
   double Integrate(double iLow, double iHigh) const;
   double Speed(double iT) const;
   const QORCurve* _Curve;

@@ -413,6 +413,35 @@ TEST(BuildPlateDeformCloud, TwoThousandPointsAlone) {
   EXPECT_EQ(PointsWithin(*result, cloud.points, 2.0 * kTolG0), 2000);
 }
 
+// A cloud held for a percentage p: its last points, lifted 200 tolerances off the graph,
+// are fewer than the share 1 - p that may be given up, so every other point is met; without
+// outliers no fewer than p of the points are.
+struct HeldCase {
+  int outliers;
+  double ratio;
+};
+class BuildPlateDeformPercent : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(BuildPlateDeformPercent, HoldsItsFraction) {
+  constexpr int kPoints = 450;
+  const HeldCase c = GetParam();
+  QORGeoFactory factory;
+  Cloud cloud;
+  MakeCloud(cloud, kPoints, c.outliers, 200.0 * kTolG0);
+  Bench b(factory);
+  ASSERT_EQ(AddCloud(*b.builder, cloud, c.ratio), 1);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  const std::vector<QORMathPoint> inliers(cloud.points.begin(), cloud.points.end() - c.outliers);
+  EXPECT_GE(PointsWithin(*result, cloud.points, 2.0 * kTolG0), std::floor(c.ratio * kPoints));
+  EXPECT_EQ(PointsWithin(*result, inliers, 2.0 * kTolG0), static_cast<int>(inliers.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fractions, BuildPlateDeformPercent,
+                         ::testing::Values(HeldCase{0, 0.9}, HeldCase{40, 0.9},
+                                           HeldCase{20, 0.95}));
+
 }  // namespace
 
 namespace {

@@ -314,24 +314,28 @@ int QORMathPlateFEImp::UpdateWeights(double& oRatioMax, int& oStatus1, int& oSta
   QORChangementVariables* cv = _ChangementVariables.get();
   const QORMathFunctionXY *fx = _InitFX.get(), *fy = _InitFY.get(), *fz = _InitFZ.get();
   // Pinpoints, then linear-XYZ, then linear-scalar; the statuses are pinpoint,
-  // linear-scalar, linear-XYZ.
+  // linear-scalar, linear-XYZ. Each container's ratio is read after its call has set it.
   auto weigh = [&](int iStatus, double iRatio, int& oStatus) {
     oStatus = iStatus;
     if (iStatus == kWeightUpdateFailed) return false;
     oRatioMax = std::max(oRatioMax, iRatio);
     return true;
   };
-  double r = 0.0;
-  if (_PPCs &&
-      !weigh(_PPCs->UpdateWeights(fx, fy, fz, cv, ioOrder, r, kNoOrderLimit, ioRelax), r, oStatus1))
-    return kWeightUpdateFailed;
-  r = 0.0;
-  if (_LXYZs && !weigh(_LXYZs->UpdateWeights(fx, fy, fz, cv, ioOrder, r, kNoOrderLimit, ioRelax), r,
-                       oStatus3))
-    return kWeightUpdateFailed;
-  r = 0.0;
-  if (_LSCs && !weigh(_LSCs->UpdateWeights(fx, fy, fz, cv, ioOrder, r, kNoOrderLimit), r, oStatus2))
-    return kWeightUpdateFailed;
+  if (_PPCs) {
+    double r = 0.0;
+    const int status = _PPCs->UpdateWeights(fx, fy, fz, cv, ioOrder, r, kNoOrderLimit, ioRelax);
+    if (!weigh(status, r, oStatus1)) return kWeightUpdateFailed;
+  }
+  if (_LXYZs) {
+    double r = 0.0;
+    const int status = _LXYZs->UpdateWeights(fx, fy, fz, cv, ioOrder, r, kNoOrderLimit, ioRelax);
+    if (!weigh(status, r, oStatus3)) return kWeightUpdateFailed;
+  }
+  if (_LSCs) {
+    double r = 0.0;
+    const int status = _LSCs->UpdateWeights(fx, fy, fz, cv, ioOrder, r, kNoOrderLimit);
+    if (!weigh(status, r, oStatus2)) return kWeightUpdateFailed;
+  }
   return kSuccess;
 }
 
