@@ -16,6 +16,7 @@
 #include "math/QORMathFunctionXY.h"
 #include "nurbs/QORDmxNurbsBipar.h"
 #include "nurbs/QORKnotVector.h"
+#include "system/QORError.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORList.h"
 #include "system/QORStatus.h"
@@ -65,6 +66,9 @@ int QORMathPlateFEImp::Run() {
     return _Engine->Run();
   } catch (const std::bad_alloc&) {
     return SurfGeoErrorMessg(" Out of memory ", kFailure, QOR_HERE);
+  } catch (const QORError& error) {
+    // What the kernel refuses (a degree beyond what a NURBS carries, say) ends the run.
+    return SurfGeoErrorMessg(error.what(), kFailure, QOR_HERE);
   }
 }
 
@@ -90,6 +94,8 @@ int QORMathPlateFEImp::RunUpdate() {
     r = _Engine->RunUpdate(_InitSurface == nullptr);
   } catch (const std::bad_alloc&) {
     r = SurfGeoErrorMessg(" Out of memory ", kFailure, QOR_HERE);
+  } catch (const QORError& error) {
+    r = SurfGeoErrorMessg(error.what(), kFailure, QOR_HERE);
   }
   if (_PPCs) {
     if (previous) _PPCs->SetWeightArray(previous.get(), true);
