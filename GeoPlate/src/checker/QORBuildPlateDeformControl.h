@@ -250,6 +250,7 @@ class QORBuildPlateDeformControl final {
  private:
   struct CurveSampleWalk;
   struct MidPointWalk;
+  struct MidSample;
   const QORTolerance& Tolerance() const { return *_Tolerance; }
   bool Verbose() const { return _Verbose != 0; }
   QORCurveConstraint* ConstraintAt(const QORCurveConstraintList& iList, int iIndex) const;
@@ -263,6 +264,20 @@ class QORBuildPlateDeformControl final {
                                        double iT, const QORTargetFrame& iFrame,
                                        const QORMathVector& iSupportNormal, double iFloor,
                                        double iEstimateFloor) const;
+  // ---- steps of the mid-point measure
+  /// The curvature floor of the constraint's relative G2 measure.
+  double MidPointFloor(const MidPointWalk& w) const;
+  /// The parameters of the sample, and whether the step filter lets it take part.
+  void PlaceMidSample(const MidPointWalk& w, MidSample& ioSample) const;
+  /// The surface parameter and the target of the sample; false on a missing object.
+  bool LocateMidSample(MidPointWalk& w, MidSample& ioSample);
+  void MeasureMidG0(MidPointWalk& w, const MidSample& iSample);
+  /// @return the support normal at the sample.
+  QORMathVector MeasureMidG1(MidPointWalk& w, const MidSample& iSample,
+                             const QORPointDeviation& iAt, const QORTargetFrame& iFrame);
+  void MeasureMidG2(MidPointWalk& w, const MidSample& iSample, const QORPointDeviation& iAt,
+                    const QORTargetFrame& iFrame, const QORMathVector& iSupportNormal,
+                    double iFloor);
   /// Each active constraint's share of iTotal, or no ratio table for the builder.
   void NormaliseRatios(const QORCurveConstraintList& iList, double* ioRatios, double iTotal,
                        int iInactive);
