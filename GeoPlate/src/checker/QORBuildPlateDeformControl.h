@@ -264,6 +264,13 @@ class QORBuildPlateDeformControl final {
                                        double iT, const QORTargetFrame& iFrame,
                                        const QORMathVector& iSupportNormal, double iFloor,
                                        double iEstimateFloor) const;
+  // ---- steps of the curve check
+  /// The curvature floor of the constraint's relative G2 measure.
+  double CurveFloor(QORCurveConstraint* iConstraint, CurveSampleWalk& w) const;
+  /// The constraint's G0 ratio from its mean, negligible ones and unbound ones as nothing.
+  double CurveRatio(QORCurveConstraint* iConstraint, int iIndex, double iMeanRatio,
+                    const CurveSampleWalk& w) const;
+  void TraceCurveCheck(const CurveSampleWalk& w, bool iRatios, double iMaxG0, double iMaxG1) const;
   // ---- steps of the mid-point measure
   /// The curvature floor of the constraint's relative G2 measure.
   double MidPointFloor(const MidPointWalk& w) const;

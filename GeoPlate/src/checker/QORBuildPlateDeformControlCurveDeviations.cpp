@@ -154,17 +154,8 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     const bool g0 = has[0] && iOrder >= 0, g1 = has[1] && iOrder >= 1;
     const bool g2 = has[2] && iOrder >= 2 && g2Bound;
 
-    double floor = 0.0;
-    if (g2 && _KessanCheckerMode == 1 && _RawCurvatureDeviation == 0) {
-      double L = 0.0;
-      c->GetReferenceLength(L);
-      if (_Level < kUnitFloorLevel) {
-        floor = w.curvatureBase / std::max(std::min(L, QORMathInfinite), _CheckedSurfaceDiagonal);
-      } else {
-        w.curvatureBase = 1.0;
-        floor = 1.0 / L;
-      }
-    }
+    const double floor =
+        g2 && _KessanCheckerMode == 1 && _RawCurvatureDeviation == 0 ? CurveFloor(c, w) : 0.0;
 
     unsigned char procFlag = 0;
     loc->GetIsProc(&procFlag);
@@ -287,15 +278,7 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     c->SetG2MaxDeviationPoint(largestAt[2]);
 
     if (ioRatios) {
-      double r = ratioSum / ns;
-      if (_Level > kNegligibleRatioLevel || _FineG0Threshold == 1) {
-        double z = w.start[0][i - 1] * kNegligibleRatio / tol.GetScaleFactor();
-        if (_FineG0Threshold == 1 &&
-            GetHYXLevel(_Config, "bid") >= QORHYXVersionLevel_Healing_Level35)
-          z = kFineNegligibleRatio;
-        if (r < z) r = 0.0;
-      }
-      if (_Level > kBoundOnlyRatioLevel && c->_IsBound != 1) r = 0.0;
+      const double r = CurveRatio(c, i, ratioSum / ns, w);
       ioRatios[i - 1] = r;
       w.ratioTotal += r;
     }
@@ -304,18 +287,47 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
   if (oAllNearlyOrthogonal && w.nearCount == iList.Size()) *oAllNearlyOrthogonal = true;
   NormaliseRatios(iList, ioRatios, w.ratioTotal, inactive);
   *oG0OkOutsideZones = *oG0OkOutsideZones && w.outsideOk;
-  if (Verbose() && !ioRatios && !w.outsideOk)
+  TraceCurveCheck(w, ioRatios != nullptr, *oMaxG0, *oMaxG1);
+  return kSuccess;
+}
+
+double QORBuildPlateDeformControl::CurveFloor(QORCurveConstraint* iConstraint,
+                                              CurveSampleWalk& w) const {
+  double L = 0.0;
+  iConstraint->GetReferenceLength(L);
+  if (_Level < kUnitFloorLevel)
+    return w.curvatureBase / std::max(std::min(L, QORMathInfinite), _CheckedSurfaceDiagonal);
+  w.curvatureBase = 1.0;
+  return 1.0 / L;
+}
+
+double QORBuildPlateDeformControl::CurveRatio(QORCurveConstraint* iConstraint, int iIndex,
+                                              double iMeanRatio, const CurveSampleWalk& w) const {
+  double r = iMeanRatio;
+  // A ratio far below the start tolerance is noise, not a share of the misfit.
+  if (_Level > kNegligibleRatioLevel || _FineG0Threshold == 1) {
+    double z = w.start[0][iIndex - 1] * kNegligibleRatio / Tolerance().GetScaleFactor();
+    if (_FineG0Threshold == 1 && GetHYXLevel(_Config, "bid") >= QORHYXVersionLevel_Healing_Level35)
+      z = kFineNegligibleRatio;
+    if (r < z) r = 0.0;
+  }
+  if (_Level > kBoundOnlyRatioLevel && iConstraint->_IsBound != 1) r = 0.0;
+  return r;
+}
+
+void QORBuildPlateDeformControl::TraceCurveCheck(const CurveSampleWalk& w, bool iRatios,
+                                                 double iMaxG0, double iMaxG1) const {
+  if (Verbose() && !iRatios && !w.outsideOk)
     QORHYXOutput::GetOut()
         << " ==== TolG0 non atteinte a l'exterieur des Zones d'incompatiblites G0 " << QORendl;
-  if (_KessanCheckerMode && !ioRatios && Verbose()) {
+  if (_KessanCheckerMode && !iRatios && Verbose()) {
     QORHYXOutput::GetOut() << " Estimation Kessan checker Zone Compatible   en % : "
                            << 100.0 * w.compatible << QORendl;
     QORHYXOutput::GetOut() << " Estimation Kessan checker Zone InCompatible en % : "
                            << 100.0 * w.incompatible << QORendl;
   }
   if (Verbose())
-    QORHYXOutput::GetOut() << " G0 CsT : " << *oMaxG0 << "    G1  : " << *oMaxG1 << QORendl;
-  return kSuccess;
+    QORHYXOutput::GetOut() << " G0 CsT : " << iMaxG0 << "    G1  : " << iMaxG1 << QORendl;
 }
 
 void QORBuildPlateDeformControl::NormaliseRatios(const QORCurveConstraintList& iList,
