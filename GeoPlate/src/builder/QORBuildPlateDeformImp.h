@@ -428,6 +428,16 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   InitialG2 MeasureInitialG2Across(CurveLoad& ioLoad, double iT, const QORTargetFrame& iTarget,
                                    double iTol2C);
   void MeasurePointDisplacement(const QORMathVector& iD, double iThreshold, bool& ioFirst);
+  struct CloudLoad;
+  struct CloudPointFrame;
+  void LoadCloudPoint(CloudLoad& ioL, QORICldLocation& iLocation, int k);
+  void AddCloudArray(CloudLoad& ioL, QORIMathPlatePPCArray* iArray, const double* iTolerances);
+  void LoadCloudG0(CloudLoad& ioL, int k, const QORSurParam& iUV, const QORMathPoint2D& iUV2,
+                   const QORMathPoint& iP);
+  void LoadCloudG1(CloudLoad& ioL, int k, const QORSurParam& iUV, const QORMathPoint2D& iUV2,
+                   bool iPinpointForm, CloudPointFrame& ioF);
+  void LoadCloudG2(CloudLoad& ioL, int k, const QORSurParam& iUV, const QORMathPoint2D& iUV2,
+                   bool iPinpointForm, bool iG1, CloudPointFrame& ioF);
   // (end of block)
 
   // ---- Projection: helpers
@@ -449,6 +459,23 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   /// contact, 0 none), projected with the pass's shared operator.
   void DiscretiseConstraint(int i, QORCurveConstraint& ioConstraint, int iSingular,
                             class QORLazyPointSurfaceDistance& ioDistance);
+  struct ConstraintSampling;
+  /// The parameter range of the constraint's samples. @return false for a procedural
+  /// location without initial contact.
+  bool SamplingRange(QORCurveConstraint& ioConstraint, ConstraintSampling& ioS);
+  /// The (length, parameter) table that places samples by arc length.
+  void BuildArcTable(ConstraintSampling& ioS);
+  /// The PCurve parameter of sample j of the constraint at position i.
+  double SampleParam(int i, int j, QORCurveConstraint& ioConstraint, ConstraintSampling& ioS);
+  /// Sample j: parameters, zone, orders, (u, v) and load level.
+  void AddSample(int i, int j, QORCurveConstraint& ioConstraint, int iSingular,
+                 class QORLazyPointSurfaceDistance& ioDistance, ConstraintSampling& ioS);
+  /// The (u, v) of the sample at iT. @return false when its projection failed.
+  bool SampleUV(QORCurveConstraint& ioConstraint, double iT, double iContactParam,
+                class QORLazyPointSurfaceDistance& ioDistance, const ConstraintSampling& iS,
+                QORSurParam& oUV);
+  /// The progressive-load level of sample j of n.
+  int SampleLoadLevel(int j, int n) const;
   /// The (u, v) of the contact's point at iContactParam on the surface to deform, from
   /// iSeed. @return false on a kernel error (oUV then iSeed).
   bool ProjectSample(QORICContact& iContact, double iContactParam, const QORSurParam& iSeed,

@@ -197,6 +197,24 @@ void QORBuildPlateDeformImp::Discretise() {
   }
 }
 
+// What the sampling of one constraint shares from one sample to the next.
+struct QORBuildPlateDeformImp::ConstraintSampling {
+  QORCContactLocation* location = nullptr;
+  QORICContact* contact = nullptr;
+  unsigned char procedural = 0;
+  QORPCurve* pcurve = nullptr;
+  double lo = 0.0, hi = 0.0;
+  double length = 0.0;
+  bool byArcLength = false;
+  int n = 0;
+  int g2Zones = 0;
+  bool levels = false;
+  std::unique_ptr<QORMassProperties1D> mass;
+  ArcTable table;
+  bool tableFirst = false;
+  double previousT = 0.0, previousLength = 0.0;  // exact samples go on from the last one
+};
+
 void QORBuildPlateDeformImp::DiscretiseConstraint(int i, QORCurveConstraint& ioConstraint,
                                                   int iSingular,
                                                   QORLazyPointSurfaceDistance& ioDistance) {
@@ -204,110 +222,138 @@ void QORBuildPlateDeformImp::DiscretiseConstraint(int i, QORCurveConstraint& ioC
   QORCContactLocation* location = ioConstraint.GetLocation();
   QORICContact* contact = ioConstraint.GetContact();
   QOR_REQUIRE(location && contact);
-  unsigned char procedural = 0;
-  location->GetIsProc(&procedural);
-  QORPCurve* pcurve = nullptr;
-  QORCrvLimits limits;
-  double lo = 0.0, hi = 0.0;
-  if (!procedural) {
-    location->GetPCurve(&pcurve, &limits);
-    QOR_REQUIRE(pcurve);
-    lo = limits.GetLow().GetParam(), hi = limits.GetHigh().GetParam();
-  } else if (QORICContact* initial = ioConstraint.GetInitialContact()) {
-    initial->GetParamLimits(&lo, &hi);
-  } else {
-    out << "@@@ QORBuildPlateDeformImp::Discretise Erreur :Loc precedurale sans contact Initial !!"
-        << QORendl;
-    return;
-  }
-  QORGeoLockGuard lock(pcurve);  // the PCurve lends its evaluators for the whole sampling
-  const double length = pcurve ? ioConstraint.GetPCurveLength() : 0.0;
-  const bool byArcLength =
-      pcurve && std::fabs(length) >= Tolerance()->GetResolution() * kArcLengthShare;
-  const int n = ioConstraint.GetNbPoints();
-  const int g2Zones = _level == 0 ? 0 : ioConstraint.GetNbG2RelaxZones();
-  ioConstraint.InitIsProjected(n);
-  const bool levels = _ProgressiveLoad && _myPlateFE;
-  if (levels) ioConstraint.InitLoadLevels();
-  if (_myVerbose > 1) out << " Discretisation contrainte " << i << " Nb Points = " << n << QORendl;
+  ConstraintSampling s;
+  s.location = location;
+  s.contact = contact;
+  if (!SamplingRange(ioConstraint, s)) return;
+  QORGeoLockGuard lock(s.pcurve);  // the PCurve lends its evaluators for the whole sampling
+  s.length = s.pcurve ? ioConstraint.GetPCurveLength() : 0.0;
+  s.byArcLength = s.pcurve && std::fabs(s.length) >= Tolerance()->GetResolution() * kArcLengthShare;
+  s.n = ioConstraint.GetNbPoints();
+  s.g2Zones = _level == 0 ? 0 : ioConstraint.GetNbG2RelaxZones();
+  ioConstraint.InitIsProjected(s.n);
+  s.levels = _ProgressiveLoad && _myPlateFE;
+  if (s.levels) ioConstraint.InitLoadLevels();
+  if (_myVerbose > 1)
+    out << " Discretisation contrainte " << i << " Nb Points = " << s.n << QORendl;
 
-  std::unique_ptr<QORMassProperties1D> mass;
-  if (byArcLength) mass = std::make_unique<QORMassProperties1D>(_myConfig, pcurve);
-  ArcTable table;
-  const bool useTable = byArcLength && _myPlateMode > 1;
-  if (useTable) {
-    const int k = std::max(2 * (n / 10 / 2) + 1, kMinArcTable);
-    // Lengths add up: each parameter is reached from the previous one.
-    double p = lo;
-    for (int j = 0; j < k; ++j) {
-      const double l = j * length / (k - 1);
-      if (j > 0) p = j == k - 1 ? hi : mass->GetParamFromLength(p, l - table.lengths.back());
-      table.lengths.push_back(l);
-      table.params.push_back(p);
-      if (_myVerbose > 2) out << " ACR Knots " << l << " " << p << QORendl;
-    }
+  if (s.byArcLength) s.mass = std::make_unique<QORMassProperties1D>(_myConfig, s.pcurve);
+  const bool useTable = s.byArcLength && _myPlateMode > 1;
+  if (useTable) BuildArcTable(s);
+  s.tableFirst = useTable && !_ArcLengthDiscretisation;
+  s.previousT = s.lo;
+  for (int j = 1; j <= s.n; ++j) AddSample(i, j, ioConstraint, iSingular, ioDistance, s);
+}
+
+bool QORBuildPlateDeformImp::SamplingRange(QORCurveConstraint& ioConstraint,
+                                           ConstraintSampling& ioS) {
+  ioS.location->GetIsProc(&ioS.procedural);
+  if (!ioS.procedural) {
+    QORPCurve* pcurve = nullptr;
+    QORCrvLimits limits;
+    ioS.location->GetPCurve(&pcurve, &limits);
+    QOR_REQUIRE(pcurve);
+    ioS.pcurve = pcurve;
+    ioS.lo = limits.GetLow().GetParam(), ioS.hi = limits.GetHigh().GetParam();
+  } else if (QORICContact* initial = ioConstraint.GetInitialContact()) {
+    initial->GetParamLimits(&ioS.lo, &ioS.hi);
+  } else {
+    QORHYXOutput::GetOut()
+        << "@@@ QORBuildPlateDeformImp::Discretise Erreur :Loc precedurale sans contact Initial !!"
+        << QORendl;
+    return false;
   }
-  const bool tableFirst = useTable && !_ArcLengthDiscretisation;
-  double previousT = lo, previousLength = 0.0;  // exact samples go on from the last one
-  for (int j = 1; j <= n; ++j) {
-    ioConstraint.SetIsProjected(j, 1);
-    const double f = SampleFraction(ioConstraint, j, n);
-    double t;
-    if (j == 1) {
-      t = lo;
-    } else if (j == n) {
-      t = hi;
-    } else if (byArcLength) {
-      const double l = f * length;
-      t = tableFirst
-              ? QORGeoPlateUtilities::InterpolateInTable(l, static_cast<int>(table.lengths.size()),
-                                                         table.lengths.data(), table.params.data())
-              : mass->GetParamFromLength(previousT, l - previousLength);
-      previousT = t, previousLength = l;
-      if (_myVerbose > 2) out << " Point " << i << " " << l << " " << t << QORendl;
-    } else {
-      t = lo + f * (hi - lo);
-    }
-    ioConstraint.AddPCurveParam(t);
-    const double c = procedural ? t : mapx(2, i, t, ioConstraint.IsSameSense(), 0);
-    ioConstraint.AddContactParam(c);
-    unsigned char g[3] = {0, 0, 0};
-    for (short k = 0; k < 3; ++k) IsContactOrderAvailable(contact, k, &g[k]);
-    int zone = ZoneKind(ioConstraint, _IntersectionSearch != 0, t, c);
-    if (_SingularContactMode && iSingular != 0 && (j == 1 || j == n)) {
-      if (zone == 2 && ioConstraint.IsEndDropped(j == 1 ? 1 : 0)) zone = 1;
-      if (i == iSingular && zone == 1) zone = 2;
-    }
-    ioConstraint.AddZoneKind(zone);
-    if (!_myPlateFE || ioConstraint._ZonesOnFE) RelaxOrders(ioConstraint, t, g2Zones, g);
-    auto uv = std::make_unique<QORSurParam>();
-    if (!procedural && !ioConstraint.IsPCurveProjected()) {
-      *uv = pcurve->GetSurParam(QORCrvParam(t));
-    } else if (!procedural) {
-      if (!ProjectSample(*contact, c, pcurve->GetSurParam(QORCrvParam(t)), ioDistance, *uv)) {
-        ioConstraint.SetIsProjected(j, 0);
-        g[0] = g[1] = g[2] = 0;
-      }
-    } else {
-      double xyz[3];
-      ioConstraint.GetInitialContact()->D0(t, xyz);
-      if (_mySurfInit->IsAKindOf("QORPlane"))
-        *uv = static_cast<QORPlane*>(_mySurfInit)->Projection(QORMathPoint(xyz[0], xyz[1], xyz[2]));
-    }
-    if (levels) {
-      int level = 0;
-      if (_myProgressiveLevels == 1)
-        level = (_ProgressiveLoadOption && (j == 1 || j == n)) ? 0 : (j - 1) % 2;
-      else
-        level = (j - 1) % 4 == 0 ? 0 : (j - 1) % 4 == 2 ? 1 : 2;
-      ioConstraint._LoadLevels[static_cast<std::size_t>(j - 1)] = level;
-    }
-    ioConstraint.AddG0Flag(g[0]);
-    ioConstraint.AddG1Flag(g[1]);
-    ioConstraint.AddG2Flag(g[2]);
-    if (_myVerbose > 2) out << " Point 2d " << uv->GetParamU() << " " << uv->GetParamV() << QORendl;
-    ioConstraint.AddSampleUV(uv.release());
+  return true;
+}
+
+void QORBuildPlateDeformImp::BuildArcTable(ConstraintSampling& ioS) {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  ArcTable& table = ioS.table;
+  const int k = std::max(2 * (ioS.n / 10 / 2) + 1, kMinArcTable);
+  // Lengths add up: each parameter is reached from the previous one.
+  double p = ioS.lo;
+  for (int j = 0; j < k; ++j) {
+    const double l = j * ioS.length / (k - 1);
+    if (j > 0) p = j == k - 1 ? ioS.hi : ioS.mass->GetParamFromLength(p, l - table.lengths.back());
+    table.lengths.push_back(l);
+    table.params.push_back(p);
+    if (_myVerbose > 2) out << " ACR Knots " << l << " " << p << QORendl;
   }
+}
+
+double QORBuildPlateDeformImp::SampleParam(int i, int j, QORCurveConstraint& ioConstraint,
+                                           ConstraintSampling& ioS) {
+  const double f = SampleFraction(ioConstraint, j, ioS.n);
+  if (j == 1) return ioS.lo;
+  if (j == ioS.n) return ioS.hi;
+  if (!ioS.byArcLength) return ioS.lo + f * (ioS.hi - ioS.lo);
+  const double l = f * ioS.length;
+  const ArcTable& table = ioS.table;
+  const double t =
+      ioS.tableFirst
+          ? QORGeoPlateUtilities::InterpolateInTable(l, static_cast<int>(table.lengths.size()),
+                                                     table.lengths.data(), table.params.data())
+          : ioS.mass->GetParamFromLength(ioS.previousT, l - ioS.previousLength);
+  ioS.previousT = t, ioS.previousLength = l;
+  if (_myVerbose > 2) QORHYXOutput::GetOut() << " Point " << i << " " << l << " " << t << QORendl;
+  return t;
+}
+
+void QORBuildPlateDeformImp::AddSample(int i, int j, QORCurveConstraint& ioConstraint,
+                                       int iSingular, QORLazyPointSurfaceDistance& ioDistance,
+                                       ConstraintSampling& ioS) {
+  const int n = ioS.n;
+  ioConstraint.SetIsProjected(j, 1);
+  const double t = SampleParam(i, j, ioConstraint, ioS);
+  ioConstraint.AddPCurveParam(t);
+  const double c = ioS.procedural ? t : mapx(2, i, t, ioConstraint.IsSameSense(), 0);
+  ioConstraint.AddContactParam(c);
+  unsigned char g[3] = {0, 0, 0};
+  for (short k = 0; k < 3; ++k) IsContactOrderAvailable(ioS.contact, k, &g[k]);
+  int zone = ZoneKind(ioConstraint, _IntersectionSearch != 0, t, c);
+  // The ends of the singular contact, and those left by a dropped end, change kind.
+  if (_SingularContactMode && iSingular != 0 && (j == 1 || j == n)) {
+    if (zone == 2 && ioConstraint.IsEndDropped(j == 1 ? 1 : 0)) zone = 1;
+    if (i == iSingular && zone == 1) zone = 2;
+  }
+  ioConstraint.AddZoneKind(zone);
+  if (!_myPlateFE || ioConstraint._ZonesOnFE) RelaxOrders(ioConstraint, t, ioS.g2Zones, g);
+  auto uv = std::make_unique<QORSurParam>();
+  if (!SampleUV(ioConstraint, t, c, ioDistance, ioS, *uv)) {
+    ioConstraint.SetIsProjected(j, 0);
+    g[0] = g[1] = g[2] = 0;
+  }
+  if (ioS.levels) ioConstraint._LoadLevels[static_cast<std::size_t>(j - 1)] = SampleLoadLevel(j, n);
+  ioConstraint.AddG0Flag(g[0]);
+  ioConstraint.AddG1Flag(g[1]);
+  ioConstraint.AddG2Flag(g[2]);
+  if (_myVerbose > 2)
+    QORHYXOutput::GetOut() << " Point 2d " << uv->GetParamU() << " " << uv->GetParamV() << QORendl;
+  ioConstraint.AddSampleUV(uv.release());
+}
+
+bool QORBuildPlateDeformImp::SampleUV(QORCurveConstraint& ioConstraint, double iT,
+                                      double iContactParam, QORLazyPointSurfaceDistance& ioDistance,
+                                      const ConstraintSampling& iS, QORSurParam& oUV) {
+  if (!iS.procedural && !ioConstraint.IsPCurveProjected()) {
+    oUV = iS.pcurve->GetSurParam(QORCrvParam(iT));
+  } else if (!iS.procedural) {
+    return ProjectSample(*iS.contact, iContactParam, iS.pcurve->GetSurParam(QORCrvParam(iT)),
+                         ioDistance, oUV);
+  } else {
+    // A procedural location has no PCurve: only a plane gives the sample's (u, v).
+    double xyz[3];
+    ioConstraint.GetInitialContact()->D0(iT, xyz);
+    if (_mySurfInit->IsAKindOf("QORPlane"))
+      oUV = static_cast<QORPlane*>(_mySurfInit)->Projection(QORMathPoint(xyz[0], xyz[1], xyz[2]));
+  }
+  return true;
+}
+
+int QORBuildPlateDeformImp::SampleLoadLevel(int j, int n) const {
+  if (_myProgressiveLevels == 1)
+    return (_ProgressiveLoadOption && (j == 1 || j == n)) ? 0 : (j - 1) % 2;
+  return (j - 1) % 4 == 0 ? 0 : (j - 1) % 4 == 2 ? 1 : 2;
 }
 
 bool QORBuildPlateDeformImp::ProjectSample(QORICContact& iContact, double iContactParam,

@@ -643,20 +643,41 @@ void QORBuildPlateDeformImp::MeasurePointDisplacement(const QORMathVector& iD, d
   _myMaxDisplacement = std::max(_myMaxDisplacement, iD.Norm());
 }
 
+// What the loading of the clouds shares from one point to the next.
+struct QORBuildPlateDeformImp::CloudLoad {
+  CurveLoad load;
+  unsigned char keep = 0;
+  double tolC0[8] = {};
+  double e = 0.0, r = 0.0;
+  bool first = true;
+  double h = 0.0;
+  QORICldConstraint* c = nullptr;
+  QORICldContact* contact = nullptr;
+  QORICldContact* second = nullptr;
+  int held = 1;  // next held array, for a reload of the same samples
+};
+
+// The derivatives at a point, shared by its G1 and G2 loads.
+struct QORBuildPlateDeformImp::CloudPointFrame {
+  QORMathPoint tp;
+  QORMathPlateD1 target, initial;
+  QORMathPlateD2 target2, initial2;
+};
+
 int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, int iOther) {
   // A lone cloud goes the short way, which only the finite-element plate takes.
   if (_myNbClds == 1 && _myNbCurves == 0 && _myCldConstraints[1] &&
       _myCldConstraints[1]->IsAKindOf("QORCldPolygonConstraint") && _myPlateFE)
     return LoadPoints(iPass, iKeep, iOther);
   if (!_mySurfInit) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  const bool withFE = _myPlateFE != nullptr;
-  double tolC0[8];
-  std::fill(std::begin(tolC0), std::end(tolC0), kDefaultFETolerance);
-  const double e = Tolerance()->GetResolution();
-  const double r = Tolerance()->GetScaleFactor();
-  CurveLoad load;
+  CloudLoad cl;
+  cl.keep = iKeep;
+  std::fill(std::begin(cl.tolC0), std::end(cl.tolC0), kDefaultFETolerance);
+  cl.e = Tolerance()->GetResolution();
+  cl.r = Tolerance()->GetScaleFactor();
+  CurveLoad& load = cl.load;
   load.pass = iPass;
-  load.withFE = withFE;
+  load.withFE = _myPlateFE != nullptr;
   if (!_myDirectLoading) {
     _mySurfInit->TakeCoordinateFunctions(load.fx, load.fy, load.fz);
     if (!load.fx || !load.fy || !load.fz) {
@@ -665,8 +686,7 @@ int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, in
     }
   }
   if (_level == 0 && _myLinearScalar && iPass > 1) load.conversion.SetPlateFunction(_myGToCSolver);
-  bool first = true;
-  double h = e;
+  cl.h = cl.e;
   int failed = 0;
   for (QORICldConstraint* c : _myCldConstraints) {
     if (!c) {
@@ -680,143 +700,11 @@ int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, in
       staticErrorPtrNULL(QOR_HERE, kFailure);
       continue;
     }
-    QORICldContact* second = c->GetSecondContact();
+    cl.c = c, cl.contact = contact, cl.second = c->GetSecondContact();
     if (!iKeep) c->ResetLoadedArrays();
     c->SetMode(static_cast<short>(_myPercentFlag));
-    int held = 1;  // next held array, for a reload of the same samples
-    for (int k = 0; k < c->GetNumberOfPoints(); ++k) {
-      double u = 0.0, v = 0.0;
-      if (!PointToLoad(*c, *location, k, u, v)) continue;
-      const QORSurParam uv(u, v);
-      const QORMathPoint2D uv2(u, v);
-      QORMathPoint p;
-      contact->D0(k, &p);
-      unsigned char g0 = 0, g1 = 0, g2 = 0;
-      if (contact->IsOrderAvailable(k, 0, &g0)) continue;
-      if (_myMaxOrder >= 1 &&
-          (contact->IsOrderAvailable(k, 1, &g1) || contact->IsOrderAvailable(k, 2, &g2)))
-        continue;
-      auto add = [&](QORIMathPlatePPCArray* iArray, const double* iTolerances) {
-        if (!iArray) return;
-        if (!iKeep) {
-          c->AddPPCArray(iArray, iTolerances, 0);
-          return;
-        }
-        QORICldConstraint::PPCList* list = c->GetPPCArrays();
-        if (list && held <= list->Size()) QORGeoPlateUtilities::CopyValues(iArray, (*list)[held]);
-        ++held;
-        iArray->Release();
-      };
-      if (g0) {
-        double tol0 = 0.0;
-        contact->GetToleranceG0(k, &tol0);
-        if (withFE) {
-          tolC0[0] = tol0;
-          if (_level >= kRadiusLevel) h = tolC0[0];
-        }
-        QORMathPoint s;
-        if (second)
-          second->D0(k, &s);
-        else
-          s = _mySurfInit->EvalPoint(uv);
-        const QORMathVector d = p - s;
-        MeasurePointDisplacement(d, h, first);
-        QORIMathPlatePPCArray* array = CreatePPCArray(1);
-        if (!array) {
-          SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
-          continue;
-        }
-        array->SetPinpointConstraint(0, QORMathPlatePinpointConstraint(uv2, d, 0, 0));
-        array = Expressed(load, array);
-        if (withFE) ApplyPhaseToG0(tolC0[0]);
-        add(array, withFE ? tolC0 : nullptr);
-      }
-      const bool pinpointForm =
-          (_level == 0 && (!_myLinearScalar || iPass > 1)) || (_level > 0 && !_myLinearScalar);
-      QORMathPoint tp;
-      QORMathPlateD1 target, initial;
-      QORMathPlateD2 target2, initial2;
-      if (g1 && !g2 && _myMaxOrder >= 1) {
-        double tol1 = 0.0;
-        contact->GetToleranceG1(k, &tol1);
-        tol1 *= kDegree;
-        // Unlike a curve's, a point's tolerance is kept at level 0 whatever the phase.
-        if (_level > 0) tol1 = PhaseG1Tolerance(tol1);
-        contact->D1(k, &tp, &target.Du, &target.Dv);
-        if (second)
-          second->D1(k, &tp, &initial.Du, &initial.Dv);
-        else
-          _mySurfInit->EvalFirstDeriv(uv, initial.Du, initial.Dv);
-        if ((initial.Du - target.Du).Norm() > e / r || (initial.Dv - target.Dv).Norm() > e / r)
-          _myInitG1Ok = 0;
-        if (!pinpointForm) {
-          QORIMathPlateLScalarCArray* lsc =
-              CreateFreeGToCCArray(uv2, initial, target, kPointG1Tolerance, nullptr, 1.0, 0);
-          lsc = Expressed(load, lsc);
-          if (!lsc)
-            SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
-          else
-            c->AddLSCArray(lsc, kLinearScalarAngle);
-        } else {
-          if (!_mySurfNotPlane || _level == 0) {
-            load.conversion.SetG1(uv2, initial, target, tol1, 1);
-          } else {
-            _mySurfInit->EvalSecondDeriv(uv, initial2.Duu, initial2.Duv, initial2.Dvv);
-            load.conversion.SetG1(uv2, _mySurfInit->EvalPoint(uv), initial, initial2, tp, target,
-                                  tol1, 1);
-          }
-          QORIMathPlatePPCArray* array = load.conversion.GetPPCArray();
-          if (!array) {
-            SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
-          } else {
-            if (withFE) load.conversion.GetTolerances(tolC0 + 1);
-            add(Expressed(load, array), withFE ? tolC0 + 1 : nullptr);
-          }
-        }
-      }
-      if (g2 && _myMaxOrder == 2) {
-        double tol1 = 0.0, tol2 = 0.0;
-        contact->GetToleranceG1(k, &tol1);
-        tol1 *= kDegree;
-        contact->GetToleranceG2(k, &tol2);
-        contact->D2(k, &tp, &target.Du, &target.Dv, &target2.Duu, &target2.Dvv, &target2.Duv);
-        if (second) {
-          second->D2(k, &tp, &initial.Du, &initial.Dv, &initial2.Duu, &initial2.Dvv, &initial2.Duv);
-        } else {
-          _mySurfInit->EvalFirstDeriv(uv, initial.Du, initial.Dv);
-          _mySurfInit->EvalSecondDeriv(uv, initial2.Duu, initial2.Duv, initial2.Dvv);
-        }
-        const double d1 = e / r, d2 = e / (r * r);
-        if ((initial.Du - target.Du).Norm() > d1 || (initial.Dv - target.Dv).Norm() > d1 ||
-            (initial2.Duu - target2.Duu).Norm() > d2 || (initial2.Duv - target2.Duv).Norm() > d2 ||
-            (initial2.Dvv - target2.Dvv).Norm() > d2)
-          _myInitG2Ok = 0;
-        if (!pinpointForm) {
-          QORIMathPlatePPCArray* ppc = nullptr;
-          QORIMathPlateLScalarCArray* lsc = nullptr;
-          CreateFreeGToCCArray(uv2, initial, target, initial2, target2, ppc, lsc, 1.0, 0);
-          if (!ppc || !lsc) {
-            if (ppc) ppc->Release();
-            if (lsc) lsc->Release();
-            SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
-          } else {
-            add(Expressed(load, ppc), withFE ? tolC0 + 1 : nullptr);
-            c->AddLSCArray(Expressed(load, lsc), kLinearScalarAngle);
-          }
-        } else if (g1) {
-          load.conversion.SetG1(uv2, initial, target, initial2, target2, tol1, tol2, 1);
-          QORIMathPlatePPCArray* array = load.conversion.GetPPCArray();
-          if (!array) {
-            SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
-          } else {
-            if (withFE) load.conversion.GetTolerances(tolC0 + 3);
-            add(Expressed(load, array), withFE ? tolC0 + 3 : nullptr);
-          }
-        } else {
-          SurfGeoErrorMessg(" Chargement C2 non Implemente !! ", kFailure, QOR_HERE);
-        }
-      }
-    }
+    cl.held = 1;
+    for (int k = 0; k < c->GetNumberOfPoints(); ++k) LoadCloudPoint(cl, *location, k);
     if (!iKeep) {
       const short code = _myPlateFE ? c->LoadInPlateFE(_myPlateFE) : c->LoadInPlateSolver(_myPlate);
       if (code) ++failed;
@@ -825,6 +713,163 @@ int QORBuildPlateDeformImp::LoadCloudPolygons(int iPass, unsigned char iKeep, in
   if (!_myDirectLoading) _mySurfInit->GiveBackCoordinateFunctions();
   load.conversion.Reset();
   return failed >= _myNbClds ? failed : 0;
+}
+
+void QORBuildPlateDeformImp::LoadCloudPoint(CloudLoad& ioL, QORICldLocation& iLocation, int k) {
+  double u = 0.0, v = 0.0;
+  if (!PointToLoad(*ioL.c, iLocation, k, u, v)) return;
+  const QORSurParam uv(u, v);
+  const QORMathPoint2D uv2(u, v);
+  QORMathPoint p;
+  ioL.contact->D0(k, &p);
+  unsigned char g0 = 0, g1 = 0, g2 = 0;
+  if (ioL.contact->IsOrderAvailable(k, 0, &g0)) return;
+  if (_myMaxOrder >= 1 &&
+      (ioL.contact->IsOrderAvailable(k, 1, &g1) || ioL.contact->IsOrderAvailable(k, 2, &g2)))
+    return;
+  if (g0) LoadCloudG0(ioL, k, uv, uv2, p);
+  const int pass = ioL.load.pass;
+  const bool pinpointForm =
+      (_level == 0 && (!_myLinearScalar || pass > 1)) || (_level > 0 && !_myLinearScalar);
+  CloudPointFrame frame;
+  if (g1 && !g2 && _myMaxOrder >= 1) LoadCloudG1(ioL, k, uv, uv2, pinpointForm, frame);
+  if (g2 && _myMaxOrder == 2) LoadCloudG2(ioL, k, uv, uv2, pinpointForm, g1 != 0, frame);
+}
+
+void QORBuildPlateDeformImp::AddCloudArray(CloudLoad& ioL, QORIMathPlatePPCArray* iArray,
+                                           const double* iTolerances) {
+  if (!iArray) return;
+  if (!ioL.keep) {
+    ioL.c->AddPPCArray(iArray, iTolerances, 0);
+    return;
+  }
+  // A reload copies the values into the arrays held from the first load.
+  QORICldConstraint::PPCList* list = ioL.c->GetPPCArrays();
+  if (list && ioL.held <= list->Size()) QORGeoPlateUtilities::CopyValues(iArray, (*list)[ioL.held]);
+  ++ioL.held;
+  iArray->Release();
+}
+
+void QORBuildPlateDeformImp::LoadCloudG0(CloudLoad& ioL, int k, const QORSurParam& iUV,
+                                         const QORMathPoint2D& iUV2, const QORMathPoint& iP) {
+  const bool withFE = ioL.load.withFE;
+  double tol0 = 0.0;
+  ioL.contact->GetToleranceG0(k, &tol0);
+  if (withFE) {
+    ioL.tolC0[0] = tol0;
+    if (_level >= kRadiusLevel) ioL.h = ioL.tolC0[0];
+  }
+  QORMathPoint s;
+  if (ioL.second)
+    ioL.second->D0(k, &s);
+  else
+    s = _mySurfInit->EvalPoint(iUV);
+  const QORMathVector d = iP - s;
+  MeasurePointDisplacement(d, ioL.h, ioL.first);
+  QORIMathPlatePPCArray* array = CreatePPCArray(1);
+  if (!array) {
+    SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+    return;
+  }
+  array->SetPinpointConstraint(0, QORMathPlatePinpointConstraint(iUV2, d, 0, 0));
+  array = Expressed(ioL.load, array);
+  if (withFE) ApplyPhaseToG0(ioL.tolC0[0]);
+  AddCloudArray(ioL, array, withFE ? ioL.tolC0 : nullptr);
+}
+
+void QORBuildPlateDeformImp::LoadCloudG1(CloudLoad& ioL, int k, const QORSurParam& iUV,
+                                         const QORMathPoint2D& iUV2, bool iPinpointForm,
+                                         CloudPointFrame& ioF) {
+  const bool withFE = ioL.load.withFE;
+  double tol1 = 0.0;
+  ioL.contact->GetToleranceG1(k, &tol1);
+  tol1 *= kDegree;
+  // Unlike a curve's, a point's tolerance is kept at level 0 whatever the phase.
+  if (_level > 0) tol1 = PhaseG1Tolerance(tol1);
+  ioL.contact->D1(k, &ioF.tp, &ioF.target.Du, &ioF.target.Dv);
+  if (ioL.second)
+    ioL.second->D1(k, &ioF.tp, &ioF.initial.Du, &ioF.initial.Dv);
+  else
+    _mySurfInit->EvalFirstDeriv(iUV, ioF.initial.Du, ioF.initial.Dv);
+  if ((ioF.initial.Du - ioF.target.Du).Norm() > ioL.e / ioL.r ||
+      (ioF.initial.Dv - ioF.target.Dv).Norm() > ioL.e / ioL.r)
+    _myInitG1Ok = 0;
+  if (!iPinpointForm) {
+    QORIMathPlateLScalarCArray* lsc =
+        CreateFreeGToCCArray(iUV2, ioF.initial, ioF.target, kPointG1Tolerance, nullptr, 1.0, 0);
+    lsc = Expressed(ioL.load, lsc);
+    if (!lsc)
+      SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+    else
+      ioL.c->AddLSCArray(lsc, kLinearScalarAngle);
+    return;
+  }
+  if (!_mySurfNotPlane || _level == 0) {
+    ioL.load.conversion.SetG1(iUV2, ioF.initial, ioF.target, tol1, 1);
+  } else {
+    _mySurfInit->EvalSecondDeriv(iUV, ioF.initial2.Duu, ioF.initial2.Duv, ioF.initial2.Dvv);
+    ioL.load.conversion.SetG1(iUV2, _mySurfInit->EvalPoint(iUV), ioF.initial, ioF.initial2, ioF.tp,
+                              ioF.target, tol1, 1);
+  }
+  QORIMathPlatePPCArray* array = ioL.load.conversion.GetPPCArray();
+  if (!array) {
+    SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+  } else {
+    if (withFE) ioL.load.conversion.GetTolerances(ioL.tolC0 + 1);
+    AddCloudArray(ioL, Expressed(ioL.load, array), withFE ? ioL.tolC0 + 1 : nullptr);
+  }
+}
+
+void QORBuildPlateDeformImp::LoadCloudG2(CloudLoad& ioL, int k, const QORSurParam& iUV,
+                                         const QORMathPoint2D& iUV2, bool iPinpointForm, bool iG1,
+                                         CloudPointFrame& ioF) {
+  const bool withFE = ioL.load.withFE;
+  double tol1 = 0.0, tol2 = 0.0;
+  ioL.contact->GetToleranceG1(k, &tol1);
+  tol1 *= kDegree;
+  ioL.contact->GetToleranceG2(k, &tol2);
+  ioL.contact->D2(k, &ioF.tp, &ioF.target.Du, &ioF.target.Dv, &ioF.target2.Duu, &ioF.target2.Dvv,
+                  &ioF.target2.Duv);
+  if (ioL.second) {
+    ioL.second->D2(k, &ioF.tp, &ioF.initial.Du, &ioF.initial.Dv, &ioF.initial2.Duu,
+                   &ioF.initial2.Dvv, &ioF.initial2.Duv);
+  } else {
+    _mySurfInit->EvalFirstDeriv(iUV, ioF.initial.Du, ioF.initial.Dv);
+    _mySurfInit->EvalSecondDeriv(iUV, ioF.initial2.Duu, ioF.initial2.Duv, ioF.initial2.Dvv);
+  }
+  const double d1 = ioL.e / ioL.r, d2 = ioL.e / (ioL.r * ioL.r);
+  if ((ioF.initial.Du - ioF.target.Du).Norm() > d1 ||
+      (ioF.initial.Dv - ioF.target.Dv).Norm() > d1 ||
+      (ioF.initial2.Duu - ioF.target2.Duu).Norm() > d2 ||
+      (ioF.initial2.Duv - ioF.target2.Duv).Norm() > d2 ||
+      (ioF.initial2.Dvv - ioF.target2.Dvv).Norm() > d2)
+    _myInitG2Ok = 0;
+  if (!iPinpointForm) {
+    QORIMathPlatePPCArray* ppc = nullptr;
+    QORIMathPlateLScalarCArray* lsc = nullptr;
+    CreateFreeGToCCArray(iUV2, ioF.initial, ioF.target, ioF.initial2, ioF.target2, ppc, lsc, 1.0,
+                         0);
+    if (!ppc || !lsc) {
+      if (ppc) ppc->Release();
+      if (lsc) lsc->Release();
+      SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+    } else {
+      AddCloudArray(ioL, Expressed(ioL.load, ppc), withFE ? ioL.tolC0 + 1 : nullptr);
+      ioL.c->AddLSCArray(Expressed(ioL.load, lsc), kLinearScalarAngle);
+    }
+  } else if (iG1) {
+    ioL.load.conversion.SetG1(iUV2, ioF.initial, ioF.target, ioF.initial2, ioF.target2, tol1, tol2,
+                              1);
+    QORIMathPlatePPCArray* array = ioL.load.conversion.GetPPCArray();
+    if (!array) {
+      SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
+    } else {
+      if (withFE) ioL.load.conversion.GetTolerances(ioL.tolC0 + 3);
+      AddCloudArray(ioL, Expressed(ioL.load, array), withFE ? ioL.tolC0 + 3 : nullptr);
+    }
+  } else {
+    SurfGeoErrorMessg(" Chargement C2 non Implemente !! ", kFailure, QOR_HERE);
+  }
 }
 
 int QORBuildPlateDeformImp::LoadPoints(int, unsigned char iKeep, int) {
