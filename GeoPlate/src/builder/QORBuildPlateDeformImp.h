@@ -15,6 +15,7 @@
 #include "system/QORList.h"
 
 class QORApproxSurface;
+class QORBuildAveragePlane;
 class QORBuildPlateDeformControl;  // the checker
 class QORCurve;
 class QORCurveConstraint;
@@ -500,6 +501,16 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
     bool exact = true;
   };
   int PlaneFromPoints(PlaneSurvey& ioSurvey);
+  // PlaneFromPoints, step by step.
+  struct PlaneSamples;
+  void ChoosePlaneMethod(PlaneSurvey& ioSurvey);
+  /// @return kSuccess; a code when a cloud cannot give its points.
+  int SamplePlanePoints(PlaneSamples& ioSamples);
+  /// Whether the contour seen on iPlane crosses itself (oDistance: by how much).
+  bool ContourCrosses(const QORMathPlane& iPlane, const PlaneSamples& iSamples, double& oDistance);
+  void TryPlaneOfTangents(const PlaneSurvey& iSurvey, PlaneSamples& ioSamples,
+                          QORBuildAveragePlane& ioBuilder, const QORMathVector& iNormal,
+                          bool iCrossingOfInertia, QORMathPlane& ioPlane, QORUVBox& ioBox);
   /// The plane surface of iPlane over iBox grown by iMarginFactor of its smaller side and
   /// 100 resolutions, as the surface to deform. @return it; null when it cannot be made.
   QORSurface* MakePlaneSurface(const QORMathPlane& iPlane, const QORUVBox& iBox,

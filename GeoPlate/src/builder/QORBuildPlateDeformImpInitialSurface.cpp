@@ -148,6 +148,25 @@ int QORBuildPlateDeformImp::ComputeSurfinit() {
   return kSuccess;
 }
 
+// The samples of the constraints for the plane: every sample in the points, the supports'
+// ones first, and apart the supports' samples and the ends for the crossing test.
+struct QORBuildPlateDeformImp::PlaneSamples {
+  PlaneSamples(int iVectorCapacity, int iSubsetCapacity)
+      : vectors(std::max(iVectorCapacity, 0)),
+        vectorSet(iVectorCapacity > 0 ? &vectors : nullptr),
+        subsetCapacity(iSubsetCapacity),
+        subset(iSubsetCapacity) {}
+  QORMathSetOfVectors vectors;
+  QORMathSetOfVectors* vectorSet;
+  int subsetCapacity;
+  QORMathSetOfPoints subset;
+  int subsetCount = 0;
+  std::vector<QORMathPoint> ends;
+  int nextPoint = 0, nextVector = 0;
+  int pointsBeforeFree = 0, vectorsBeforeFree = 0;
+  bool freeSampled = false;
+};
+
 int QORBuildPlateDeformImp::PlaneFromPoints(PlaneSurvey& ioSurvey) {
   QORHYXOutput& out = QORHYXOutput::GetOut();
   const QORTolerance& tol = *Tolerance();
@@ -160,75 +179,25 @@ int QORBuildPlateDeformImp::PlaneFromPoints(PlaneSurvey& ioSurvey) {
   // A count of inactive constraints larger than that of supports must not make it negative.
   const int subsetCapacity = std::max(
       0, kSamplesPerConstraint * ioSurvey.onSupport - kSamplesPerConstraint * lessInactive);
-  const bool allBound = _myNbCurves - _myNbInactive == _myNbBound;
-  if (_level < 9 ? (_myNbClds != 0 || !_BoundariesJoined || !allBound)
-                 : (_myNbClds != 0 || _myNbBound == 0 || !_BoundariesJoined))
-    ioSurvey.method = 1;
-  if (_myVerbose) out << "- nopt : " << ioSurvey.method << QORendl;
+  ChoosePlaneMethod(ioSurvey);
 
   delete _myPlanePoints;
   _myPlanePoints = new QORMathSetOfPoints(pointCapacity);
-  QORMathSetOfVectors vectors(std::max(vectorCapacity, 0));
-  QORMathSetOfVectors* vectorSet = vectorCapacity > 0 ? &vectors : nullptr;
-  const bool withSubset = _level >= 10 || _BoundariesJoined;
-  QORMathSetOfPoints subset(subsetCapacity);
-  int subsetCount = 0;
-  std::vector<QORMathPoint> ends;
-  if (_level >= 10) {
-    for (QORCurveConstraint* constraint : _myCurveConstraints) {
-      if (!constraint || !IsOnSupport(*constraint) || !constraint->GetContact()) continue;
-      ends.push_back(PointAt(*constraint->GetContact(), constraint->GetStartParam()));
-      ends.push_back(PointAt(*constraint->GetContact(), constraint->GetEndParam()));
-    }
-  }
-
-  int nextPoint = 0, nextVector = 0;
-  for (QORCurveConstraint* constraint : _myCurveConstraints) {
-    if (!constraint) continue;
-    if (_level <= 1) {
-      if (!constraint->IsIgnored())
-        SampleConstraintForPlane(constraint, _myPlanePoints, nextPoint, vectorSet, nextVector);
-      continue;
-    }
-    if (!IsOnSupport(*constraint) || (constraint->IsIgnored() && _level < 9)) continue;
-    const int first = nextPoint;
-    SampleConstraintForPlane(constraint, _myPlanePoints, nextPoint, vectorSet, nextVector);
-    if (withSubset && _level >= 3 && subsetCount + kSamplesPerConstraint <= subsetCapacity)
-      for (int k = first; k < nextPoint; ++k)
-        subset.SetPoint(_myPlanePoints->GetPoint(k), subsetCount++);
-  }
-  for (QORICldConstraint* constraint : _myCldConstraints) {
-    QORICldContact* contact = constraint ? constraint->GetContact() : nullptr;
-    if (!contact) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    for (int k = 0; k < contact->GetNumberOfPoints(); ++k) {
-      QORMathPoint p;
-      if (const short code = contact->D0(k, &p); code != 0)
-        return SurfGeoErrorMessg("  ", code, QOR_HERE);
-      PutPoint(*_myPlanePoints, nextPoint, p);
-    }
-  }
-  const int pointsBeforeFree = nextPoint, vectorsBeforeFree = nextVector;
-  bool freeSampled = false;
-  if (_level >= 2 && vectorSet) {
-    for (QORCurveConstraint* constraint : _myCurveConstraints) {
-      if (!constraint || IsOnSupport(*constraint) || constraint->IsIgnored()) continue;
-      SampleConstraintForPlane(constraint, _myPlanePoints, nextPoint, vectorSet, nextVector);
-      freeSampled = true;
-    }
-  }
-  vectors.SetNumberOfVectors(nextVector);
-  if (nextPoint != pointCapacity && _myVerbose)
-    out << " ===> WQF : NTPoints( " << pointCapacity << " != Np ( " << nextPoint << " ) "
+  PlaneSamples s(vectorCapacity, subsetCapacity);
+  if (const int code = SamplePlanePoints(s); code != kSuccess) return code;
+  s.vectors.SetNumberOfVectors(s.nextVector);
+  if (s.nextPoint != pointCapacity && _myVerbose)
+    out << " ===> WQF : NTPoints( " << pointCapacity << " != Np ( " << s.nextPoint << " ) "
         << QORendl;
   // The unfilled slots of constraints that were not sampled are no points of the plane.
-  _myPlanePoints->SetNumberOfPoints(nextPoint);
-  subset.SetNumberOfPoints(subsetCount);
+  _myPlanePoints->SetNumberOfPoints(s.nextPoint);
+  s.subset.SetNumberOfPoints(s.subsetCount);
 
   std::unique_ptr<QORBuildAveragePlane> builder(
       CreateBuildAveragePlane(&tol, PlaneBuilderMode(_level)));
   QOR_REQUIRE_NAMED(builder != nullptr, "NULL!=BAP");
   // The fit runs on the supports' points, which come first, when there are any.
-  const int fitCount = subsetCapacity > 0 ? std::min(subsetCapacity, nextPoint) : nextPoint;
+  const int fitCount = subsetCapacity > 0 ? std::min(subsetCapacity, s.nextPoint) : s.nextPoint;
   builder->ComputePlaneFromPoints(*_myPlanePoints, fitCount, static_cast<short>(ioSurvey.method));
   QORMathPlane plane = builder->GetPlane();
   QORUVBox box;
@@ -237,62 +206,134 @@ int QORBuildPlateDeformImp::PlaneFromPoints(PlaneSurvey& ioSurvey) {
   if (_myVerbose)
     out << "Normal is ( " << n1.GetX() << " , " << n1.GetY() << " , " << n1.GetZ() << " )"
         << QORendl;
-  auto crosses = [&](const QORMathPlane& iPlane, double& oDistance) {
-    unsigned char found = 0;
-    QORGeoPlateUtilities::CheckContourCrossing(iPlane, subset, ends, oDistance, found, &tol,
-                                               nullptr, _myContourMode);
-    return found != 0;
-  };
   double distance = 0.0;
-  const bool crossingOfInertia = _BoundariesJoined && _level >= 3 && crosses(plane, distance);
+  const bool crossingOfInertia =
+      _BoundariesJoined && _level >= 3 && ContourCrosses(plane, s, distance);
   if (crossingOfInertia && _myVerbose)
     out << "(WWWWWW) :PlaneInertie, Le Contour presente une AutoIntersection en 2D " << QORendl;
-
-  // The analysis of the tangents.
-  const bool guard = _level < 6 ? ioSurvey.allG1 : ioSurvey.normalRan;
-  double a1 = 0.0;
-  if (!guard && !_KeepInitialSurface && _myNbCurves - _myNbInactive > 0 &&
-      !QORGeoPlateUtilities::CheckMinAngleToNormal(n1, vectors, kTangentSeenDegrees, a1) &&
-      a1 > kTangentTryDegrees) {
-    if (_myVerbose) out << "tentative par  tgt " << QORendl;
-    QORMathSetOfVectors firstVectors;
-    const QORMathSetOfVectors* fitVectors = &vectors;
-    if (_level >= 2 && freeSampled && vectorsBeforeFree > 0) {
-      firstVectors = QORMathSetOfVectors(vectorsBeforeFree, vectors.GetVectors());
-      fitVectors = &firstVectors;
-      auto* kept = new QORMathSetOfPoints(pointsBeforeFree, _myPlanePoints->GetPoints());
-      delete _myPlanePoints;
-      _myPlanePoints = kept;
-    }
-    builder->ComputePlaneFromTangents(*fitVectors, *_myPlanePoints, n1, kTangentStep, 0);
-    const QORMathPlane tangentPlane = builder->GetPlane();
-    double unused = 0.0;
-    if (_BoundariesJoined && _level >= 3 && crosses(tangentPlane, unused)) {
-      if (_myVerbose)
-        out << "(WWWWWW) :PlaneTg, Le Contour presente une AutoIntersection en 2D " << QORendl;
-    } else {
-      double a2 = 0.0;
-      QORGeoPlateUtilities::CheckMinAngleToNormal(tangentPlane.GetNormal(), vectors,
-                                                  kTangentCompareDegrees, a2);
-      if (a1 >= a2 && !crossingOfInertia) {
-        if (_myVerbose) out << " planar Tgt refuse " << QORendl;
-      } else {
-        if (_myVerbose) out << " calcul du plan par analyse des tangentes " << QORendl;
-        plane = tangentPlane;
-        builder->GetBox(box.uMin, box.vMin, box.uMax, box.vMax);
-      }
-    }
-  }
+  TryPlaneOfTangents(ioSurvey, s, *builder, n1, crossingOfInertia, plane, box);
 
   if (_level >= 9 && _myNbInactive > 0) {
     _GivenSurfaceFlag = 1;
     _myPlaneRatio = kPlaneMarginInactive;
   }
-  if (_level >= 10 && crosses(plane, distance) &&
+  if (_level >= 10 && ContourCrosses(plane, s, distance) &&
       distance > kCrossingResolutions * tol.GetResolution())
     _ContourCrossing = 1;
   MakePlaneSurface(plane, box, _myPlaneRatio);
   return kSuccess;
+}
+
+// Clouds, open boundaries or constraints off a support leave only the inertia.
+void QORBuildPlateDeformImp::ChoosePlaneMethod(PlaneSurvey& ioSurvey) {
+  const bool allBound = _myNbCurves - _myNbInactive == _myNbBound;
+  if (_level < 9 ? (_myNbClds != 0 || !_BoundariesJoined || !allBound)
+                 : (_myNbClds != 0 || _myNbBound == 0 || !_BoundariesJoined))
+    ioSurvey.method = 1;
+  if (_myVerbose) QORHYXOutput::GetOut() << "- nopt : " << ioSurvey.method << QORendl;
+}
+
+// The supports' constraints first, then the clouds, then (for the tangents only) the
+// constraints off a support.
+int QORBuildPlateDeformImp::SamplePlanePoints(PlaneSamples& ioSamples) {
+  PlaneSamples& s = ioSamples;
+  const bool withSubset = _level >= 10 || _BoundariesJoined;
+  if (_level >= 10) {
+    for (QORCurveConstraint* constraint : _myCurveConstraints) {
+      if (!constraint || !IsOnSupport(*constraint) || !constraint->GetContact()) continue;
+      s.ends.push_back(PointAt(*constraint->GetContact(), constraint->GetStartParam()));
+      s.ends.push_back(PointAt(*constraint->GetContact(), constraint->GetEndParam()));
+    }
+  }
+  for (QORCurveConstraint* constraint : _myCurveConstraints) {
+    if (!constraint) continue;
+    if (_level <= 1) {
+      if (!constraint->IsIgnored())
+        SampleConstraintForPlane(constraint, _myPlanePoints, s.nextPoint, s.vectorSet,
+                                 s.nextVector);
+      continue;
+    }
+    if (!IsOnSupport(*constraint) || (constraint->IsIgnored() && _level < 9)) continue;
+    const int first = s.nextPoint;
+    SampleConstraintForPlane(constraint, _myPlanePoints, s.nextPoint, s.vectorSet, s.nextVector);
+    if (withSubset && _level >= 3 && s.subsetCount + kSamplesPerConstraint <= s.subsetCapacity)
+      for (int k = first; k < s.nextPoint; ++k)
+        s.subset.SetPoint(_myPlanePoints->GetPoint(k), s.subsetCount++);
+  }
+  for (QORICldConstraint* constraint : _myCldConstraints) {
+    QORICldContact* contact = constraint ? constraint->GetContact() : nullptr;
+    if (!contact) return staticErrorPtrNULL(QOR_HERE, kFailure);
+    for (int k = 0; k < contact->GetNumberOfPoints(); ++k) {
+      QORMathPoint p;
+      if (const short code = contact->D0(k, &p); code != 0)
+        return SurfGeoErrorMessg("  ", code, QOR_HERE);
+      PutPoint(*_myPlanePoints, s.nextPoint, p);
+    }
+  }
+  s.pointsBeforeFree = s.nextPoint;
+  s.vectorsBeforeFree = s.nextVector;
+  if (_level >= 2 && s.vectorSet) {
+    for (QORCurveConstraint* constraint : _myCurveConstraints) {
+      if (!constraint || IsOnSupport(*constraint) || constraint->IsIgnored()) continue;
+      SampleConstraintForPlane(constraint, _myPlanePoints, s.nextPoint, s.vectorSet, s.nextVector);
+      s.freeSampled = true;
+    }
+  }
+  return kSuccess;
+}
+
+bool QORBuildPlateDeformImp::ContourCrosses(const QORMathPlane& iPlane,
+                                            const PlaneSamples& iSamples, double& oDistance) {
+  unsigned char found = 0;
+  QORGeoPlateUtilities::CheckContourCrossing(iPlane, iSamples.subset, iSamples.ends, oDistance,
+                                             found, Tolerance(), nullptr, _myContourMode);
+  return found != 0;
+}
+
+// The plane of the tangents replaces that of the inertia when some tangent stands too
+// steep on the latter, and the new plane sees them better or the inertia's contour crosses.
+void QORBuildPlateDeformImp::TryPlaneOfTangents(const PlaneSurvey& iSurvey, PlaneSamples& ioSamples,
+                                                QORBuildAveragePlane& ioBuilder,
+                                                const QORMathVector& iNormal,
+                                                bool iCrossingOfInertia, QORMathPlane& ioPlane,
+                                                QORUVBox& ioBox) {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  PlaneSamples& s = ioSamples;
+  const bool guard = _level < 6 ? iSurvey.allG1 : iSurvey.normalRan;
+  double a1 = 0.0;
+  const bool tooSteep =
+      !guard && !_KeepInitialSurface && _myNbCurves - _myNbInactive > 0 &&
+      !QORGeoPlateUtilities::CheckMinAngleToNormal(iNormal, s.vectors, kTangentSeenDegrees, a1) &&
+      a1 > kTangentTryDegrees;
+  if (!tooSteep) return;
+  if (_myVerbose) out << "tentative par  tgt " << QORendl;
+  QORMathSetOfVectors firstVectors;
+  const QORMathSetOfVectors* fitVectors = &s.vectors;
+  if (_level >= 2 && s.freeSampled && s.vectorsBeforeFree > 0) {
+    firstVectors = QORMathSetOfVectors(s.vectorsBeforeFree, s.vectors.GetVectors());
+    fitVectors = &firstVectors;
+    auto* kept = new QORMathSetOfPoints(s.pointsBeforeFree, _myPlanePoints->GetPoints());
+    delete _myPlanePoints;
+    _myPlanePoints = kept;
+  }
+  ioBuilder.ComputePlaneFromTangents(*fitVectors, *_myPlanePoints, iNormal, kTangentStep, 0);
+  const QORMathPlane tangentPlane = ioBuilder.GetPlane();
+  double unused = 0.0;
+  if (_BoundariesJoined && _level >= 3 && ContourCrosses(tangentPlane, s, unused)) {
+    if (_myVerbose)
+      out << "(WWWWWW) :PlaneTg, Le Contour presente une AutoIntersection en 2D " << QORendl;
+    return;
+  }
+  double a2 = 0.0;
+  QORGeoPlateUtilities::CheckMinAngleToNormal(tangentPlane.GetNormal(), s.vectors,
+                                              kTangentCompareDegrees, a2);
+  if (a1 >= a2 && !iCrossingOfInertia) {
+    if (_myVerbose) out << " planar Tgt refuse " << QORendl;
+    return;
+  }
+  if (_myVerbose) out << " calcul du plan par analyse des tangentes " << QORendl;
+  ioPlane = tangentPlane;
+  ioBuilder.GetBox(ioBox.uMin, ioBox.vMin, ioBox.uMax, ioBox.vMax);
 }
 
 // ---------------------------------------------------------------------------------------

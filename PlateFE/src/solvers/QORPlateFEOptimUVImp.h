@@ -108,6 +108,19 @@ class QORPlateFEOptimUVImp : public QORMathPlateFEImp {
   /// The system matrix when it is of the tensor-product type, else null.
   QORFEMatrix* TensorSystem() const;
   void PrintActive(const char* iHead) const;
+  // The descent, step by step; they share one state.
+  struct DescentState;
+  void StartDescent(DescentState& ioState, bool iActiveFixed);
+  int LoadBestParameters();
+  int DescentGradient(DescentState& ioState, std::vector<double>& oG, bool& oNull);
+  /// @return false when the conjugate coefficient cannot be computed.
+  bool SearchAlongDirection(DescentState& ioState);
+  bool ConjugateStep(DescentState& ioState);
+  int GradientAfterStep(DescentState& ioState);
+  void UpdateDescentActiveSet(DescentState& ioState);
+  void TestDescentConvergence(DescentState& ioState);
+  int FinishDescent(DescentState& ioState);
+  void SelectNextActiveSet(const std::vector<double>& iXstart);
 
   std::unique_ptr<QORPlateFEOptimUVOption> _Option;
   double _JStart = 0.0;

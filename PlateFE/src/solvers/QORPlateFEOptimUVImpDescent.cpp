@@ -169,9 +169,42 @@ void QORPlateFEOptimUVImp::PrintActive(const char* iHead) const {
 
 // ---- Conjugate gradient ----------------------------------------------------------------
 
+// What the descent carries from one iteration to the next.
+struct QORPlateFEOptimUVImp::DescentState {
+  QORAllPinpointConstraintsUV* sliding = nullptr;
+  bool activeFixed = false;
+  std::vector<double> Xstart, Xline, Xprev, Gold, G, Sold, S;
+  double Jprev = 0.0, ratio = 0.0, sg = 0.0;
+  bool failed = false, lsFail = false, converged = false, stopped = false, decrease = false;
+  int stopCount = 0, k = 0, phase = 2, lsResult = 0;
+};
+
+// Phase 2 only takes the gradient at the start, phase 1 is a steepest-descent step and
+// phase 0 the conjugate steps that follow.
 int QORPlateFEOptimUVImp::ConjugateGradient(bool iActiveFixed, int iMaxIter) {
-  QORAllPinpointConstraintsUV* sliding = dynamic_cast<QORAllPinpointConstraintsUV*>(_PPCs.get());
-  if (!sliding) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  DescentState s;
+  s.sliding = dynamic_cast<QORAllPinpointConstraintsUV*>(_PPCs.get());
+  if (!s.sliding) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  StartDescent(s, iActiveFixed);
+  while (!s.stopped && !s.failed && s.k < iMaxIter) {
+    if (!SearchAlongDirection(s)) {
+      s.failed = true;
+      break;
+    }
+    if (GradientAfterStep(s) != 0) return kFailure;
+    UpdateDescentActiveSet(s);
+    if (s.phase != 2) TestDescentConvergence(s);
+    ++s.k;
+    s.phase = std::max(s.phase - 1, 0);
+    if (s.stopCount > 2) break;
+  }
+  const int r = FinishDescent(s);
+  SelectNextActiveSet(s.Xstart);
+  return r;
+}
+
+void QORPlateFEOptimUVImp::StartDescent(DescentState& ioState, bool iActiveFixed) {
+  ioState.activeFixed = iActiveFixed;
   if (!iActiveFixed) {
     _RatioInactif = 0.75;
     _NbActive = 0;
@@ -179,137 +212,165 @@ int QORPlateFEOptimUVImp::ConjugateGradient(bool iActiveFixed, int iMaxIter) {
   } else {
     Trace() << "##### Les parametres actifs sont fixes" << QORendl;
   }
-  const int n = _NbParam;
-  std::vector<double> Xstart(_X), Xline(_X), Xprev(_X), Gold(n, 0.0), G(n, 0.0), Sold(n, 0.0),
-      S(n, 0.0);
+  const auto n = static_cast<std::size_t>(_NbParam);
+  ioState.Xstart = ioState.Xline = ioState.Xprev = _X;
+  ioState.Gold.assign(n, 0.0);
+  ioState.G.assign(n, 0.0);
+  ioState.Sold.assign(n, 0.0);
+  ioState.S.assign(n, 0.0);
   _JStart = EvalJ(_X.data(), 0.0);
-  bool failed = _JStart == -1.0;
-  double Jprev = _JStart, ratio = 0.0, sg = 0.0;
-  bool lsFail = false, converged = false, stopped = false, decrease = false;
-  int stopCount = 0, k = 0, phase = 2, lsResult = 0;
+  ioState.failed = _JStart == -1.0;
+  ioState.Jprev = _JStart;
+}
 
-  // The container at the best parameters, for the gradient.
-  auto loadBest = [&] {
-    MarkMovedPinpoints(_XLoaded.data(), _X.data());
-    int r = LoadMovedPinpoints(_X.data());
-    if (_BestSurface) r += SetInitSurface(_BestSurface.get());
-    return r;
-  };
-  auto gradientAt = [&](std::vector<double>& oG, bool& oNull) {
-    int r = sliding->ComputeGradientUV(oG.data(), _SupportFX.get(), _SupportFY.get(),
-                                       _SupportFZ.get(), _InitFX.get(), _InitFY.get(),
-                                       _InitFZ.get(), _ChangementVariables.get());
-    oNull = AddPenaltyGradient(_X.data(), oG.data());
-    return r;
-  };
+// The container at the best parameters, for the gradient.
+int QORPlateFEOptimUVImp::LoadBestParameters() {
+  MarkMovedPinpoints(_XLoaded.data(), _X.data());
+  int r = LoadMovedPinpoints(_X.data());
+  if (_BestSurface) r += SetInitSurface(_BestSurface.get());
+  return r;
+}
 
-  while (!stopped && !failed && k < iMaxIter) {
-    if (phase == 1) {
-      const double alpha = InitialStep(G.data(), S.data(), sg, Jprev, ratio, 1);
-      lsResult = OptimUVOnOneDirection(Xline.data(), S.data(), alpha, sg);
-    } else if (phase == 0) {
-      bool nullDirection = false;
-      if (!lsFail) {
-        double beta = 0.0;
-        if (BetaKmoins1(G.data(), Gold.data(), S.data(), beta, 1) != kSuccess) {
-          failed = true;
-          break;
-        }
-        Sold = S;
-        for (int i = 0; i < n; ++i) S[i] = (beta * S[i] - G[i]) * gSigma;
-        if (std::all_of(S.begin(), S.end(), [](double s) { return s == 0.0; })) {
-          ++stopCount;
-          Trace() << "OptimUV a converge " << stopCount << " fois par S nul\n" << QORendl;
-          if (stopCount == 2) Trace() << "\nConvergence en " << k << " iterations" << QORendl;
-          converged = nullDirection = true;
-        }
-        sg = 0.0;
-        for (int i = 0; i < n; ++i)
-          if (S[i] != 0.0 && G[i] != 0.0) sg += S[i] * G[i];
-        Trace() << "  Si.Gi = " << sg << "   S.G.NormGrad = " << sg / gSigma << QORendl;
-      }
-      if (lsFail || nullDirection || sg >= 0.0) {
-        Trace() << "  ReInitialise !! " << QORendl;
-        for (int i = 0; i < n; ++i) S[i] = -gSigma * G[i];
-        decrease = converged;
-      } else {
-        decrease = false;
-      }
-      Xprev = Xline;
-      Gold = G;
-      const double alpha = InitialStep(G.data(), S.data(), sg, Jprev, ratio, 0);
-      Jprev = _JBest;
-      lsFail = false;
-      lsResult = OptimUVOnOneDirection(Xline.data(), S.data(), alpha, sg);
-    }
-    if (phase != 0 || lsResult == 0)
-      Xline = _X;
-    else
-      lsFail = true;
+int QORPlateFEOptimUVImp::DescentGradient(DescentState& ioState, std::vector<double>& oG,
+                                          bool& oNull) {
+  int r = ioState.sliding->ComputeGradientUV(oG.data(), _SupportFX.get(), _SupportFY.get(),
+                                             _SupportFZ.get(), _InitFX.get(), _InitFY.get(),
+                                             _InitFZ.get(), _ChangementVariables.get());
+  oNull = AddPenaltyGradient(_X.data(), oG.data());
+  return r;
+}
 
-    int r = phase != 2 ? loadBest() : kSuccess;
-    bool nullGradient = false;
-    r += gradientAt(G, nullGradient);
-    if (nullGradient) {
-      Trace() << "Arret de OptimUV: Gradient nul donc U,V optimaux" << QORendl;
-      stopped = true;
-    }
-    if (phase != 2) r += LoadMovedPinpoints(_XLoaded.data());
-    if (r != 0) return kFailure;
-
-    if (phase == 2) {
-      _GradInit = G;
-    } else {
-      const double next = Dot(S, G);
-      Trace() << "  Sn+1 . Gn+1 = " << next << "  S.G.NormGrad = " << next / gSigma << QORendl;
-      if (std::fabs(next / gSigma) > kOrthogonality)
-        Trace() << "         S et G non orthogonaux !" << QORendl;
-    }
-    Trace() << _NbEvalJ << " evaluations du critere\n"
-            << _NbEvalGrad << " evaluations du gradient en U,V" << QORendl;
-
-    double nA = 0.0, nI = 0.0;
-    if (phase == 2 && !iActiveFixed) {
-      UpdateActiveParameters(G.data(), nA, nI, true, true, false, decrease);
-    } else {
-      UpdateActiveParameters(G.data(), nA, nI, false, true, iActiveFixed, decrease);
-      if (phase != 2) gSigmaBeta = gSigma;
-    }
-    gSigma = nA > _Eps ? 1.0 / nA : 1.0;
-    if (phase == 2) gSigmaBeta = gSigma;
-    for (int i = 0; i < n; ++i)
-      if (!_Active[i]) G[i] = 0.0;
-    if (phase == 2) {
-      Gold = G;
-      for (int i = 0; i < n; ++i) S[i] = -gSigma * G[i];
-    }
-    if (phase == 0 && !iActiveFixed && nA < nI) lsFail = true;
-
-    if (phase != 2) {
-      if (!stopped && !failed) TestConvergenceUV(k, G.data(), Xprev.data(), converged, true, true);
-      if (!converged) {
-        double d = 0.0;
-        for (int i = 0; i < n; ++i) d = std::max(d, std::fabs(_X[i] - Xprev[i]));
-        if (d >= kStillMove && std::fabs(Jprev - _JBest) >= kStillCriterion) {
-          stopCount = 0;
-        } else {
-          Trace() << "\nConvergence en " << k << " iterations" << QORendl;
-          converged = true;
-        }
-      }
-      if (converged) {
-        lsFail = true;
-        ++stopCount;
-      }
-    }
-    ++k;
-    phase = std::max(phase - 1, 0);
-    if (stopCount > 2) break;
+bool QORPlateFEOptimUVImp::SearchAlongDirection(DescentState& ioState) {
+  DescentState& s = ioState;
+  if (s.phase == 1) {
+    const double alpha = InitialStep(s.G.data(), s.S.data(), s.sg, s.Jprev, s.ratio, 1);
+    s.lsResult = OptimUVOnOneDirection(s.Xline.data(), s.S.data(), alpha, s.sg);
+  } else if (s.phase == 0) {
+    if (!ConjugateStep(s)) return false;
   }
-  _NbIter += k;
-  if (failed) {
-    _X = Xprev;
-    _JBest = EvalJ(Xprev.data(), 0.0);
+  if (s.phase != 0 || s.lsResult == 0)
+    s.Xline = _X;
+  else
+    s.lsFail = true;
+  return true;
+}
+
+// A failed line search, a null direction or one that does not descend restarts from the
+// steepest descent.
+bool QORPlateFEOptimUVImp::ConjugateStep(DescentState& ioState) {
+  DescentState& s = ioState;
+  const int n = _NbParam;
+  bool nullDirection = false;
+  if (!s.lsFail) {
+    double beta = 0.0;
+    if (BetaKmoins1(s.G.data(), s.Gold.data(), s.S.data(), beta, 1) != kSuccess) return false;
+    s.Sold = s.S;
+    for (int i = 0; i < n; ++i) s.S[i] = (beta * s.S[i] - s.G[i]) * gSigma;
+    if (std::all_of(s.S.begin(), s.S.end(), [](double v) { return v == 0.0; })) {
+      ++s.stopCount;
+      Trace() << "OptimUV a converge " << s.stopCount << " fois par S nul\n" << QORendl;
+      if (s.stopCount == 2) Trace() << "\nConvergence en " << s.k << " iterations" << QORendl;
+      s.converged = nullDirection = true;
+    }
+    s.sg = 0.0;
+    for (int i = 0; i < n; ++i)
+      if (s.S[i] != 0.0 && s.G[i] != 0.0) s.sg += s.S[i] * s.G[i];
+    Trace() << "  Si.Gi = " << s.sg << "   S.G.NormGrad = " << s.sg / gSigma << QORendl;
+  }
+  if (s.lsFail || nullDirection || s.sg >= 0.0) {
+    Trace() << "  ReInitialise !! " << QORendl;
+    for (int i = 0; i < n; ++i) s.S[i] = -gSigma * s.G[i];
+    s.decrease = s.converged;
+  } else {
+    s.decrease = false;
+  }
+  s.Xprev = s.Xline;
+  s.Gold = s.G;
+  const double alpha = InitialStep(s.G.data(), s.S.data(), s.sg, s.Jprev, s.ratio, 0);
+  s.Jprev = _JBest;
+  s.lsFail = false;
+  s.lsResult = OptimUVOnOneDirection(s.Xline.data(), s.S.data(), alpha, s.sg);
+  return true;
+}
+
+// @return the sum of the failure codes of loading and of the gradient.
+int QORPlateFEOptimUVImp::GradientAfterStep(DescentState& ioState) {
+  DescentState& s = ioState;
+  int r = s.phase != 2 ? LoadBestParameters() : kSuccess;
+  bool nullGradient = false;
+  r += DescentGradient(s, s.G, nullGradient);
+  if (nullGradient) {
+    Trace() << "Arret de OptimUV: Gradient nul donc U,V optimaux" << QORendl;
+    s.stopped = true;
+  }
+  if (s.phase != 2) r += LoadMovedPinpoints(_XLoaded.data());
+  if (r != 0) return r;
+
+  if (s.phase == 2) {
+    _GradInit = s.G;
+  } else {
+    const double next = Dot(s.S, s.G);
+    Trace() << "  Sn+1 . Gn+1 = " << next << "  S.G.NormGrad = " << next / gSigma << QORendl;
+    if (std::fabs(next / gSigma) > kOrthogonality)
+      Trace() << "         S et G non orthogonaux !" << QORendl;
+  }
+  Trace() << _NbEvalJ << " evaluations du critere\n"
+          << _NbEvalGrad << " evaluations du gradient en U,V" << QORendl;
+  return 0;
+}
+
+// The gradient is scaled by the norm of its active part and cut to the active parameters.
+void QORPlateFEOptimUVImp::UpdateDescentActiveSet(DescentState& ioState) {
+  DescentState& s = ioState;
+  const int n = _NbParam;
+  double nA = 0.0, nI = 0.0;
+  if (s.phase == 2 && !s.activeFixed) {
+    UpdateActiveParameters(s.G.data(), nA, nI, true, true, false, s.decrease);
+  } else {
+    UpdateActiveParameters(s.G.data(), nA, nI, false, true, s.activeFixed, s.decrease);
+    if (s.phase != 2) gSigmaBeta = gSigma;
+  }
+  gSigma = nA > _Eps ? 1.0 / nA : 1.0;
+  if (s.phase == 2) gSigmaBeta = gSigma;
+  for (int i = 0; i < n; ++i)
+    if (!_Active[i]) s.G[i] = 0.0;
+  if (s.phase == 2) {
+    s.Gold = s.G;
+    for (int i = 0; i < n; ++i) s.S[i] = -gSigma * s.G[i];
+  }
+  if (s.phase == 0 && !s.activeFixed && nA < nI) s.lsFail = true;
+}
+
+// Parameters that hardly move under a criterion that hardly changes also count as converged.
+void QORPlateFEOptimUVImp::TestDescentConvergence(DescentState& ioState) {
+  DescentState& s = ioState;
+  const int n = _NbParam;
+  if (!s.stopped && !s.failed)
+    TestConvergenceUV(s.k, s.G.data(), s.Xprev.data(), s.converged, true, true);
+  if (!s.converged) {
+    double d = 0.0;
+    for (int i = 0; i < n; ++i) d = std::max(d, std::fabs(_X[i] - s.Xprev[i]));
+    if (d >= kStillMove && std::fabs(s.Jprev - _JBest) >= kStillCriterion) {
+      s.stopCount = 0;
+    } else {
+      Trace() << "\nConvergence en " << s.k << " iterations" << QORendl;
+      s.converged = true;
+    }
+  }
+  if (s.converged) {
+    s.lsFail = true;
+    ++s.stopCount;
+  }
+}
+
+// A failed iteration falls back to the parameters before it; the gradient is left at the
+// best parameters for the caller.
+int QORPlateFEOptimUVImp::FinishDescent(DescentState& ioState) {
+  DescentState& s = ioState;
+  _NbIter += s.k;
+  if (s.failed) {
+    _X = s.Xprev;
+    _JBest = EvalJ(s.Xprev.data(), 0.0);
   }
 
   MarkMovedPinpoints(_XLoaded.data(), _X.data());
@@ -318,14 +379,17 @@ int QORPlateFEOptimUVImp::ConjugateGradient(bool iActiveFixed, int iMaxIter) {
           << "\nCritere J apres ConjugateGradient = " << _JBest << QORendl;
   if (_BestSurface) SetInitSurface(_BestSurface.get());
   bool nullGradient = false;
-  r += gradientAt(_Grad, nullGradient);
+  r += DescentGradient(s, _Grad, nullGradient);
   r += LoadMovedPinpoints(_XLoaded.data());
+  return r;
+}
 
-  // The active set of the next run: the points that moved most in this one.
+// The active set of the next run: the points that moved most in this one.
+void QORPlateFEOptimUVImp::SelectNextActiveSet(const std::vector<double>& iXstart) {
   double total = 0.0;
   std::vector<double> moved(NumberOfPoints());
   for (int p = 0; p < NumberOfPoints(); ++p) {
-    moved[p] = std::hypot(_X[2 * p] - Xstart[2 * p], _X[2 * p + 1] - Xstart[2 * p + 1]);
+    moved[p] = std::hypot(_X[2 * p] - iXstart[2 * p], _X[2 * p + 1] - iXstart[2 * p + 1]);
     total += moved[p];
   }
   const double t = _NbActive > 0 ? std::max(kMinimalDisplacement, total / (0.5 * _NbActive))
@@ -336,7 +400,6 @@ int QORPlateFEOptimUVImp::ConjugateGradient(bool iActiveFixed, int iMaxIter) {
     _Active[2 * p] = _Active[2 * p + 1] = on;
     _NbActive += 2 * on;
   }
-  return r;
 }
 
 void QORPlateFEOptimUVImp::UpdateActiveParameters(const double* G, double& oNormActive,
