@@ -116,7 +116,7 @@ int main() {
   std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
   for (QORPLine* side : sides)  // a boundary (1) on its neighbour, met in tangency (order 1)
     fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
-  fill->SetLevel(4);                              // C2 boundaries: the most careful level
+  fill->SetLevel(4);                              // the newest method; it asks C2 curves
   const int code = fill->Run();                   // 0: a surface is built
   QORNurbsSurface* surface = fill->GetSurface();  // in the factory, the caller's now
   if (code != 0 || !surface) return 1;
