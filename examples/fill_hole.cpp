@@ -107,10 +107,10 @@ Gaps Measure(const QORSurface& iFill, const std::vector<QORPLine*>& iSides, cons
 
 int main() {
   QORGeoFactory factory;  // every curve and surface below lives in it
-  auto sphere = QORHolder<Sphere>::Adopt(new Sphere());
+  Sphere* sphere = factory.Create<Sphere>();
   std::vector<QORPLine*> sides;  // the boundary: parameter lines on the sphere
   for (int k = 0; k < kSides; ++k)
-    sides.push_back(factory.CreatePLine(sphere.get(), Corner(k), Corner(k + 1)));
+    sides.push_back(factory.CreatePLine(sphere, Corner(k), Corner(k + 1)));
 
   // [readme]
   std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
