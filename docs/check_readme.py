@@ -73,6 +73,8 @@ def check_block(number, block, build):
                 out = args.index("-o")
                 del args[out : out + 2]
                 args[args.index("-c") + 1] = tmp.name
+                # The example's folder first, for the headers beside it.
+                args.insert(1, f"-iquote{example.parent}")
                 done = subprocess.run(args + ["-fsyntax-only"], cwd=entry["directory"],
                                       capture_output=True, text=True)
             if done.returncode != 0:

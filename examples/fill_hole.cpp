@@ -13,6 +13,7 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
+#include "nearest_point.h"
 
 namespace {
 
@@ -48,33 +49,6 @@ QORSurParam Corner(int k) {
   return {kHoleRadius * std::cos(a), kHoleRadius * std::sin(a)};
 }
 
-// The nearest point of iSurf to p: the best of a grid of samples, then Newton steps on
-// (S - p)·Su = (S - p)·Sv = 0, kept inside the limits.
-QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& p) {
-  const QORUVBox& b = iSurf.GetLimits().GetBox();
-  constexpr int kGrid = 40;
-  double bu = b.uMin, bv = b.vMin, best = 1e300;
-  for (int i = 0; i <= kGrid; ++i)
-    for (int j = 0; j <= kGrid; ++j) {
-      const double u = b.uMin + b.Width() * i / kGrid, v = b.vMin + b.Height() * j / kGrid;
-      const double d = iSurf.EvalPoint({u, v}).DistanceTo(p);
-      if (d < best) best = d, bu = u, bv = v;
-    }
-  for (int it = 0; it < 30; ++it) {
-    QORMathVector su, sv, suu, suv, svv;
-    iSurf.EvalFirstDeriv({bu, bv}, su, sv);
-    iSurf.EvalSecondDeriv({bu, bv}, suu, suv, svv);
-    const QORMathVector r = iSurf.EvalPoint({bu, bv}) - p;
-    const double f = r.Dot(su), g = r.Dot(sv);
-    const double a = su.Dot(su) + r.Dot(suu), c = su.Dot(sv) + r.Dot(suv),
-                 e = sv.Dot(sv) + r.Dot(svv), det = a * e - c * c;
-    if (std::fabs(det) < 1e-300) break;
-    bu = std::clamp(bu - (e * f - c * g) / det, b.uMin, b.uMax);
-    bv = std::clamp(bv - (a * g - c * f) / det, b.vMin, b.vMax);
-  }
-  return {bu, bv};
-}
-
 struct Gaps {
   double g0 = 0.0, g1 = 0.0;  // a distance, degrees
 };
@@ -89,7 +63,7 @@ Gaps Measure(const QORSurface& iFill, const std::vector<QORPLine*>& iSides, cons
       const double t = lim.GetLow().GetParam() + lim.GetLength() * (k + 0.5) / kSamplesPerSide;
       const QORMathPoint p = iSphere.EvalPoint(side->GetSurParam(QORCrvParam(t)));
       const QORMathVector outward = (p - QORMathPoint(0.0, 0.0, 0.0)) * (1.0 / kRadius);
-      const QORSurParam foot = Foot(iFill, p);
+      const QORSurParam foot = NearestPoint(iFill, p);
       gaps.g0 = std::max(gaps.g0, iFill.EvalPoint(foot).DistanceTo(p));
       QORMathVector n;
       if (!iFill.EvalNormal(foot, n)) {
