@@ -7,6 +7,7 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsCurve.h"
 #include "nurbs/QORKnotVector.h"
+#include "nurbs/QORMathNurbsMultiForm.h"
 #include "system/QORError.h"
 #include "system/QORStatus.h"
 
@@ -46,11 +47,20 @@ QORPCurve* QORCloneAndMovePCurve::Copy() const {
   if (const auto* line = dynamic_cast<const QORPLine*>(&_Curve)) {
     // The (u, v) of a parameter line follows its limits: its ends are taken at the new ones.
     const double lo = _Limits.GetLow().GetParam(), hi = _Limits.GetHigh().GetParam();
-    return new QORPLine(_Target, line->GetSurParam(QORCrvParam(lo)),
-                        line->GetSurParam(QORCrvParam(hi)), _Limits);
+    const QORSurParam a = line->GetSurParam(QORCrvParam(lo)),
+                      b = line->GetSurParam(QORCrvParam(hi));
+    return new QORPLine(_Target, {a.GetParamU() + _Shift.GetX(), a.GetParamV() + _Shift.GetY()},
+                        {b.GetParamU() + _Shift.GetX(), b.GetParamV() + _Shift.GetY()}, _Limits);
   }
-  if (const auto* nurbs = dynamic_cast<const QORPNurbs*>(&_Curve))
-    return new QORPNurbs(_Target, nurbs->GetForm());
+  if (const auto* nurbs = dynamic_cast<const QORPNurbs*>(&_Curve)) {
+    // The poles are Cartesian in (u, v), the weights apart: the shift moves the poles.
+    QORMathNurbsMultiForm form(nurbs->GetForm());
+    double* poles = form.GetControlPoints();
+    const int dim = form.GetDimension();
+    for (int k = 0; k < form.GetNumberOfControlPoints() * form.GetNumberOfForms(); ++k)
+      poles[dim * k] += _Shift.GetX(), poles[dim * k + 1] += _Shift.GetY();
+    return new QORPNurbs(_Target, form);
+  }
   // Hermite cubics in (u, v) on spans halved until the middle of each, mapped on the
   // target, lies within the tolerance.
   const double lo = _Limits.GetLow().GetParam(), hi = _Limits.GetHigh().GetParam();
@@ -61,6 +71,7 @@ QORPCurve* QORCloneAndMovePCurve::Copy() const {
     for (int i = 0; i <= spans; ++i) {
       params[i] = i == spans ? hi : lo + (hi - lo) * i / spans;
       _Curve.EvalUVAt(params[i], 1, uv[i], &duv[i], nullptr);
+      uv[i] = QORMathPoint2D(uv[i].GetX() + _Shift.GetX(), uv[i].GetY() + _Shift.GetY());
     }
     bool close = true;
     for (int i = 0; i < spans && close; ++i) {
@@ -70,6 +81,7 @@ QORPCurve* QORCloneAndMovePCurve::Copy() const {
           (uv[i].GetY() + uv[i + 1].GetY()) / 2 + h * (duv[i].GetY() - duv[i + 1].GetY()) / 8);
       QORMathPoint2D truth;
       _Curve.EvalUVAt(0.5 * (params[i] + params[i + 1]), 0, truth, nullptr, nullptr);
+      truth = QORMathPoint2D(truth.GetX() + _Shift.GetX(), truth.GetY() + _Shift.GetY());
       close = _Target->EvalPoint({mid.GetX(), mid.GetY()})
                   .DistanceTo(_Target->EvalPoint({truth.GetX(), truth.GetY()})) <= _Tolerance;
     }

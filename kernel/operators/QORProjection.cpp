@@ -6,6 +6,7 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsCurve.h"
 #include "geometry/QORPlane.h"
+#include "geometry/QORSurfacePeriod.h"
 #include "nurbs/QORKnotVector.h"
 #include "operators/QORDistanceMin.h"
 #include "system/QORError.h"
@@ -78,6 +79,8 @@ QORProjection::QORProjection(QORGeoFactory* iFactory, QORSoftwareConfiguration* 
                 : iCurve->GetLimits();
   QORCheckCurveLimits(_Limits);
   _SurfaceLimits = iSurfaceLimits ? *iSurfaceLimits : iSurface->GetLimits();
+  _Period[0] = QORSurfacePeriod(*iSurface, 1);
+  _Period[1] = QORSurfacePeriod(*iSurface, 2);
   _Distance = std::make_unique<QORDistanceMinPtSur>(
       iFactory, nullptr, iCurve->EvalPoint(_Limits.GetLow().GetParam()), iSurface, &_SurfaceLimits);
 }
@@ -88,14 +91,23 @@ bool QORProjection::ProjectPoint(double iT, Foot& oFoot) {
   QORMathPoint c;
   QORMathVector dc;
   _Curve->EvalAt(iT, 1, c, &dc, nullptr);
+  const QORUVBox& limits = _SurfaceLimits.GetBox();
   if (_HasSeed) {
-    _Distance->SetPoint(c, _Seed);
+    // The search runs inside the limits; on a periodic surface the seed is brought there.
+    _Distance->SetPoint(
+        c, {QORNearestPeriodic(_Seed.GetParamU(), 0.5 * (limits.uMin + limits.uMax), _Period[0]),
+            QORNearestPeriodic(_Seed.GetParamV(), 0.5 * (limits.vMin + limits.vMax), _Period[1])});
   } else {
     _Distance->SetPoint(c);
   }
   _Distance->Run();
   if (!_Distance->IsValid()) return false;
   oFoot.uv = _Distance->GetSurParam();
+  // Across the seam of a periodic surface the feet follow the curve by whole periods
+  // instead of wrapping back into the limits.
+  if (_HasSeed)
+    oFoot.uv = {QORNearestPeriodic(oFoot.uv.GetParamU(), _Seed.GetParamU(), _Period[0]),
+                QORNearestPeriodic(oFoot.uv.GetParamV(), _Seed.GetParamV(), _Period[1])};
   _Seed = oFoot.uv, _HasSeed = true;
   // F(u, v, t) = ((S − C)·Su, (S − C)·Sv) = 0 gives J (u', v') = (C'·Su, C'·Sv).
   QORSurfaceFrame f;
