@@ -249,6 +249,15 @@ class QORBuildPlateDeformControl final {
 
  private:
   struct CurveSampleWalk;
+  struct ChainWalk;
+  // ---- steps of the chaining
+  /// The positions of the boundary constraints, in order.
+  static QORRawCollint BoundPositions(const QORCurveConstraintList& iList);
+  /// @return false on a missing constraint.
+  bool ChooseFirstSense(const ChainWalk& w, const QORRawCollint& iListOfBound);
+  /// @return false on a missing object.
+  bool JoinNextBoundary(ChainWalk& w, int i);
+  bool FindJunction(ChainWalk& w, int i, int& oJ, int& oSide, double* oParams);
   struct CurveUnderCheck;
   struct CurveSample;
   enum class SampleLocation { kLocated, kUnmeasured, kMissingObject };
