@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
@@ -13,10 +14,12 @@
 #include "QORContactCreators.h"
 #include "QORGeoPlateUtilities.h"
 #include "QORICContact.h"
+#include "QORSurfacicGeoUtilities.h"
 #include "filling/QORFillingHoles.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORSurfacePeriod.h"
 #include "initsurf/QORInitialSurfaceFixture.h"
+#include "operators/QORProjection.h"
 #include "system/QORBaseUnknown.h"
 #include "system/QORSoftwareConfiguration.h"
 
@@ -99,6 +102,66 @@ TEST(SeamCrossing, SphereCapAtTheSeamFilledOnAGivenSphere) {
     EXPECT_LT(ExtentInU(*pcurve, limits), M_PI);
   }
   RemoveDeform(builder);
+  QORSoftwareConfigurationRelease(config);
+}
+
+}  // namespace
+
+namespace {
+
+// A side of the cap crossing the seam, on the sphere of radius 100, projected on the
+// sphere of radius 110 whose u runs 0..2π: the foot of C is 1.1 C, and the projection
+// follows it through the seam in one piece instead of wrapping.
+TEST(SeamCrossing, ProjectionFollowsTheCurveThroughTheSeam) {
+  QORGeoFactory factory;
+  const auto near = QORHolder<qortest::Sphere>::Adopt(new qortest::Sphere(100.0));
+  const auto far = QORHolder<qortest::Sphere>::Adopt(new qortest::Sphere(110.0));
+  for (const double direction : {-1.0, 1.0}) {
+    QORPLine* side = factory.CreatePLine(near.get(), {0.3 * direction, 0.2},
+                                         {-0.3 * direction, 0.25}, {0.0, 1.0});
+    std::unique_ptr<QORProjection> projection(
+        QORCreateProjection(&factory, nullptr, side, &side->GetLimits(), far.get(), nullptr,
+                            nullptr, QORSkillRunAtCreation));
+    ASSERT_EQ(projection->GetNumberOfPieces(), 1) << direction;
+    const QORPCurve* piece = projection->GetPiece(1);
+    EXPECT_LT(ExtentInU(*piece, piece->GetLimits()), 1.0) << direction;
+    for (int k = 0; k <= 200; ++k) {
+      const double t = k / 200.0;
+      const QORMathPoint c = side->EvalPoint(t);
+      const QORMathPoint foot = far->EvalPoint(piece->GetSurParam(QORCrvParam(t)));
+      EXPECT_LT(foot.DistanceTo(QORMathPoint(1.1 * QORMathVector(c))), 1e-3) << t;
+    }
+  }
+}
+
+// A curve on the sphere lying past the end of its u range, carried onto a NURBS that
+// approximates the sphere around u = 0: the copy is moved by a whole turn into the
+// NURBS's parameters and keeps its points.
+TEST(SeamCrossing, CloneOntoAConversionIsMovedByAPeriod) {
+  QORGeoFactory factory;
+  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+  const auto sphere = QORHolder<qortest::Sphere>::Adopt(new qortest::Sphere(100.0));
+  QORSurface* converted = nullptr;
+  ASSERT_EQ(
+      QORGeoPlateUtilities::ConvertSupportToNurbs(5, 5, 16, QORSurLimits({-0.5, -0.5}, {0.5, 0.5}),
+                                                  sphere.get(), 0, &factory, config, converted),
+      0);
+  ASSERT_NE(converted, nullptr);
+  QORPLine* line = factory.CreatePLine(sphere.get(), {2.0 * M_PI - 0.3, -0.2},
+                                       {2.0 * M_PI + 0.3, 0.3}, {1.0, 2.0});
+  QORPCurve* clone = nullptr;
+  QORCrvLimits limits;
+  QORSurfacicGeoUtilities::ClonePCurve(&factory, config, line, line->GetLimits(), converted, clone,
+                                       limits);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(limits, QORCrvLimits(1.0, 2.0));
+  for (int k = 0; k <= 100; ++k) {
+    const double t = 1.0 + k / 100.0;
+    const QORSurParam uv = clone->GetSurParam(QORCrvParam(t));
+    EXPECT_GE(uv.GetParamU(), -0.5);
+    EXPECT_LE(uv.GetParamU(), 0.5);
+    EXPECT_LT(converted->EvalPoint(uv).DistanceTo(line->EvalPoint(t)), 1e-3) << t;
+  }
   QORSoftwareConfigurationRelease(config);
 }
 

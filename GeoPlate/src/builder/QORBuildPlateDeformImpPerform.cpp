@@ -73,9 +73,10 @@ QORUVBox QORBuildPlateDeformImp::ClampedBox(const QORUVBox& iBox, QORSurface* iS
   QORUVBox box = iBox;
   const QORUVBox& limits = iSurf->GetLimits().GetBox();
   // Around the seam of a periodic surface the box runs on past its limits.
-  if (box.Width() > QORSurfacePeriod(*iSurf, 1))
+  const double periodU = QORSurfacePeriod(*iSurf, 1), periodV = QORSurfacePeriod(*iSurf, 2);
+  if (periodU <= 0.0 || box.Width() > periodU)
     box.uMin = std::max(box.uMin, limits.uMin), box.uMax = std::min(box.uMax, limits.uMax);
-  if (box.Height() > QORSurfacePeriod(*iSurf, 2))
+  if (periodV <= 0.0 || box.Height() > periodV)
     box.vMin = std::max(box.vMin, limits.vMin), box.vMax = std::min(box.vMax, limits.vMax);
   return box;
 }
