@@ -250,6 +250,10 @@ class QORBuildPlateDeformControl final {
  private:
   struct CurveSampleWalk;
   struct ChainWalk;
+  struct RelaxationPlan;
+  // ---- steps of the relaxation of an incompatibility
+  bool PlanRelaxation(const QORFillingIncompatibility& iRecord, RelaxationPlan& ioPlan);
+  void RelaxPlanned(const RelaxationPlan& iPlan, int k);
   // ---- steps of the chaining
   /// The positions of the boundary constraints, in order.
   static QORRawCollint BoundPositions(const QORCurveConstraintList& iList);
