@@ -6,8 +6,8 @@
 
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsCurve.h"
-#include "nurbs/QORKnotVector.h"
 #include "nurbs/QORMathNurbsMultiForm.h"
+#include "operators/QORHermiteUV.h"
 #include "system/QORError.h"
 #include "system/QORStatus.h"
 
@@ -65,7 +65,7 @@ QORPCurve* QORCloneAndMovePCurve::Copy() const {
   // target, lies within the tolerance.
   const double lo = _Limits.GetLow().GetParam(), hi = _Limits.GetHigh().GetParam();
   for (int spans = kInitialSpans; spans <= kMaxSpans; spans *= 2) {
-    std::vector<double> params(spans + 1), poles;
+    std::vector<double> params(spans + 1);
     std::vector<QORMathPoint2D> uv(spans + 1);
     std::vector<QORMathVector2D> duv(spans + 1);
     for (int i = 0; i <= spans; ++i) {
@@ -86,17 +86,7 @@ QORPCurve* QORCloneAndMovePCurve::Copy() const {
                   .DistanceTo(_Target->EvalPoint({truth.GetX(), truth.GetY()})) <= _Tolerance;
     }
     if (!close && spans < kMaxSpans) continue;
-    for (int i = 0; i < spans; ++i) {
-      const double h = params[i + 1] - params[i];
-      const QORMathPoint2D cps[3] = {uv[i], uv[i] + (h / 3.0) * duv[i],
-                                     uv[i + 1] - (h / 3.0) * duv[i + 1]};
-      for (const auto& p : cps) poles.push_back(p.GetX()), poles.push_back(p.GetY());
-    }
-    poles.push_back(uv[spans].GetX()), poles.push_back(uv[spans].GetY());
-    std::vector<int> mults(spans + 1, 3);
-    mults.front() = mults.back() = 4;
-    const QORKnotVector knots(3, 0, spans + 1, params.data(), mults.data(), 0);
-    return new QORPNurbs(_Target, QORMathNurbsMultiForm(knots, 2, 1, poles.data(), nullptr));
+    return new QORPNurbs(_Target, QORHermiteCubicUV(params, uv, duv));
   }
   return nullptr;
 }

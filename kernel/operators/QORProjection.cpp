@@ -9,6 +9,7 @@
 #include "geometry/QORSurfacePeriod.h"
 #include "nurbs/QORKnotVector.h"
 #include "operators/QORDistanceMin.h"
+#include "operators/QORHermiteUV.h"
 #include "system/QORError.h"
 #include "system/QORStatus.h"
 
@@ -224,30 +225,15 @@ void QORProjection::SampleFeet(double iT0, double iT1, std::vector<double>& oPar
   }
 }
 
-// The cubic B-spline of the Hermite spans between the feet: knots of multiplicity 3 at
-// each node, and on span [t_i, t_i+1] of length h the Bézier poles p_i, p_i + h p'_i / 3,
-// p_i+1 − h p'_i+1 / 3, p_i+1.
+// The cubic B-spline of the Hermite spans between the feet.
 QORMathNurbsMultiForm QORProjection::HermiteForm(const std::vector<double>& iParams,
                                                  const std::vector<Foot>& iFeet) {
-  const int spans = static_cast<int>(iParams.size()) - 1;
-  std::vector<int> mults(iParams.size(), 3);
-  mults.front() = mults.back() = 4;
-  const QORKnotVector knots(3, 0, static_cast<int>(iParams.size()), iParams.data(), mults.data(),
-                            0);
-  std::vector<double> poles;
-  poles.reserve(2 * (3 * spans + 1));
-  for (int i = 0; i < spans; ++i) {
-    const double h = iParams[i + 1] - iParams[i];
-    const Foot& p = iFeet[i];
-    const Foot& q = iFeet[i + 1];
-    const double cps[3][2] = {
-        {p.uv.GetParamU(), p.uv.GetParamV()},
-        {p.uv.GetParamU() + h * p.duv.GetX() / 3.0, p.uv.GetParamV() + h * p.duv.GetY() / 3.0},
-        {q.uv.GetParamU() - h * q.duv.GetX() / 3.0, q.uv.GetParamV() - h * q.duv.GetY() / 3.0}};
-    for (const auto& cp : cps) poles.push_back(cp[0]), poles.push_back(cp[1]);
-  }
-  poles.push_back(iFeet.back().uv.GetParamU()), poles.push_back(iFeet.back().uv.GetParamV());
-  return QORMathNurbsMultiForm(knots, 2, 1, poles.data(), nullptr);
+  std::vector<QORMathPoint2D> uv;
+  std::vector<QORMathVector2D> duv;
+  uv.reserve(iFeet.size()), duv.reserve(iFeet.size());
+  for (const Foot& f : iFeet)
+    uv.emplace_back(f.uv.GetParamU(), f.uv.GetParamV()), duv.push_back(f.duv);
+  return QORHermiteCubicUV(iParams, uv, duv);
 }
 
 QORPCurve* QORProjection::GetPiece(int iIndex) const {
