@@ -288,8 +288,10 @@ bool QORMathApproxXY::State::FixedPartResiduals(const PatchFit& f, const Values&
                                                 const Values& iBv, Values& oResidual) {
   const int p = f.p, q = f.q;
   const int ngu = static_cast<int>(f.paramsU.size()), ngv = static_cast<int>(f.paramsV.size());
-  oResidual.assign(static_cast<std::size_t>(ngu * ngv * dim), 0.0);
-  Values line(static_cast<std::size_t>(ngu * dim));
+  oResidual.assign(
+      static_cast<std::size_t>(ngu) * static_cast<std::size_t>(ngv) * static_cast<std::size_t>(dim),
+      0.0);
+  Values line(static_cast<std::size_t>(ngu) * static_cast<std::size_t>(dim));
   for (int h = 0; h < ngv; ++h) {
     if (!Eval(2, f.paramsV[h], f.paramsU, 0, 0, line.data())) return false;
     for (int g = 0; g < ngu; ++g) {
