@@ -334,8 +334,11 @@ TEST(FillingSettings, NurbsResultOfAPlanarHole) {
 
 namespace {
 // Two sides that miss each other by a gap at one corner: the gap is reported as G0G0
-// between them with its size, and the sides still hold their tolerance away from it.
-TEST(FillingIncompatibilities, AGapAtACornerIsReported) {
+// between them with its size, and the sides still hold their tolerance away from it. The
+// records name positions in the chained list, whatever order the sides were added in.
+class FillingGap : public ::testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(FillingGap, IsReportedBetweenChainPositions) {
   QORGeoFactory factory;
   constexpr double gap = 0.5;
   QORPlane* plane =
@@ -343,12 +346,13 @@ TEST(FillingIncompatibilities, AGapAtACornerIsReported) {
   QORPlane* raised = factory.CreatePlane({0, 0, gap}, {1, 0, 0}, {0, 1, 0},
                                          QORSurLimits({-100, -100}, {100, 100}));
   std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
-  // Sides 1 to 3 on z = 0; side 4 raised by the gap, so that it misses sides 1 and 3.
+  // Sides 1 to 3 on z = 0; side 4 raised by the gap, so that it misses sides 1 and 3. In
+  // the chain they stand at positions 1 to 4.
   std::vector<QORPLine*> sides = {
       factory.CreatePLine(plane, {0, 0}, {40, 0}), factory.CreatePLine(plane, {40, 0}, {40, 40}),
       factory.CreatePLine(plane, {40, 40}, {0, 40}), factory.CreatePLine(raised, {0, 40}, {0, 0})};
-  for (QORPLine* side : sides)
-    fill->AddConstraint(side, side->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
+  for (int k : GetParam())
+    fill->AddConstraint(sides[k], sides[k]->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
   fill->SetLevel(3);
   ASSERT_EQ(fill->Run(), 0);
   int i1 = 0, i2 = 0, gaps = 0;
@@ -361,8 +365,8 @@ TEST(FillingIncompatibilities, AGapAtACornerIsReported) {
     // The reported size is the gap, raised by at most the sides' G0 tolerance (0.51 here).
     EXPECT_GE(value, gap - 1e-9);
     EXPECT_LE(value, gap + kTolG0 + 1e-9);
-    EXPECT_TRUE((i1 == 4) != (i2 == 4)) << i1 << " " << i2;
-    EXPECT_TRUE(i1 == 1 || i1 == 3 || i2 == 1 || i2 == 3) << i1 << " " << i2;
+    EXPECT_EQ(std::max(i1, i2), 4) << i1 << " " << i2;
+    EXPECT_TRUE(std::min(i1, i2) == 1 || std::min(i1, i2) == 3) << i1 << " " << i2;
   }
   EXPECT_EQ(gaps, 2);
   // Away from the corners each side holds its tolerance.
@@ -373,5 +377,21 @@ TEST(FillingIncompatibilities, AGapAtACornerIsReported) {
       const QORMathPoint p = side->EvalPoint(t);
       EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, p)).DistanceTo(p), 2.0 * kTolG0);
     }
+}
+
+// In the second order the caller's indices 2 and 3 are the chain's positions 3 and 2.
+INSTANTIATE_TEST_SUITE_P(AddOrders, FillingGap,
+                         ::testing::Values(std::vector<int>{0, 1, 2, 3},
+                                           std::vector<int>{0, 2, 1, 3}));
+
+// Broken preconditions end the process with the texts the callers' logs are searched for.
+TEST(FillingPreconditions, NullInputsEndTheProcess) {
+  QORGeoFactory factory;
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  EXPECT_DEATH(fill->AddConstraint(static_cast<const QORPoint*>(nullptr), kTolG0),
+               "AssertionFailed:NULL!=iPoint");
+  EXPECT_DEATH(fill->AddConstraint(static_cast<const QORPCurve*>(nullptr), QORCrvLimits(), 0, 1,
+                                   kTolG0, kTolG1, kTolG2),
+               "AssertionFailed:NULL!=iPCurve");
 }
 }  // namespace
