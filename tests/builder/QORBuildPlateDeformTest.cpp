@@ -279,6 +279,13 @@ TEST(BuildPlateDeform, DegreeOutOfRangeIsRefusedByTheRun) {
   }
 }
 
+// A four-sided cap away from the sphere's seam, so that a support converted from the
+// sphere keeps the sides whole.
+qorfill::Hole CapAwayFromTheSeam(QORGeoFactory& ioFactory) {
+  return qorfill::PolygonHole(ioFactory, new qortest::Sphere(100.0), 4, M_PI, 0.0, M_PI / 6,
+                              M_PI / 4);
+}
+
 // A given surface that already is the neighbour satisfies every G2 side when the loader
 // measures the curvatures across the boundary at the PCurves' points: the deformations are
 // null and the surface is the result, at both settings of the curvature reference. The
@@ -286,9 +293,7 @@ TEST(BuildPlateDeform, DegreeOutOfRangeIsRefusedByTheRun) {
 TEST(BuildPlateDeform, GivenNeighbourHoldsG2AcrossTheBoundary) {
   for (const unsigned char ownTolerance : {0, 1}) {
     QORGeoFactory factory;
-    // Away from the seam, so that the converted support keeps the sides whole.
-    const qorfill::Hole hole =
-        qorfill::PolygonHole(factory, new qortest::Sphere(100.0), 4, M_PI, 0.0, M_PI / 6, M_PI / 4);
+    const qorfill::Hole hole = CapAwayFromTheSeam(factory);
     Bench b(factory);
     b.builder->SetLevel(4);
     b.builder->SetPlateDegree(4);
@@ -306,8 +311,7 @@ TEST(BuildPlateDeform, GivenNeighbourHoldsG2AcrossTheBoundary) {
 // it, and the next run again meets the sphere along the boundary.
 TEST(BuildPlateDeform, SurfaceChangedAfterAFitAtOnce) {
   QORGeoFactory factory;
-  const qorfill::Hole hole =
-      qorfill::PolygonHole(factory, new qortest::Sphere(100.0), 4, M_PI, 0.0, M_PI / 6, M_PI / 4);
+  const qorfill::Hole hole = CapAwayFromTheSeam(factory);
   Bench b(factory);
   b.builder->SetLevel(4);
   b.builder->SetPlateMode(2);
