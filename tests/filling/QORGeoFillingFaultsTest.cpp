@@ -311,6 +311,34 @@ TEST(FillingSettings, NewFillingAndItsLevels) {
   EXPECT_EQ(fill->G2ConstraintsLoaded(), 0);
 }
 
+// The question whether the initial plane will do: -1 without asking the builder when the
+// filling was given its surface; 2 for several closed boundaries, which level 5 checks.
+TEST(FillingSettings, InitialPlaneQuestion) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 5}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-100, -100}, {100, 100}));
+  QORPlane* oPlane = nullptr;
+  double anglePoints = 7.0, angleNormals = 7.0;
+  {
+    std::unique_ptr<QORGeoFilling> given(QORCreateGeoFilling(&factory, plane));
+    EXPECT_EQ(given->IsInitialPlaneAcceptable(oPlane, anglePoints, angleNormals), -1);
+    EXPECT_EQ(anglePoints, 0.0);
+    EXPECT_EQ(angleNormals, 0.0);
+    EXPECT_EQ(oPlane, nullptr);
+  }
+  auto sphere = QORHolder<qortest::AnalyticSurface>::Adopt(new qortest::Sphere(100.0));
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  fill->SetLevel(5);
+  for (double v : {0.3, 0.9}) {
+    QORPLine* parallel = factory.CreatePLine(sphere.get(), {0.0, v}, {2.0 * M_PI, v});
+    ASSERT_GT(fill->AddConstraint(parallel, parallel->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2),
+              0);
+  }
+  EXPECT_EQ(fill->IsInitialPlaneAcceptable(oPlane, anglePoints, angleNormals), 2);
+  // The builder's own answer, which the filling turned into 2.
+  EXPECT_EQ(static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder()->IsInitialSurfacePlane(), 3);
+}
+
 // With the NURBS result asked, a planar hole's plane is handed out as NURBS by the builder
 // itself, and lies in the plane.
 TEST(FillingSettings, NurbsResultOfAPlanarHole) {
