@@ -21,6 +21,7 @@
 #include "geometry/QORPlane.h"
 #include "geometry/QORPoint.h"
 #include "system/QORHYXProgressBar.h"
+#include "system/QORSoftwareConfiguration.h"
 
 namespace {
 constexpr double kTolG0 = 0.01, kTolG1 = 0.5, kTolG2 = 0.05;
@@ -309,6 +310,25 @@ TEST(FillingSettings, NewFillingAndItsLevels) {
       0);
   EXPECT_EQ(builder->SetPlateDegree(3), 2);
   EXPECT_EQ(fill->G2ConstraintsLoaded(), 0);
+}
+
+// The filling forces the process-wide version level: one below the mean-plane method at
+// creation when that exists, the admissible projection at level 1 when below it, and the
+// level of its own level-8 filling at levels 4 and 5.
+TEST(FillingSettings, ProcessWideVersionLevel) {
+  QORGeoFactory factory;
+  const int before = GetHYXLevel(nullptr, "");  // other tests' fillings left it
+  ForceLWDHYXLevel(QORHYXVersionLevel_Newest);
+  std::unique_ptr<QORGeoFilling> newest(QORCreateGeoFilling(&factory, nullptr));
+  EXPECT_EQ(GetHYXLevel(nullptr, ""), QORHYXVersionLevel_IntersectionCrvCrv_MeanPlaneMethod - 1);
+  ForceLWDHYXLevel(QORHYXVersionLevel_MarshMallow_Mapping1);
+  std::unique_ptr<QORGeoFilling> older(QORCreateGeoFilling(&factory, nullptr));
+  EXPECT_EQ(GetHYXLevel(nullptr, ""), QORHYXVersionLevel_MarshMallow_Mapping1);
+  older->SetLevel(1);
+  EXPECT_EQ(GetHYXLevel(nullptr, ""), QORHYXVersionLevel_ProjectionCrvSur_AdmissibleProj);
+  older->SetLevel(4);
+  EXPECT_EQ(GetHYXLevel(nullptr, ""), QORHYXVersionLevel_Fill_PowerFillLevel8);
+  ForceLWDHYXLevel(before);
 }
 
 // The question whether the initial plane will do: -1 without asking the builder when the
