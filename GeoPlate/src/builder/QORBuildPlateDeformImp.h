@@ -406,6 +406,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   bool PrepareConstraintLoad(CurveLoad& ioLoad, QORCurveConstraint* iC);
   void ApplyPhaseToG0(double& ioTolerance) const;
   double PhaseG1Tolerance(double iTolerance) const;
+  bool LoadsPinpointForm(int iPass) const;
   void LoadSample(CurveLoad& ioLoad, int j);
   QORIMathPlatePPCArray* LoadG0(CurveLoad& ioLoad, double iT, const QORSurParam& iUV,
                                 const QORMathPoint& iPoint);

@@ -261,8 +261,7 @@ void QORBuildPlateDeformImp::LoadSample(CurveLoad& ioLoad, int j) {
       waiting = nullptr;
     }
   }
-  const bool pinpointForm =
-      (_level == 0 && (!_myLinearScalar || ioLoad.pass > 1)) || (_level > 0 && !_myLinearScalar);
+  const bool pinpointForm = LoadsPinpointForm(ioLoad.pass);
   if (g1 && !g2)
     LoadG1(ioLoad, j, t, uv, waiting, pinpointForm, level);
   else if (g2)
@@ -300,6 +299,12 @@ QORIMathPlatePPCArray* QORBuildPlateDeformImp::LoadG0(CurveLoad& ioLoad, double 
   array = Expressed(ioLoad, array);
   if (ioLoad.withFE) ApplyPhaseToG0(ioLoad.tolCF[0]);
   return array;
+}
+
+// Derivative conditions go to the solvers as pinpoint derivatives, except in linear-scalar
+// mode, where level 0 keeps the linear-scalar form for its first pass only.
+bool QORBuildPlateDeformImp::LoadsPinpointForm(int iPass) const {
+  return _level == 0 ? !_myLinearScalar || iPass > 1 : _level > 0 && !_myLinearScalar;
 }
 
 // The G1 tolerance of a sample, in radians when it is an angle, as the phase wants it.
@@ -767,9 +772,7 @@ void QORBuildPlateDeformImp::LoadCloudPoint(CloudLoad& ioL, QORICldLocation& iLo
       (ioL.contact->IsOrderAvailable(k, 1, &g1) || ioL.contact->IsOrderAvailable(k, 2, &g2)))
     return;
   if (g0) LoadCloudG0(ioL, k, uv, uv2, p);
-  const int pass = ioL.load.pass;
-  const bool pinpointForm =
-      (_level == 0 && (!_myLinearScalar || pass > 1)) || (_level > 0 && !_myLinearScalar);
+  const bool pinpointForm = LoadsPinpointForm(ioL.load.pass);
   CloudPointFrame frame;
   if (g1 && !g2 && _myMaxOrder >= 1) LoadCloudG1(ioL, k, uv, uv2, pinpointForm, frame);
   if (g2 && _myMaxOrder == 2) LoadCloudG2(ioL, k, uv, uv2, pinpointForm, g1 != 0, frame);
