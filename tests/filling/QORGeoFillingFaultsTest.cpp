@@ -359,6 +359,24 @@ TEST(FillingSettings, InitialPlaneQuestion) {
   EXPECT_EQ(static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder()->IsInitialSurfacePlane(), 3);
 }
 
+// Link gives a constraint a curve on the filling's own surface: 1 without a curve or for a
+// curve on another surface, 2 for a constraint that does not exist, 0 otherwise.
+TEST(FillingSettings, LinkAnswers) {
+  QORGeoFactory factory;
+  const QORSurLimits limits({-100, -100}, {100, 100});
+  QORPlane* own = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, limits);
+  QORPlane* other = factory.CreatePlane({0, 0, 1}, {1, 0, 0}, {0, 1, 0}, limits);
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, own));
+  QORPLine* side = factory.CreatePLine(other, {0, 0}, {10, 0});
+  ASSERT_EQ(fill->AddConstraint(side, side->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2), 1);
+  QORPLine* onOwn = factory.CreatePLine(own, {0, 0}, {10, 0});
+  EXPECT_EQ(fill->Link(1, nullptr), 1);
+  EXPECT_EQ(fill->Link(1, side), 1);
+  EXPECT_EQ(fill->Link(2, onOwn), 2);
+  EXPECT_EQ(fill->Link(1, onOwn), 0);
+  EXPECT_EQ(fill->GetPCurve(1), onOwn);
+}
+
 // With the NURBS result asked, a planar hole's plane is handed out as NURBS by the builder
 // itself, and lies in the plane.
 TEST(FillingSettings, NurbsResultOfAPlanarHole) {
