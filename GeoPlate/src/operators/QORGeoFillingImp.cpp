@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "QORBuildPlateDeform.h"
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
@@ -70,7 +71,7 @@ QORGeoFillingImp::QORGeoFillingImp(QORGeoFactory* iFactory, QORSurface* iInitSur
     ForceLWDHYXLevel(QORHYXVersionLevel_IntersectionCrvCrv_MeanPlaneMethod - 1);
   }
   _Builder = CreateDeform(iFactory, _FillConfig);
-  QOR_REQUIRE(nullptr != _Builder);
+  QOR_REQUIRE_NOT_NULL(_Builder);
   _FillInitSurface = iInitSurface;
   if (iInitSurface) _Builder->SetInitialSurface(iInitSurface, 0);
   _Builder->SetPlateMode(3);
@@ -80,7 +81,7 @@ QORGeoFillingImp::QORGeoFillingImp(QORGeoFactory* iFactory, QORSurface* iInitSur
 }
 
 QORGeoFillingImp::~QORGeoFillingImp() {
-  QOR_REQUIRE(nullptr != _Builder);
+  QOR_REQUIRE_NOT_NULL(_Builder);
   RemoveDeform(_Builder);
   _FillInitSurface = nullptr;
   QORSoftwareConfigurationRelease(_FillConfig);
@@ -145,11 +146,11 @@ double QORGeoFillingImp::G0Tolerance(double iTol) {
 
 int QORGeoFillingImp::AddConstraint(const QORPoint* iPoint, double iTolG0) {
   if (IsRefusedAtLevel4()) return kFailure;
-  QOR_REQUIRE(nullptr != iPoint);
+  QOR_REQUIRE_NOT_NULL(iPoint);
   const double tolerance = G0Tolerance(iTolG0);
   const QORMathPoint p = iPoint->GetCoordinates();
   QORPContactLocation* loc = CreatePContactLocation();
-  QOR_REQUIRE(nullptr != loc);
+  QOR_REQUIRE_NOT_NULL(loc);
   const double xyz[3] = {p.GetX(), p.GetY(), p.GetZ()};
   loc->SetPoint(xyz);
   QORIPContact* contact = CreateContact(p, tolerance);
@@ -163,7 +164,7 @@ int QORGeoFillingImp::AddConstraint(const QORPoint* iPoint, double iTolG0) {
 int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits& iLimits,
                                     short iOrder, unsigned char iIsBound, double iTolG0,
                                     double iTolG1, double iTolG2) {
-  QOR_REQUIRE(nullptr != iPCurve);
+  QOR_REQUIRE_NOT_NULL(iPCurve);
   if (QORContinuityQuery::GetMinContinuity(iPCurve, iLimits) < kC2) _FillAllC2 = 0;
   if (IsRefusedAtLevel4()) return kFailure;
   if (iIsBound) _FillBoundAdded = 1;
@@ -176,7 +177,7 @@ int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits
     _FillG2Added = 1;
   }
   QORCContactLocation* loc = CreateCContactLocation();
-  QOR_REQUIRE(nullptr != loc);
+  QOR_REQUIRE_NOT_NULL(loc);
   loc->SetCurve(pcurve, &iLimits);
   loc->SetIsBound(&iIsBound);
   ++_FillNbCurves;
@@ -195,7 +196,7 @@ int QORGeoFillingImp::AddConstraint(const QORCurve* iCurve, const QORCrvLimits& 
   auto* curve = const_cast<QORCurve*>(iCurve);
   QORICContact* contact = CreateContact(curve, &iLimits, tolerance);
   QORCContactLocation* loc = CreateCContactLocation();
-  QOR_REQUIRE(nullptr != loc);
+  QOR_REQUIRE_NOT_NULL(loc);
   loc->SetCurve(curve, &iLimits);
   loc->SetIsBound(&iIsBound);
   ++_FillNbCurves;
@@ -251,7 +252,7 @@ int QORGeoFillingImp::Run() {
     _FillContinuity = std::max(_FillContinuity, 2);
     _Builder->SetIncompatibilityOptions(1, 0, 0.05);
     QOROptionPlateFE* optionFe = _Builder->GetOptionPlateFE();
-    QOR_REQUIRE(nullptr != optionFe);
+    QOR_REQUIRE_NOT_NULL(optionFe);
     optionFe->SetEnergyCoefficient(1, 0.0);
     optionFe->SetEnergyCoefficient(2, 1.0);
     optionFe->SetEnergyCoefficient(4, 0.1);
