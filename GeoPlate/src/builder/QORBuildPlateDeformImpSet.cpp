@@ -312,6 +312,10 @@ void QORBuildPlateDeformImp::SetInitialSurface(QORSurface* iSurf, unsigned char 
   _myKeepSurfInit = 0;
   _GivenSurfaceFlag = iFlag;
   _mySurfNotPlane = iSurf->IsAKindOf("QORPlane") ? 0 : 1;
+  // A former result was the former surface, and the constraints were placed on it: the
+  // next run places them on this one and deforms it.
+  _mySurfInitIsResult = 0;
+  _myPlaneDone = 0;
 }
 
 QORSurface* QORBuildPlateDeformImp::GetInitialSurface() {
