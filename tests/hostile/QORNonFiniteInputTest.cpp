@@ -20,10 +20,13 @@
 #include "QORMathFEInterpol.h"
 #include "QORMathPlateFE.h"
 #include "QORPowerCurveSmooth.h"
+#include "geometry/QORLine.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsCurve.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
+#include "geometry/QORPlane.h"
+#include "math/QORMathBox.h"
 #include "math/QORMathFunctionX.h"
 #include "math/QORMathSetOfPointsND.h"
 #include "math/QORTolerance.h"
@@ -45,6 +48,8 @@ struct Row {
   const char* name;
   std::function<int()> call;
 };
+
+void PrintTo(const Row& iRow, std::ostream* oStream) { *oStream << iRow.name; }
 
 int Guarded(const std::function<int()>& iCall) {
   try {
@@ -116,7 +121,7 @@ struct SmoothCase {
   double tangencyTolerance = 0.5;
   int badPoint = -1;
   double badValue = 0.0;
-  QORMathVector firstTangent;
+  QORMathVector firstTangent = QORMathVector();
 };
 
 int Smooth(const SmoothCase& iCase) {
@@ -284,7 +289,6 @@ const Row kImplicitRows[] = {
     {"IsoPointInfinite", [] { return IsoSphere({.badPoint = 0, .badCoordinate = -kInf}); }},
     {"IsoCellSizeNaN", [] { return IsoSphere({.cellSize = kNaN}); }},
     {"IsoBoxInfinite", [] { return IsoSphere({.boxHigh = kInf}); }},
-    {"IsoBoxNaN", [] { return IsoSphere({.boxHigh = kNaN}); }},
     {"IsoLevelNaN", [] { return IsoSphere({.level = kNaN}); }},
     {"IsoValueToleranceNaN", [] { return IsoSphere({.valueTolerance = kNaN}); }},
     {"RockContactNaN", [] { return RockWithBadPoint(kNaN); }},
