@@ -18,6 +18,7 @@
 #include "geometry/QORForeignSurface.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPlane.h"
+#include "math/QORMathBox.h"
 #include "math/QORMathSetOfPointsND.h"
 #include "system/QORHYXStream.h"
 
@@ -29,7 +30,8 @@ using Bytes = std::vector<std::uint8_t>;
 void Save(const fs::path& iDir, const std::string& iName, const Bytes& iBytes) {
   fs::create_directories(iDir);
   std::ofstream(iDir / iName, std::ios::binary)
-      .write(reinterpret_cast<const char*>(iBytes.data()), static_cast<std::streamsize>(iBytes.size()));
+      .write(reinterpret_cast<const char*>(iBytes.data()),
+             static_cast<std::streamsize>(iBytes.size()));
 }
 
 Bytes Prefixed(std::uint8_t iChoice, const Bytes& iRecord) {
@@ -54,7 +56,8 @@ void SmoothSeeds(const fs::path& iDir) {
     }
     for (int i = 0; i < kPoints; ++i) {
       const double t = 0.2 * i;
-      points->SetPoint(i, {10.0 * std::cos(t), 10.0 * std::sin(t), 1.5 * t + 0.01 * std::sin(3.0 * i)});
+      points->SetPoint(
+          i, {10.0 * std::cos(t), 10.0 * std::sin(t), 1.5 * t + 0.01 * std::sin(3.0 * i)});
     }
     QORGeoFactory factory;
     std::unique_ptr<QORPowerCurveSmooth> smooth(
@@ -81,7 +84,8 @@ void PlateSeeds(const fs::path& iDir) {
   for (int i = 0; i < kGrid; ++i)
     for (int j = 0; j < kGrid; ++j) {
       const double u = -8.0 + 8.0 * i, v = -8.0 + 8.0 * j;
-      pins->SetPinpointConstraint(k++, {{u, v}, {0.05 * v, -0.03 * u, 0.4 - 0.01 * (u * u + v * v)}, 0, 0});
+      pins->SetPinpointConstraint(
+          k++, {{u, v}, {0.05 * v, -0.03 * u, 0.4 - 0.01 * (u * u + v * v)}, 0, 0});
     }
   pins->SetPinpointConstraint(k++, {{1.0, 2.0}, {0, 0, 0.1}, 1, 0});
   QORMathPlateSolver solver;

@@ -51,7 +51,8 @@ class Torus final : public QORSurface {
 void PrintHex(const char* iWhat, std::span<const double> iValues) {
   std::printf("%s %zu\n", iWhat, iValues.size());
   for (std::size_t i = 0; i < iValues.size(); ++i)
-    std::printf("%016llx%c", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(iValues[i])),
+    std::printf("%016llx%c",
+                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(iValues[i])),
                 i % 4 == 3 || i + 1 == iValues.size() ? '\n' : ' ');
 }
 
@@ -66,7 +67,8 @@ void PrintSurface(const QORNurbsSurface& iSurface) {
               iSurface.GetNumberOfCPsU(), iSurface.GetNumberOfCPsV());
   PrintHex("poles", poles);
   if (const double* w = iSurface.GetWeights())
-    PrintHex("weights", {w, static_cast<std::size_t>(iSurface.GetNumberOfCPsU() * iSurface.GetNumberOfCPsV())});
+    PrintHex("weights", {w, static_cast<std::size_t>(iSurface.GetNumberOfCPsU() *
+                                                     iSurface.GetNumberOfCPsV())});
   PrintHex("knots u", iSurface.GetKnotVectorU()->GetFlatKnots());
   PrintHex("knots v", iSurface.GetKnotVectorV()->GetFlatKnots());
 }
@@ -100,7 +102,8 @@ int Smooth() {
   QORMathSetOfPointsNDTwoTangents points(3, kCount);
   for (int i = 0; i < kCount; ++i) {
     const double t = 0.02 * i, wobble = 0.003 * std::sin(7.1 * i);
-    points.SetPoint(i, {(20.0 + t) * std::cos(t) + wobble, (20.0 + t) * std::sin(t), 2.0 * t - wobble});
+    points.SetPoint(
+        i, {(20.0 + t) * std::cos(t) + wobble, (20.0 + t) * std::sin(t), 2.0 * t - wobble});
   }
   points.SetFirstTangent({0.0, 1.0, 0.1});
   QORGeoFactory factory;
@@ -112,8 +115,8 @@ int Smooth() {
   const QORNurbsCurve* curve = smooth->GetResult();
   if (!curve) return 1;
   const QORDmxNurbsMultiForm& form = curve->GetForm();
-  const auto poles = static_cast<std::size_t>(form.GetNumberOfControlPoints() * form.GetDimension() *
-                                              form.GetNumberOfForms());
+  const auto poles = static_cast<std::size_t>(form.GetNumberOfControlPoints() *
+                                              form.GetDimension() * form.GetNumberOfForms());
   std::printf("degree %d poles %d\n", form.GetDegree(), form.GetNumberOfControlPoints());
   PrintHex("poles", {form.GetControlPoints(), poles});
   PrintHex("knots", curve->GetKnotVector()->GetFlatKnots());

@@ -1,6 +1,8 @@
 // A filling interrupted at each of its progress reports in turn: the run ends with
-// kInterrupted, the inputs keep every bit, and the factory holds the inputs alone once
-// the filling is gone (the sanitizer build adds that nothing leaks).
+// kInterrupted, the inputs keep every bit, and once the filling is gone the factory holds
+// no more than after a whole run whose result nobody took: the inputs and the initial
+// plane, which the builder's checker takes out (the sanitizer build adds that nothing
+// leaks).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -64,8 +66,8 @@ Outcome FillInterruptedAt(const Case& iCase, int iStop) {
   const std::vector<std::uint64_t> before = Fingerprint(hole);
   const int inputs = factory.GetNumberOfObjects();
   Outcome outcome;
-  auto bar = QORHolder<QORHYXProgressBar>::Adopt(new QORHYXProgressBar(
-      [&](double, const char*) { return ++outcome.reports < iStop; }));
+  auto bar = QORHolder<QORHYXProgressBar>::Adopt(
+      new QORHYXProgressBar([&](double, const char*) { return ++outcome.reports < iStop; }));
   {
     std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
     for (QORPCurve* side : hole.sides)
@@ -79,32 +81,38 @@ Outcome FillInterruptedAt(const Case& iCase, int iStop) {
   return outcome;
 }
 
-// Counts the reports of an uninterrupted run.
-int ReportsOfAWholeRun(const Case& iCase) {
+// A run that nobody interrupts: its reports, and the objects beyond the inputs that stay.
+Outcome WholeRun(const Case& iCase) {
   QORGeoFactory factory;
   const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 5, M_PI / 6);
-  int reports = 0;
+  const int inputs = factory.GetNumberOfObjects();
+  Outcome outcome;
   auto bar = QORHolder<QORHYXProgressBar>::Adopt(
-      new QORHYXProgressBar([&](double, const char*) { return ++reports > 0; }));
-  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
-  for (QORPCurve* side : hole.sides)
-    fill->AddConstraint(side, side->GetLimits(), iCase.order, 1, kTolG0, kTolG1, kTolG2);
-  fill->SetLevel(iCase.level);
-  static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder()->SetProgressBar(bar.get());
-  EXPECT_EQ(fill->Run(), kSuccess);
-  return reports;
+      new QORHYXProgressBar([&](double, const char*) { return ++outcome.reports > 0; }));
+  {
+    std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+    for (QORPCurve* side : hole.sides)
+      fill->AddConstraint(side, side->GetLimits(), iCase.order, 1, kTolG0, kTolG1, kTolG2);
+    fill->SetLevel(iCase.level);
+    static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder()->SetProgressBar(bar.get());
+    outcome.code = fill->Run();
+  }
+  outcome.objectsLeft = factory.GetNumberOfObjects() - inputs;
+  return outcome;
 }
 
 class FillingInterrupted : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FillingInterrupted, AtEachReportEndsWithItsCodeAndLeavesTheInputsAlone) {
-  const int n = ReportsOfAWholeRun(GetParam());
-  ASSERT_GT(n, 0);
-  for (int k = 1; k <= n; ++k) {
+  const Outcome whole = WholeRun(GetParam());
+  ASSERT_EQ(whole.code, kSuccess);
+  ASSERT_GT(whole.reports, 0);
+  for (int k = 1; k <= whole.reports; ++k) {
     const Outcome o = FillInterruptedAt(GetParam(), k);
-    EXPECT_EQ(o.code, kInterrupted) << "interrupted at report " << k << " of " << n;
+    EXPECT_EQ(o.code, kInterrupted) << "interrupted at report " << k << " of " << whole.reports;
+    EXPECT_EQ(o.reports, k) << "no report after the interruption";
     EXPECT_TRUE(o.inputsIntact) << "report " << k;
-    EXPECT_EQ(o.objectsLeft, 0) << "report " << k;
+    EXPECT_LE(o.objectsLeft, whole.objectsLeft) << "report " << k;
   }
 }
 

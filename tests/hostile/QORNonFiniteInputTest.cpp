@@ -20,8 +20,8 @@
 #include "QORMathFEInterpol.h"
 #include "QORMathPlateFE.h"
 #include "QORPowerCurveSmooth.h"
-#include "geometry/QORLine.h"
 #include "geometry/QORGeoFactory.h"
+#include "geometry/QORLine.h"
 #include "geometry/QORNurbsCurve.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
@@ -34,8 +34,8 @@
 #include "support/QORPlateProblem.h"
 #include "support/QORTestSupport.h"
 #include "system/QORError.h"
-#include "system/QORStatus.h"
 #include "system/QORList.h"
+#include "system/QORStatus.h"
 
 namespace {
 
@@ -49,7 +49,9 @@ struct Row {
   std::function<int()> call;
 };
 
-void PrintTo(const Row& iRow, std::ostream* oStream) { *oStream << iRow.name; }
+void PrintTo(const Row& iRow, std::ostream* oStream) {
+  *oStream << iRow.name;
+}
 
 int Guarded(const std::function<int()>& iCall) {
   try {
@@ -66,7 +68,9 @@ TEST_P(NonFinite, IsRefused) {
   EXPECT_NE(Guarded(GetParam().call), kSuccess);
 }
 
-std::string RowName(const ::testing::TestParamInfo<Row>& iInfo) { return iInfo.param.name; }
+std::string RowName(const ::testing::TestParamInfo<Row>& iInfo) {
+  return iInfo.param.name;
+}
 
 // ---- Filling ----------------------------------------------------------------------------
 
@@ -85,7 +89,8 @@ int FillCap(Tolerances iTol, short iOrder = 1, std::optional<double> iFirstLow =
   for (std::size_t i = 0; i < hole.sides.size(); ++i) {
     QORCrvLimits limits = hole.sides[i]->GetLimits();
     if (i == 0 && iFirstLow) limits = QORCrvLimits(*iFirstLow, limits.GetHigh().GetParam());
-    const int index = fill->AddConstraint(hole.sides[i], limits, iOrder, 1, iTol.g0, iTol.g1, iTol.g2);
+    const int index =
+        fill->AddConstraint(hole.sides[i], limits, iOrder, 1, iTol.g0, iTol.g1, iTol.g2);
     if (index != static_cast<int>(i) + 1) return index == 0 ? kFailure : index;
   }
   fill->SetLevel(2);
@@ -102,11 +107,26 @@ int FillCap(Tolerances iTol, short iOrder = 1, std::optional<double> iFirstLow =
 }
 
 const Row kFillingRows[] = {
-    {"G0ToleranceNaN", [] { return FillCap({kNaN, 0.5, 0.05}); }},
-    {"G0ToleranceInfinite", [] { return FillCap({kInf, 0.5, 0.05}); }},
-    {"G1ToleranceNaN", [] { return FillCap({0.01, kNaN, 0.05}); }},
-    {"G1ToleranceInfinite", [] { return FillCap({0.01, kInf, 0.05}); }},
-    {"G2ToleranceNaN", [] { return FillCap({0.01, 0.5, kNaN}, 2); }},
+    {"G0ToleranceNaN",
+     [] {
+       return FillCap({kNaN, 0.5, 0.05});
+     }},
+    {"G0ToleranceInfinite",
+     [] {
+       return FillCap({kInf, 0.5, 0.05});
+     }},
+    {"G1ToleranceNaN",
+     [] {
+       return FillCap({0.01, kNaN, 0.05});
+     }},
+    {"G1ToleranceInfinite",
+     [] {
+       return FillCap({0.01, kInf, 0.05});
+     }},
+    {"G2ToleranceNaN",
+     [] {
+       return FillCap({0.01, 0.5, kNaN}, 2);
+     }},
     {"LimitNaN", [] { return FillCap({}, 1, kNaN); }},
     {"LimitMinusInfinity", [] { return FillCap({}, 1, -kInf); }},
     {"NeighbourOfRadiusNaN", [] { return FillCap({}, 1, {}, kNaN); }},
@@ -147,10 +167,16 @@ int Smooth(const SmoothCase& iCase) {
 const Row kSmoothingRows[] = {
     {"ToleranceNaN", [] { return Smooth({.tolerance = kNaN}); }},
     {"ToleranceInfinite", [] { return Smooth({.tolerance = kInf}); }},
-    {"TangencyToleranceNaN", [] { return Smooth({.tangencyTolerance = kNaN, .firstTangent = {0, 1, 0}}); }},
+    {"TangencyToleranceNaN",
+     [] {
+       return Smooth({.tangencyTolerance = kNaN, .firstTangent = {0, 1, 0}});
+     }},
     {"PointNaN", [] { return Smooth({.badPoint = 7, .badValue = kNaN}); }},
     {"PointInfinite", [] { return Smooth({.badPoint = 0, .badValue = kInf}); }},
-    {"TangentNaN", [] { return Smooth({.firstTangent = {0, kNaN, 0}}); }},
+    {"TangentNaN",
+     [] {
+       return Smooth({.firstTangent = {0, kNaN, 0}});
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Smoothing, NonFinite, ::testing::ValuesIn(kSmoothingRows), RowName);
 
@@ -186,7 +212,8 @@ int PlateRun(const PlateCase& iCase) {
   const qorplate::Box box;
   std::unique_ptr<QORMathPlateFE> plate(CreatePlateFE(5, 5, 3));
   if (const int c = plate->SetScale(iCase.scale); c != kSuccess) return c;
-  if (const int c = plate->SetSurface(qorplate::Bilinear(box).get(), iCase.anisotropy, iCase.normalisation);
+  if (const int c =
+          plate->SetSurface(qorplate::Bilinear(box).get(), iCase.anisotropy, iCase.normalisation);
       c != kSuccess)
     return c;
   if (const int c = plate->SetEnergyCoefficient(2, iCase.energy); c != kSuccess) return c;
@@ -230,7 +257,8 @@ const Row kInterpolationRows[] = {
     {"ParameterNaN", [] { return Interpolate(5, kNaN, {}); }},
     {"ParameterInfinite", [] { return Interpolate(7, kInf, {}); }},
 };
-INSTANTIATE_TEST_SUITE_P(Interpolation, NonFinite, ::testing::ValuesIn(kInterpolationRows), RowName);
+INSTANTIATE_TEST_SUITE_P(Interpolation, NonFinite, ::testing::ValuesIn(kInterpolationRows),
+                         RowName);
 
 // ---- Iso-mesh and rock extractors -------------------------------------------------------
 
@@ -251,16 +279,20 @@ int IsoSphere(const IsoCase& iCase) {
     const double z = 1.0 - 2.0 * (i + 0.5) / 40, r = std::sqrt(1.0 - z * z), a = 2.39996 * i;
     const QORMathVector d(r * std::cos(a), r * std::sin(a), z);
     points.push_back(QORMathPoint() + 8.0 * d), values.push_back(0.0);
-    points.push_back(QORMathPoint() + (i % 2 ? 9.0 : 7.0) * d), values.push_back(i % 2 ? -1.0 : 1.0);
+    points.push_back(QORMathPoint() + (i % 2 ? 9.0 : 7.0) * d),
+        values.push_back(i % 2 ? -1.0 : 1.0);
   }
   if (iCase.badPoint >= 0) {
-    if (iCase.badValue != 0.0) values[iCase.badPoint] = iCase.badValue;
-    else points[iCase.badPoint].SetX(iCase.badCoordinate);
+    if (iCase.badValue != 0.0)
+      values[iCase.badPoint] = iCase.badValue;
+    else
+      points[iCase.badPoint].SetX(iCase.badCoordinate);
   }
   std::unique_ptr<QORGeoIsoMeshExtractor> x(QORGeoIsoMeshExtractor::GeoIsoMeshExtractor(
       points.data(), values.data(), static_cast<int>(points.size()), nullptr));
   if (const int c = x->SetDefaultOptions(iCase.cellSize); c != kSuccess) return c;
-  if (const int c = x->SetBox(QORMathBox({-12, -12, -12}, {iCase.boxHigh, 12, 12})); c != kSuccess) return c;
+  if (const int c = x->SetBox(QORMathBox({-12, -12, -12}, {iCase.boxHigh, 12, 12})); c != kSuccess)
+    return c;
   if (iCase.valueTolerance != 0.0)
     if (const int c = x->SetValueTolerance(iCase.valueTolerance); c != kSuccess) return c;
   if (const int c = x->Run(); c != kSuccess) return c;
@@ -268,14 +300,17 @@ int IsoSphere(const IsoCase& iCase) {
 }
 
 int RockWithBadPoint(double iZ) {
-  std::unique_ptr<QORGeoRockMeshExtractor> x(QORGeoRockMeshExtractor::GeoRockMeshExtractor(nullptr));
+  std::unique_ptr<QORGeoRockMeshExtractor> x(
+      QORGeoRockMeshExtractor::GeoRockMeshExtractor(nullptr));
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
       const double px = -30.0 + 20.0 * i, py = -30.0 + 20.0 * j;
-      std::vector<QORMathPoint> p = {{px, py, 40.0}, {px, py, 5.0}, {px, py, -5.0}, {px, py, -40.0}};
+      std::vector<QORMathPoint> p = {
+          {px, py, 40.0}, {px, py, 5.0}, {px, py, -5.0}, {px, py, -40.0}};
       if (i == 1 && j == 2) p[1].SetZ(iZ);
       std::vector<QORUnicodeString> rocks = {"sand", "granite", "clay", "clay"};
-      if (const int c = x->AddBorehole(p.data(), rocks.data(), 4, 1, 1, true); c != kSuccess) return c;
+      if (const int c = x->AddBorehole(p.data(), rocks.data(), 4, 1, 1, true); c != kSuccess)
+        return c;
     }
   QORUnicodeString granite = "granite";
   x->SetRocksToExtract(&granite, 1);
@@ -300,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(Implicit, NonFinite, ::testing::ValuesIn(kImplicitRows)
 
 TEST(NonFiniteEnergy, EndsWithoutANumber) {
   QORGeoFactory factory;
-  const QORSurface* plane = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-1, -1}, {1, 1}));
+  const QORSurface* plane =
+      factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-1, -1}, {1, 1}));
   const struct {
     const char* name;
     QORSurParam low, high;

@@ -246,7 +246,8 @@ int QORMathPlateFEImp::UnsetPrefValuesInWeightCutting() {
 }
 
 int QORMathPlateFEImp::SetScale(double iScale) {
-  if (!(iScale >= kMinimalScale) || !std::isfinite(iScale)) return SurfGeoErrorMessg(" Invalid scale ", kFailure, QOR_HERE);
+  if (!(iScale >= kMinimalScale) || !std::isfinite(iScale))
+    return SurfGeoErrorMessg(" Invalid scale ", kFailure, QOR_HERE);
   _Scale = iScale;
   return _Engine->SetScale(iScale);
 }
