@@ -66,6 +66,8 @@ QORGeoObject* ReadBody(QORHYXStream& s, std::int32_t kind) {
     return nullptr;
   const std::vector<int> multiplicities(mults.begin(), mults.end());
   const QORKnotVector kv(degree, periodic, knots, values.data(), multiplicities.data(), 0);
+  // The form reads as many poles as the knots call for: the record must hold that many.
+  if (kv.GetNumberOfVertices() != poles) return nullptr;
   const QORMathNurbsMultiForm form(kv, 3, 1, xyz.data(), rational ? weights.data() : nullptr);
   QORNurbsCurve* curve = MakeIn<QORNurbsCurve>(factory, form);
   curve->SetLimits(QORCrvLimits(limits[0], limits[1]));
