@@ -13,10 +13,14 @@
 
 #include "../filling/QORFillingHoles.h"
 #include "QORApproxCurve.h"
+#include "QORBuildPlateDeform.h"
+#include "QORCContactLocation.h"
+#include "QORContactCreators.h"
 #include "QORFillingSurfaceEnergy.h"
 #include "QORGeoFilling.h"
 #include "QORGeoIsoMeshExtractor.h"
 #include "QORGeoRockMeshExtractor.h"
+#include "QORICContact.h"
 #include "QORMathFEInterpol.h"
 #include "QORMathPlateFE.h"
 #include "QORPowerCurveSmooth.h"
@@ -35,6 +39,7 @@
 #include "support/QORTestSupport.h"
 #include "system/QORError.h"
 #include "system/QORList.h"
+#include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
 
 namespace {
@@ -133,6 +138,39 @@ const Row kFillingRows[] = {
     {"NeighbourOfInfiniteRadius", [] { return FillCap({}, 1, {}, kInf); }},
 };
 INSTANTIATE_TEST_SUITE_P(Filling, NonFinite, ::testing::ValuesIn(kFillingRows), RowName);
+
+// ---- Plate-deformation builder, driven directly --------------------------------------
+
+// The cap's sides as G1 boundaries of a builder; the first add or the run that refuses.
+int BuildCap(double iRadius, double iTolG0) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, iRadius, 5, M_PI / 6);
+  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+  QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+  int code = kSuccess;
+  for (QORPCurve* side : hole.sides) {
+    QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, iTolG0, 0.5, 0.05);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(side, &side->GetLimits());
+    const unsigned char bound = 1;
+    loc->SetIsBound(&bound);
+    const int index = builder->AddCurveConstraint(loc, contact, nullptr);
+    loc->Release();
+    if (contact) contact->Release();
+    if (index <= 0) code = index == 0 ? kFailure : index;
+    if (code != kSuccess) break;
+  }
+  if (code == kSuccess) code = builder->Run();
+  RemoveDeform(builder);
+  QORSoftwareConfigurationRelease(config);
+  return code;
+}
+
+const Row kBuilderRows[] = {
+    {"NeighbourOfRadiusNaN", [] { return BuildCap(kNaN, 0.01); }},
+    {"G0ToleranceNaN", [] { return BuildCap(100.0, kNaN); }},
+};
+INSTANTIATE_TEST_SUITE_P(Builder, NonFinite, ::testing::ValuesIn(kBuilderRows), RowName);
 
 // ---- Curve smoothing --------------------------------------------------------------------
 
