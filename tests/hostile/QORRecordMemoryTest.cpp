@@ -26,17 +26,28 @@ std::atomic<bool> gWatching{false};
 std::atomic<std::size_t> gLargest{0};
 }  // namespace
 
+// AddressSanitizer keeps its own operator new, and the fuzz targets' allocation limit
+// watches the same property there: the watch is for the other builds.
+#if defined(__SANITIZE_ADDRESS__)
+#define QOR_WATCH_ALLOCATIONS 0
+#else
+#define QOR_WATCH_ALLOCATIONS 1
 void* operator new(std::size_t iSize) {
   if (gWatching && iSize > gLargest) gLargest = iSize;
   if (void* p = std::malloc(iSize ? iSize : 1)) return p;
   throw std::bad_alloc();
 }
+// The new above allocates with malloc, so free is its match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* iPointer) noexcept {
   std::free(iPointer);
 }
 void operator delete(void* iPointer, std::size_t) noexcept {
   std::free(iPointer);
 }
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -45,6 +56,10 @@ using Bytes = std::vector<std::uint8_t>;
 // The largest allocation that iRead makes.
 template <class F>
 std::size_t LargestAllocation(F&& iRead) {
+  if (!QOR_WATCH_ALLOCATIONS) {
+    iRead();
+    return 0;
+  }
   gLargest = 0;
   gWatching = true;
   iRead();
