@@ -115,8 +115,9 @@ int Smooth() {
   const QORNurbsCurve* curve = smooth->GetResult();
   if (!curve) return 1;
   const QORDmxNurbsMultiForm& form = curve->GetForm();
-  const auto poles = static_cast<std::size_t>(form.GetNumberOfControlPoints() *
-                                              form.GetDimension() * form.GetNumberOfForms());
+  const std::size_t poles = static_cast<std::size_t>(form.GetNumberOfControlPoints()) *
+                            static_cast<std::size_t>(form.GetDimension()) *
+                            static_cast<std::size_t>(form.GetNumberOfForms());
   std::printf("degree %d poles %d\n", form.GetDegree(), form.GetNumberOfControlPoints());
   PrintHex("poles", {form.GetControlPoints(), poles});
   PrintHex("knots", curve->GetKnotVector()->GetFlatKnots());

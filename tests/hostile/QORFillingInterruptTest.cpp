@@ -59,15 +59,18 @@ struct Outcome {
   int objectsLeft = 0;  // beyond the inputs, once the filling is deleted
 };
 
-// One filling of the cap whose bar answers false from its iStop-th report on.
-Outcome FillInterruptedAt(const Case& iCase, int iStop) {
+constexpr int kNever = 0;
+
+// One filling of the cap whose bar answers false from its iStop-th report on (kNever: a
+// whole run).
+Outcome Fill(const Case& iCase, int iStop) {
   QORGeoFactory factory;
   const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 5, M_PI / 6);
   const std::vector<std::uint64_t> before = Fingerprint(hole);
   const int inputs = factory.GetNumberOfObjects();
   Outcome outcome;
-  auto bar = QORHolder<QORHYXProgressBar>::Adopt(
-      new QORHYXProgressBar([&](double, const char*) { return ++outcome.reports < iStop; }));
+  auto bar = QORHolder<QORHYXProgressBar>::Adopt(new QORHYXProgressBar(
+      [&](double, const char*) { return ++outcome.reports < iStop || iStop == kNever; }));
   {
     std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
     for (QORPCurve* side : hole.sides)
@@ -81,34 +84,15 @@ Outcome FillInterruptedAt(const Case& iCase, int iStop) {
   return outcome;
 }
 
-// A run that nobody interrupts: its reports, and the objects beyond the inputs that stay.
-Outcome WholeRun(const Case& iCase) {
-  QORGeoFactory factory;
-  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 5, M_PI / 6);
-  const int inputs = factory.GetNumberOfObjects();
-  Outcome outcome;
-  auto bar = QORHolder<QORHYXProgressBar>::Adopt(
-      new QORHYXProgressBar([&](double, const char*) { return ++outcome.reports > 0; }));
-  {
-    std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
-    for (QORPCurve* side : hole.sides)
-      fill->AddConstraint(side, side->GetLimits(), iCase.order, 1, kTolG0, kTolG1, kTolG2);
-    fill->SetLevel(iCase.level);
-    static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder()->SetProgressBar(bar.get());
-    outcome.code = fill->Run();
-  }
-  outcome.objectsLeft = factory.GetNumberOfObjects() - inputs;
-  return outcome;
-}
-
 class FillingInterrupted : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FillingInterrupted, AtEachReportEndsWithItsCodeAndLeavesTheInputsAlone) {
-  const Outcome whole = WholeRun(GetParam());
+  const Outcome whole = Fill(GetParam(), kNever);
   ASSERT_EQ(whole.code, kSuccess);
+  ASSERT_TRUE(whole.inputsIntact);
   ASSERT_GT(whole.reports, 0);
   for (int k = 1; k <= whole.reports; ++k) {
-    const Outcome o = FillInterruptedAt(GetParam(), k);
+    const Outcome o = Fill(GetParam(), k);
     EXPECT_EQ(o.code, kInterrupted) << "interrupted at report " << k << " of " << whole.reports;
     EXPECT_EQ(o.reports, k) << "no report after the interruption";
     EXPECT_TRUE(o.inputsIntact) << "report " << k;
