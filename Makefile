@@ -6,7 +6,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 TIDY_SOURCES = $(shell git ls-files 'kernel/*.cpp' 'frame/*.cpp' 'GeoApprox/*.cpp' 'PlateFE/*.cpp' 'GeoPlate/*.cpp')
 
-.PHONY: all deps peer-deps fuzz-deps release demo test check format format-check tidy sanitize examples bench bench-once peers fuzz same-bits clean
+.PHONY: all deps peer-deps release demo test check format format-check tidy sanitize examples bench bench-once peers clean
 
 all: test
 
@@ -20,6 +20,7 @@ peer-deps:
 	if [ -n "$$missing" ]; then echo "installing:$$missing"; \
 	  (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing) >/dev/null; fi
 
+.PHONY: fuzz-deps fuzz same-bits
 fuzz-deps:
 	@missing=""; for p in $(FUZZ_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then echo "installing:$$missing"; \
