@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "../fillet/QORFilletScene.h"
 #include "../filling/QORFillingHoles.h"
 #include "QORApproxCurve.h"
 #include "QORBuildPlateDeform.h"
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
+#include "QORDmxFSImproveConnections.h"
 #include "QORFillingSurfaceEnergy.h"
 #include "QORGeoFilling.h"
 #include "QORGeoIsoMeshExtractor.h"
@@ -171,6 +173,34 @@ const Row kBuilderRows[] = {
     {"G0ToleranceNaN", [] { return BuildCap(100.0, kNaN); }},
 };
 INSTANTIATE_TEST_SUITE_P(Builder, NonFinite, ::testing::ValuesIn(kBuilderRows), RowName);
+
+// ---- Fillet improvement ----------------------------------------------------------------
+
+// A disturbed fillet between a floor and a wall, improved with the given tolerances and
+// plate coefficient. The run answers 1 for an improvement, 0 when it refuses.
+int ImproveFillet(double iTolG0, double iTolG1, double iCoefficient) {
+  QORGeoFactory factory;
+  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+  QORPlane* floor = qorfillet::MakeFloor(factory);
+  QORPlane* wall = qorfillet::MakeWall(factory);
+  QORNurbsSurface* fillet = qorfillet::MakeFillet(factory, 0.0, qorfillet::kUniform, true);
+  std::unique_ptr<QORDmxImproveFilletSurfaces> op(
+      QORCreateDmxFSImproveFilletSurfaces(&factory, config));
+  op->SetInputs(floor, wall, fillet, 2, nullptr, -1, nullptr, -1);
+  op->SetTolerances(iTolG0, iTolG1, 0.05, 0.05);
+  op->SetPlateCoefficient(iCoefficient);
+  const int improved = op->Run();
+  op.reset();
+  QORSoftwareConfigurationRelease(config);
+  return improved == 1 ? kSuccess : kFailure;
+}
+
+const Row kFilletRows[] = {
+    {"G0ToleranceNaN", [] { return ImproveFillet(kNaN, 0.5, 1.0); }},
+    {"G1ToleranceInfinite", [] { return ImproveFillet(0.001, kInf, 1.0); }},
+    {"PlateCoefficientNaN", [] { return ImproveFillet(0.001, 0.5, kNaN); }},
+};
+INSTANTIATE_TEST_SUITE_P(FilletImprovement, NonFinite, ::testing::ValuesIn(kFilletRows), RowName);
 
 // ---- Curve smoothing --------------------------------------------------------------------
 
