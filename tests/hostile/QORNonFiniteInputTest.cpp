@@ -14,6 +14,7 @@
 #include "../fillet/QORFilletScene.h"
 #include "../filling/QORFillingHoles.h"
 #include "QORApproxCurve.h"
+#include "QORApproxSurface.h"
 #include "QORBuildPlateDeform.h"
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
@@ -260,9 +261,24 @@ int ApproxHelix(double iTolerance) {
   return code;
 }
 
+int ApproxCap(double iTolerance) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  QORSurLimits limits({-0.3, -0.3}, {0.3, 0.3});
+  QORApproxSurface* approx =
+      CreateApproxSurface(&factory, hole.neighbour.get(), QORSkillRunByCaller);
+  approx->SetLimits(&limits);
+  approx->SetTolerance(iTolerance);
+  const int code = approx->Run();
+  Remove(approx);
+  return code;
+}
+
 const Row kApproxRows[] = {
-    {"ToleranceNaN", [] { return ApproxHelix(kNaN); }},
-    {"ToleranceInfinite", [] { return ApproxHelix(kInf); }},
+    {"CurveToleranceNaN", [] { return ApproxHelix(kNaN); }},
+    {"CurveToleranceInfinite", [] { return ApproxHelix(kInf); }},
+    {"SurfaceToleranceNaN", [] { return ApproxCap(kNaN); }},
+    {"SurfaceToleranceInfinite", [] { return ApproxCap(kInf); }},
 };
 INSTANTIATE_TEST_SUITE_P(Approximation, NonFinite, ::testing::ValuesIn(kApproxRows), RowName);
 
@@ -398,6 +414,23 @@ const Row kImplicitRows[] = {
     {"RockContactInfinite", [] { return RockWithBadPoint(kInf); }},
 };
 INSTANTIATE_TEST_SUITE_P(Implicit, NonFinite, ::testing::ValuesIn(kImplicitRows), RowName);
+
+// ---- The same calls with finite values succeed: each row fails for its value alone ----
+
+TEST(NonFiniteBaseline, TheSameCallsWithFiniteValuesSucceed) {
+  qortest::TraceCapture trace;
+  EXPECT_EQ(FillCap({}), kSuccess);
+  EXPECT_EQ(FillCap({}, 2), kSuccess);
+  EXPECT_EQ(BuildCap(100.0, 0.01), kSuccess);
+  EXPECT_EQ(ImproveFillet(0.001, 0.5, 1.0), kSuccess);
+  EXPECT_EQ(Smooth({.firstTangent = {0, 1, 0}}), kSuccess);
+  EXPECT_EQ(ApproxHelix(0.01), kSuccess);
+  EXPECT_EQ(ApproxCap(0.01), kSuccess);
+  EXPECT_EQ(PlateRun({}), kSuccess);
+  EXPECT_EQ(Interpolate(0, {}, {}), kSuccess);
+  EXPECT_EQ(IsoSphere({}), kSuccess);
+  EXPECT_EQ(RockWithBadPoint(5.0), kSuccess);
+}
 
 // ---- Surface energy: ends, and gives no number for corners or a tolerance not finite ---
 
