@@ -2,6 +2,7 @@
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy
 PEER_PACKAGES := python3-scipy python3-skimage libopenblas0
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 TIDY_SOURCES = $(shell git ls-files 'kernel/*.cpp' 'frame/*.cpp' 'GeoApprox/*.cpp' 'PlateFE/*.cpp' 'GeoPlate/*.cpp')
 
@@ -16,6 +17,12 @@ deps:
 
 peer-deps:
 	@missing=""; for p in $(PEER_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then echo "installing:$$missing"; \
+	  (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing) >/dev/null; fi
+
+.PHONY: fuzz-deps fuzz same-bits
+fuzz-deps:
+	@missing=""; for p in $(FUZZ_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then echo "installing:$$missing"; \
 	  (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing) >/dev/null; fi
 
@@ -66,6 +73,34 @@ bench-once: release
 
 peers: peer-deps
 	/usr/bin/python3 ../shared/peers.py
+
+# The stream readers under libFuzzer, FUZZ_SECONDS each, from seeds that our own writers
+# make; memory is bounded so that a reader whose allocations outgrow its input fails.
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS := smooth_record plate_surface iso_extractor
+FUZZ_OPTIONS = -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=64 -timeout=20
+fuzz: deps fuzz-deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	@rm -rf build/fuzz/seeds && build/fuzz/fuzz/fuzz_seeds build/fuzz/seeds
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus/$$t; echo "== fuzz_$$t, $(FUZZ_SECONDS) s"; \
+	  build/fuzz/fuzz/fuzz_$$t $(FUZZ_OPTIONS) -artifact_prefix=build/fuzz/fuzz_$$t- \
+	    build/fuzz/corpus/$$t build/fuzz/seeds/$$t 2>build/fuzz/fuzz_$$t.log \
+	    || { tail -n 60 build/fuzz/fuzz_$$t.log; exit 1; }; \
+	  grep -E "^(Done|#[0-9]+ *DONE)" build/fuzz/fuzz_$$t.log | tail -n 1; \
+	done
+
+# Same input, same bits: the release and the sanitizer builds print the same hex of a
+# filling's and a smoothing's poles and knots.
+same-bits: release
+	cmake --preset sanitize >/dev/null
+	cmake --build --preset sanitize -j $(JOBS) --target same_bits
+	./build/release/tools/same_bits >build/release/same_bits.txt
+	./build/sanitize/tools/same_bits >build/sanitize/same_bits.txt
+	@diff build/release/same_bits.txt build/sanitize/same_bits.txt >/dev/null \
+	  && echo "same bits: $$(wc -l <build/release/same_bits.txt) lines" \
+	  || { diff build/release/same_bits.txt build/sanitize/same_bits.txt | head -n 20; exit 1; }
 
 clean:
 	rm -rf build
