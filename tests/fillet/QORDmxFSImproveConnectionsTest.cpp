@@ -9,6 +9,7 @@
 #include "GeoPlate/src/operators/QORDmxFSImproveConnections.h"
 #include "QORDmxFSImproveConnections.h"
 #include "fillet/QORFilletScene.h"
+#include "filling/QORFillingHoles.h"
 #include "geometry/QORPCurve.h"
 #include "support/QORTestSupport.h"
 #include "system/QORSoftwareConfiguration.h"
@@ -19,6 +20,22 @@ using namespace qorfillet;
 
 constexpr double kTolG0 = 0.001, kTolG1 = 0.5;
 const QORMathVector kFloorNormal(0.0, 0.0, 1.0), kWallNormal(1.0, 0.0, 0.0);
+
+/// The gaps of a border of iOther to iSurf, which should pass through it: each sample has its
+/// foot anywhere on iSurf (a grid search polished by Newton steps), points and normals.
+inline Gaps BorderOntoSurface(const QORSurface& iOther, Border iOtherBorder,
+                              const QORSurface& iSurf, int iSamples = 200) {
+  Gaps gaps;
+  for (int k = 0; k <= iSamples; ++k) {
+    const QORSurParam uv = BorderParam(iOther, iOtherBorder, k, iSamples);
+    const QORMathPoint p = iOther.EvalPoint(uv);
+    const QORSurParam foot = qorfill::Foot(iSurf, p);
+    const QORMathVector n = NormalAt(iOther, uv.GetParamU(), uv.GetParamV());
+    gaps.Take(iSurf.EvalPoint(foot).DistanceTo(p),
+              NormalAt(iSurf, foot.GetParamU(), foot.GetParamV()).AngleTo(n));
+  }
+  return gaps;
+}
 
 struct Operator {
   explicit Operator(QORGeoFactory* iFactory)

@@ -8,7 +8,6 @@
 #include <limits>
 #include <vector>
 
-#include "filling/QORFillingHoles.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPlane.h"
@@ -143,22 +142,6 @@ inline Gaps BorderToBorder(const QORSurface& iSurf, Border iBorder, const QORSur
     const QORSurParam foot = at(0.5 * (lo + hi));
     const QORMathVector n = NormalAt(iOther, foot.GetParamU(), foot.GetParamV());
     gaps.Take(dist(0.5 * (lo + hi)), NormalAt(iSurf, uv.GetParamU(), uv.GetParamV()).AngleTo(n));
-  }
-  return gaps;
-}
-
-/// The gaps of a border of iOther to iSurf, which should pass through it: each sample has its
-/// foot anywhere on iSurf (a grid search polished by Newton steps), points and normals.
-inline Gaps BorderOntoSurface(const QORSurface& iOther, Border iOtherBorder,
-                              const QORSurface& iSurf, int iSamples = 200) {
-  Gaps gaps;
-  for (int k = 0; k <= iSamples; ++k) {
-    const QORSurParam uv = BorderParam(iOther, iOtherBorder, k, iSamples);
-    const QORMathPoint p = iOther.EvalPoint(uv);
-    const QORSurParam foot = qorfill::Foot(iSurf, p);
-    const QORMathVector n = NormalAt(iOther, uv.GetParamU(), uv.GetParamV());
-    gaps.Take(iSurf.EvalPoint(foot).DistanceTo(p),
-              NormalAt(iSurf, foot.GetParamU(), foot.GetParamV()).AngleTo(n));
   }
   return gaps;
 }
