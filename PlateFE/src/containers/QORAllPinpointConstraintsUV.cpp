@@ -36,6 +36,7 @@ int QORAllPinpointConstraintsUV::SetSlideUV(QORIMathPlatePPCArray* iArray, unsig
 int QORAllPinpointConstraintsUV::SetSupportSurface(const QORMathNurbsBipar* iSurface) {
   if (!iSurface) return kNotAvailable;
   _SupportSurface = std::make_unique<QORDmxNurbsBipar>(*iSurface);
+  _InitAtStored.clear();  // values of an earlier surface
   return kSuccess;
 }
 
@@ -188,18 +189,42 @@ int QORAllPinpointConstraintsUV::UpdateSlideUV(int iPoint, const QORMathPoint2D&
     const QORMathPlatePinpointConstraint* ppc = StoredPPC(s, array, index);
     if (!ppc) return kFailure;
     const int ou = ppc->GetOrderU(), ov = ppc->GetOrderV();
-    double before[3], after[3];
-    if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, ou, ov, u, v, before) != kSuccess ||
-        DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, ou, ov, moved.GetX(), moved.GetY(), after) !=
-            kSuccess)
+    const InitValue key{iInitFx, iInitFy, iInitFz, u, v, ou, ov};
+    InitValue now{iInitFx, iInitFy, iInitFz, moved.GetX(), moved.GetY(), ou, ov};
+    double before[3];
+    if (const InitValue* known = KnownInit(s, key)) {
+      std::copy_n(known->value, 3, before);
+    } else if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, ou, ov, u, v, before) != kSuccess) {
+      return kFailure;
+    }
+    if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, ou, ov, now.u, now.v, now.value) != kSuccess)
       return kFailure;
     QORMathVector target = ppc->GetTarget();
-    for (int c = 0; c < 3; ++c) target[c] += before[c] - after[c];
+    for (int c = 0; c < 3; ++c) target[c] += before[c] - now.value[c];
     if (_PPCArrays[array - 1].array->SetPinpointConstraint(
             index, QORMathPlatePinpointConstraint(moved, target, ou, ov)) != kSuccess)
       return kFailure;
+    Remember(s, now);
   }
   return kSuccess;
+}
+
+// A pinpoint moved last by UpdateSlideUV is stored at the (u, v) where Init was evaluated:
+// the next move starts from that value instead of evaluating Init there again.
+const QORAllPinpointConstraintsUV::InitValue* QORAllPinpointConstraintsUV::KnownInit(
+    int iPosition, const InitValue& iKey) const {
+  if (iPosition >= static_cast<int>(_InitAtStored.size())) return nullptr;
+  const InitValue& known = _InitAtStored[iPosition];
+  const bool same = known.fx == iKey.fx && known.fy == iKey.fy && known.fz == iKey.fz &&
+                    known.u == iKey.u && known.v == iKey.v && known.orderU == iKey.orderU &&
+                    known.orderV == iKey.orderV;
+  return same ? &known : nullptr;
+}
+
+void QORAllPinpointConstraintsUV::Remember(int iPosition, const InitValue& iValue) {
+  if (iPosition >= static_cast<int>(_InitAtStored.size()))
+    _InitAtStored.resize(static_cast<std::size_t>(std::max(iPosition + 1, _NbSlidePPC)));
+  _InitAtStored[iPosition] = iValue;
 }
 
 // r = ∂Delta(s) − f T', with T' = T + ∂Init(old) − ∂Init(user(s)), so that

@@ -75,6 +75,18 @@ class QORAllPinpointConstraintsUV : public QORAllPinpointConstraints {
   /// The positions of point iPoint, increasing; empty for an unknown point. The index
   /// must be built.
   std::span<const int> PointPositions(int iPoint) const noexcept;
+  /// The derivative of Init of orders (orderU, orderV) at user (u, v), by three functions.
+  struct InitValue {
+    const QORMathFunctionXY* fx = nullptr;
+    const QORMathFunctionXY* fy = nullptr;
+    const QORMathFunctionXY* fz = nullptr;
+    double u = 0.0, v = 0.0;
+    int orderU = -1, orderV = -1;
+    double value[3] = {};
+  };
+  /// The value kept for sliding position iPosition when it answers iKey, else null.
+  const InitValue* KnownInit(int iPosition, const InitValue& iKey) const;
+  void Remember(int iPosition, const InitValue& iValue);
 
   std::vector<int> _SlideFlags;
   int _NbSlidePPC = 0;
@@ -88,6 +100,8 @@ class QORAllPinpointConstraintsUV : public QORAllPinpointConstraints {
   std::vector<int> _PointMaxOrders;
   std::vector<unsigned char> _ActivePoints;
   std::unique_ptr<QORMathNurbsBipar> _SupportSurface;
+  // Per sliding position, Init where UpdateSlideUV last stored the pinpoint.
+  std::vector<InitValue> _InitAtStored;
   bool _SlideIndexBuilt = false;
   bool _SlidePairsBuilt = false;
 };
