@@ -253,18 +253,25 @@ int QORAllPinpointConstraintsUV::ComputeGradientUV(
       const double w = _CurrentWeights[WeightOffset(array) + index];
       const int ou = ppc.GetOrderU(), ov = ppc.GetOrderV();
       if (ou + ov + 1 > kMaxEvaluatedOrder) return kFailure;
+      // The next derivatives of Delta first: the residual's lower one then comes from the
+      // same evaluation of the surface.
+      double delta[2][3];
+      for (int dir = 0; dir < 2; ++dir)
+        if (DeriveeMultipleSurf(iDeltaFx, iDeltaFy, iDeltaFz, ou + (dir == 0), ov + (dir == 1), us,
+                                vs, delta[dir]) != kSuccess)
+          return kFailure;
       double r[3];
       EvalResidual(iCV, iDeltaFx, iDeltaFy, iDeltaFz, &ppc, r, 0);
       for (int dir = 0; dir < 2; ++dir) {
         const int su = ou + (dir == 0), sv = ov + (dir == 1);
         int userU = 0, userV = 0;
         iCV->ExchangeOrders(su, sv, userU, userV);  // the exchange is its own inverse
-        double init[3], delta[3];
-        if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, userU, userV, u, v, init) != kSuccess ||
-            DeriveeMultipleSurf(iDeltaFx, iDeltaFy, iDeltaFz, su, sv, us, vs, delta) != kSuccess)
+        double init[3];
+        if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, userU, userV, u, v, init) != kSuccess)
           return kFailure;
         const double f = iCV->DerivativeFactor(su, sv);
-        for (int c = 0; c < 3; ++c) oGradient[2 * k + dir] += w * r[c] * (init[c] * f + delta[c]);
+        for (int c = 0; c < 3; ++c)
+          oGradient[2 * k + dir] += w * r[c] * (init[c] * f + delta[dir][c]);
       }
     }
   }
@@ -305,6 +312,62 @@ int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double
       for (const QORFEEntry& e : _ValUV.entries)
         for (int c = 0; c < 3; ++c) rhs[c][e.b * nu + e.a] += w * e.value * f * ppc.GetTarget()[c];
       QORFEAddOuterProduct(sink, _ValUV, w);
+    }
+  }
+  return kSuccess;
+}
+
+void QORAllPinpointConstraintsUV::HoldActiveWeights(bool iHold) {
+  if (iHold) _HeldWeights.assign(static_cast<std::size_t>(_NbSlidePPC), 0.0);
+  if (_HeldWeights.empty()) return;
+  for (int k = 0; k < static_cast<int>(_ActivePoints.size()); ++k) {
+    if (!_ActivePoints[k]) continue;
+    for (const int s : PointPositions(k)) {
+      int array = 0, index = 0;
+      if (GetSlidePPC(s, array, index) != kSuccess) continue;
+      double& w = _CurrentWeights[WeightOffset(array) + index];
+      if (iHold) {
+        _HeldWeights[s] = w;
+        w = 0.0;
+      } else {
+        w = _HeldWeights[s];
+      }
+    }
+  }
+  if (!iHold) _HeldWeights.clear();
+}
+
+int QORAllPinpointConstraintsUV::AddActiveTerms(QORFEMatrix* ioMatrix, double* ioRhs,
+                                                QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
+                                                QORChangementVariables* iCV) {
+  if (!ioMatrix || !ioRhs || !iUBasis || !iVBasis || !iCV || _CurrentWeights.empty())
+    return kNotAvailable;
+  if (!_SlideIndexBuilt && BuildSlideIndex() != kSuccess) return kFailure;
+  if (_ActivePoints.empty() && _NbSlidePPC > 0) return PrintCode(kMissingTable, nullptr);
+  if (!HasBasisTables(iUBasis, iVBasis)) ComputeBasisTables(iUBasis, iVBasis);
+  auto& matrix = static_cast<QORFESparsePPMatrix&>(*ioMatrix);
+  const QORFEPPSink sink(matrix);
+  const QORFERhs rhs(ioRhs, iUBasis->GetNumberOfVertices(), matrix.GetSizeOfMatrix(), false);
+  for (int k = 0; k < static_cast<int>(_ActivePoints.size()); ++k) {
+    if (!_ActivePoints[k]) continue;
+    double us = 0.0, vs = 0.0;
+    if (GetSlideParameters(k, us, vs, iCV, false) != kSuccess) return kFailure;
+    int ou = 0, ov = 0;
+    iCV->ExchangeOrders(_PointMaxOrders[2 * k], _PointMaxOrders[2 * k + 1], ou, ov);
+    if (!_TabUV.Eval(*iUBasis, *iVBasis, ou, ov, us, vs)) return kFailure;
+    for (const int s : PointPositions(k)) {
+      int array = 0, index = 0;
+      GetSlidePPC(s, array, index);
+      QORMathPlatePinpointConstraint term;
+      GetPPC(_PPCArrays[array - 1].array.get(), iCV, index, term);
+      const double f = iCV->DerivativeFactor(term.GetOrderU(), term.GetOrderV());
+      const double scale = _ScaledTolerances ? 1.0 : 1.0 / (f * f);
+      const double omega = _CurrentWeights[WeightOffset(array) + index];
+      _TabUV.Derivative(term.GetOrderU(), term.GetOrderV(), _ValUV);
+      QORFEAddOuterProduct(sink, _ValUV, omega * scale);
+      double target[3];
+      term.GetTarget().GetCoord(target);
+      rhs.Add(_ValUV, omega * scale * f, target);
     }
   }
   return kSuccess;

@@ -60,6 +60,16 @@ class QORAllPinpointConstraintsUV : public QORAllPinpointConstraints {
                         QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
                         QORChangementVariables* iCV, bool iRemove);
 
+  /// Sets the weights of the active points' pinpoints aside (iHold: they become 0, so that
+  /// a fill leaves their terms out) or gives them back.
+  void HoldActiveWeights(bool iHold);
+  /// Adds the terms of the active points' pinpoints to a sparse tensor-product matrix and
+  /// its second member (x, y, z blocks), as the complete fill makes them: ω s ψψᵀ and
+  /// ω s f ψ T, s = 1/f² unless the tolerances are scaled.
+  /// @return 0; 1 on a failed evaluation; 666 for a null input; 999 without point flags.
+  int AddActiveTerms(QORFEMatrix* ioMatrix, double* ioRhs, QORSingleVarBB* iUBasis,
+                     QORSingleVarBB* iVBasis, QORChangementVariables* iCV);
+
   /// Builds the points of the sliding pinpoints. @return 0; 1; 666.
   int BuildSlideIndex();
   /// The positions (sliding numbers) of the point's pinpoints, increasing. @return 0; 1.
@@ -102,6 +112,7 @@ class QORAllPinpointConstraintsUV : public QORAllPinpointConstraints {
   std::unique_ptr<QORMathNurbsBipar> _SupportSurface;
   // Per sliding position, Init where UpdateSlideUV last stored the pinpoint.
   std::vector<InitValue> _InitAtStored;
+  std::vector<double> _HeldWeights;  // per sliding position, while held
   bool _SlideIndexBuilt = false;
   bool _SlidePairsBuilt = false;
 };
