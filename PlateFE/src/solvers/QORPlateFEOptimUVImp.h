@@ -92,6 +92,12 @@ class QORPlateFEOptimUVImp : public QORMathPlateFEImp {
   double GetStartCriterion() const noexcept { return _JStart; }
   void SetStartCriterion(double iJ) noexcept { _JStart = iJ; }
   int GetNumberOfEvaluations() const noexcept { return _NbEvalJ; }
+  /// OptimUV keeps the system of the points that do not move between its criteria; outside
+  /// it every complete fill assembles all points, unless this switches the keeping on.
+  void SetKeepFixedPart(bool iKeep) {
+    _KeepFixedPart = iKeep;
+    _FixedPart = FixedPart();
+  }
   /// The gradient of the criterion at the loaded parameters: the container's, then the
   /// penalty's. @return 0; 1.
   int ComputeGradient(const double* X, double* oGrad);
