@@ -278,21 +278,14 @@ int QORAllPinpointConstraintsUV::ComputeGradientUV(
   return kSuccess;
 }
 
-int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double* ioRhsX,
-                                                   double* ioRhsY, double* ioRhsZ,
-                                                   QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
-                                                   QORChangementVariables* iCV, bool iRemove) {
-  if (!ioMatrix || !ioRhsX || !ioRhsY || !ioRhsZ || !iUBasis || !iVBasis || !iCV ||
-      _CurrentWeights.empty())
-    return kNotAvailable;
+// The bases are evaluated once per active point, at its solver (u, v) and its highest
+// orders; each of its pinpoints then sees _ValUV hold the derivative of its own orders.
+template <class Term>
+int QORAllPinpointConstraintsUV::WalkActiveTerms(QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
+                                                 QORChangementVariables* iCV, Term&& iTerm) {
   if (!_SlideIndexBuilt && BuildSlideIndex() != kSuccess) return kFailure;
   if (_ActivePoints.empty() && _NbSlidePPC > 0) return PrintCode(kMissingTable, nullptr);
   if (!HasBasisTables(iUBasis, iVBasis)) ComputeBasisTables(iUBasis, iVBasis);
-  auto& matrix = static_cast<QORFESparsePPMatrix&>(*ioMatrix);
-  const QORFEPPSink sink(matrix);
-  double* rhs[3] = {ioRhsX, ioRhsY, ioRhsZ};
-  const int nu = iUBasis->GetNumberOfVertices();
-  const double sign = iRemove ? -1.0 : 1.0;
   for (int k = 0; k < static_cast<int>(_ActivePoints.size()); ++k) {
     if (!_ActivePoints[k]) continue;
     double us = 0.0, vs = 0.0;
@@ -306,15 +299,34 @@ int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double
       GetSlidePPC(s, array, index);
       QORMathPlatePinpointConstraint ppc;
       GetPPC(_PPCArrays[array - 1].array.get(), iCV, index, ppc);
-      const double w = sign * _CurrentWeights[WeightOffset(array) + index];
       const double f = iCV->DerivativeFactor(ppc.GetOrderU(), ppc.GetOrderV());
       _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _ValUV);
-      for (const QORFEEntry& e : _ValUV.entries)
-        for (int c = 0; c < 3; ++c) rhs[c][e.b * nu + e.a] += w * e.value * f * ppc.GetTarget()[c];
-      QORFEAddOuterProduct(sink, _ValUV, w);
+      iTerm(ppc, _CurrentWeights[WeightOffset(array) + index], f);
     }
   }
   return kSuccess;
+}
+
+int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double* ioRhsX,
+                                                   double* ioRhsY, double* ioRhsZ,
+                                                   QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
+                                                   QORChangementVariables* iCV, bool iRemove) {
+  if (!ioMatrix || !ioRhsX || !ioRhsY || !ioRhsZ || !iUBasis || !iVBasis || !iCV ||
+      _CurrentWeights.empty())
+    return kNotAvailable;
+  auto& matrix = static_cast<QORFESparsePPMatrix&>(*ioMatrix);
+  const QORFEPPSink sink(matrix);
+  double* rhs[3] = {ioRhsX, ioRhsY, ioRhsZ};
+  const int nu = iUBasis->GetNumberOfVertices();
+  const double sign = iRemove ? -1.0 : 1.0;
+  return WalkActiveTerms(iUBasis, iVBasis, iCV,
+                         [&](const QORMathPlatePinpointConstraint& iPPC, double iWeight, double f) {
+                           const double w = sign * iWeight;
+                           for (const QORFEEntry& e : _ValUV.entries)
+                             for (int c = 0; c < 3; ++c)
+                               rhs[c][e.b * nu + e.a] += w * e.value * f * iPPC.GetTarget()[c];
+                           QORFEAddOuterProduct(sink, _ValUV, w);
+                         });
 }
 
 void QORAllPinpointConstraintsUV::HoldActiveWeights(bool iHold) {
@@ -342,33 +354,15 @@ int QORAllPinpointConstraintsUV::AddActiveTerms(QORFEMatrix* ioMatrix, double* i
                                                 QORChangementVariables* iCV) {
   if (!ioMatrix || !ioRhs || !iUBasis || !iVBasis || !iCV || _CurrentWeights.empty())
     return kNotAvailable;
-  if (!_SlideIndexBuilt && BuildSlideIndex() != kSuccess) return kFailure;
-  if (_ActivePoints.empty() && _NbSlidePPC > 0) return PrintCode(kMissingTable, nullptr);
-  if (!HasBasisTables(iUBasis, iVBasis)) ComputeBasisTables(iUBasis, iVBasis);
   auto& matrix = static_cast<QORFESparsePPMatrix&>(*ioMatrix);
   const QORFEPPSink sink(matrix);
   const QORFERhs rhs(ioRhs, iUBasis->GetNumberOfVertices(), matrix.GetSizeOfMatrix(), false);
-  for (int k = 0; k < static_cast<int>(_ActivePoints.size()); ++k) {
-    if (!_ActivePoints[k]) continue;
-    double us = 0.0, vs = 0.0;
-    if (GetSlideParameters(k, us, vs, iCV, false) != kSuccess) return kFailure;
-    int ou = 0, ov = 0;
-    iCV->ExchangeOrders(_PointMaxOrders[2 * k], _PointMaxOrders[2 * k + 1], ou, ov);
-    if (!_TabUV.Eval(*iUBasis, *iVBasis, ou, ov, us, vs)) return kFailure;
-    for (const int s : PointPositions(k)) {
-      int array = 0, index = 0;
-      GetSlidePPC(s, array, index);
-      QORMathPlatePinpointConstraint term;
-      GetPPC(_PPCArrays[array - 1].array.get(), iCV, index, term);
-      const double f = iCV->DerivativeFactor(term.GetOrderU(), term.GetOrderV());
-      const double scale = _ScaledTolerances ? 1.0 : 1.0 / (f * f);
-      const double omega = _CurrentWeights[WeightOffset(array) + index];
-      _TabUV.Derivative(term.GetOrderU(), term.GetOrderV(), _ValUV);
-      QORFEAddOuterProduct(sink, _ValUV, omega * scale);
-      double target[3];
-      term.GetTarget().GetCoord(target);
-      rhs.Add(_ValUV, omega * scale * f, target);
-    }
-  }
-  return kSuccess;
+  return WalkActiveTerms(iUBasis, iVBasis, iCV,
+                         [&](const QORMathPlatePinpointConstraint& iPPC, double iWeight, double f) {
+                           const double scale = _ScaledTolerances ? 1.0 : 1.0 / (f * f);
+                           QORFEAddOuterProduct(sink, _ValUV, iWeight * scale);
+                           double target[3];
+                           iPPC.GetTarget().GetCoord(target);
+                           rhs.Add(_ValUV, iWeight * scale * f, target);
+                         });
 }

@@ -97,6 +97,11 @@ class QORAllPinpointConstraintsUV : public QORAllPinpointConstraints {
   /// The value kept for sliding position iPosition when it answers iKey, else null.
   const InitValue* KnownInit(int iPosition, const InitValue& iKey) const;
   void Remember(int iPosition, const InitValue& iValue);
+  /// Calls iTerm (pinpoint in solver parameters, its weight, its derivative factor) for each
+  /// pinpoint of the active points, _ValUV holding its basis derivative. @return 0; 1; 999.
+  template <class Term>
+  int WalkActiveTerms(QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis, QORChangementVariables* iCV,
+                      Term&& iTerm);
 
   std::vector<int> _SlideFlags;
   int _NbSlidePPC = 0;
