@@ -1,11 +1,11 @@
 # Front door. Each target installs what it lacks on a Debian machine, then builds.
 JOBS ?= $(shell nproc)
-PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy
+PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy python3
 PEER_PACKAGES := python3-scipy python3-skimage libopenblas0
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 TIDY_SOURCES = $(shell git ls-files 'kernel/*.cpp' 'frame/*.cpp' 'GeoApprox/*.cpp' 'PlateFE/*.cpp' 'GeoPlate/*.cpp')
 
-.PHONY: all deps peer-deps release demo test check format format-check tidy sanitize examples bench bench-once peers clean
+.PHONY: all deps peer-deps release demo test check format format-check tidy includes sanitize examples bench bench-once package-check peers clean
 
 all: test
 
@@ -48,7 +48,11 @@ sanitize: deps
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-check: format-check tidy sanitize
+# Includes point one way through the layers (the order is in cmake/check_includes.py).
+includes: deps
+	@python3 cmake/check_includes.py
+
+check: format-check includes tidy sanitize
 
 bench: release
 	./build/release/bench/benchmarks
@@ -58,6 +62,21 @@ bench-once: release
 	@if [ -x build/release/bench/benchmarks ]; then \
 	  ./build/release/bench/benchmarks --benchmark_min_time=0.000001 --benchmark_repetitions=1; \
 	else echo "no benchmarks yet"; fi
+
+# The release build installed under build/install, and a program outside the tree built
+# against that installation alone (find_package(Morvane), Morvane::Morvane) and run.
+INSTALL_PREFIX := $(CURDIR)/build/install
+CONSUMER_BUILD := $(CURDIR)/build/consumer
+package-check: deps
+	rm -rf $(INSTALL_PREFIX) $(CONSUMER_BUILD)
+	cmake --preset release -DCMAKE_INSTALL_PREFIX=$(INSTALL_PREFIX) >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	cmake --install build/release >/dev/null
+	cmake -S packaging/consumer -B $(CONSUMER_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_PREFIX_PATH=$(INSTALL_PREFIX) \
+	  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+	cmake --build $(CONSUMER_BUILD) -j $(JOBS)
+	$(CONSUMER_BUILD)/fill_sphere_cap
 
 peers: peer-deps
 	/usr/bin/python3 ../shared/peers.py
