@@ -15,8 +15,8 @@ at the same or an earlier folder:
 GeoApprox and PlateFE share a layer and include neither each other. An exported header
 (include/) belongs to the folder of the code it declares (EXPORTED_OWNERS below), and
 reaches only the standard library, the kernel and other exported headers: those are what
-an installation holds. Examples see only what is installed. Tests and benchmarks may
-include anything.
+an installation holds. Examples see only what is installed, and each other's helpers.
+Tests and benchmarks may include anything.
 
 Usage: check_includes.py [SOURCE_ROOT]; prints each upward include and exits 1 if any.
 """
@@ -128,10 +128,12 @@ def check_file(root, path, faults):
             faults.append(f'{rel}: "{name}" is not in the tree')
             continue
         installed = used_rel.startswith(("include/", "kernel/"))
-        if (top or rel.startswith("include/")) and not installed:
-            faults.append(f'{rel}: "{name}" is not an exported or kernel header')
-            continue
         if top:
+            if not installed and not used_rel.startswith("examples/"):
+                faults.append(f'{rel}: "{name}" is not an exported or kernel header')
+            continue
+        if rel.startswith("include/") and not installed:
+            faults.append(f'{rel}: "{name}" is not an exported or kernel header')
             continue
         used = place(used_rel)
         if used is None:
