@@ -5,7 +5,7 @@ PEER_PACKAGES := python3-scipy python3-skimage libopenblas0
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 TIDY_SOURCES = $(shell git ls-files 'kernel/*.cpp' 'frame/*.cpp' 'GeoApprox/*.cpp' 'PlateFE/*.cpp' 'GeoPlate/*.cpp')
 
-.PHONY: all deps peer-deps release demo test check format format-check tidy includes sanitize examples bench bench-once package-check peers clean
+.PHONY: all deps peer-deps release demo test check format format-check tidy sanitize examples bench bench-once peers clean
 
 all: test
 
@@ -49,6 +49,7 @@ sanitize: deps
 	ctest --preset sanitize -j $(JOBS)
 
 # Includes point one way through the layers (the order is in cmake/check_includes.py).
+.PHONY: includes
 includes: deps
 	@python3 cmake/check_includes.py
 
@@ -63,6 +64,13 @@ bench-once: release
 	  ./build/release/bench/benchmarks --benchmark_min_time=0.000001 --benchmark_repetitions=1; \
 	else echo "no benchmarks yet"; fi
 
+peers: peer-deps
+	/usr/bin/python3 ../shared/peers.py
+
+clean:
+	rm -rf build
+
+.PHONY: package-check
 # The release build installed under build/install, and a program outside the tree built
 # against that installation alone (find_package(Morvane), Morvane::Morvane) and run.
 INSTALL_PREFIX := $(CURDIR)/build/install
@@ -77,9 +85,3 @@ package-check: deps
 	  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
 	cmake --build $(CONSUMER_BUILD) -j $(JOBS)
 	$(CONSUMER_BUILD)/fill_sphere_cap
-
-peers: peer-deps
-	/usr/bin/python3 ../shared/peers.py
-
-clean:
-	rm -rf build
