@@ -1,6 +1,6 @@
 # Front door. Each target installs what it lacks on a Debian machine, then builds.
 JOBS ?= $(shell nproc)
-PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy
+PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy python3
 PEER_PACKAGES := python3-scipy python3-skimage libopenblas0
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
@@ -60,7 +60,12 @@ sanitize: deps
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-check: format-check tidy sanitize
+# Includes point one way through the layers (the order is in cmake/check_includes.py).
+.PHONY: includes
+includes: deps
+	@python3 cmake/check_includes.py
+
+check: format-check includes tidy sanitize
 
 bench: release
 	./build/release/bench/benchmarks
@@ -104,3 +109,19 @@ same-bits: release
 
 clean:
 	rm -rf build
+
+.PHONY: package-check
+# The release build installed under build/install, and a program outside the tree built
+# against that installation alone (find_package(Morvane), Morvane::Morvane) and run.
+INSTALL_PREFIX := $(CURDIR)/build/install
+CONSUMER_BUILD := $(CURDIR)/build/consumer
+package-check: deps
+	rm -rf $(INSTALL_PREFIX) $(CONSUMER_BUILD)
+	cmake --preset release -DCMAKE_INSTALL_PREFIX=$(INSTALL_PREFIX) >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	cmake --install build/release >/dev/null
+	cmake -S packaging/consumer -B $(CONSUMER_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_PREFIX_PATH=$(INSTALL_PREFIX) \
+	  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+	cmake --build $(CONSUMER_BUILD) -j $(JOBS)
+	$(CONSUMER_BUILD)/fill_sphere_cap
