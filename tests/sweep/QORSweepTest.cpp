@@ -1,0 +1,103 @@
+// The seeded sweep of random holes. Without arguments, a slice of it as tests: one case
+// per level and order, run in this process so that the sanitizers see every fault and
+// leak. With --sweep, the whole sweep, each case in a child of its own, and its table.
+//
+//   test_sweep --sweep [--cases N] [--first SEED] [--seconds LIMIT] [--all]
+//   test_sweep --case SEED
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "QORSweepRun.h"
+
+namespace {
+using qorsweep::Case;
+using qorsweep::Outcome;
+
+// One case per level and order: seeds 0 to 20 run through all of them.
+constexpr int kSliceCases = qorsweep::kLevels * qorsweep::kOrders;
+constexpr int kDefaultCases = 1050;
+constexpr unsigned kDefaultSeconds = 60;
+constexpr double kWellPosedShare = 0.95;
+
+class SweepSlice : public ::testing::TestWithParam<int> {};
+
+TEST_P(SweepSlice, HoldsTheHardRules) {
+  const Case c = qorsweep::MakeCase(static_cast<std::uint64_t>(GetParam()));
+  const Outcome o = qorsweep::RunCase(c);
+  std::ostringstream line;
+  qorsweep::PrintCase(line, c, o);
+  SCOPED_TRACE(line.str());
+  EXPECT_FALSE(o.nonFinite);
+  EXPECT_FALSE(o.Leaks());
+  EXPECT_FALSE(o.FalseSuccess(c));
+  if (o.surface) {
+    EXPECT_TRUE(o.sampled.finite);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SweepSlice, ::testing::Range(0, kSliceCases));
+
+struct Options {
+  int cases = kDefaultCases;
+  std::uint64_t first = 0;
+  unsigned seconds = kDefaultSeconds;
+  bool all = false;  // print every case, not only the misses
+};
+
+int RunSweep(const Options& iOptions) {
+  const auto start = std::chrono::steady_clock::now();
+  qorsweep::Table table;
+  for (int k = 0; k < iOptions.cases; ++k) {
+    const Case c = qorsweep::MakeCase(iOptions.first + static_cast<std::uint64_t>(k));
+    const Outcome o = qorsweep::RunIsolated(c, iOptions.seconds);
+    table.Add(c, o);
+    if (iOptions.all || !o.Met(c)) qorsweep::PrintCase(std::cout, c, o);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "\n";
+  table.Print(std::cout);
+  std::cout << iOptions.cases << " cases in " << seconds << " s\n";
+  const bool holds = table.Holds(kWellPosedShare, std::cout);
+  std::cout << (holds ? "the sweep holds\n" : "the sweep FAILS\n");
+  return holds ? 0 : 1;
+}
+
+int RunOne(std::uint64_t iSeed) {
+  const Case c = qorsweep::MakeCase(iSeed);
+  qorsweep::PrintCase(std::cout, c, qorsweep::RunCase(c));
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  bool sweep = false;
+  for (int k = 1; k < argc; ++k) {
+    const std::string arg = argv[k];
+    const bool hasValue = k + 1 < argc;
+    if (arg == "--sweep") {
+      sweep = true;
+    } else if (arg == "--cases" && hasValue) {
+      options.cases = std::atoi(argv[++k]);
+    } else if (arg == "--first" && hasValue) {
+      options.first = std::strtoull(argv[++k], nullptr, 10);
+    } else if (arg == "--seconds" && hasValue) {
+      options.seconds = static_cast<unsigned>(std::atoi(argv[++k]));
+    } else if (arg == "--all") {
+      options.all = true;
+    } else if (arg == "--case" && hasValue) {
+      return RunOne(std::strtoull(argv[++k], nullptr, 10));
+    }
+  }
+  if (sweep) return RunSweep(options);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
