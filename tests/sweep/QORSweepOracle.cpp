@@ -12,6 +12,7 @@ constexpr int kMaxDegree = 25;
 // The nearest point of the fill is sought from a grid of this many cells per direction.
 constexpr int kFootGrid = 48;
 constexpr int kNewtonSteps = 30;
+constexpr int kHalvings = 20;
 
 Vec3 Add(const Vec3& a, const Vec3& b) {
   return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
@@ -182,8 +183,11 @@ Frame Foot(const NurbsData& iFill, const FootGrid& iGrid, const Vec3& p) {
     const double dd = Dot(d, d);
     if (dd < bestDistance) bestDistance = dd, best = k;
   }
+  // Newton steps, halved while they do not bring the point nearer: the foot is never
+  // farther than the best sample of the grid.
   double u = iGrid.params[best][0], v = iGrid.params[best][1];
   Frame f = iFill.Eval(u, v);
+  double distance = Norm(Sub(f.s, p));
   for (int step = 0; step < kNewtonSteps; ++step) {
     const Vec3 r = Sub(f.s, p);
     const double fu = Dot(r, f.su), fv = Dot(r, f.sv);
@@ -191,12 +195,18 @@ Frame Foot(const NurbsData& iFill, const FootGrid& iGrid, const Vec3& p) {
                  c = Dot(f.sv, f.sv) + Dot(r, f.svv);
     const double det = a * c - b * b;
     if (!(std::fabs(det) > 1e-300)) break;
-    const double du = (c * fu - b * fv) / det, dv = (a * fv - b * fu) / det;
-    u = std::clamp(u - du, iFill.uMin, iFill.uMax);
-    v = std::clamp(v - dv, iFill.vMin, iFill.vMax);
-    f = iFill.Eval(u, v);
-    if (std::fabs(du) / (iFill.uMax - iFill.uMin) + std::fabs(dv) / (iFill.vMax - iFill.vMin) <
-        1e-14)
+    double du = (c * fu - b * fv) / det, dv = (a * fv - b * fu) / det;
+    bool nearer = false;
+    for (int halving = 0; halving < kHalvings && !nearer; ++halving, du *= 0.5, dv *= 0.5) {
+      const double tu = std::clamp(u - du, iFill.uMin, iFill.uMax);
+      const double tv = std::clamp(v - dv, iFill.vMin, iFill.vMax);
+      const Frame trial = iFill.Eval(tu, tv);
+      const double d = Norm(Sub(trial.s, p));
+      if (d <= distance) nearer = true, u = tu, v = tv, f = trial, distance = d;
+    }
+    if (!nearer ||
+        std::fabs(du) / (iFill.uMax - iFill.uMin) + std::fabs(dv) / (iFill.vMax - iFill.vMin) <
+            1e-14)
       break;
   }
   return f;

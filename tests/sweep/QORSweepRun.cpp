@@ -100,7 +100,30 @@ bool Outcome::FalseSuccess(const Case& c) const {
   return fate == Fate::kRan && surface && ReportsWithin(c) && !SampledWithin(c);
 }
 
-Outcome RunCase(const Case& iCase) {
+namespace {
+
+// The figures of each side: what the filling reports for it, what the sampling finds.
+void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill,
+                const NurbsData* iResult) {
+  os << "result " << (iResult ? "" : "none ") << "incompatibilities "
+     << iFill.GetNumberOfIncompatibilities() << "\n";
+  for (std::size_t i = 0; i < iCase.sides.size(); ++i) {
+    const Side& side = iCase.sides[i];
+    const int index = static_cast<int>(i) + 1;
+    os << "side " << index << " (" << side.a[0] << ", " << side.a[1] << ") to (" << side.b[0]
+       << ", " << side.b[1] << ") reported " << iFill.GetG0MaxDeviation(index) << " "
+       << iFill.GetG1MaxDeviation(index) << " " << iFill.GetG2MaxDeviation(index);
+    if (iResult) {
+      const Gaps g = SampleBoundary(*iResult, iCase.neighbour, {side}, kSamplesPerSide);
+      os << " sampled " << g.distance << " " << g.angleDegrees << " " << g.curvature;
+    }
+    os << "\n";
+  }
+}
+
+}  // namespace
+
+Outcome RunCase(const Case& iCase, std::ostream* iDetail) {
   const auto start = std::chrono::steady_clock::now();
   Outcome o;
   QORGeoFactory factory;
@@ -122,6 +145,7 @@ Outcome RunCase(const Case& iCase) {
     o.reported = {fill->GetG0MaxDeviation(), fill->GetG1MaxDeviation(), fill->GetG2MaxDeviation()};
     for (double d : o.reported) o.nonFinite = o.nonFinite || !std::isfinite(d);
     if (surface && !ReadResult(*surface, result)) o.nonFinite = true;
+    if (iDetail) PrintSides(*iDetail, iCase, *fill, o.surface && !o.nonFinite ? &result : nullptr);
   }
   o.extraObjects = factory.GetNumberOfObjects() - inputs;
   o.strayObjects = factory.GetNumberOfLiveObjects() - factory.GetNumberOfObjects();

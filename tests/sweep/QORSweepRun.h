@@ -41,8 +41,9 @@ struct Outcome {
   static constexpr int kHandedOut = 2;
 };
 
-/// Fills iCase here; exceptions reach the caller.
-Outcome RunCase(const Case& iCase);
+/// Fills iCase here; exceptions reach the caller. With iDetail, the figures of each side
+/// go there.
+Outcome RunCase(const Case& iCase, std::ostream* iDetail = nullptr);
 
 /// Fills iCase in a child process that is killed after iSeconds, so that a crash or an
 /// endless loop is told rather than suffered.

@@ -72,7 +72,7 @@ int RunSweep(const Options& iOptions) {
 
 int RunOne(std::uint64_t iSeed) {
   const Case c = qorsweep::MakeCase(iSeed);
-  qorsweep::PrintCase(std::cout, c, qorsweep::RunCase(c));
+  qorsweep::PrintCase(std::cout, c, qorsweep::RunCase(c, &std::cout));
   return 0;
 }
 }  // namespace
