@@ -3,7 +3,7 @@
 // leak. With --sweep, the whole sweep, each case in a child of its own, and its table.
 //
 //   test_sweep --sweep [--cases N] [--first SEED] [--seconds LIMIT] [--all]
-//   test_sweep --case SEED
+//   test_sweep --case SEED [--level LEVEL]
 
 #include <gtest/gtest.h>
 
@@ -70,8 +70,9 @@ int RunSweep(const Options& iOptions) {
   return holds ? 0 : 1;
 }
 
-int RunOne(std::uint64_t iSeed) {
-  const Case c = qorsweep::MakeCase(iSeed);
+int RunOne(std::uint64_t iSeed, int iLevel) {
+  Case c = qorsweep::MakeCase(iSeed);
+  if (iLevel >= 0) c.level = iLevel;
   qorsweep::PrintCase(std::cout, c, qorsweep::RunCase(c, &std::cout));
   return 0;
 }
@@ -80,6 +81,8 @@ int RunOne(std::uint64_t iSeed) {
 int main(int argc, char** argv) {
   Options options;
   bool sweep = false;
+  long long one = -1;
+  int level = -1;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
     const bool hasValue = k + 1 < argc;
@@ -94,9 +97,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--all") {
       options.all = true;
     } else if (arg == "--case" && hasValue) {
-      return RunOne(std::strtoull(argv[++k], nullptr, 10));
+      one = std::strtoll(argv[++k], nullptr, 10);
+    } else if (arg == "--level" && hasValue) {
+      level = std::atoi(argv[++k]);
     }
   }
+  if (one >= 0) return RunOne(static_cast<std::uint64_t>(one), level);
   if (sweep) return RunSweep(options);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
