@@ -107,6 +107,13 @@ void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill,
                 const NurbsData* iResult) {
   os << "result " << (iResult ? "" : "none ") << "incompatibilities "
      << iFill.GetNumberOfIncompatibilities() << "\n";
+  iFill.BeginningIncompatibility();
+  int first = 0, second = 0;
+  double at1 = 0.0, at2 = 0.0, value = 0.0;
+  FillingIncompatibilityType type{};
+  while (iFill.GetNextIncompatibility(first, second, at1, at2, type, value))
+    os << "incompatibility " << static_cast<int>(type) << " between " << first << " at " << at1
+       << " and " << second << " at " << at2 << ": " << value << "\n";
   for (std::size_t i = 0; i < iCase.sides.size(); ++i) {
     const Side& side = iCase.sides[i];
     const int index = static_cast<int>(i) + 1;
