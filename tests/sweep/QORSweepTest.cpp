@@ -44,6 +44,20 @@ TEST_P(SweepSlice, HoldsTheHardRules) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SweepSlice, ::testing::Range(0, kSliceCases));
 
+// A case run in a child of its own hands back what it does here, to the bit.
+TEST(SweepIsolation, ChildHandsBackTheOutcome) {
+  const Case c = qorsweep::MakeCase(8);  // level 1, G1
+  const Outcome here = qorsweep::RunCase(c);
+  const Outcome there = qorsweep::RunIsolated(c, kDefaultSeconds);
+  ASSERT_EQ(there.fate, qorsweep::Fate::kRan);
+  EXPECT_EQ(there.code, here.code);
+  EXPECT_EQ(there.surface, here.surface);
+  EXPECT_EQ(there.reported, here.reported);
+  EXPECT_EQ(there.sampled.distance, here.sampled.distance);
+  EXPECT_EQ(there.sampled.angleDegrees, here.sampled.angleDegrees);
+  EXPECT_EQ(there.extraObjects, here.extraObjects);
+}
+
 struct Options {
   int cases = kDefaultCases;
   std::uint64_t first = 0;
