@@ -26,6 +26,37 @@ constexpr int kDefaultCases = 1050;
 constexpr unsigned kDefaultSeconds = 60;
 constexpr double kWellPosedShare = 0.95;
 
+// The oracle's own evaluation against a formula: poles at the Greville abscissae ξ of
+// clamped cubic knots reproduce S(u, v) = (u, v, uv) exactly (Σ ξi Ni(u) = u), whatever
+// the inner knots, and equal weights change nothing.
+TEST(SweepOracle, EvaluatesTheBilinearSurfaceItRepresents) {
+  qorsweep::NurbsData s;
+  s.knotsU = {-2.0, -2.0, -2.0, -2.0, -1.3, 0.4, 1.0, 1.0, 1.0, 1.0};
+  s.knotsV = {5.0, 5.0, 5.0, 5.0, 5.7, 7.0, 7.0, 7.0, 7.0};
+  s.uMin = -2.0, s.uMax = 1.0, s.vMin = 5.0, s.vMax = 7.0;
+  auto greville = [](const std::vector<double>& k, int i) {
+    return (k[i + 1] + k[i + 2] + k[i + 3]) / 3.0;
+  };
+  for (int i = 0; i < s.CountU(); ++i)
+    for (int j = 0; j < s.CountV(); ++j) {
+      const double x = greville(s.knotsU, i), y = greville(s.knotsV, j);
+      s.poles.push_back({x, y, x * y});
+    }
+  for (bool rational : {false, true}) {
+    s.weights.assign(rational ? s.poles.size() : 0, 2.0);
+    for (double u : {-2.0, -1.3, -0.2, 0.9999, 1.0})
+      for (double v : {5.0, 5.3, 5.7, 6.5, 7.0}) {
+        const qorsweep::Frame f = s.Eval(u, v);
+        const qorsweep::Vec3 expected[] = {{u, v, u * v}, {1, 0, v}, {0, 1, u},
+                                           {0, 0, 0},     {0, 0, 1}, {0, 0, 0}};
+        const qorsweep::Vec3* got[] = {&f.s, &f.su, &f.sv, &f.suu, &f.suv, &f.svv};
+        for (int k = 0; k < 6; ++k)
+          for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR((*got[k])[c], expected[k][c], 1e-12) << k << " " << u << " " << v;
+      }
+  }
+}
+
 class SweepSlice : public ::testing::TestWithParam<int> {};
 
 TEST_P(SweepSlice, HoldsTheHardRules) {
