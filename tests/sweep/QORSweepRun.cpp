@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -77,7 +78,7 @@ bool ReadResult(const QORNurbsSurface& iSurface, NurbsData& oData) {
 
 bool Outcome::ReportsWithin(const Case& c) const {
   const double tol[3] = {c.tolG0, c.tolG1, c.tolG2};
-  for (int g = 0; g <= c.order; ++g)
+  for (int g = 0; g <= std::min<int>(c.order, kOrders - 1); ++g)
     if (!(reported[g] <= tol[g])) return false;
   return true;
 }
@@ -86,7 +87,7 @@ bool Outcome::SampledWithin(const Case& c) const {
   if (!sampled.finite) return false;
   const double got[3] = {sampled.distance, sampled.angleDegrees, sampled.curvature};
   const double tol[3] = {c.tolG0, c.tolG1, c.tolG2};
-  for (int g = 0; g <= c.order; ++g)
+  for (int g = 0; g <= std::min<int>(c.order, kOrders - 1); ++g)
     if (!(got[g] <= 2.0 * tol[g])) return false;
   return true;
 }
