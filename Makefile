@@ -5,7 +5,7 @@ PEER_PACKAGES := python3-scipy python3-skimage libopenblas0
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 TIDY_SOURCES = $(shell git ls-files 'kernel/*.cpp' 'frame/*.cpp' 'GeoApprox/*.cpp' 'PlateFE/*.cpp' 'GeoPlate/*.cpp')
 
-.PHONY: all deps peer-deps release demo test check format format-check tidy sanitize examples bench bench-once sweep peers clean
+.PHONY: all deps peer-deps release demo test readme-check check format format-check tidy sanitize examples bench bench-once sweep peers clean
 
 all: test
 
@@ -28,6 +28,11 @@ demo: release
 
 test: release
 	ctest --preset release -j $(JOBS)
+
+# The C++ of README.md compiles against the build tree (docs/check_readme.py).
+readme-check: release
+	@command -v python3 >/dev/null || (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3) >/dev/null
+	python3 docs/check_readme.py build/release
 
 examples: release
 	@for e in build/release/examples/*; do [ -x "$$e" ] && [ -f "$$e" ] || continue; echo "== $$e"; "$$e" >/dev/null || exit 1; done
