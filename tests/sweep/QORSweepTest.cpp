@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -109,7 +110,8 @@ int RunSweep(const Options& iOptions) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "\n";
   table.Print(std::cout);
-  std::cout << iOptions.cases << " cases in " << seconds << " s\n";
+  std::cout << iOptions.cases << " cases in " << std::fixed << std::setprecision(1) << seconds
+            << " s\n";
   const bool holds = table.Holds(kWellPosedShare, std::cout);
   std::cout << (holds ? "the sweep holds\n" : "the sweep FAILS\n");
   return holds ? 0 : 1;
