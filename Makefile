@@ -6,7 +6,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 TIDY_SOURCES = $(shell git ls-files 'kernel/*.cpp' 'frame/*.cpp' 'GeoApprox/*.cpp' 'PlateFE/*.cpp' 'GeoPlate/*.cpp')
 
-.PHONY: all deps peer-deps release demo test readme-check check format format-check tidy sanitize examples bench bench-once peers clean
+.PHONY: all deps peer-deps release demo test readme-check check format format-check tidy sanitize examples bench bench-once sweep peers clean
 
 all: test
 
@@ -75,6 +75,12 @@ bench-once: release
 	@if [ -x build/release/bench/benchmarks ]; then \
 	  ./build/release/bench/benchmarks --benchmark_min_time=0.000001 --benchmark_repetitions=1; \
 	else echo "no benchmarks yet"; fi
+
+# The whole seeded sweep of random holes, a child process per case, and its table.
+sweep: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target test_sweep
+	./build/release/tests/test_sweep --sweep
 
 peers: peer-deps
 	/usr/bin/python3 ../shared/peers.py
