@@ -18,35 +18,72 @@ constexpr int FrameIndex(int a, int b) {
   return (a + b) * (a + b + 1) / 2 + b;
 }
 
-/// Derivatives up to iOrder of a curve of dimension iDim at iT. iPole(i, h) writes the
-/// homogeneous pole i (from 0): iDim coordinates, then the weight when iRational.
-/// oValues[k·iDim + c] receives derivative k of coordinate c.
+namespace detail {
+
+// The sums and the rational quotient of EvalCurve with the order fixed and, for kDim > 0,
+// the dimension, so that the inner loops unroll; a polynomial curve carries no weight
+// column. The sums run in the same order at every width.
+template <int Order, int kDim, class PoleFn>
+void EvalCurveFixed(const QORBSplineBasisValues& iBasis, int iDegree, int iDim, bool iRational,
+                    PoleFn& iPole, double* oValues) {
+  const int dim = kDim > 0 ? kDim : iDim;
+  const int width = iRational ? dim + 1 : dim;
+  double h[Order + 1][4] = {};
+  double pole[4];
+  for (int r = 0; r <= iDegree; ++r) {
+    pole[dim] = 1.0;
+    iPole(iBasis.firstVertex + r, pole);
+    for (int k = 0; k <= Order; ++k)
+      for (int c = 0; c < width; ++c) h[k][c] += iBasis.values[k][r] * pole[c];
+  }
+  for (int k = 0; k <= Order; ++k) {
+    for (int c = 0; c < dim; ++c) {
+      double v = h[k][c];
+      if (iRational) {
+        // Leibniz on A = w·C: C^(k) = (A^(k) − Σ_{i≥1} C(k,i) w^(i) C^(k−i)) / w.
+        for (int i = 1; i <= k; ++i) v -= kBinomial[k][i] * h[i][dim] * oValues[(k - i) * dim + c];
+        v /= h[0][dim];
+      }
+      oValues[k * dim + c] = v;
+    }
+  }
+}
+
+template <int Order, class PoleFn>
+void EvalCurveOfOrder(const QORBSplineBasisValues& iBasis, int iDegree, int iDim, bool iRational,
+                      PoleFn& iPole, double* oValues) {
+  if (iDim == 3)
+    EvalCurveFixed<Order, 3>(iBasis, iDegree, iDim, iRational, iPole, oValues);
+  else
+    EvalCurveFixed<Order, 0>(iBasis, iDegree, iDim, iRational, iPole, oValues);
+}
+
+}  // namespace detail
+
+/// Derivatives up to iOrder of a curve of dimension iDim (1 to 3) at iT. iPole(i, h)
+/// writes the homogeneous pole i (from 0): iDim coordinates, then the weight when
+/// iRational. oValues[k·iDim + c] receives derivative k of coordinate c.
 template <class PoleFn>
 void EvalCurve(const QORKnotVector& iKnots, int iDim, bool iRational, double iT, int iOrder,
                PoleFn&& iPole, double* oValues) {
   QORBSplineBasisValues basis;
   QOREvalBSplineBasis(iKnots, iT, iOrder, basis);
   const int p = iKnots.GetDegree();
-  const int width = iDim + 1;
-  double h[kMaxOrder + 1][4] = {};
-  double pole[4];
-  for (int r = 0; r <= p; ++r) {
-    pole[iDim] = 1.0;
-    iPole(basis.firstVertex + r, pole);
-    for (int k = 0; k <= iOrder; ++k)
-      for (int c = 0; c < width; ++c) h[k][c] += basis.values[k][r] * pole[c];
-  }
-  for (int k = 0; k <= iOrder; ++k) {
-    for (int c = 0; c < iDim; ++c) {
-      double v = h[k][c];
-      if (iRational) {
-        // Leibniz on A = w·C: C^(k) = (A^(k) − Σ_{i≥1} C(k,i) w^(i) C^(k−i)) / w.
-        for (int i = 1; i <= k; ++i)
-          v -= kBinomial[k][i] * h[i][iDim] * oValues[(k - i) * iDim + c];
-        v /= h[0][iDim];
-      }
-      oValues[k * iDim + c] = v;
-    }
+  switch (iOrder) {
+    case 0:
+      detail::EvalCurveOfOrder<0>(basis, p, iDim, iRational, iPole, oValues);
+      break;
+    case 1:
+      detail::EvalCurveOfOrder<1>(basis, p, iDim, iRational, iPole, oValues);
+      break;
+    case 2:
+      detail::EvalCurveOfOrder<2>(basis, p, iDim, iRational, iPole, oValues);
+      break;
+    case 3:
+      detail::EvalCurveOfOrder<3>(basis, p, iDim, iRational, iPole, oValues);
+      break;
+    default:  // No derivative is asked: nothing is written.
+      break;
   }
 }
 
