@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <type_traits>
 
 #include "nurbs/QORBSplineBasis.h"
 
@@ -19,6 +20,25 @@ constexpr int FrameIndex(int a, int b) {
 }
 
 namespace detail {
+
+/// Calls iWork(std::integral_constant<int, iOrder>) for iOrder 0 to kMaxOrder, so that
+/// the evaluations below are compiled once per order; any other order does nothing
+/// (no derivative is asked, nothing is written).
+template <class Work>
+void WithOrder(int iOrder, Work&& iWork) {
+  switch (iOrder) {
+    case 0:
+      return iWork(std::integral_constant<int, 0>{});
+    case 1:
+      return iWork(std::integral_constant<int, 1>{});
+    case 2:
+      return iWork(std::integral_constant<int, 2>{});
+    case 3:
+      return iWork(std::integral_constant<int, 3>{});
+    default:
+      return;
+  }
+}
 
 // The sums and the rational quotient of EvalCurve with the order fixed and, for kDim > 0,
 // the dimension, so that the inner loops unroll; a polynomial curve carries no weight
@@ -69,22 +89,9 @@ void EvalCurve(const QORKnotVector& iKnots, int iDim, bool iRational, double iT,
   QORBSplineBasisValues basis;
   QOREvalBSplineBasis(iKnots, iT, iOrder, basis);
   const int p = iKnots.GetDegree();
-  switch (iOrder) {
-    case 0:
-      detail::EvalCurveOfOrder<0>(basis, p, iDim, iRational, iPole, oValues);
-      break;
-    case 1:
-      detail::EvalCurveOfOrder<1>(basis, p, iDim, iRational, iPole, oValues);
-      break;
-    case 2:
-      detail::EvalCurveOfOrder<2>(basis, p, iDim, iRational, iPole, oValues);
-      break;
-    case 3:
-      detail::EvalCurveOfOrder<3>(basis, p, iDim, iRational, iPole, oValues);
-      break;
-    default:  // No derivative is asked: nothing is written.
-      break;
-  }
+  detail::WithOrder(iOrder, [&](auto order) {
+    detail::EvalCurveOfOrder<decltype(order)::value>(basis, p, iDim, iRational, iPole, oValues);
+  });
 }
 
 namespace detail {
@@ -151,22 +158,9 @@ void EvalSurface(const QORKnotVector& iKnotsU, const QORKnotVector& iKnotsV, boo
   QOREvalBSplineBasis(iKnotsV, iV, iOrder, bv);
   const int pu = iKnotsU.GetDegree();
   const int pv = iKnotsV.GetDegree();
-  switch (iOrder) {
-    case 0:
-      detail::EvalSurfaceOfOrder<0>(bu, bv, pu, pv, iRational, iPole, oValues);
-      break;
-    case 1:
-      detail::EvalSurfaceOfOrder<1>(bu, bv, pu, pv, iRational, iPole, oValues);
-      break;
-    case 2:
-      detail::EvalSurfaceOfOrder<2>(bu, bv, pu, pv, iRational, iPole, oValues);
-      break;
-    case 3:
-      detail::EvalSurfaceOfOrder<3>(bu, bv, pu, pv, iRational, iPole, oValues);
-      break;
-    default:  // No derivative is asked: nothing is written.
-      break;
-  }
+  detail::WithOrder(iOrder, [&](auto order) {
+    detail::EvalSurfaceOfOrder<decltype(order)::value>(bu, bv, pu, pv, iRational, iPole, oValues);
+  });
 }
 
 }  // namespace qornurbs
