@@ -13,6 +13,7 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
+#include "nearest_point.h"
 
 namespace {
 
@@ -43,31 +44,6 @@ class Torus final : public QORSurface {
 QORSurParam Corner(int k) {
   const double a = M_PI / kSides + 2.0 * M_PI * k / kSides;
   return {kCentreU + kHoleRadius * std::cos(a), kCentreV + kHoleRadius * std::sin(a)};
-}
-
-// The nearest point of the fill to p: a grid search then Newton steps.
-QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& p) {
-  const QORUVBox& b = iSurf.GetLimits().GetBox();
-  double bu = b.uMin, bv = b.vMin, best = 1e300;
-  for (int i = 0; i <= 30; ++i)
-    for (int j = 0; j <= 30; ++j) {
-      const double u = b.uMin + b.Width() * i / 30, v = b.vMin + b.Height() * j / 30;
-      const double d = iSurf.EvalPoint({u, v}).DistanceTo(p);
-      if (d < best) best = d, bu = u, bv = v;
-    }
-  for (int it = 0; it < 20; ++it) {
-    QORMathVector su, sv, suu, suv, svv;
-    iSurf.EvalFirstDeriv({bu, bv}, su, sv);
-    iSurf.EvalSecondDeriv({bu, bv}, suu, suv, svv);
-    const QORMathVector r = iSurf.EvalPoint({bu, bv}) - p;
-    const double f = r.Dot(su), g = r.Dot(sv);
-    const double a = su.Dot(su) + r.Dot(suu), c = su.Dot(sv) + r.Dot(suv),
-                 e = sv.Dot(sv) + r.Dot(svv), det = a * e - c * c;
-    if (std::fabs(det) < 1e-300) break;
-    bu = std::clamp(bu - (e * f - c * g) / det, b.uMin, b.uMax);
-    bv = std::clamp(bv - (a * g - c * f) / det, b.vMin, b.vMax);
-  }
-  return {bu, bv};
 }
 
 // A point of a mesh and the surface's unit normal there.
@@ -128,7 +104,7 @@ int main() {
       const QORSurParam uv =
           side->GetSurParam(QORCrvParam(lim.GetLow().GetParam() + lim.GetLength() * i / kPerSide));
       const QORMathPoint p = torus->EvalPoint(uv);
-      const QORSurParam foot = Foot(*result, p);
+      const QORSurParam foot = NearestPoint(*result, p);
       boundary.push_back(uv);
       feet.push_back(foot);
       g0 = std::max(g0, result->EvalPoint(foot).DistanceTo(p));
@@ -151,7 +127,7 @@ int main() {
   // The fill: rings from the centre of the hole to its boundary, straight in the fill's
   // parameters; its normals turned to the torus's side.
   std::fprintf(out, "g fill\n");
-  const QORSurParam centre = Foot(*result, torus->EvalPoint({kCentreU, kCentreV}));
+  const QORSurParam centre = NearestPoint(*result, torus->EvalPoint({kCentreU, kCentreV}));
   const double side = facing < 0.0 ? -1.0 : 1.0;
   std::vector<MeshVertex> rings;
   for (int r = 0; r < kRings; ++r)

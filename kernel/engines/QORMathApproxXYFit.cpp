@@ -156,116 +156,155 @@ bool QORMathApproxXY::State::FitSide(int iAcross, double iAt, double iFrom, doub
   return true;
 }
 
-bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
-  const int p = dir[0].degree, q = dir[1].degree;
-  const int cu = dir[0].fitted, cv = dir[1].fitted;
-  const double u0 = dir[0].breaks[a], u1 = dir[0].breaks[a + 1];
-  const double v0 = dir[1].breaks[b], v1 = dir[1].breaks[b + 1];
-  const double hu = u1 - u0, hv = v1 - v0;
-  const auto& gu = qormath::GetGaussRule(p + 2);
-  const auto& gv = qormath::GetGaussRule(q + 2);
-  const Values paramsU = GaussParams(gu, u0, u1);
-  const Values paramsV = GaussParams(gv, v0, v1);
-  const auto at = [&](int i, int j) { return (i * (q + 1) + j) * dim; };
-  oPatch.net.assign(static_cast<std::size_t>(NetSize()), 0.0);
-  double* net = oPatch.net.data();
+// One patch being fitted: its degrees, fitted continuities, corners, Gauss rules and net.
+struct QORMathApproxXY::State::PatchFit {
+  int p = 0, q = 0;    // degrees in u and v
+  int cu = 0, cv = 0;  // continuities matched across the sides
+  double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+  const qormath::GaussRule* gu = nullptr;
+  const qormath::GaussRule* gv = nullptr;
+  Values paramsU, paramsV;  // the Gauss points over the patch
+  double* net = nullptr;
+  int dim = 0;
+  int At(int i, int j) const { return (i * (q + 1) + j) * dim; }
+};
 
-  // The sides u = u0 and u = u1: the derivatives across them, fitted along v, fix the
-  // rows 0 .. cu and p − cu .. p.
-  std::array<Values, 2> sideU;
+bool QORMathApproxXY::State::FitPatch(int a, int b, Patch& oPatch) {
+  PatchFit f;
+  f.p = dir[0].degree, f.q = dir[1].degree;
+  f.cu = dir[0].fitted, f.cv = dir[1].fitted;
+  f.u0 = dir[0].breaks[a], f.u1 = dir[0].breaks[a + 1];
+  f.v0 = dir[1].breaks[b], f.v1 = dir[1].breaks[b + 1];
+  f.gu = &qormath::GetGaussRule(f.p + 2);
+  f.gv = &qormath::GetGaussRule(f.q + 2);
+  f.paramsU = GaussParams(*f.gu, f.u0, f.u1);
+  f.paramsV = GaussParams(*f.gv, f.v0, f.v1);
+  f.dim = dim;
+  oPatch.net.assign(static_cast<std::size_t>(NetSize()), 0.0);
+  f.net = oPatch.net.data();
+  if (!FitRowsFromSidesU(f) || !FitColumnsFromSidesV(f)) return false;
+  bool singular = false;
+  if (!FitInnerBlock(f, singular)) return false;
+  // A singular inner block leaves the patch unfitted, which is no failure of the run.
+  if (!singular) oPatch.fitted = true;
+  return true;
+}
+
+// The sides u = u0 and u = u1: the derivatives across them, fitted along v, fix the rows
+// 0 .. cu and p − cu .. p.
+bool QORMathApproxXY::State::FitRowsFromSidesU(PatchFit& f) {
+  std::array<Values, 2> side;
   for (int s = 0; s < 2; ++s)
-    if (!FitSide(0, s == 0 ? u0 : u1, v0, v1, gv, paramsV, sideU[s])) return false;
-  for (int j = 0; j <= q; ++j) {
+    if (!FitSide(0, s == 0 ? f.u0 : f.u1, f.v0, f.v1, *f.gv, f.paramsV, side[s])) return false;
+  for (int j = 0; j <= f.q; ++j) {
     std::array<double, 3 * kDimXY> start{}, end{};
-    for (int k = 0; k <= cu; ++k)
+    for (int k = 0; k <= f.cu; ++k)
       for (int c = 0; c < dim; ++c) {
-        start[k * dim + c] = sideU[0][(k * (q + 1) + j) * dim + c];
-        end[k * dim + c] = sideU[1][(k * (q + 1) + j) * dim + c];
+        start[k * dim + c] = side[0][(k * (f.q + 1) + j) * dim + c];
+        end[k * dim + c] = side[1][(k * (f.q + 1) + j) * dim + c];
       }
     std::array<double, kMaxCoefs * kDimXY> column{};
-    qorapprox::HermiteEnds(p, cu, dim, hu, start.data(), end.data(), column.data());
-    for (int i = 0; i <= p; ++i)
-      if (i <= cu || i >= p - cu)
-        for (int c = 0; c < dim; ++c) net[at(i, j) + c] = column[i * dim + c];
+    qorapprox::HermiteEnds(f.p, f.cu, dim, f.u1 - f.u0, start.data(), end.data(), column.data());
+    for (int i = 0; i <= f.p; ++i)
+      if (i <= f.cu || i >= f.p - f.cu)
+        for (int c = 0; c < dim; ++c) f.net[f.At(i, j) + c] = column[i * dim + c];
   }
+  return true;
+}
 
-  // The sides v = v0 and v = v1 fix the columns 0 .. cv and q − cv .. q of the other rows.
-  std::array<Values, 2> sideV;
+// The sides v = v0 and v = v1 fix the columns 0 .. cv and q − cv .. q of the other rows.
+bool QORMathApproxXY::State::FitColumnsFromSidesV(PatchFit& f) {
+  std::array<Values, 2> side;
   for (int s = 0; s < 2; ++s)
-    if (!FitSide(1, s == 0 ? v0 : v1, u0, u1, gu, paramsU, sideV[s])) return false;
-  for (int i = cu + 1; i < p - cu; ++i) {
+    if (!FitSide(1, s == 0 ? f.v0 : f.v1, f.u0, f.u1, *f.gu, f.paramsU, side[s])) return false;
+  for (int i = f.cu + 1; i < f.p - f.cu; ++i) {
     std::array<double, 3 * kDimXY> start{}, end{};
-    for (int l = 0; l <= cv; ++l)
+    for (int l = 0; l <= f.cv; ++l)
       for (int c = 0; c < dim; ++c) {
-        start[l * dim + c] = sideV[0][(l * (p + 1) + i) * dim + c];
-        end[l * dim + c] = sideV[1][(l * (p + 1) + i) * dim + c];
+        start[l * dim + c] = side[0][(l * (f.p + 1) + i) * dim + c];
+        end[l * dim + c] = side[1][(l * (f.p + 1) + i) * dim + c];
       }
     std::array<double, kMaxCoefs * kDimXY> row{};
-    qorapprox::HermiteEnds(q, cv, dim, hv, start.data(), end.data(), row.data());
-    for (int j = 0; j <= q; ++j)
-      if (j <= cv || j >= q - cv)
-        for (int c = 0; c < dim; ++c) net[at(i, j) + c] = row[j * dim + c];
+    qorapprox::HermiteEnds(f.q, f.cv, dim, f.v1 - f.v0, start.data(), end.data(), row.data());
+    for (int j = 0; j <= f.q; ++j)
+      if (j <= f.cv || j >= f.q - f.cv)
+        for (int c = 0; c < dim; ++c) f.net[f.At(i, j) + c] = row[j * dim + c];
   }
+  return true;
+}
 
-  // The inner block by least squares on the Gauss grid: the normal equations of a tensor
-  // product separate, Nu X Nv = Buᵀ Wu R Wv Bv.
-  const int fu = cu + 1, lu = p - cu - 1, fv = cv + 1, lv = q - cv - 1;
+// The inner block by least squares on the Gauss grid: the normal equations of a tensor
+// product separate, Nu X Nv = Buᵀ Wu R Wv Bv, with R the residuals of the fixed part.
+// @return false when the function cannot be evaluated; oSingular when a system is singular.
+bool QORMathApproxXY::State::FitInnerBlock(PatchFit& f, bool& oSingular) {
+  const int p = f.p, q = f.q;
+  const int fu = f.cu + 1, lu = p - f.cu - 1, fv = f.cv + 1, lv = q - f.cv - 1;
   const int nu = lu - fu + 1, nv = lv - fv + 1;
-  if (nu > 0 && nv > 0) {
-    const int ngu = static_cast<int>(paramsU.size()), ngv = static_cast<int>(paramsV.size());
-    Values bu(static_cast<std::size_t>(ngu * (p + 1))), bv(static_cast<std::size_t>(ngv * (q + 1)));
-    for (int g = 0; g < ngu; ++g)
-      qorapprox::Bernstein(p, 0.5 * (gu.nodes[g] + 1.0), 0, &bu[g * (p + 1)]);
-    for (int h = 0; h < ngv; ++h)
-      qorapprox::Bernstein(q, 0.5 * (gv.nodes[h] + 1.0), 0, &bv[h * (q + 1)]);
-    // Residuals of the fixed part at the grid, R[g][h].
-    Values residual(static_cast<std::size_t>(ngu * ngv * dim));
-    Values line(static_cast<std::size_t>(ngu * dim));
-    for (int h = 0; h < ngv; ++h) {
-      if (!Eval(2, paramsV[h], paramsU, 0, 0, line.data())) return false;
-      for (int g = 0; g < ngu; ++g) {
-        std::array<double, kDimXY> s{};
-        for (int i = 0; i <= p; ++i)
-          for (int j = 0; j <= q; ++j) {
-            const double w = bu[g * (p + 1) + i] * bv[h * (q + 1) + j];
-            if (w == 0.0) continue;
-            for (int c = 0; c < dim; ++c) s[c] += w * net[at(i, j) + c];
-          }
-        for (int c = 0; c < dim; ++c) residual[(g * ngv + h) * dim + c] = line[g * dim + c] - s[c];
-      }
-    }
-    Values nU(static_cast<std::size_t>(nu * nu), 0.0), nV(static_cast<std::size_t>(nv * nv), 0.0);
-    for (int g = 0; g < ngu; ++g)
-      for (int i = 0; i < nu; ++i)
-        for (int k = 0; k < nu; ++k)
-          nU[i * nu + k] += gu.weights[g] * bu[g * (p + 1) + fu + i] * bu[g * (p + 1) + fu + k];
-    for (int h = 0; h < ngv; ++h)
-      for (int j = 0; j < nv; ++j)
-        for (int k = 0; k < nv; ++k)
-          nV[j * nv + k] += gv.weights[h] * bv[h * (q + 1) + fv + j] * bv[h * (q + 1) + fv + k];
-    // T = Nu⁻¹ Buᵀ Wu R: nu rows, ngv·dim columns.
-    Values t(static_cast<std::size_t>(nu * ngv * dim), 0.0);
+  if (nu <= 0 || nv <= 0) return true;
+  const qormath::GaussRule &gu = *f.gu, &gv = *f.gv;
+  const int ngu = static_cast<int>(f.paramsU.size()), ngv = static_cast<int>(f.paramsV.size());
+  Values bu(static_cast<std::size_t>(ngu * (p + 1))), bv(static_cast<std::size_t>(ngv * (q + 1)));
+  for (int g = 0; g < ngu; ++g)
+    qorapprox::Bernstein(p, 0.5 * (gu.nodes[g] + 1.0), 0, &bu[g * (p + 1)]);
+  for (int h = 0; h < ngv; ++h)
+    qorapprox::Bernstein(q, 0.5 * (gv.nodes[h] + 1.0), 0, &bv[h * (q + 1)]);
+  Values residual;
+  if (!FixedPartResiduals(f, bu, bv, residual)) return false;
+  Values nU(static_cast<std::size_t>(nu * nu), 0.0), nV(static_cast<std::size_t>(nv * nv), 0.0);
+  for (int g = 0; g < ngu; ++g)
     for (int i = 0; i < nu; ++i)
-      for (int g = 0; g < ngu; ++g) {
-        const double w = gu.weights[g] * bu[g * (p + 1) + fu + i];
-        for (int hc = 0; hc < ngv * dim; ++hc)
-          t[i * ngv * dim + hc] += w * residual[g * ngv * dim + hc];
-      }
-    if (!qorapprox::SolveSymmetric(nu, nU, ngv * dim, t.data())) return true;
-    // X = T Wv Bv Nv⁻¹: solved as Nv Xᵀ = (T Wv Bv)ᵀ, nv rows and nu·dim columns.
-    Values x(static_cast<std::size_t>(nv * nu * dim), 0.0);
+      for (int k = 0; k < nu; ++k)
+        nU[i * nu + k] += gu.weights[g] * bu[g * (p + 1) + fu + i] * bu[g * (p + 1) + fu + k];
+  for (int h = 0; h < ngv; ++h)
     for (int j = 0; j < nv; ++j)
-      for (int h = 0; h < ngv; ++h) {
-        const double w = gv.weights[h] * bv[h * (q + 1) + fv + j];
-        for (int i = 0; i < nu; ++i)
-          for (int c = 0; c < dim; ++c) x[(j * nu + i) * dim + c] += w * t[(i * ngv + h) * dim + c];
-      }
-    if (!qorapprox::SolveSymmetric(nv, nV, nu * dim, x.data())) return true;
-    for (int i = 0; i < nu; ++i)
-      for (int j = 0; j < nv; ++j)
-        for (int c = 0; c < dim; ++c) net[at(fu + i, fv + j) + c] = x[(j * nu + i) * dim + c];
+      for (int k = 0; k < nv; ++k)
+        nV[j * nv + k] += gv.weights[h] * bv[h * (q + 1) + fv + j] * bv[h * (q + 1) + fv + k];
+  // T = Nu⁻¹ Buᵀ Wu R: nu rows, ngv·dim columns.
+  Values t(static_cast<std::size_t>(nu * ngv * dim), 0.0);
+  for (int i = 0; i < nu; ++i)
+    for (int g = 0; g < ngu; ++g) {
+      const double w = gu.weights[g] * bu[g * (p + 1) + fu + i];
+      for (int hc = 0; hc < ngv * dim; ++hc)
+        t[i * ngv * dim + hc] += w * residual[g * ngv * dim + hc];
+    }
+  if (!qorapprox::SolveSymmetric(nu, nU, ngv * dim, t.data())) return oSingular = true;
+  // X = T Wv Bv Nv⁻¹: solved as Nv Xᵀ = (T Wv Bv)ᵀ, nv rows and nu·dim columns.
+  Values x(static_cast<std::size_t>(nv * nu * dim), 0.0);
+  for (int j = 0; j < nv; ++j)
+    for (int h = 0; h < ngv; ++h) {
+      const double w = gv.weights[h] * bv[h * (q + 1) + fv + j];
+      for (int i = 0; i < nu; ++i)
+        for (int c = 0; c < dim; ++c) x[(j * nu + i) * dim + c] += w * t[(i * ngv + h) * dim + c];
+    }
+  if (!qorapprox::SolveSymmetric(nv, nV, nu * dim, x.data())) return oSingular = true;
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j)
+      for (int c = 0; c < dim; ++c) f.net[f.At(fu + i, fv + j) + c] = x[(j * nu + i) * dim + c];
+  return true;
+}
+
+// R[g][h] = the function less the net fixed so far, at the Gauss grid.
+bool QORMathApproxXY::State::FixedPartResiduals(const PatchFit& f, const Values& iBu,
+                                                const Values& iBv, Values& oResidual) {
+  const int p = f.p, q = f.q;
+  const int ngu = static_cast<int>(f.paramsU.size()), ngv = static_cast<int>(f.paramsV.size());
+  oResidual.assign(
+      static_cast<std::size_t>(ngu) * static_cast<std::size_t>(ngv) * static_cast<std::size_t>(dim),
+      0.0);
+  Values line(static_cast<std::size_t>(ngu) * static_cast<std::size_t>(dim));
+  for (int h = 0; h < ngv; ++h) {
+    if (!Eval(2, f.paramsV[h], f.paramsU, 0, 0, line.data())) return false;
+    for (int g = 0; g < ngu; ++g) {
+      std::array<double, kDimXY> s{};
+      for (int i = 0; i <= p; ++i)
+        for (int j = 0; j <= q; ++j) {
+          const double w = iBu[g * (p + 1) + i] * iBv[h * (q + 1) + j];
+          if (w == 0.0) continue;
+          for (int c = 0; c < dim; ++c) s[c] += w * f.net[f.At(i, j) + c];
+        }
+      for (int c = 0; c < dim; ++c) oResidual[(g * ngv + h) * dim + c] = line[g * dim + c] - s[c];
+    }
   }
-  oPatch.fitted = true;
   return true;
 }
 

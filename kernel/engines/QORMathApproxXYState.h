@@ -91,6 +91,12 @@ struct QORMathApproxXY::State {
   bool FitSide(int iAcross, double iAt, double iFrom, double iTo, const qormath::GaussRule& iRule,
                std::span<const double> iParams, Values& oLines);
   bool FitPatch(int a, int b, Patch& oPatch);
+  struct PatchFit;
+  bool FitRowsFromSidesU(PatchFit& f);
+  bool FitColumnsFromSidesV(PatchFit& f);
+  bool FitInnerBlock(PatchFit& f, bool& oSingular);
+  bool FixedPartResiduals(const PatchFit& f, const Values& iBu, const Values& iBv,
+                          Values& oResidual);
   bool MeasurePatch(int a, int b, Patch& ioPatch);
   void TestCriterion(int a, int b, Patch& ioPatch);
   double IsoLineError(int iDir, double iFrom, double iTo, double iIso, bool& oOk);

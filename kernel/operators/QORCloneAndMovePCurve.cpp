@@ -6,7 +6,8 @@
 
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsCurve.h"
-#include "nurbs/QORKnotVector.h"
+#include "nurbs/QORMathNurbsMultiForm.h"
+#include "operators/QORHermiteUV.h"
 #include "system/QORError.h"
 #include "system/QORStatus.h"
 
@@ -46,21 +47,31 @@ QORPCurve* QORCloneAndMovePCurve::Copy() const {
   if (const auto* line = dynamic_cast<const QORPLine*>(&_Curve)) {
     // The (u, v) of a parameter line follows its limits: its ends are taken at the new ones.
     const double lo = _Limits.GetLow().GetParam(), hi = _Limits.GetHigh().GetParam();
-    return new QORPLine(_Target, line->GetSurParam(QORCrvParam(lo)),
-                        line->GetSurParam(QORCrvParam(hi)), _Limits);
+    const QORSurParam a = line->GetSurParam(QORCrvParam(lo)),
+                      b = line->GetSurParam(QORCrvParam(hi));
+    return new QORPLine(_Target, {a.GetParamU() + _Shift.GetX(), a.GetParamV() + _Shift.GetY()},
+                        {b.GetParamU() + _Shift.GetX(), b.GetParamV() + _Shift.GetY()}, _Limits);
   }
-  if (const auto* nurbs = dynamic_cast<const QORPNurbs*>(&_Curve))
-    return new QORPNurbs(_Target, nurbs->GetForm());
+  if (const auto* nurbs = dynamic_cast<const QORPNurbs*>(&_Curve)) {
+    // The poles are Cartesian in (u, v), the weights apart: the shift moves the poles.
+    QORMathNurbsMultiForm form(nurbs->GetForm());
+    double* poles = form.GetControlPoints();
+    const int dim = form.GetDimension();
+    for (int k = 0; k < form.GetNumberOfControlPoints() * form.GetNumberOfForms(); ++k)
+      poles[dim * k] += _Shift.GetX(), poles[dim * k + 1] += _Shift.GetY();
+    return new QORPNurbs(_Target, form);
+  }
   // Hermite cubics in (u, v) on spans halved until the middle of each, mapped on the
   // target, lies within the tolerance.
   const double lo = _Limits.GetLow().GetParam(), hi = _Limits.GetHigh().GetParam();
   for (int spans = kInitialSpans; spans <= kMaxSpans; spans *= 2) {
-    std::vector<double> params(spans + 1), poles;
+    std::vector<double> params(spans + 1);
     std::vector<QORMathPoint2D> uv(spans + 1);
     std::vector<QORMathVector2D> duv(spans + 1);
     for (int i = 0; i <= spans; ++i) {
       params[i] = i == spans ? hi : lo + (hi - lo) * i / spans;
       _Curve.EvalUVAt(params[i], 1, uv[i], &duv[i], nullptr);
+      uv[i] = QORMathPoint2D(uv[i].GetX() + _Shift.GetX(), uv[i].GetY() + _Shift.GetY());
     }
     bool close = true;
     for (int i = 0; i < spans && close; ++i) {
@@ -70,21 +81,12 @@ QORPCurve* QORCloneAndMovePCurve::Copy() const {
           (uv[i].GetY() + uv[i + 1].GetY()) / 2 + h * (duv[i].GetY() - duv[i + 1].GetY()) / 8);
       QORMathPoint2D truth;
       _Curve.EvalUVAt(0.5 * (params[i] + params[i + 1]), 0, truth, nullptr, nullptr);
+      truth = QORMathPoint2D(truth.GetX() + _Shift.GetX(), truth.GetY() + _Shift.GetY());
       close = _Target->EvalPoint({mid.GetX(), mid.GetY()})
                   .DistanceTo(_Target->EvalPoint({truth.GetX(), truth.GetY()})) <= _Tolerance;
     }
     if (!close && spans < kMaxSpans) continue;
-    for (int i = 0; i < spans; ++i) {
-      const double h = params[i + 1] - params[i];
-      const QORMathPoint2D cps[3] = {uv[i], uv[i] + (h / 3.0) * duv[i],
-                                     uv[i + 1] - (h / 3.0) * duv[i + 1]};
-      for (const auto& p : cps) poles.push_back(p.GetX()), poles.push_back(p.GetY());
-    }
-    poles.push_back(uv[spans].GetX()), poles.push_back(uv[spans].GetY());
-    std::vector<int> mults(spans + 1, 3);
-    mults.front() = mults.back() = 4;
-    const QORKnotVector knots(3, 0, spans + 1, params.data(), mults.data(), 0);
-    return new QORPNurbs(_Target, QORMathNurbsMultiForm(knots, 2, 1, poles.data(), nullptr));
+    return new QORPNurbs(_Target, QORHermiteCubicUV(params, uv, duv));
   }
   return nullptr;
 }

@@ -18,6 +18,9 @@ class QOR_KERNEL_API QORCloneAndMovePCurve : public QORHYXOperator {
   void Begin();
   /// Hands the result over; the operator forgets it.
   void End() noexcept {}
+  /// Moves the copy's (u, v) by (iDu, iDv), as by whole periods of a periodic support;
+  /// (0, 0) by default.
+  void SetParamShift(double iDu, double iDv) noexcept { _Shift = {iDu, iDv}; }
   /// The copy on the target after Run; null before or on failure.
   QORPCurve* GetResult() const noexcept { return _Result; }
 
@@ -31,6 +34,7 @@ class QOR_KERNEL_API QORCloneAndMovePCurve : public QORHYXOperator {
   QORCrvLimits _Limits;
   QORSurface* _Target;
   double _Tolerance;
+  QORMathVector2D _Shift;
   QORPCurve* _Result = nullptr;
 };
 

@@ -6,8 +6,10 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsCurve.h"
 #include "geometry/QORPlane.h"
+#include "geometry/QORSurfacePeriod.h"
 #include "nurbs/QORKnotVector.h"
 #include "operators/QORDistanceMin.h"
+#include "operators/QORHermiteUV.h"
 #include "system/QORError.h"
 #include "system/QORStatus.h"
 
@@ -78,6 +80,8 @@ QORProjection::QORProjection(QORGeoFactory* iFactory, QORSoftwareConfiguration* 
                 : iCurve->GetLimits();
   QORCheckCurveLimits(_Limits);
   _SurfaceLimits = iSurfaceLimits ? *iSurfaceLimits : iSurface->GetLimits();
+  _Period[0] = QORSurfacePeriod(*iSurface, 1);
+  _Period[1] = QORSurfacePeriod(*iSurface, 2);
   _Distance = std::make_unique<QORDistanceMinPtSur>(
       iFactory, nullptr, iCurve->EvalPoint(_Limits.GetLow().GetParam()), iSurface, &_SurfaceLimits);
 }
@@ -88,14 +92,23 @@ bool QORProjection::ProjectPoint(double iT, Foot& oFoot) {
   QORMathPoint c;
   QORMathVector dc;
   _Curve->EvalAt(iT, 1, c, &dc, nullptr);
+  const QORUVBox& limits = _SurfaceLimits.GetBox();
   if (_HasSeed) {
-    _Distance->SetPoint(c, _Seed);
+    // The search runs inside the limits; on a periodic surface the seed is brought there.
+    _Distance->SetPoint(
+        c, {QORNearestPeriodic(_Seed.GetParamU(), 0.5 * (limits.uMin + limits.uMax), _Period[0]),
+            QORNearestPeriodic(_Seed.GetParamV(), 0.5 * (limits.vMin + limits.vMax), _Period[1])});
   } else {
     _Distance->SetPoint(c);
   }
   _Distance->Run();
   if (!_Distance->IsValid()) return false;
   oFoot.uv = _Distance->GetSurParam();
+  // Across the seam of a periodic surface the feet follow the curve by whole periods
+  // instead of wrapping back into the limits.
+  if (_HasSeed)
+    oFoot.uv = {QORNearestPeriodic(oFoot.uv.GetParamU(), _Seed.GetParamU(), _Period[0]),
+                QORNearestPeriodic(oFoot.uv.GetParamV(), _Seed.GetParamV(), _Period[1])};
   _Seed = oFoot.uv, _HasSeed = true;
   // F(u, v, t) = ((S − C)·Su, (S − C)·Sv) = 0 gives J (u', v') = (C'·Su, C'·Sv).
   QORSurfaceFrame f;
@@ -212,30 +225,15 @@ void QORProjection::SampleFeet(double iT0, double iT1, std::vector<double>& oPar
   }
 }
 
-// The cubic B-spline of the Hermite spans between the feet: knots of multiplicity 3 at
-// each node, and on span [t_i, t_i+1] of length h the Bézier poles p_i, p_i + h p'_i / 3,
-// p_i+1 − h p'_i+1 / 3, p_i+1.
+// The cubic B-spline of the Hermite spans between the feet.
 QORMathNurbsMultiForm QORProjection::HermiteForm(const std::vector<double>& iParams,
                                                  const std::vector<Foot>& iFeet) {
-  const int spans = static_cast<int>(iParams.size()) - 1;
-  std::vector<int> mults(iParams.size(), 3);
-  mults.front() = mults.back() = 4;
-  const QORKnotVector knots(3, 0, static_cast<int>(iParams.size()), iParams.data(), mults.data(),
-                            0);
-  std::vector<double> poles;
-  poles.reserve(2 * (3 * spans + 1));
-  for (int i = 0; i < spans; ++i) {
-    const double h = iParams[i + 1] - iParams[i];
-    const Foot& p = iFeet[i];
-    const Foot& q = iFeet[i + 1];
-    const double cps[3][2] = {
-        {p.uv.GetParamU(), p.uv.GetParamV()},
-        {p.uv.GetParamU() + h * p.duv.GetX() / 3.0, p.uv.GetParamV() + h * p.duv.GetY() / 3.0},
-        {q.uv.GetParamU() - h * q.duv.GetX() / 3.0, q.uv.GetParamV() - h * q.duv.GetY() / 3.0}};
-    for (const auto& cp : cps) poles.push_back(cp[0]), poles.push_back(cp[1]);
-  }
-  poles.push_back(iFeet.back().uv.GetParamU()), poles.push_back(iFeet.back().uv.GetParamV());
-  return QORMathNurbsMultiForm(knots, 2, 1, poles.data(), nullptr);
+  std::vector<QORMathPoint2D> uv;
+  std::vector<QORMathVector2D> duv;
+  uv.reserve(iFeet.size()), duv.reserve(iFeet.size());
+  for (const Foot& f : iFeet)
+    uv.emplace_back(f.uv.GetParamU(), f.uv.GetParamV()), duv.push_back(f.duv);
+  return QORHermiteCubicUV(iParams, uv, duv);
 }
 
 QORPCurve* QORProjection::GetPiece(int iIndex) const {

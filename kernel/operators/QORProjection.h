@@ -64,6 +64,7 @@ class QOR_KERNEL_API QORProjection : public QORHYXOperator {
   int _Cursor = 0;
   bool _HasSeed = false;
   QORSurParam _Seed;
+  double _Period[2] = {0.0, 0.0};  // of the surface in u and v; 0 for none
 };
 
 /// The projection operator. iDirection must be null (normal projection); skill 0 runs it

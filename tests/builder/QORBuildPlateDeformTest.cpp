@@ -175,6 +175,61 @@ TEST(BuildPlateDeform, UpdateAfterAPointMoved) {
   EXPECT_LE(result->EvalPoint(foot).DistanceTo(moved), 2.0 * kTolG0);
 }
 
+// Points alone on the analytic plate: a first run on points that lie on the given plane
+// ends without a solve, with those points loaded; after one point is lifted the next run
+// loads afresh, so the result passes through the lifted point and the others.
+TEST(BuildPlateDeform, PointsOnlyRunAfterAnEarlyEndLoadsAfresh) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-60, -60}, {60, 60}));
+  Bench b(factory);
+  b.builder->SetPlateMode(0);
+  b.builder->SetInitialSurface(plane, 0);
+  std::vector<QORMathPoint> points;
+  for (int k = 0; k < 9; ++k)
+    points.emplace_back(-40.0 + 40.0 * (k % 3), -40.0 + 40.0 * (k / 3), 0);
+  for (const QORMathPoint& p : points) b.AddPoint(p);
+  ASSERT_EQ(b.builder->Run(), 0);
+  ASSERT_EQ(QORInitialSurfaceProbe::SurfInitIsResult(b.Imp()), 1);
+  points[4] = QORMathPoint(0.0, 0.0, 5.0);
+  QORIPContact* lifted = CreateContact(points[4], kTolG0);
+  ASSERT_EQ(b.builder->SetPointContact(5, lifted), 0);
+  lifted->Release();
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  for (const QORMathPoint& p : points)
+    EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, p)).DistanceTo(p), 2.0 * kTolG0)
+        << p.GetX() << " " << p.GetY() << " " << p.GetZ();
+}
+
+// A new surface to deform after a run whose result was the surface itself is deformed
+// in its turn: the next run does not hand it back unsolved.
+TEST(BuildPlateDeform, NewSurfaceAfterAPlanarFillIsDeformed) {
+  QORGeoFactory factory;
+  const QORSurLimits limits({-100, -100}, {100, 100});
+  QORPlane* plane = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, limits);
+  QORPlane* raised = factory.CreatePlane({0, 0, 3}, {1, 0, 0}, {0, 1, 0}, limits);
+  Bench b(factory);
+  const std::vector<QORPLine*> sides =
+      qortest::MakePolygon(factory, plane, {{0, 0}, {40, 0}, {50, 30}, {10, 40}});
+  for (QORPLine* side : sides) b.AddSide(side, 0);
+  ASSERT_EQ(b.builder->Run(), 0);
+  ASSERT_EQ(QORInitialSurfaceProbe::SurfInitIsResult(b.Imp()), 1);
+  b.builder->SetInitialSurface(raised, 0);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  for (QORPLine* side : sides)
+    for (int k = 0; k <= 20; ++k) {
+      const QORCrvLimits& range = side->GetLimits();
+      const double t = range.GetLow().GetParam() + range.GetLength() * k / 20.0;
+      const QORMathPoint p = side->EvalPoint(t);
+      EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, p)).DistanceTo(p), 2.0 * kTolG0)
+          << p.GetX() << " " << p.GetY();
+    }
+}
+
 // A planar polygon in a tilted plane: the initial plane is the result, without a solve.
 TEST(BuildPlateDeform, PlanarHoleIsItsOwnPlane) {
   QORGeoFactory factory;
@@ -251,6 +306,13 @@ TEST(BuildPlateDeform, DegreeOutOfRangeIsRefusedByTheRun) {
   }
 }
 
+// A four-sided cap away from the sphere's seam, so that a support converted from the
+// sphere keeps the sides whole.
+qorfill::Hole CapAwayFromTheSeam(QORGeoFactory& ioFactory) {
+  return qorfill::PolygonHole(ioFactory, new qortest::Sphere(100.0), 4, M_PI, 0.0, M_PI / 6,
+                              M_PI / 4);
+}
+
 // A given surface that already is the neighbour satisfies every G2 side when the loader
 // measures the curvatures across the boundary at the PCurves' points: the deformations are
 // null and the surface is the result, at both settings of the curvature reference. The
@@ -258,9 +320,7 @@ TEST(BuildPlateDeform, DegreeOutOfRangeIsRefusedByTheRun) {
 TEST(BuildPlateDeform, GivenNeighbourHoldsG2AcrossTheBoundary) {
   for (const unsigned char ownTolerance : {0, 1}) {
     QORGeoFactory factory;
-    // Away from the seam, so that the converted support keeps the sides whole.
-    const qorfill::Hole hole =
-        qorfill::PolygonHole(factory, new qortest::Sphere(100.0), 4, M_PI, 0.0, M_PI / 6, M_PI / 4);
+    const qorfill::Hole hole = CapAwayFromTheSeam(factory);
     Bench b(factory);
     b.builder->SetLevel(4);
     b.builder->SetPlateDegree(4);
@@ -271,6 +331,28 @@ TEST(BuildPlateDeform, GivenNeighbourHoldsG2AcrossTheBoundary) {
     ASSERT_EQ(b.builder->Run(), 0) << int(ownTolerance);
     EXPECT_EQ(QORInitialSurfaceProbe::SurfInitIsResult(b.Imp()), 1) << int(ownTolerance);
   }
+}
+
+// A given neighbour that already fits is the result at once, and the finite-element run
+// drops the analytic solver; changing the surface afterwards clears the projections without
+// it, and the next run again meets the sphere along the boundary.
+TEST(BuildPlateDeform, SurfaceChangedAfterAFitAtOnce) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = CapAwayFromTheSeam(factory);
+  Bench b(factory);
+  b.builder->SetLevel(4);
+  b.builder->SetPlateMode(2);
+  b.builder->SetInitialSurface(hole.neighbour.get(), 0);
+  for (QORPCurve* side : hole.sides) b.AddSide(side, 1);
+  ASSERT_EQ(b.builder->Run(), 0);
+  ASSERT_EQ(QORInitialSurfaceProbe::SurfInitIsResult(b.Imp()), 2);
+  EXPECT_EQ(b.builder->ChangeInitialSurface(hole.neighbour.get(), 0), 0);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  const qorfill::Gaps gaps = qorfill::SampleBoundary(*result, hole, 50);
+  EXPECT_LE(gaps.distance, 2.0 * kTolG0);
+  EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1);
 }
 
 // Points all at the distance d from a given surface: the result is the offset S + d N,

@@ -21,6 +21,7 @@
 #include "geometry/QORPlane.h"
 #include "geometry/QORPoint.h"
 #include "system/QORHYXProgressBar.h"
+#include "system/QORSoftwareConfiguration.h"
 
 namespace {
 constexpr double kTolG0 = 0.01, kTolG1 = 0.5, kTolG2 = 0.05;
@@ -311,6 +312,71 @@ TEST(FillingSettings, NewFillingAndItsLevels) {
   EXPECT_EQ(fill->G2ConstraintsLoaded(), 0);
 }
 
+// The filling forces the process-wide version level: one below the mean-plane method at
+// creation when that exists, the admissible projection at level 1 when below it, and the
+// level of its own level-8 filling at levels 4 and 5.
+TEST(FillingSettings, ProcessWideVersionLevel) {
+  QORGeoFactory factory;
+  const int before = GetHYXLevel(nullptr, "");  // other tests' fillings left it
+  ForceLWDHYXLevel(QORHYXVersionLevel_Newest);
+  std::unique_ptr<QORGeoFilling> newest(QORCreateGeoFilling(&factory, nullptr));
+  EXPECT_EQ(GetHYXLevel(nullptr, ""), QORHYXVersionLevel_IntersectionCrvCrv_MeanPlaneMethod - 1);
+  ForceLWDHYXLevel(QORHYXVersionLevel_MarshMallow_Mapping1);
+  std::unique_ptr<QORGeoFilling> older(QORCreateGeoFilling(&factory, nullptr));
+  EXPECT_EQ(GetHYXLevel(nullptr, ""), QORHYXVersionLevel_MarshMallow_Mapping1);
+  older->SetLevel(1);
+  EXPECT_EQ(GetHYXLevel(nullptr, ""), QORHYXVersionLevel_ProjectionCrvSur_AdmissibleProj);
+  older->SetLevel(4);
+  EXPECT_EQ(GetHYXLevel(nullptr, ""), QORHYXVersionLevel_Fill_PowerFillLevel8);
+  ForceLWDHYXLevel(before);
+}
+
+// The question whether the initial plane will do: -1 without asking the builder when the
+// filling was given its surface; 2 for several closed boundaries, which level 5 checks.
+TEST(FillingSettings, InitialPlaneQuestion) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane({0, 0, 5}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-100, -100}, {100, 100}));
+  QORPlane* oPlane = nullptr;
+  double anglePoints = 7.0, angleNormals = 7.0;
+  {
+    std::unique_ptr<QORGeoFilling> given(QORCreateGeoFilling(&factory, plane));
+    EXPECT_EQ(given->IsInitialPlaneAcceptable(oPlane, anglePoints, angleNormals), -1);
+    EXPECT_EQ(anglePoints, 0.0);
+    EXPECT_EQ(angleNormals, 0.0);
+    EXPECT_EQ(oPlane, nullptr);
+  }
+  auto sphere = QORHolder<qortest::AnalyticSurface>::Adopt(new qortest::Sphere(100.0));
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  fill->SetLevel(5);
+  for (double v : {0.3, 0.9}) {
+    QORPLine* parallel = factory.CreatePLine(sphere.get(), {0.0, v}, {2.0 * M_PI, v});
+    ASSERT_GT(fill->AddConstraint(parallel, parallel->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2),
+              0);
+  }
+  EXPECT_EQ(fill->IsInitialPlaneAcceptable(oPlane, anglePoints, angleNormals), 2);
+  // The builder's own answer, which the filling turned into 2.
+  EXPECT_EQ(static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder()->IsInitialSurfacePlane(), 3);
+}
+
+// Link gives a constraint a curve on the filling's own surface: 1 without a curve or for a
+// curve on another surface, 2 for a constraint that does not exist, 0 otherwise.
+TEST(FillingSettings, LinkAnswers) {
+  QORGeoFactory factory;
+  const QORSurLimits limits({-100, -100}, {100, 100});
+  QORPlane* own = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, limits);
+  QORPlane* other = factory.CreatePlane({0, 0, 1}, {1, 0, 0}, {0, 1, 0}, limits);
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, own));
+  QORPLine* side = factory.CreatePLine(other, {0, 0}, {10, 0});
+  ASSERT_EQ(fill->AddConstraint(side, side->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2), 1);
+  QORPLine* onOwn = factory.CreatePLine(own, {0, 0}, {10, 0});
+  EXPECT_EQ(fill->Link(1, nullptr), 1);
+  EXPECT_EQ(fill->Link(1, side), 1);
+  EXPECT_EQ(fill->Link(2, onOwn), 2);
+  EXPECT_EQ(fill->Link(1, onOwn), 0);
+  EXPECT_EQ(fill->GetPCurve(1), onOwn);
+}
+
 // With the NURBS result asked, a planar hole's plane is handed out as NURBS by the builder
 // itself, and lies in the plane.
 TEST(FillingSettings, NurbsResultOfAPlanarHole) {
@@ -334,8 +400,11 @@ TEST(FillingSettings, NurbsResultOfAPlanarHole) {
 
 namespace {
 // Two sides that miss each other by a gap at one corner: the gap is reported as G0G0
-// between them with its size, and the sides still hold their tolerance away from it.
-TEST(FillingIncompatibilities, AGapAtACornerIsReported) {
+// between them with its size, and the sides still hold their tolerance away from it. The
+// records name positions in the chained list, whatever order the sides were added in.
+class FillingGap : public ::testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(FillingGap, IsReportedBetweenChainPositions) {
   QORGeoFactory factory;
   constexpr double gap = 0.5;
   QORPlane* plane =
@@ -343,12 +412,13 @@ TEST(FillingIncompatibilities, AGapAtACornerIsReported) {
   QORPlane* raised = factory.CreatePlane({0, 0, gap}, {1, 0, 0}, {0, 1, 0},
                                          QORSurLimits({-100, -100}, {100, 100}));
   std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
-  // Sides 1 to 3 on z = 0; side 4 raised by the gap, so that it misses sides 1 and 3.
+  // Sides 1 to 3 on z = 0; side 4 raised by the gap, so that it misses sides 1 and 3. In
+  // the chain they stand at positions 1 to 4.
   std::vector<QORPLine*> sides = {
       factory.CreatePLine(plane, {0, 0}, {40, 0}), factory.CreatePLine(plane, {40, 0}, {40, 40}),
       factory.CreatePLine(plane, {40, 40}, {0, 40}), factory.CreatePLine(raised, {0, 40}, {0, 0})};
-  for (QORPLine* side : sides)
-    fill->AddConstraint(side, side->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
+  for (int k : GetParam())
+    fill->AddConstraint(sides[k], sides[k]->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
   fill->SetLevel(3);
   ASSERT_EQ(fill->Run(), 0);
   int i1 = 0, i2 = 0, gaps = 0;
@@ -361,8 +431,8 @@ TEST(FillingIncompatibilities, AGapAtACornerIsReported) {
     // The reported size is the gap, raised by at most the sides' G0 tolerance (0.51 here).
     EXPECT_GE(value, gap - 1e-9);
     EXPECT_LE(value, gap + kTolG0 + 1e-9);
-    EXPECT_TRUE((i1 == 4) != (i2 == 4)) << i1 << " " << i2;
-    EXPECT_TRUE(i1 == 1 || i1 == 3 || i2 == 1 || i2 == 3) << i1 << " " << i2;
+    EXPECT_EQ(std::max(i1, i2), 4) << i1 << " " << i2;
+    EXPECT_TRUE(std::min(i1, i2) == 1 || std::min(i1, i2) == 3) << i1 << " " << i2;
   }
   EXPECT_EQ(gaps, 2);
   // Away from the corners each side holds its tolerance.
@@ -373,5 +443,21 @@ TEST(FillingIncompatibilities, AGapAtACornerIsReported) {
       const QORMathPoint p = side->EvalPoint(t);
       EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, p)).DistanceTo(p), 2.0 * kTolG0);
     }
+}
+
+// In the second order the caller's indices 2 and 3 are the chain's positions 3 and 2.
+INSTANTIATE_TEST_SUITE_P(AddOrders, FillingGap,
+                         ::testing::Values(std::vector<int>{0, 1, 2, 3},
+                                           std::vector<int>{0, 2, 1, 3}));
+
+// Broken preconditions end the process with the texts the callers' logs are searched for.
+TEST(FillingPreconditions, NullInputsEndTheProcess) {
+  QORGeoFactory factory;
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  EXPECT_DEATH(fill->AddConstraint(static_cast<const QORPoint*>(nullptr), kTolG0),
+               "AssertionFailed:NULL!=iPoint");
+  EXPECT_DEATH(fill->AddConstraint(static_cast<const QORPCurve*>(nullptr), QORCrvLimits(), 0, 1,
+                                   kTolG0, kTolG1, kTolG2),
+               "AssertionFailed:NULL!=iPCurve");
 }
 }  // namespace

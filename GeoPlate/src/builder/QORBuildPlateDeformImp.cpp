@@ -6,6 +6,7 @@
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
+#include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "PlateFE/src/engine/QORPlateProgressHolder.h"
 #include "QORCContactLocation.h"
 #include "QORGeoPlateUtilities.h"
@@ -37,7 +38,12 @@ QORBuildPlateDeform::QORBuildPlateDeform(QORGeoFactory* iFactory, QORSoftwareCon
 QORBuildPlateDeform::~QORBuildPlateDeform() = default;
 
 QORBuildPlateDeform* CreateDeform(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig) {
-  return new (std::nothrow) QORBuildPlateDeformImp(iFactory, iConfig);
+  // The constructor allocates too (solver, checker): out of memory is null here as well.
+  try {
+    return new QORBuildPlateDeformImp(iFactory, iConfig);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void RemoveDeform(QORBuildPlateDeform*& ioBuilder) {
@@ -112,7 +118,7 @@ const QORTolerance* QORBuildPlateDeformImp::Tolerance() const {
 }
 
 QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
-  QOR_REQUIRE(nullptr != iSurf);
+  QOR_REQUIRE_NOT_NULL(iSurf);
   if (iSurf->IsAKindOf("QORNurbsSurface")) return iSurf;
   QORUVBox box;
   ComputeUVBox(box, kConversionMargin, 1);

@@ -389,7 +389,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int EndOnNullDeformations(QORSurface* iInitialPlane, unsigned char iSupportConverted);
   int EndOnTranslation();
   int SolvePointsOnly(SolveLoop& ioLoop, unsigned char iUpdateOnly, unsigned char iSolverExisted,
-                      int iPlateDegree);
+                      int iPlateMode);
   int PlaneForPunctualSurface();
   int FinishSolve(SolveLoop& ioLoop, int iOrderMax, int iFinalRun, int iApproxContinuityU,
                   int iApproxContinuityV, int iDegreeU, int iDegreeV, int iMaxNbSpans,
@@ -406,6 +406,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   bool PrepareConstraintLoad(CurveLoad& ioLoad, QORCurveConstraint* iC);
   void ApplyPhaseToG0(double& ioTolerance) const;
   double PhaseG1Tolerance(double iTolerance) const;
+  bool LoadsPinpointForm(int iPass) const;
   void LoadSample(CurveLoad& ioLoad, int j);
   QORIMathPlatePPCArray* LoadG0(CurveLoad& ioLoad, double iT, const QORSurParam& iUV,
                                 const QORMathPoint& iPoint);
@@ -418,6 +419,15 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int PositionOf(const QORCurveConstraint* iC) const;
   void LoadG2(CurveLoad& ioLoad, int j, double iT, const QORSurParam& iUV,
               QORIMathPlatePPCArray* iWaiting, bool iPinpointForm, int iLevel);
+  struct G2Sample;
+  G2Sample ReadG2Sample(CurveLoad& ioLoad, double iT, const QORSurParam& iUV);
+  void TestInclinedTarget(const CurveLoad& iLoad, const QORSurParam& iUV, const G2Sample& iS);
+  void LoadG2LinearScalar(CurveLoad& ioLoad, const G2Sample& iS, QORIMathPlatePPCArray* iWaiting,
+                          int iLevel);
+  void LoadG2Converted(CurveLoad& ioLoad, const G2Sample& iS, QORIMathPlatePPCArray* iWaiting,
+                       int iLevel);
+  void LoadG2Transverse(CurveLoad& ioLoad, const G2Sample& iS, QORIMathPlatePPCArray* iWaiting,
+                        int iLevel);
   bool TransverseDirection(CurveLoad& ioLoad, double iT, const QORMathPlateD1& iTarget,
                            QORMathVector& oAcross);
   /// What the test of the surface to deform at a G2 sample leaves to the loading: go on,

@@ -9,6 +9,7 @@
 #include "GeoPlate/src/checker/QORPointDeviation.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
+#include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "GeoPlate/src/utilities/GeoGToCConstraint.h"
 #include "QORCContactLocation.h"
 #include "QORGeoPlateUtilities.h"
@@ -130,9 +131,9 @@ QORIMathPlateLScalarCArray* QORBuildPlateDeformImp::Expressed(CurveLoad& ioLoad,
 }
 
 int QORBuildPlateDeformImp::LoadCurve(int iPass, int iOrderMax) {
-  QOR_REQUIRE(nullptr != _Factory);
-  QOR_REQUIRE(_myPlateFE || _myPlate);
-  QOR_REQUIRE(nullptr != _mySurfInit);
+  QOR_REQUIRE_NOT_NULL(_Factory);
+  QOR_REQUIRE_NAMED(_myPlateFE || _myPlate, "(_myPlateFE || _myPlate)");
+  QOR_REQUIRE_NOT_NULL(_mySurfInit);
   if (_myVerbose > 1) QORHYXOutput::GetOut() << "--- LoadCurve: OrderMax = " << iOrderMax << "\n";
   const QORTolerance& tol = *Tolerance();
   _myResolution = std::max(_myResolution, tol.GetResolution());
@@ -145,9 +146,9 @@ int QORBuildPlateDeformImp::LoadCurve(int iPass, int iOrderMax) {
   load.fine = load.withFE && (GetFECodeLevel() > 2 || _level > 1) ? 1 : 0;
   if (!_myDirectLoading) {
     _mySurfInit->TakeCoordinateFunctions(load.fx, load.fy, load.fz);
-    QOR_REQUIRE(nullptr != load.fx);
-    QOR_REQUIRE(nullptr != load.fy);
-    QOR_REQUIRE(nullptr != load.fz);
+    QOR_REQUIRE_NAMED(load.fx != nullptr, "NULL!=Fx");
+    QOR_REQUIRE_NAMED(load.fy != nullptr, "NULL!=Fy");
+    QOR_REQUIRE_NAMED(load.fz != nullptr, "NULL!=Fz");
   }
   // From the second pass at level 0, the linear-scalar conditions are converted on the
   // plate function of the previous pass.
@@ -260,8 +261,7 @@ void QORBuildPlateDeformImp::LoadSample(CurveLoad& ioLoad, int j) {
       waiting = nullptr;
     }
   }
-  const bool pinpointForm =
-      (_level == 0 && (!_myLinearScalar || ioLoad.pass > 1)) || (_level > 0 && !_myLinearScalar);
+  const bool pinpointForm = LoadsPinpointForm(ioLoad.pass);
   if (g1 && !g2)
     LoadG1(ioLoad, j, t, uv, waiting, pinpointForm, level);
   else if (g2)
@@ -299,6 +299,12 @@ QORIMathPlatePPCArray* QORBuildPlateDeformImp::LoadG0(CurveLoad& ioLoad, double 
   array = Expressed(ioLoad, array);
   if (ioLoad.withFE) ApplyPhaseToG0(ioLoad.tolCF[0]);
   return array;
+}
+
+// Derivative conditions go to the solvers as pinpoint derivatives, except in linear-scalar
+// mode, where level 0 keeps the linear-scalar form for its first pass only.
+bool QORBuildPlateDeformImp::LoadsPinpointForm(int iPass) const {
+  return _level == 0 ? !_myLinearScalar || iPass > 1 : _level > 0 && !_myLinearScalar;
 }
 
 // The G1 tolerance of a sample, in radians when it is an angle, as the phase wants it.
@@ -433,30 +439,45 @@ int QORBuildPlateDeformImp::PositionOf(const QORCurveConstraint* iC) const {
   return 0;
 }
 
+// One G2 sample of a curve constraint: its tolerances and the derivatives of the target and
+// of the surface to deform there.
+struct QORBuildPlateDeformImp::G2Sample {
+  double t = 0.0;
+  QORMathPoint2D uv;
+  double tol1 = 0.0, tol2 = 0.0, tol2C = 0.0;
+  QORMathPlateD1 target, initial;
+  QORMathPlateD2 target2, initial2;
+  unsigned char bound = 0;
+};
+
+QORBuildPlateDeformImp::G2Sample QORBuildPlateDeformImp::ReadG2Sample(CurveLoad& ioLoad, double iT,
+                                                                      const QORSurParam& iUV) {
+  QORCurveConstraint* c = ioLoad.c;
+  G2Sample s;
+  s.t = iT;
+  s.uv = QORMathPoint2D(iUV.GetParamU(), iUV.GetParamV());
+  s.tol1 = c->GetToleranceG1(iT) * kDegree;
+  s.tol2 = c->GetToleranceG2(iT, nullptr);
+  ioLoad.contact->GetToleranceG2(iT, &s.tol2C);
+  QORMathPoint p;
+  ContactD2(ioLoad.contact, iT, p, s.target, s.target2);
+  if (QORICContact* initialContact = c->GetInitialContact()) {
+    QORMathPoint q;
+    ContactD2(initialContact, iT, q, s.initial, s.initial2);
+  } else {
+    _mySurfInit->EvalFirstDeriv(iUV, s.initial.Du, s.initial.Dv);
+    _mySurfInit->EvalSecondDeriv(iUV, s.initial2.Duu, s.initial2.Duv, s.initial2.Dvv);
+  }
+  ioLoad.contact->GetIsBound(2, &s.bound);
+  return s;
+}
+
 void QORBuildPlateDeformImp::LoadG2(CurveLoad& ioLoad, int, double iT, const QORSurParam& iUV,
                                     QORIMathPlatePPCArray* iWaiting, bool iPinpointForm,
                                     int iLevel) {
-  QORCurveConstraint* c = ioLoad.c;
-  QORICContact* contact = ioLoad.contact;
-  const double tol1 = c->GetToleranceG1(iT) * kDegree;
-  const double tol2 = c->GetToleranceG2(iT, nullptr);
-  double tol2C = 0.0;
-  contact->GetToleranceG2(iT, &tol2C);
-  QORMathPoint p;
-  QORMathPlateD1 target, initial;
-  QORMathPlateD2 target2, initial2;
-  ContactD2(contact, iT, p, target, target2);
-  if (QORICContact* initialContact = c->GetInitialContact()) {
-    QORMathPoint q;
-    ContactD2(initialContact, iT, q, initial, initial2);
-  } else {
-    _mySurfInit->EvalFirstDeriv(iUV, initial.Du, initial.Dv);
-    _mySurfInit->EvalSecondDeriv(iUV, initial2.Duu, initial2.Duv, initial2.Dvv);
-  }
-  unsigned char bound = 0;
-  contact->GetIsBound(2, &bound);
-  const QORMathPoint2D uv(iUV.GetParamU(), iUV.GetParamV());
-  switch (MeasureInitialG2(ioLoad, iT, initial, initial2, target, target2, bound != 0, tol2C)) {
+  const G2Sample s = ReadG2Sample(ioLoad, iT, iUV);
+  switch (MeasureInitialG2(ioLoad, iT, s.initial, s.initial2, s.target, s.target2, s.bound != 0,
+                           s.tol2C)) {
     case InitialG2::kG0Only:
       AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
       return;
@@ -466,37 +487,60 @@ void QORBuildPlateDeformImp::LoadG2(CurveLoad& ioLoad, int, double iT, const QOR
     case InitialG2::kTested:
       break;
   }
-  // A planar boundary asking G2 to inclined planes is not satisfied by the flat surface.
-  if (_IncompatibilityZoneFlag1 || _level >= kFineG0Level) {
-    QORMathVector n;
-    if (_mySurfInit->EvalNormal(iUV, n) &&
-        QORFoldedAngleDegrees(n, target.Du.Cross(target.Dv)) > ioLoad.tol1F)
-      _myInitG1Ok = 0;
-  }
-  if (!iPinpointForm && !ioLoad.secondOrder) {
-    QORIMathPlatePPCArray* ppc = nullptr;
-    QORIMathPlateLScalarCArray* lsc = nullptr;
-    CreateFreeGToCCArray(uv, initial, target, initial2, target2, ppc, lsc, 1.0, 0);
-    if (!ppc || !lsc) {
-      if (ppc) ppc->Release();
-      if (lsc) lsc->Release();
-      AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
-      return;
-    }
-    AddMerged(ioLoad, iWaiting, Expressed(ioLoad, ppc), 3, iLevel);
-    c->AddLSCArray(Expressed(ioLoad, lsc), ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr);
-    c->AddLSCParam(iT);
+  if (_IncompatibilityZoneFlag1 || _level >= kFineG0Level) TestInclinedTarget(ioLoad, iUV, s);
+  if (!iPinpointForm && !ioLoad.secondOrder)
+    LoadG2LinearScalar(ioLoad, s, iWaiting, iLevel);
+  else if (!_IncompatibilityZoneFlag1)
+    LoadG2Converted(ioLoad, s, iWaiting, iLevel);
+  else
+    LoadG2Transverse(ioLoad, s, iWaiting, iLevel);
+}
+
+// A planar boundary asking G2 to inclined planes is not satisfied by the flat surface: the
+// curvature test alone would pass it.
+void QORBuildPlateDeformImp::TestInclinedTarget(const CurveLoad& iLoad, const QORSurParam& iUV,
+                                                const G2Sample& iS) {
+  QORMathVector n;
+  if (_mySurfInit->EvalNormal(iUV, n) &&
+      QORFoldedAngleDegrees(n, iS.target.Du.Cross(iS.target.Dv)) > iLoad.tol1F)
+    _myInitG1Ok = 0;
+}
+
+// The free form: pinpoint values and linear-scalar derivatives; without them the sample's
+// G0 alone.
+void QORBuildPlateDeformImp::LoadG2LinearScalar(CurveLoad& ioLoad, const G2Sample& iS,
+                                                QORIMathPlatePPCArray* iWaiting, int iLevel) {
+  QORIMathPlatePPCArray* ppc = nullptr;
+  QORIMathPlateLScalarCArray* lsc = nullptr;
+  CreateFreeGToCCArray(iS.uv, iS.initial, iS.target, iS.initial2, iS.target2, ppc, lsc, 1.0, 0);
+  if (!ppc || !lsc) {
+    if (ppc) ppc->Release();
+    if (lsc) lsc->Release();
+    AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
     return;
   }
-  if (!_IncompatibilityZoneFlag1) {
-    ioLoad.conversion.SetIsBound(bound);
-    if (bound)
-      ioLoad.conversion.SetG1(uv, initial, target, initial2, target2, tol1, tol2, ioLoad.fine);
-    else
-      ioLoad.conversion.SetC2(uv, initial, target, initial2, target2, tol1, tol2);
-    AddMerged(ioLoad, iWaiting, TakeConversionArray(ioLoad), 6, iLevel);
-    return;
-  }
+  AddMerged(ioLoad, iWaiting, Expressed(ioLoad, ppc), 3, iLevel);
+  ioLoad.c->AddLSCArray(Expressed(ioLoad, lsc), ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr);
+  ioLoad.c->AddLSCParam(iS.t);
+}
+
+// The conversion to pinpoint derivatives: G1 and G2 on a bound, C2 inside.
+void QORBuildPlateDeformImp::LoadG2Converted(CurveLoad& ioLoad, const G2Sample& iS,
+                                             QORIMathPlatePPCArray* iWaiting, int iLevel) {
+  ioLoad.conversion.SetIsBound(iS.bound);
+  if (iS.bound)
+    ioLoad.conversion.SetG1(iS.uv, iS.initial, iS.target, iS.initial2, iS.target2, iS.tol1, iS.tol2,
+                            ioLoad.fine);
+  else
+    ioLoad.conversion.SetC2(iS.uv, iS.initial, iS.target, iS.initial2, iS.target2, iS.tol1,
+                            iS.tol2);
+  AddMerged(ioLoad, iWaiting, TakeConversionArray(ioLoad), 6, iLevel);
+}
+
+// Curvature across the boundary only: the transverse constraints. The punctual surface
+// cannot carry them.
+void QORBuildPlateDeformImp::LoadG2Transverse(CurveLoad& ioLoad, const G2Sample& iS,
+                                              QORIMathPlatePPCArray* iWaiting, int iLevel) {
   if (!_myDirectLoading) {
     if (_myVerbose)
       QORHYXOutput::GetOut() << " ***Surf Pounctuel avec G2 non traiter "
@@ -505,15 +549,15 @@ void QORBuildPlateDeformImp::LoadG2(CurveLoad& ioLoad, int, double iT, const QOR
     return;
   }
   QORMathVector across;
-  if (!TransverseDirection(ioLoad, iT, target, across)) {
+  if (!TransverseDirection(ioLoad, iS.t, iS.target, across)) {
     AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
     return;
   }
   QORIMathPlatePPCArray* ppc = nullptr;
   QORIMathPlateLXYZCArray* lxyz = nullptr;
-  if (CreateTransverseConstraints(uv, initial, target, initial2, target2, across, tol1, tol2,
-                                  ioLoad.withFE ? ioLoad.tolCF : nullptr, ioLoad.crossingAngle,
-                                  ioLoad.levelMode, ppc, lxyz) ||
+  if (CreateTransverseConstraints(iS.uv, iS.initial, iS.target, iS.initial2, iS.target2, across,
+                                  iS.tol1, iS.tol2, ioLoad.withFE ? ioLoad.tolCF : nullptr,
+                                  ioLoad.crossingAngle, ioLoad.levelMode, ppc, lxyz) ||
       !ppc || !lxyz) {
     if (ppc) ppc->Release();
     if (lxyz) lxyz->Release();
@@ -522,7 +566,7 @@ void QORBuildPlateDeformImp::LoadG2(CurveLoad& ioLoad, int, double iT, const QOR
     return;
   }
   AddMerged(ioLoad, iWaiting, ppc, 3, iLevel);
-  c->AddLXYZArray(lxyz, ioLoad.withFE ? ioLoad.tolCF + 3 : nullptr);
+  ioLoad.c->AddLXYZArray(lxyz, ioLoad.withFE ? ioLoad.tolCF + 3 : nullptr);
 }
 
 // The direction tangent to the target and across the curve: n × d, d the curve's tangent.
@@ -728,9 +772,7 @@ void QORBuildPlateDeformImp::LoadCloudPoint(CloudLoad& ioL, QORICldLocation& iLo
       (ioL.contact->IsOrderAvailable(k, 1, &g1) || ioL.contact->IsOrderAvailable(k, 2, &g2)))
     return;
   if (g0) LoadCloudG0(ioL, k, uv, uv2, p);
-  const int pass = ioL.load.pass;
-  const bool pinpointForm =
-      (_level == 0 && (!_myLinearScalar || pass > 1)) || (_level > 0 && !_myLinearScalar);
+  const bool pinpointForm = LoadsPinpointForm(ioL.load.pass);
   CloudPointFrame frame;
   if (g1 && !g2 && _myMaxOrder >= 1) LoadCloudG1(ioL, k, uv, uv2, pinpointForm, frame);
   if (g2 && _myMaxOrder == 2) LoadCloudG2(ioL, k, uv, uv2, pinpointForm, g1 != 0, frame);

@@ -19,6 +19,7 @@
 #include "geometry/QORGeoFactoryProtected.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
+#include "geometry/QORSurfacePeriod.h"
 #include "geometry/QORSweepSurface.h"
 #include "math/QORMathGrid.h"
 #include "math/QORTolerance.h"
@@ -71,10 +72,12 @@ int QORBuildPlateDeformImp::DerivedIterationsOfStep2(int iMaxNbSpans) const {
 QORUVBox QORBuildPlateDeformImp::ClampedBox(const QORUVBox& iBox, QORSurface* iSurf) {
   QORUVBox box = iBox;
   const QORUVBox& limits = iSurf->GetLimits().GetBox();
-  box.uMin = std::max(box.uMin, limits.uMin);
-  box.vMin = std::max(box.vMin, limits.vMin);
-  box.uMax = std::min(box.uMax, limits.uMax);
-  box.vMax = std::min(box.vMax, limits.vMax);
+  // Around the seam of a periodic surface the box runs on past its limits.
+  const double periodU = QORSurfacePeriod(*iSurf, 1), periodV = QORSurfacePeriod(*iSurf, 2);
+  if (periodU <= 0.0 || box.Width() > periodU)
+    box.uMin = std::max(box.uMin, limits.uMin), box.uMax = std::min(box.uMax, limits.uMax);
+  if (periodV <= 0.0 || box.Height() > periodV)
+    box.vMin = std::max(box.vMin, limits.vMin), box.vMax = std::min(box.vMax, limits.vMax);
   return box;
 }
 

@@ -9,6 +9,7 @@
 #include "GeoPlate/src/builder/QORLazyPointSurfaceDistance.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
+#include "GeoPlate/src/constraints/QORPeriodicPCurves.h"
 #include "GeoPlate/src/constraints/QORPointConstraint.h"
 #include "QORCContactLocation.h"
 #include "QORCreateTryDistance.h"
@@ -327,6 +328,7 @@ int QORBuildPlateDeformImp::ProjectConstraints() {
       _myMarkedConstraints.Append(i);
     }
   }
+  QORAlignProjectionsOnPeriod(_Factory, _myConfig, _mySurfInit, _myCurveConstraints);
   const int points = ProjectPoints();
   if (points != kSuccess) result = points;
 

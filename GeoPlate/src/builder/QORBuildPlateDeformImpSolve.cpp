@@ -151,7 +151,7 @@ int QORBuildPlateDeformImp::SolvePlate(int iOrderMax, int iNbMaxLoads, int iFina
     _myProgressiveLevels = 0;
   }
   if (_myNbCurves == _myNbInactive) {
-    const int code = SolvePointsOnly(loop, iUpdateOnly, iSolverExisted, iPlateDegree);
+    const int code = SolvePointsOnly(loop, iUpdateOnly, iSolverExisted, iPlateMode);
     if (code != kContinue) return code;
   } else {
     const int code = RunPasses(loop, iOrderMax, iNbMaxLoads, iPlateMode, iPlateDegree, iBox,
@@ -387,7 +387,7 @@ int QORBuildPlateDeformImp::EndOnTranslation() {
 }
 
 int QORBuildPlateDeformImp::SolvePointsOnly(SolveLoop& ioLoop, unsigned char iUpdateOnly,
-                                            unsigned char iSolverExisted, int iPlateDegree) {
+                                            unsigned char iSolverExisted, int iPlateMode) {
   // A run that ended early may have left points in the analytic plate.
   if (!iUpdateOnly && _myPlate) _myPlate->Reset();
   LoadCloudPolygons(_myNbLoads, iUpdateOnly, 2);
@@ -422,10 +422,9 @@ int QORBuildPlateDeformImp::SolvePointsOnly(SolveLoop& ioLoop, unsigned char iUp
     ioLoop.result = r;
     if (_myVerbose) _myPlateFE->Dump(1);
   }
-  (void)iPlateDegree;
   QORUVBox box;
   ComputeUVBox(box, 0.0, 1);
-  QORSurface* result = CreateResultSurface(box, _myPlateFE ? 2 : 0);
+  QORSurface* result = CreateResultSurface(box, iPlateMode);
   if (!result) return kSolveFailed;
   _ResultMadeThisRun = 1;
   if (_myChecker->VerifPoint(_myCldConstraints, result, _myMaxOrder, &_myPointMaxDev[0],

@@ -249,6 +249,22 @@ class QORBuildPlateDeformControl final {
 
  private:
   struct CurveSampleWalk;
+  struct ChainWalk;
+  struct RelaxationPlan;
+  // ---- steps of the relaxation of an incompatibility
+  bool PlanRelaxation(const QORFillingIncompatibility& iRecord, RelaxationPlan& ioPlan);
+  void RelaxPlanned(const RelaxationPlan& iPlan, int k);
+  // ---- steps of the chaining
+  /// The positions of the boundary constraints, in order.
+  static QORRawCollint BoundPositions(const QORCurveConstraintList& iList);
+  /// @return false on a missing constraint.
+  bool ChooseFirstSense(const ChainWalk& w, const QORRawCollint& iListOfBound);
+  /// @return false on a missing object.
+  bool JoinNextBoundary(ChainWalk& w, int i);
+  bool FindJunction(ChainWalk& w, int i, int& oJ, int& oSide, double* oParams);
+  struct CurveUnderCheck;
+  struct CurveSample;
+  enum class SampleLocation { kLocated, kUnmeasured, kMissingObject };
   struct MidPointWalk;
   struct MidSample;
   const QORTolerance& Tolerance() const { return *_Tolerance; }
@@ -265,6 +281,30 @@ class QORBuildPlateDeformControl final {
                                        const QORMathVector& iSupportNormal, double iFloor,
                                        double iEstimateFloor) const;
   // ---- steps of the curve check
+  /// The orders, the floor and the curve on the surface under check of one constraint.
+  /// @return false on a missing location, contact, curve or copy.
+  bool BeginCurveCheck(CurveSampleWalk& w, QORCurveConstraint* iConstraint, int iIndex, int iOrder,
+                       CurveUnderCheck& oCurve);
+  /// Sample iSample of iSamples (1-based), evenly in the contact parameter, ends exact.
+  static double SampleParameter(const CurveUnderCheck& iCurve, int iSample, int iSamples);
+  void RaiseSampleTolerances(CurveSampleWalk& w, const CurveUnderCheck& iCurve,
+                             CurveSample& ioSample) const;
+  /// The surface parameter of the sample and its target.
+  SampleLocation LocateCurveSample(const CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                                   CurveSample& ioSample);
+  /// The G0, G1 and G2 deviations at one located sample, into the walk and the curve.
+  void MeasureCurveSample(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                          const CurveSample& iSample) const;
+  void MeasureCurveG0(CurveSampleWalk& w, CurveUnderCheck& ioCurve, const CurveSample& iSample,
+                      const QORMathPoint& iOnSurface) const;
+  /// @return the support normal at the sample.
+  QORMathVector MeasureCurveG1(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                               const QORPointDeviation& iAt, const QORTargetFrame& iFrame) const;
+  void MeasureCurveG2(CurveSampleWalk& w, CurveUnderCheck& ioCurve, const CurveSample& iSample,
+                      const QORPointDeviation& iAt, const QORTargetFrame& iFrame,
+                      const QORMathVector& iSupportNormal) const;
+  /// The constraint's largest deviations and its ratio, handed on.
+  void EndCurveCheck(CurveSampleWalk& w, CurveUnderCheck& ioCurve, double* ioRatios) const;
   /// The curvature floor of the constraint's relative G2 measure.
   double CurveFloor(QORCurveConstraint* iConstraint, CurveSampleWalk& w) const;
   /// The constraint's G0 ratio from its mean, negligible ones and unbound ones as nothing.

@@ -195,30 +195,76 @@ unsigned char QORBuildPlateDeformControl::TestJunction(QORCurveConstraint* iA,
   return 1;
 }
 
+// The running state of one chaining.
+struct QORBuildPlateDeformControl::ChainWalk {
+  QORCurveConstraintList& list;
+  QORRawCollint& indexMap;
+  bool search = false;       // every constraint tried, not only the next boundary
+  bool closedCheck = false;  // a chain closing before its end marks several boundaries
+  int n = 0, nb = 0;         // constraints, boundary constraints
+  int firstBound = 0;        // position of the first boundary constraint
+  int joined = 0;
+  unsigned char found = 0;  // of the last boundary constraint handled
+  double gap = 0.0;         // its smallest distance met
+  bool stop = false;
+};
+
 unsigned char QORBuildPlateDeformControl::Chainage(QORCurveConstraintList& ioList,
                                                    QORRawCollint& ioListOfBound,
                                                    QORRawCollint& ioIndexMap) {
   PositionMapScope positions(ioIndexMap);
-  const unsigned char closedCheck = _Builder->IsClosedBoundaryCheckOn();
-  const unsigned char search = _Builder->GetIntersectionSearch();
-  const int n = ioList.Size();
-  const int nb = ioListOfBound.Size();
-  if (nb < 1) {
+  ChainWalk w{ioList, ioIndexMap};
+  w.closedCheck = _Builder->IsClosedBoundaryCheckOn() != 0;
+  w.search = _Builder->GetIntersectionSearch() != 0;
+  w.n = ioList.Size();
+  w.nb = ioListOfBound.Size();
+  if (w.nb < 1) {
     _Builder->SetChainingGap(0.0);
     return 0;
   }
+  if (!ChooseFirstSense(w, ioListOfBound)) return staticErrorPtrNULL(QOR_HERE, 0);
+  if (const QORRawCollint bounds = BoundPositions(ioList); bounds.Size() > 0)
+    w.firstBound = bounds[1];
+  for (int i = 1; i <= w.n && !w.stop; ++i)
+    if (!JoinNextBoundary(w, i)) return staticErrorPtrNULL(QOR_HERE, 0);
 
-  // ---- the sense of the first boundary constraint
-  QORCurveConstraint* first = ConstraintAt(ioList, ioListOfBound[1]);
-  QORCurveConstraint* second = ConstraintAt(ioList, ioListOfBound[nb == 1 ? 1 : 2]);
-  QORCurveConstraint* last = ConstraintAt(ioList, ioListOfBound[nb]);
-  if (!first || !second || !last) return staticErrorPtrNULL(QOR_HERE, 0);
+  // The smallest distance met by the last boundary constraint handled: at a closed
+  // chain, the closing junction.
+  _Builder->SetChainingGap(w.gap);
+  QORHYXOutput::GetOut() << (w.found == 1 ? "les courbes sont jointives"
+                                          : "les courbes ne sont pas jointives ")
+                         << QORendl;
+  QORRawCollint bounds = BoundPositions(ioList);
+  if (bounds.Size() != w.nb && Verbose())
+    QORHYXOutput::GetOut() << " Chainage :: Suspect SizeBounds!=iListOfBound.Size() " << QORendl;
+  ioListOfBound = bounds;
+  return w.found;
+}
+
+QORRawCollint QORBuildPlateDeformControl::BoundPositions(const QORCurveConstraintList& iList) {
+  QORRawCollint bounds;
+  for (int i = 1; i <= iList.Size(); ++i) {
+    QORCurveConstraint* c = iList[i];
+    if (c && c->GetLocation() && IsBound(c->GetLocation())) bounds.Append(i);
+  }
+  return bounds;
+}
+
+// The sense of the first boundary constraint: the one that meets the second, else the
+// reverse when it meets the last.
+bool QORBuildPlateDeformControl::ChooseFirstSense(const ChainWalk& w,
+                                                  const QORRawCollint& iListOfBound) {
+  const int nb = w.nb;
+  QORCurveConstraint* first = ConstraintAt(w.list, iListOfBound[1]);
+  QORCurveConstraint* second = ConstraintAt(w.list, iListOfBound[nb == 1 ? 1 : 2]);
+  QORCurveConstraint* last = ConstraintAt(w.list, iListOfBound[nb]);
+  if (!first || !second || !last) return false;
   auto meets = [&](QORCurveConstraint* iB) {
     int side = 0;
     double distance = kNoDistance;
     return TestJunction(first, iB, &side, &distance, 0, nullptr) != 0;
   };
-  if (search || nb == 1 || (second != last && meets(second))) {
+  if (w.search || nb == 1 || (second != last && meets(second))) {
     first->SetChainSense(0);
   } else if (meets(last)) {
     first->SetChainSense(1);
@@ -233,72 +279,61 @@ unsigned char QORBuildPlateDeformControl::Chainage(QORCurveConstraintList& ioLis
       if (Verbose()) QORHYXOutput::GetOut() << " Sens de la premiere courbe indefini " << QORendl;
     }
   }
+  return true;
+}
 
-  // ---- each boundary constraint followed by the one it meets
-  int firstBound = 0;
-  for (int i = 1; i <= n && firstBound == 0; ++i) {
-    QORCurveConstraint* c = ioList[i];
-    if (c && c->GetLocation() && IsBound(c->GetLocation())) firstBound = i;
+// Boundary constraint i followed by the one it meets, brought to position i + 1.
+bool QORBuildPlateDeformControl::JoinNextBoundary(ChainWalk& w, int i) {
+  QORCurveConstraint* A = w.list[i];
+  if (!A || !A->GetLocation()) return false;
+  if (!IsBound(A->GetLocation())) return true;
+  w.found = 0;
+  w.gap = kNoDistance;
+  int j = 0, side = 0;
+  double params[3] = {0.0, 0.0, 0.0};
+  if (!FindJunction(w, i, j, side, params)) return false;
+  if (!w.found) {
+    w.stop = true;
+    return true;
   }
-  int joined = 0;
-  bool stop = false;
-  unsigned char found = 0;
-  double gap = 0.0;
-  for (int i = 1; i <= n && !stop; ++i) {
-    QORCurveConstraint* A = ioList[i];
-    if (!A || !A->GetLocation()) return staticErrorPtrNULL(QOR_HERE, 0);
-    if (!IsBound(A->GetLocation())) continue;
-    found = 0;
-    gap = kNoDistance;
-    const int next = search ? 0 : NextBoundConstraint(ioList, i);
-    const int jFirst = search ? 1 : next, jLast = search ? n : next;
-    int j = jFirst, side = 0;
-    double params[3] = {0.0, 0.0, 0.0};
-    for (; j >= 1 && j <= jLast && !found; ++j) {
-      QORCurveConstraint* B = ioList[j];
-      if (!B || !B->GetLocation()) return staticErrorPtrNULL(QOR_HERE, 0);
-      if (j == i || !IsBound(B->GetLocation())) continue;
-      found = TestJunction(A, B, &side, &gap, search ? 0 : 1, params);
-      if (found) break;
-    }
-    if (!found) {
-      stop = true;
-      continue;
-    }
-    int positionB = j;
-    if (j > i + 1) {
-      ioList.Swap(j, i + 1);
-      if (ioIndexMap.Size() == n) ioIndexMap.Swap(j, i + 1);
-      positionB = i + 1;
-    }
-    if (i < n) ioList[i + 1]->SetChainSense(side);
-    ++joined;
-    if (j == firstBound && joined != nb && closedCheck) {
-      _Builder->MarkSeveralClosedBoundaries();
-      stop = true;
-      found = 0;
-    }
-    if (!search) {
-      QORCurveConstraint* B = ioList[positionB];
-      const double t1 = _Builder->mapx(1, i, params[0], A->IsSameSense(), 0);
-      const double t2 = _Builder->mapx(1, positionB, params[1], B->IsSameSense(), 0);
-      RecordCrossingNode(i, A, params[0], t1, positionB, B, params[1], t2, params[2]);
-    }
+  int positionB = j;
+  if (j > i + 1) {
+    w.list.Swap(j, i + 1);
+    if (w.indexMap.Size() == w.n) w.indexMap.Swap(j, i + 1);
+    positionB = i + 1;
   }
+  if (i < w.n) w.list[i + 1]->SetChainSense(side);
+  ++w.joined;
+  if (j == w.firstBound && w.joined != w.nb && w.closedCheck) {
+    _Builder->MarkSeveralClosedBoundaries();
+    w.stop = true;
+    w.found = 0;
+  }
+  if (!w.search) {
+    QORCurveConstraint* B = w.list[positionB];
+    const double t1 = _Builder->mapx(1, i, params[0], A->IsSameSense(), 0);
+    const double t2 = _Builder->mapx(1, positionB, params[1], B->IsSameSense(), 0);
+    RecordCrossingNode(i, A, params[0], t1, positionB, B, params[1], t2, params[2]);
+  }
+  return true;
+}
 
-  // The smallest distance met by the last boundary constraint handled: at a closed
-  // chain, the closing junction.
-  _Builder->SetChainingGap(gap);
-  QORHYXOutput::GetOut() << (found == 1 ? "les courbes sont jointives"
-                                        : "les courbes ne sont pas jointives ")
-                         << QORendl;
-  QORRawCollint bounds;
-  for (int i = 1; i <= n; ++i) {
-    QORCurveConstraint* c = ioList[i];
-    if (c && c->GetLocation() && IsBound(c->GetLocation())) bounds.Append(i);
+// The boundary constraint that meets A at position i: the next one, or any with the
+// search. @return false on a missing object.
+bool QORBuildPlateDeformControl::FindJunction(ChainWalk& w, int i, int& oJ, int& oSide,
+                                              double* oParams) {
+  QORCurveConstraint* A = w.list[i];
+  const int next = w.search ? 0 : NextBoundConstraint(w.list, i);
+  const int jFirst = w.search ? 1 : next, jLast = w.search ? w.n : next;
+  for (int j = jFirst; j >= 1 && j <= jLast; ++j) {
+    QORCurveConstraint* B = w.list[j];
+    if (!B || !B->GetLocation()) return false;
+    if (j == i || !IsBound(B->GetLocation())) continue;
+    w.found = TestJunction(A, B, &oSide, &w.gap, w.search ? 0 : 1, oParams);
+    if (w.found) {
+      oJ = j;
+      return true;
+    }
   }
-  if (bounds.Size() != nb && Verbose())
-    QORHYXOutput::GetOut() << " Chainage :: Suspect SizeBounds!=iListOfBound.Size() " << QORendl;
-  ioListOfBound = bounds;
-  return found;
+  return true;
 }

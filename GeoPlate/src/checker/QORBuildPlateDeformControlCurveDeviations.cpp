@@ -103,12 +103,48 @@ QORTransverseDeviation QORBuildPlateDeformControl::MeasureAcross(
 // The running values of one curve check.
 struct QORBuildPlateDeformControl::CurveSampleWalk {
   double* start[3] = {nullptr, nullptr, nullptr};  // the builder's start tolerances
-  double bound = 0.0;                              // the G0 bound
+  double* max[3] = {nullptr, nullptr, nullptr};    // the caller's largest deviations
+  bool* ok[3] = {nullptr, nullptr, nullptr};       // the caller's G0, G1, G2 flags
+  bool* okOutsideZones = nullptr;
+  bool ratios = false;  // a ratio table is asked
+  int samples = kSamples;
+  QORSurface* surface = nullptr;  // under check
+  double bound = 0.0;             // the G0 bound
   bool outsideOk = true;
   int nearCount = 0;
   double ratioTotal = 0.0;
   double compatible = 0.0, incompatible = 0.0;  // relative curvature estimates
   double curvatureBase = kFloorBase;
+};
+
+// One constraint under the curve check: its orders, where its samples lie and the largest
+// deviations found on it.
+struct QORBuildPlateDeformControl::CurveUnderCheck {
+  QORCurveConstraint* constraint = nullptr;
+  int index = 0;  // 1-based
+  QORICContact* contact = nullptr;
+  QORICContact* initial = nullptr;
+  bool procedural = false;
+  bool g[3] = {false, false, false};  // the orders measured
+  double t0 = 0.0, t1 = 0.0;
+  double tolStart = 0.0;  // the contact's own G0 tolerance at its start
+  double floor = 0.0;     // of the relative curvature measure
+  std::unique_ptr<PlacedCurve> placed;
+  std::unique_ptr<QORDistanceMinPtCrv> distance;
+  double largest[3] = {0.0, 0.0, 0.0};
+  QORMathPoint largestAt[3];
+  double ratioSum = 0.0;
+  bool nearlyOrthogonal = false;
+};
+
+// One sample of a constraint: its tolerances, its place on the surface and its target.
+struct QORBuildPlateDeformControl::CurveSample {
+  double t = 0.0;  // contact parameter
+  double tol0 = 0.0;
+  unsigned char fromContact = 1;  // no G2 relaxation zone at t
+  bool relaxed = false;           // inside a G0 relaxation zone
+  QORSurParam uv;
+  QORMathPoint target;
 };
 
 int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintList& iList,
@@ -117,8 +153,7 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
                                                       bool* oG1Ok, bool* oG2Ok,
                                                       bool* oG0OkOutsideZones, double* ioRatios,
                                                       bool* oAllNearlyOrthogonal) {
-  const QORTolerance& tol = Tolerance();
-  _Resolution = std::max(_Resolution, tol.GetResolution());
+  _Resolution = std::max(_Resolution, Tolerance().GetResolution());
   *oMaxG0 = *oMaxG1 = *oMaxG2 = 0.0;
   *oG0Ok = *oG1Ok = *oG2Ok = *oG0OkOutsideZones = true;
   // The surface to deform as it is now, without handing it out.
@@ -127,161 +162,41 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
   w.start[0] = _Builder->GetInitialG0Measures();
   w.start[1] = _Builder->GetInitialG1Measures();
   w.start[2] = _Builder->GetInitialG2Measures();
+  w.max[0] = oMaxG0, w.max[1] = oMaxG1, w.max[2] = oMaxG2;
+  w.ok[0] = oG0Ok, w.ok[1] = oG1Ok, w.ok[2] = oG2Ok;
+  w.okOutsideZones = oG0OkOutsideZones;
+  w.ratios = ioRatios != nullptr;
+  w.surface = iSurf;
   const int inactive = _Builder->GetNbInactiveConstraints();
   w.bound = _Builder->GetG0Bound();
   if (!iSurf || !w.start[0] || !w.start[1] || !w.start[2])
     return staticErrorPtrNULL(QOR_HERE, kFailure);
-  const int ns = ioRatios ? kSamplesWithRatios : kSamples;
+  w.samples = ioRatios ? kSamplesWithRatios : kSamples;
   if (const int code = UpdateCheckedSurfaceDiagonal(iSurf); code != kSuccess) return code;
   QORGeoLockGuard surfaceLock(iSurf);
 
   for (int i = 1; i <= iList.Size(); ++i) {
     QORCurveConstraint* c = iList[i];
     if (!c || c->IsIgnored()) continue;
-    QORCContactLocation* loc = c->GetLocation();
-    QORICContact* contact = c->GetContact();
-    if (!loc || !contact) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    QORPCurve* pcurve = nullptr;
-    QORCrvLimits limits;
-    loc->GetPCurve(&pcurve, &limits);
-    const double t0 = c->GetStartParam(), t1 = c->GetEndParam();
-    const double step = (t1 - t0) / (ns - 1);
-    double tolStart = 0.0;
-    contact->GetToleranceG0(t0, &tolStart);
-    unsigned char has[3] = {0, 0, 0}, g2Bound = 0;
-    for (short k = 0; k < 3; ++k) _Builder->IsContactOrderAvailable(contact, k, &has[k]);
-    contact->GetIsBound(2, &g2Bound);
-    const bool g0 = has[0] && iOrder >= 0, g1 = has[1] && iOrder >= 1;
-    const bool g2 = has[2] && iOrder >= 2 && g2Bound;
-
-    const double floor =
-        g2 && _KessanCheckerMode == 1 && _RawCurvatureDeviation == 0 ? CurveFloor(c, w) : 0.0;
-
-    unsigned char procFlag = 0;
-    loc->GetIsProc(&procFlag);
-    const bool procedural = procFlag != 0;
-    QORICContact* initial = c->GetInitialContact();
-    if (procedural ? !initial : !pcurve) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    const PlacedCurve placed(_Factory, _Config, procedural ? nullptr : pcurve, limits, iSurf);
-    if (!procedural && !placed.Get()) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    QORGeoLockGuard curveLock(placed.Get());
-    std::unique_ptr<QORDistanceMinPtCrv> distance;
-
-    double largest[3] = {0.0, 0.0, 0.0};
-    QORMathPoint largestAt[3];
-    double ratioSum = 0.0;
-    bool nearlyOrthogonal = false;
-    for (int k = 1; k <= ns; ++k) {
-      const double t = k == 1 ? t0 : (k == ns ? t1 : t0 + (k - 1) * step);
-      // The tolerances at t raise the start tables, against which G1 and G2 are judged.
-      double tol0 = 0.0;
-      unsigned char fromContact = 1;
-      bool relaxed = false;
-      if (g0) {
-        tol0 = c->GetToleranceG0(t);
-        RaiseEntry(w.start[0], i, tol0);
-        relaxed = tol0 > tolStart;
+    CurveUnderCheck k;
+    if (!BeginCurveCheck(w, c, i, iOrder, k)) return staticErrorPtrNULL(QOR_HERE, kFailure);
+    QORGeoLockGuard curveLock(k.placed->Get());
+    for (int s = 1; s <= w.samples; ++s) {
+      CurveSample sample;
+      sample.t = SampleParameter(k, s, w.samples);
+      RaiseSampleTolerances(w, k, sample);
+      const SampleLocation located = LocateCurveSample(w, k, sample);
+      if (located == SampleLocation::kMissingObject) return staticErrorPtrNULL(QOR_HERE, kFailure);
+      if (located == SampleLocation::kUnmeasured) {
+        // The orders it should have held are not known to hold.
+        if (k.g[0]) *w.ok[0] = false, *w.okOutsideZones = false;
+        if (k.g[1]) *w.ok[1] = false;
+        if (k.g[2]) *w.ok[2] = false;
+        continue;
       }
-      if (g1) RaiseEntry(w.start[1], i, c->GetToleranceG1(t));
-      if (g2) RaiseEntry(w.start[2], i, c->GetToleranceG2(t, &fromContact));
-
-      // ---- where the sample lies on the surface, and what it must meet there
-      QORSurParam uv;
-      QORMathPoint P;
-      if (procedural) {
-        const QORMathPoint pi = QORContactPoint(initial, t);
-        if (ProjectOnInitialPlane(pi, uv, iSurf) != kSuccess) {
-          // Unmeasured: the orders it should have held are not known to hold.
-          if (g0) *oG0Ok = false, *oG0OkOutsideZones = false;
-          if (g1) *oG1Ok = false;
-          if (g2) *oG2Ok = false;
-          continue;
-        }
-        P = QORMathPoint(QORContactPoint(contact, t) - pi);
-      } else if (c->IsPCurveProjected()) {
-        P = QORContactPoint(contact, t);
-        if (!distance) {
-          distance.reset(
-              QORCreateTryDistance(_Factory, _Config, P, placed.Get(), QORSkillRunByCaller));
-          if (!distance) return staticErrorPtrNULL(QOR_HERE, kFailure);
-          distance->SetLimits(placed.Limits());
-        } else {
-          distance->SetPoint(P);
-        }
-        distance->Run();
-        uv = placed.Get()->GetSurParam(distance->GetParam());
-      } else {
-        // Below the mapped level the contact parameter serves as parameter of the curve.
-        const double s =
-            _Level >= kMappedParameterLevel ? _Builder->mapx(1, i, t, c->IsSameSense(), 0) : t;
-        uv = placed.Get()->GetSurParam(QORCrvParam(s));
-        P = QORContactPoint(contact, t);
-      }
-      const QORPointDeviation at(*iSurf, uv);
-      QORMathPoint S = at.GetPoint();
-      if (procedural && _InitSurface) S = QORMathPoint(S - _InitSurface->EvalPoint(uv));
-
-      if (g0) {
-        const double d0 = S.DistanceTo(P);
-        *oMaxG0 = std::max(*oMaxG0, d0);
-        if (d0 > largest[0]) largest[0] = d0, largestAt[0] = P;
-        if (d0 > tol0) *oG0OkOutsideZones = false;
-        if (ioRatios) ratioSum += d0 / tol0;
-        if (d0 > w.bound) {
-          *oG0Ok = false;
-          if (!relaxed) w.outsideOk = false;
-        }
-      }
-      const QORTargetFrame frame = QORContactTarget(contact, t);
-      QORMathVector nc;  // zero unless G1 is measured
-      if (g1) {
-        nc = frame.Normal();
-        double a = at.GetNormal().AngleTo(nc);
-        if (a > kRightAngle) {
-          a = 2.0 * kRightAngle - a;
-          if (a > kNearlyOrthogonal) nearlyOrthogonal = true;
-        }
-        *oMaxG1 = std::max(*oMaxG1, a);
-        if (a > largest[1]) largest[1] = a, largestAt[1] = frame.point;
-        if (a > w.start[1][i - 1]) *oG1Ok = false;
-      }
-      if (g2) {
-        double threshold = w.start[2][i - 1];
-        if (_KessanCheckerMode == 0) {
-          const double d2 = at.G2(frame, _Level >= kAbsoluteMeanLevel);
-          *oMaxG2 = std::max(*oMaxG2, d2);
-          if (d2 > largest[2]) largest[2] = d2, largestAt[2] = frame.point;
-          if (d2 > threshold) *oG2Ok = false;
-        } else {
-          const QORTransverseDeviation across =
-              MeasureAcross(at, contact, t, frame, nc, floor, tol.GetEpsilon());
-          if (across.Measured()) {
-            if (_RawCurvatureDeviation == 0) threshold = across.reference;
-            w.incompatible = std::max(w.incompatible, across.estimate);
-            if (fromContact == 1) {
-              w.compatible = std::max(w.compatible, across.estimate);
-              *oMaxG2 = std::max(*oMaxG2, across.deviation);
-              if (across.deviation > largest[2])
-                largest[2] = across.deviation, largestAt[2] = frame.point;
-              if (across.deviation > threshold) *oG2Ok = false;
-            }
-          }
-        }
-      }
+      MeasureCurveSample(w, k, sample);
     }
-    if (nearlyOrthogonal) ++w.nearCount;
-    c->SetG0MaxDeviation(largest[0]);
-    c->SetG0MaxDeviationPoint(largestAt[0]);
-    c->SetG1MaxDeviation(largest[1]);
-    c->SetG1MaxDeviationPoint(largestAt[1]);
-    c->SetG2MaxDeviation(largest[2]);
-    c->SetG2MaxDeviationPoint(largestAt[2]);
-
-    if (ioRatios) {
-      const double r = CurveRatio(c, i, ratioSum / ns, w);
-      ioRatios[i - 1] = r;
-      w.ratioTotal += r;
-    }
+    EndCurveCheck(w, k, ioRatios);
   }
 
   if (oAllNearlyOrthogonal && w.nearCount == iList.Size()) *oAllNearlyOrthogonal = true;
@@ -289,6 +204,183 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
   *oG0OkOutsideZones = *oG0OkOutsideZones && w.outsideOk;
   TraceCurveCheck(w, ioRatios != nullptr, *oMaxG0, *oMaxG1);
   return kSuccess;
+}
+
+bool QORBuildPlateDeformControl::BeginCurveCheck(CurveSampleWalk& w,
+                                                 QORCurveConstraint* iConstraint, int iIndex,
+                                                 int iOrder, CurveUnderCheck& oCurve) {
+  QORCContactLocation* loc = iConstraint->GetLocation();
+  QORICContact* contact = iConstraint->GetContact();
+  if (!loc || !contact) return false;
+  oCurve.constraint = iConstraint;
+  oCurve.index = iIndex;
+  oCurve.contact = contact;
+  QORPCurve* pcurve = nullptr;
+  QORCrvLimits limits;
+  loc->GetPCurve(&pcurve, &limits);
+  oCurve.t0 = iConstraint->GetStartParam(), oCurve.t1 = iConstraint->GetEndParam();
+  contact->GetToleranceG0(oCurve.t0, &oCurve.tolStart);
+  unsigned char has[3] = {0, 0, 0}, g2Bound = 0;
+  for (short k = 0; k < 3; ++k) _Builder->IsContactOrderAvailable(contact, k, &has[k]);
+  contact->GetIsBound(2, &g2Bound);
+  oCurve.g[0] = has[0] && iOrder >= 0;
+  oCurve.g[1] = has[1] && iOrder >= 1;
+  oCurve.g[2] = has[2] && iOrder >= 2 && g2Bound;
+  if (oCurve.g[2] && _KessanCheckerMode == 1 && _RawCurvatureDeviation == 0)
+    oCurve.floor = CurveFloor(iConstraint, w);
+
+  unsigned char procFlag = 0;
+  loc->GetIsProc(&procFlag);
+  oCurve.procedural = procFlag != 0;
+  oCurve.initial = iConstraint->GetInitialContact();
+  if (oCurve.procedural ? !oCurve.initial : !pcurve) return false;
+  oCurve.placed = std::make_unique<PlacedCurve>(
+      _Factory, _Config, oCurve.procedural ? nullptr : pcurve, limits, w.surface);
+  return oCurve.procedural || oCurve.placed->Get();
+}
+
+double QORBuildPlateDeformControl::SampleParameter(const CurveUnderCheck& iCurve, int iSample,
+                                                   int iSamples) {
+  if (iSample == 1) return iCurve.t0;
+  if (iSample == iSamples) return iCurve.t1;
+  const double step = (iCurve.t1 - iCurve.t0) / (iSamples - 1);
+  return iCurve.t0 + (iSample - 1) * step;
+}
+
+// The tolerances at t raise the start tables, against which G1 and G2 are judged.
+void QORBuildPlateDeformControl::RaiseSampleTolerances(CurveSampleWalk& w,
+                                                       const CurveUnderCheck& iCurve,
+                                                       CurveSample& ioSample) const {
+  QORCurveConstraint* c = iCurve.constraint;
+  const double t = ioSample.t;
+  if (iCurve.g[0]) {
+    ioSample.tol0 = c->GetToleranceG0(t);
+    RaiseEntry(w.start[0], iCurve.index, ioSample.tol0);
+    ioSample.relaxed = ioSample.tol0 > iCurve.tolStart;
+  }
+  if (iCurve.g[1]) RaiseEntry(w.start[1], iCurve.index, c->GetToleranceG1(t));
+  if (iCurve.g[2])
+    RaiseEntry(w.start[2], iCurve.index, c->GetToleranceG2(t, &ioSample.fromContact));
+}
+
+QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCurveSample(
+    const CurveSampleWalk& w, CurveUnderCheck& ioCurve, CurveSample& ioSample) {
+  const double t = ioSample.t;
+  QORCurveConstraint* c = ioCurve.constraint;
+  if (ioCurve.procedural) {
+    const QORMathPoint pi = QORContactPoint(ioCurve.initial, t);
+    if (ProjectOnInitialPlane(pi, ioSample.uv, w.surface) != kSuccess)
+      return SampleLocation::kUnmeasured;
+    ioSample.target = QORMathPoint(QORContactPoint(ioCurve.contact, t) - pi);
+    return SampleLocation::kLocated;
+  }
+  QORPCurve* placed = ioCurve.placed->Get();
+  ioSample.target = QORContactPoint(ioCurve.contact, t);
+  if (c->IsPCurveProjected()) {
+    if (!ioCurve.distance) {
+      ioCurve.distance.reset(
+          QORCreateTryDistance(_Factory, _Config, ioSample.target, placed, QORSkillRunByCaller));
+      if (!ioCurve.distance) return SampleLocation::kMissingObject;
+      ioCurve.distance->SetLimits(ioCurve.placed->Limits());
+    } else {
+      ioCurve.distance->SetPoint(ioSample.target);
+    }
+    ioCurve.distance->Run();
+    ioSample.uv = placed->GetSurParam(ioCurve.distance->GetParam());
+    return SampleLocation::kLocated;
+  }
+  // Below the mapped level the contact parameter serves as parameter of the curve.
+  const double s = _Level >= kMappedParameterLevel
+                       ? _Builder->mapx(1, ioCurve.index, t, c->IsSameSense(), 0)
+                       : t;
+  ioSample.uv = placed->GetSurParam(QORCrvParam(s));
+  return SampleLocation::kLocated;
+}
+
+void QORBuildPlateDeformControl::MeasureCurveSample(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                                                    const CurveSample& iSample) const {
+  const QORPointDeviation at(*w.surface, iSample.uv);
+  QORMathPoint S = at.GetPoint();
+  // A procedural location compares displacements: of the surface from the one to deform.
+  if (ioCurve.procedural && _InitSurface) S = QORMathPoint(S - _InitSurface->EvalPoint(iSample.uv));
+  if (ioCurve.g[0]) MeasureCurveG0(w, ioCurve, iSample, S);
+  const QORTargetFrame frame = QORContactTarget(ioCurve.contact, iSample.t);
+  QORMathVector nc;  // zero unless G1 is measured
+  if (ioCurve.g[1]) nc = MeasureCurveG1(w, ioCurve, at, frame);
+  if (ioCurve.g[2]) MeasureCurveG2(w, ioCurve, iSample, at, frame, nc);
+}
+
+void QORBuildPlateDeformControl::MeasureCurveG0(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                                                const CurveSample& iSample,
+                                                const QORMathPoint& iOnSurface) const {
+  const double d0 = iOnSurface.DistanceTo(iSample.target);
+  *w.max[0] = std::max(*w.max[0], d0);
+  if (d0 > ioCurve.largest[0]) ioCurve.largest[0] = d0, ioCurve.largestAt[0] = iSample.target;
+  if (d0 > iSample.tol0) *w.okOutsideZones = false;
+  if (w.ratios) ioCurve.ratioSum += d0 / iSample.tol0;
+  if (d0 > w.bound) {
+    *w.ok[0] = false;
+    if (!iSample.relaxed) w.outsideOk = false;
+  }
+}
+
+QORMathVector QORBuildPlateDeformControl::MeasureCurveG1(CurveSampleWalk& w,
+                                                         CurveUnderCheck& ioCurve,
+                                                         const QORPointDeviation& iAt,
+                                                         const QORTargetFrame& iFrame) const {
+  const QORMathVector nc = iFrame.Normal();
+  double a = iAt.GetNormal().AngleTo(nc);
+  if (a > kRightAngle) {
+    a = 2.0 * kRightAngle - a;
+    if (a > kNearlyOrthogonal) ioCurve.nearlyOrthogonal = true;
+  }
+  *w.max[1] = std::max(*w.max[1], a);
+  if (a > ioCurve.largest[1]) ioCurve.largest[1] = a, ioCurve.largestAt[1] = iFrame.point;
+  if (a > w.start[1][ioCurve.index - 1]) *w.ok[1] = false;
+  return nc;
+}
+
+void QORBuildPlateDeformControl::MeasureCurveG2(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                                                const CurveSample& iSample,
+                                                const QORPointDeviation& iAt,
+                                                const QORTargetFrame& iFrame,
+                                                const QORMathVector& iSupportNormal) const {
+  double threshold = w.start[2][ioCurve.index - 1];
+  const auto keep = [&](double d2) {
+    *w.max[2] = std::max(*w.max[2], d2);
+    if (d2 > ioCurve.largest[2]) ioCurve.largest[2] = d2, ioCurve.largestAt[2] = iFrame.point;
+    if (d2 > threshold) *w.ok[2] = false;
+  };
+  if (_KessanCheckerMode == 0) {
+    keep(iAt.G2(iFrame, _Level >= kAbsoluteMeanLevel));
+    return;
+  }
+  const QORTransverseDeviation across =
+      MeasureAcross(iAt, ioCurve.contact, iSample.t, iFrame, iSupportNormal, ioCurve.floor,
+                    Tolerance().GetEpsilon());
+  if (!across.Measured()) return;
+  if (_RawCurvatureDeviation == 0) threshold = across.reference;
+  w.incompatible = std::max(w.incompatible, across.estimate);
+  // Inside a G2 relaxation zone the estimate of the incompatible zone alone is raised.
+  if (iSample.fromContact != 1) return;
+  w.compatible = std::max(w.compatible, across.estimate);
+  keep(across.deviation);
+}
+
+void QORBuildPlateDeformControl::EndCurveCheck(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                                               double* ioRatios) const {
+  if (ioCurve.nearlyOrthogonal) ++w.nearCount;
+  QORCurveConstraint* c = ioCurve.constraint;
+  c->SetG0MaxDeviation(ioCurve.largest[0]);
+  c->SetG0MaxDeviationPoint(ioCurve.largestAt[0]);
+  c->SetG1MaxDeviation(ioCurve.largest[1]);
+  c->SetG1MaxDeviationPoint(ioCurve.largestAt[1]);
+  c->SetG2MaxDeviation(ioCurve.largest[2]);
+  c->SetG2MaxDeviationPoint(ioCurve.largestAt[2]);
+  if (!ioRatios) return;
+  const double r = CurveRatio(c, ioCurve.index, ioCurve.ratioSum / w.samples, w);
+  ioRatios[ioCurve.index - 1] = r;
+  w.ratioTotal += r;
 }
 
 double QORBuildPlateDeformControl::CurveFloor(QORCurveConstraint* iConstraint,

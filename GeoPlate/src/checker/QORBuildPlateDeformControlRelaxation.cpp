@@ -174,31 +174,54 @@ int QORBuildPlateDeformControl::RelaxWholeConstraint(QORCurveConstraint* iC, int
   return kSuccess;
 }
 
+// What an incompatibility relaxes: which of its two constraints, over which radius, to
+// which tolerances, and whether the start tables follow.
+struct QORBuildPlateDeformControl::RelaxationPlan {
+  int index[2] = {0, 0};
+  QORCurveConstraint* constraint[2] = {nullptr, nullptr};
+  double centre[2] = {0.0, 0.0};
+  bool both = false;  // both constraints bound
+  bool target[2] = {false, false};
+  double r[2] = {0.0, 0.0};
+  double tol0 = kNoTolerance, tol1 = kNoTolerance, tol2 = kNoTolerance;
+  bool ball = false;  // a zone around the crossing, not the whole constraint
+  bool raiseG0 = false, raiseG2 = false;
+  double value = 0.0;
+};
+
 int QORBuildPlateDeformControl::ApplyIncompatibility(QORPlateConstraintNode& /*iNode*/,
                                                      QORFillingIncompatibility* iRecord,
                                                      const QORCurveConstraintList& iList) {
   if (!iRecord) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  const int index[2] = {iRecord->GetIndex1(), iRecord->GetIndex2()};
-  QORCurveConstraint* c[2] = {ConstraintAt(iList, index[0]), ConstraintAt(iList, index[1])};
-  if (!c[0] || !c[1]) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  const bool b1 = c[0]->_IsBound != 0, b2 = c[1]->_IsBound != 0;
+  RelaxationPlan plan;
+  plan.index[0] = iRecord->GetIndex1(), plan.index[1] = iRecord->GetIndex2();
+  plan.constraint[0] = ConstraintAt(iList, plan.index[0]);
+  plan.constraint[1] = ConstraintAt(iList, plan.index[1]);
+  if (!plan.constraint[0] || !plan.constraint[1]) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  plan.centre[0] = iRecord->GetParam1(), plan.centre[1] = iRecord->GetParam2();
+  plan.value = iRecord->GetValue();
+  if (!PlanRelaxation(*iRecord, plan)) return kSuccess;
+  for (int k = 0; k < 2; ++k)
+    if (plan.target[k]) RelaxPlanned(plan, k);
+  return kSuccess;
+}
+
+// The zones of each kind of incompatibility. @return false for an unknown kind.
+bool QORBuildPlateDeformControl::PlanRelaxation(const QORFillingIncompatibility& iRecord,
+                                                RelaxationPlan& ioPlan) {
+  const bool b1 = ioPlan.constraint[0]->_IsBound != 0, b2 = ioPlan.constraint[1]->_IsBound != 0;
   const bool both = b1 && b2;
+  ioPlan.both = both;
   // Between a bound and an inner constraint only the inner one gives way.
   const bool relax[2] = {!(b1 && !b2), !(b2 && !b1)};
-  const double radius[2] = {iRecord->GetParamRadius1(), iRecord->GetParamRadius2()};
-  const double centre[2] = {iRecord->GetParam1(), iRecord->GetParam2()};
-  const double value = iRecord->GetValue();
-  const bool distinct = index[1] != index[0];
-
-  bool target[2] = {false, false};
-  double r[2] = {0.0, 0.0};
-  double tol0 = kNoTolerance, tol1 = kNoTolerance, tol2 = kNoTolerance;
-  bool ball = false, raiseG0 = false, raiseG2 = false;
-  auto choose = [&](int k, double iRadius) { target[k] = true, r[k] = iRadius; };
+  const double radius[2] = {iRecord.GetParamRadius1(), iRecord.GetParamRadius2()};
+  const double value = ioPlan.value;
+  const bool distinct = ioPlan.index[1] != ioPlan.index[0];
+  auto choose = [&](int k, double iRadius) { ioPlan.target[k] = true, ioPlan.r[k] = iRadius; };
   auto firstWithRadius = [&] { radius[0] > 0.0 ? choose(0, radius[0]) : choose(1, radius[1]); };
-  switch (iRecord->GetType()) {
+  switch (iRecord.GetType()) {
     case G0G0:
-      tol0 = value, tol1 = kG0G0ZoneG1, tol2 = kG0G0ZoneG2;
+      ioPlan.tol0 = value, ioPlan.tol1 = kG0G0ZoneG1, ioPlan.tol2 = kG0G0ZoneG2;
       if (!_LocalToleranceZones && both) {
         choose(0, radius[0]);
         if (distinct) choose(1, radius[1]);
@@ -208,65 +231,66 @@ int QORBuildPlateDeformControl::ApplyIncompatibility(QORPlateConstraintNode& /*i
       } else {
         if (relax[0]) choose(0, radius[0]);
         if (relax[1] && distinct) choose(1, radius[1]);
-        raiseG0 = true;
+        ioPlan.raiseG0 = true;
       }
       ++_NbG0G0Incompatibilities;
-      break;
+      return true;
     case G0G1:
-      tol2 = kTangencyZoneG2;
+      ioPlan.tol2 = kTangencyZoneG2;
       if (!_LocalToleranceZones && !both) {
-        tol0 = value, ball = true;
+        ioPlan.tol0 = value, ioPlan.ball = true;
         if (relax[0]) choose(0, 0.0);
         if (relax[1]) choose(1, 0.0);
       } else {
-        tol1 = value;
+        ioPlan.tol1 = value;
         firstWithRadius();
       }
       ++_NbG0G1Incompatibilities;
-      break;
+      return true;
     case G1G1:
-      tol1 = value, tol2 = kTangencyZoneG2;
+      ioPlan.tol1 = value, ioPlan.tol2 = kTangencyZoneG2;
       if (relax[0]) choose(0, radius[0]);
       if (relax[1] && distinct) choose(1, radius[1]);
       ++_NbG1G1Incompatibilities;
-      break;
+      return true;
     case G2G0:
       if (!both) {
-        tol0 = value, ball = true;
+        ioPlan.tol0 = value, ioPlan.ball = true;
         if (relax[0]) choose(0, 0.0);
         if (relax[1]) choose(1, 0.0);
       } else {
-        tol2 = value;
+        ioPlan.tol2 = value;
         firstWithRadius();
-        raiseG2 = _Level > kLastLevelKeepingG2Start;
+        ioPlan.raiseG2 = _Level > kLastLevelKeepingG2Start;
       }
-      break;
+      return true;
     case G2G2:
-      tol2 = value;
+      ioPlan.tol2 = value;
       choose(0, radius[0]);
       if (distinct) choose(1, radius[1]);
-      raiseG2 = _Level > kLastLevelKeepingG2Start;
+      ioPlan.raiseG2 = _Level > kLastLevelKeepingG2Start;
       ++_NbG2G2Incompatibilities;
-      break;
+      return true;
     default:
-      return kSuccess;
+      return false;
   }
+}
 
-  for (int k = 0; k < 2; ++k) {
-    if (!target[k]) continue;
-    if (raiseG0) RaiseEntry(_Builder->GetInitialG0Measures(), index[k], value);
-    if (raiseG2) RaiseEntry(_Builder->GetInitialG2Measures(), index[k], value);
-    if (both || ball) {
-      if (Verbose() && !both)
-        QORHYXOutput::GetOut() << "\t**** Sur " << index[k] << " TolG0 : " << tol0
-                               << "  Dans une boule de  : " << r[k] << QORendl;
-      RelaxAroundPoint(c[k], index[k], r[k], centre[k], tol0, tol1, tol2);
-    } else {
-      if (Verbose())
-        QORHYXOutput::GetOut() << "\t**** Sur " << index[k] << " TolG0 : " << tol0 << QORendl;
-      RelaxWholeConstraint(c[k], index[k], tol0, tol1, tol2);
-      RaiseEntry(_Builder->GetInitialG0Measures(), index[k], tol0);
-    }
+// The zone of constraint k of the plan: around the crossing, or the whole constraint.
+void QORBuildPlateDeformControl::RelaxPlanned(const RelaxationPlan& iPlan, int k) {
+  const int index = iPlan.index[k];
+  if (iPlan.raiseG0) RaiseEntry(_Builder->GetInitialG0Measures(), index, iPlan.value);
+  if (iPlan.raiseG2) RaiseEntry(_Builder->GetInitialG2Measures(), index, iPlan.value);
+  if (iPlan.both || iPlan.ball) {
+    if (Verbose() && !iPlan.both)
+      QORHYXOutput::GetOut() << "\t**** Sur " << index << " TolG0 : " << iPlan.tol0
+                             << "  Dans une boule de  : " << iPlan.r[k] << QORendl;
+    RelaxAroundPoint(iPlan.constraint[k], index, iPlan.r[k], iPlan.centre[k], iPlan.tol0,
+                     iPlan.tol1, iPlan.tol2);
+    return;
   }
-  return kSuccess;
+  if (Verbose())
+    QORHYXOutput::GetOut() << "\t**** Sur " << index << " TolG0 : " << iPlan.tol0 << QORendl;
+  RelaxWholeConstraint(iPlan.constraint[k], index, iPlan.tol0, iPlan.tol1, iPlan.tol2);
+  RaiseEntry(_Builder->GetInitialG0Measures(), index, iPlan.tol0);
 }

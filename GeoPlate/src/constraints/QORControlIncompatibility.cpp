@@ -440,130 +440,158 @@ double QORControlIncompatibility::InfluenceLength(int k, int iOrder, double iMea
   return length;
 }
 
+// The tolerances of the pair that the five tests share.
+struct QORControlIncompatibility::PairTolerances {
+  bool bothBound = false;
+  double g0 = 0.0;
+  double g1Max = 0.0, g1Min = 0.0;
+  double g2Max = 0.0, g2Min = 0.0;
+};
+
 int QORControlIncompatibility::ComputeIncompatibilities() {
-  Side &a = _Side[0], &b = _Side[1];
+  const Side &a = _Side[0], &b = _Side[1];
   if (!a.constraint || !b.constraint) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  QORHYXOutput& out = QORHYXOutput::GetOut();
-  const bool both = a.isBound && b.isBound;
-  const double tolG0 = TolG0();
-  const double tolG1max = std::max(a.tol[1], b.tol[1]), tolG1min = std::min(a.tol[1], b.tol[1]);
-  const double tolG2max = std::max(a.tol[2], b.tol[2]), tolG2min = std::min(a.tol[2], b.tol[2]);
+  PairTolerances tol;
+  tol.bothBound = a.isBound && b.isBound;
+  tol.g0 = TolG0();
+  tol.g1Max = std::max(a.tol[1], b.tol[1]), tol.g1Min = std::min(a.tol[1], b.tol[1]);
+  tol.g2Max = std::max(a.tol[2], b.tol[2]), tol.g2Min = std::min(a.tol[2], b.tol[2]);
+  TestG0G0(tol);
+  TestG0G1(tol);
+  TestG1G1(tol);
+  TestG2G2(tol);
+  TestG2G0(tol);
+  return kSuccess;
+}
 
-  // G0G0: the points are apart.
-  if (_Gap > tolG0) {
-    const double radius = kG0RadiusFactor * _Gap;
-    double gap = _Gap;
-    if (_Level > 1) gap += tolG0;
-    if (Verbose()) {
-      out << "incompatibilite G0G0 entre " << a.index << " , " << b.index << " Dist = " << gap
-          << QORendl;
-      if (both) out << "on enleve une boule de rayon :" << radius << QORendl;
-    }
-    Emit(G0G0, gap, radius, radius, 0);
+// The points are apart.
+void QORControlIncompatibility::TestG0G0(const PairTolerances& iTol) {
+  if (_Gap <= iTol.g0) return;
+  const double radius = kG0RadiusFactor * _Gap;
+  double gap = _Gap;
+  if (_Level > 1) gap += iTol.g0;
+  if (Verbose()) {
+    QORHYXOutput& out = QORHYXOutput::GetOut();
+    out << "incompatibilite G0G0 entre " << _Side[0].index << " , " << _Side[1].index
+        << " Dist = " << gap << QORendl;
+    if (iTol.bothBound) out << "on enleve une boule de rayon :" << radius << QORendl;
   }
+  Emit(G0G0, gap, radius, radius, 0);
+}
 
-  // G0G1: a tangent plane that the other curve leaves.
-  const double g0g1Threshold = (_Level <= 1 && both) ? 0.5 * tolG0
-                               : StrictG1(_Level)    ? tolG1max
-                                                     : 0.8 * tolG1max;
+// A tangent plane that the other curve leaves.
+void QORControlIncompatibility::TestG0G1(const PairTolerances& iTol) {
+  const Side &a = _Side[0], &b = _Side[1];
+  const double threshold = (_Level <= 1 && iTol.bothBound) ? 0.5 * iTol.g0
+                           : StrictG1(_Level)              ? iTol.g1Max
+                                                           : 0.8 * iTol.g1Max;
   const double angle = std::max(a.tangentDeviation, b.tangentDeviation);
-  if (angle > g0g1Threshold) {
-    if (Verbose())
-      out << "*** incompatibilite G0G1 entre " << a.index << " et " << b.index
-          << " angle = " << angle << QORendl;
-    const double R = tolG0 * 1000.0 * angle;
-    double radius[2] = {0.0, 0.0}, value = angle;
-    unsigned char noCap = 0;
-    if (both) {
-      radius[a.order[1] ? 0 : 1] = R;
-      if (_Level > 1) value = angle * 1.01;
+  if (angle <= threshold) return;
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  if (Verbose())
+    out << "*** incompatibilite G0G1 entre " << a.index << " et " << b.index << " angle = " << angle
+        << QORendl;
+  const double R = iTol.g0 * 1000.0 * angle;
+  double radius[2] = {0.0, 0.0}, value = angle;
+  unsigned char noCap = 0;
+  if (iTol.bothBound) {
+    radius[a.order[1] ? 0 : 1] = R;
+    if (_Level > 1) value = angle * 1.01;
+  } else {
+    const int k = a.isBound ? 2 : 1;
+    radius[k - 1] = R;
+    const double theta = angle * M_PI / 180.0;
+    if (_DirectSpans) {
+      value = std::max(iTol.g0,
+                       QORGeoPlateUtilities::ComputeParameterStep(_Side[k - 1].pcurve, R, _Tol, 0) *
+                           std::tan(theta));
     } else {
-      const int k = a.isBound ? 2 : 1;
-      radius[k - 1] = R;
-      const double theta = angle * M_PI / 180.0;
-      if (_DirectSpans) {
-        value = std::max(
-            tolG0, QORGeoPlateUtilities::ComputeParameterStep(_Side[k - 1].pcurve, R, _Tol, 0) *
-                       std::tan(theta));
-      } else {
-        if (Verbose()) out << " before   L1 : " << radius[0] << "  L2 : " << radius[1] << QORendl;
-        value = InfluenceLength(k, 1, theta);
-        if (Verbose()) {
-          out << " *auxL : " << R << QORendl;
-          out << " After   L1 : " << radius[0] << "  L2 : " << radius[1] << QORendl;
-        }
-        if (value < tolG0) value = 1.25 * tolG0;
-        noCap = 1;
-      }
-      value = RoundTo4(value);
-    }
-    Emit(G0G1, value, radius[0], radius[1], noCap);
-  }
-
-  // G1G1: the tangent planes differ.
-  const double angleThreshold =
-      _Level <= 1 ? 0.0005 : (StrictG1(_Level) ? tolG1min : 0.8 * tolG1min);
-  const double r = _Tol->GetScaleFactor();
-  const double twistThreshold = _Level <= 1 ? 0.001 * tolG0 / (r * r) : 1e9;
-  if (std::fabs(_NormalAngle) > angleThreshold || _Twist > twistThreshold) {
-    if (Verbose()) {
-      if (std::fabs(_NormalAngle) > angleThreshold)
-        out << " *** incompatibilite G1G1 des normales entre " << a.index << " et " << b.index
-            << " angle = " << _NormalAngle << QORendl;
-      else
-        out << "*** incompatibilite G1G1 du twist entre " << a.index << " et " << b.index << " = "
-            << _Twist << " twistRef " << twistThreshold << " Tol3D " << tolG0 << QORendl;
-    }
-    const double radius = _NormalAngle * 100.0 * tolG0;
-    Emit(G1G1, _NormalAngle, radius, radius, 0);
-  }
-
-  // G2G2: the curvatures differ.
-  const bool perOrder = _PerOrderG2 && PerOrderLevel(_Level);
-  const bool g2g2 = perOrder ? (a.curvatureGap > a.g2Tol || b.curvatureGap > b.g2Tol)
-                             : a.curvatureGap > 0.01 * tolG2min;
-  if (g2g2) {
-    double value = a.curvatureGap, q = tolG2min != 0.0 ? value / tolG2min : 0.0;
-    if (perOrder) {
-      value = std::max(a.curvatureGap, b.curvatureGap);
-      q = std::max(b.g2Tol != 0.0 ? b.curvatureGap / b.g2Tol : 0.0,
-                   a.g2Tol != 0.0 ? a.curvatureGap / a.g2Tol : 0.0);
-    }
-    const double L = _ReferenceLength;
-    const double radius = _Level == 0 ? q * tolG0 : L * value * L / 25.0;
-    if (Verbose()) {
-      out << "incompatibilite G2G2 entre" << a.index << " , " << b.index << "Valeur  = " << value
-          << QORendl;
-      out << "on enleve une boule de rayon :" << radius << QORendl;
-    }
-    Emit(G2G2, value, radius, radius, 0);
-  }
-
-  // G2G0: a curvature that the other curve contradicts.
-  const double c = std::max(a.curveCurvature, b.curveCurvature);
-  if (c > 0.8 * tolG2max) {
-    if (Verbose())
-      out << "incompatibilite G2G0 entre" << a.index << " , " << b.index << "Valeur  = " << c
-          << QORendl;
-    double R = tolG2max != 0.0 ? c * tolG0 / tolG2max : 0.0;
-    double radius[2] = {0.0, 0.0}, value = c;
-    unsigned char noCap = 0;
-    if (both) {
-      if (_Level != 0) R = _ReferenceLength * c * _ReferenceLength / 25.0;
-      radius[a.order[2] ? 0 : 1] = R;
-    } else {
-      const int k = a.isBound ? 2 : 1;
-      radius[k - 1] = _Side[k - 1].constraint->GetCurveLength();
-      value = InfluenceLength(k, 2, c);
+      if (Verbose()) out << " before   L1 : " << radius[0] << "  L2 : " << radius[1] << QORendl;
+      value = InfluenceLength(k, 1, theta);
       if (Verbose()) {
-        out << " *auxL : " << radius[k - 1] << QORendl;
+        out << " *auxL : " << R << QORendl;
         out << " After   L1 : " << radius[0] << "  L2 : " << radius[1] << QORendl;
       }
-      if (value < tolG0) value = 1.25 * tolG0;
-      value = RoundTo4(value);
+      if (value < iTol.g0) value = 1.25 * iTol.g0;
       noCap = 1;
     }
-    Emit(G2G0, value, radius[0], radius[1], noCap);
+    value = RoundTo4(value);
   }
-  return kSuccess;
+  Emit(G0G1, value, radius[0], radius[1], noCap);
+}
+
+// The tangent planes differ, or the twists do.
+void QORControlIncompatibility::TestG1G1(const PairTolerances& iTol) {
+  const double angleThreshold =
+      _Level <= 1 ? 0.0005 : (StrictG1(_Level) ? iTol.g1Min : 0.8 * iTol.g1Min);
+  const double r = _Tol->GetScaleFactor();
+  const double twistThreshold = _Level <= 1 ? 0.001 * iTol.g0 / (r * r) : 1e9;
+  const bool normals = std::fabs(_NormalAngle) > angleThreshold;
+  if (!normals && _Twist <= twistThreshold) return;
+  if (Verbose()) {
+    QORHYXOutput& out = QORHYXOutput::GetOut();
+    if (normals)
+      out << " *** incompatibilite G1G1 des normales entre " << _Side[0].index << " et "
+          << _Side[1].index << " angle = " << _NormalAngle << QORendl;
+    else
+      out << "*** incompatibilite G1G1 du twist entre " << _Side[0].index << " et "
+          << _Side[1].index << " = " << _Twist << " twistRef " << twistThreshold << " Tol3D "
+          << iTol.g0 << QORendl;
+  }
+  const double radius = _NormalAngle * 100.0 * iTol.g0;
+  Emit(G1G1, _NormalAngle, radius, radius, 0);
+}
+
+// The curvatures differ.
+void QORControlIncompatibility::TestG2G2(const PairTolerances& iTol) {
+  const Side &a = _Side[0], &b = _Side[1];
+  const bool perOrder = _PerOrderG2 && PerOrderLevel(_Level);
+  const bool g2g2 = perOrder ? (a.curvatureGap > a.g2Tol || b.curvatureGap > b.g2Tol)
+                             : a.curvatureGap > 0.01 * iTol.g2Min;
+  if (!g2g2) return;
+  double value = a.curvatureGap, q = iTol.g2Min != 0.0 ? value / iTol.g2Min : 0.0;
+  if (perOrder) {
+    value = std::max(a.curvatureGap, b.curvatureGap);
+    q = std::max(b.g2Tol != 0.0 ? b.curvatureGap / b.g2Tol : 0.0,
+                 a.g2Tol != 0.0 ? a.curvatureGap / a.g2Tol : 0.0);
+  }
+  const double L = _ReferenceLength;
+  const double radius = _Level == 0 ? q * iTol.g0 : L * value * L / 25.0;
+  if (Verbose()) {
+    QORHYXOutput& out = QORHYXOutput::GetOut();
+    out << "incompatibilite G2G2 entre" << a.index << " , " << b.index << "Valeur  = " << value
+        << QORendl;
+    out << "on enleve une boule de rayon :" << radius << QORendl;
+  }
+  Emit(G2G2, value, radius, radius, 0);
+}
+
+// A curvature that the other curve contradicts.
+void QORControlIncompatibility::TestG2G0(const PairTolerances& iTol) {
+  const Side &a = _Side[0], &b = _Side[1];
+  const double c = std::max(a.curveCurvature, b.curveCurvature);
+  if (c <= 0.8 * iTol.g2Max) return;
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  if (Verbose())
+    out << "incompatibilite G2G0 entre" << a.index << " , " << b.index << "Valeur  = " << c
+        << QORendl;
+  double R = iTol.g2Max != 0.0 ? c * iTol.g0 / iTol.g2Max : 0.0;
+  double radius[2] = {0.0, 0.0}, value = c;
+  unsigned char noCap = 0;
+  if (iTol.bothBound) {
+    if (_Level != 0) R = _ReferenceLength * c * _ReferenceLength / 25.0;
+    radius[a.order[2] ? 0 : 1] = R;
+  } else {
+    const int k = a.isBound ? 2 : 1;
+    radius[k - 1] = _Side[k - 1].constraint->GetCurveLength();
+    value = InfluenceLength(k, 2, c);
+    if (Verbose()) {
+      out << " *auxL : " << radius[k - 1] << QORendl;
+      out << " After   L1 : " << radius[0] << "  L2 : " << radius[1] << QORendl;
+    }
+    if (value < iTol.g0) value = 1.25 * iTol.g0;
+    value = RoundTo4(value);
+    noCap = 1;
+  }
+  Emit(G2G0, value, radius[0], radius[1], noCap);
 }

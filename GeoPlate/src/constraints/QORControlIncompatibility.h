@@ -53,6 +53,13 @@ class QORControlIncompatibility {
     double curvatureGap = 0.0;
     double g2Tol = 0.0;  // relative G2 tolerance of the per-order variants
   };
+  struct PairTolerances;
+  // The five tests of ComputeIncompatibilities, each emitting its record when it fails.
+  void TestG0G0(const PairTolerances& iTol);
+  void TestG0G1(const PairTolerances& iTol);
+  void TestG1G1(const PairTolerances& iTol);
+  void TestG2G2(const PairTolerances& iTol);
+  void TestG2G0(const PairTolerances& iTol);
   void Reset();
   int EvaluateSide(Side& ioSide, const Side& iOther);
   QORMathVector Normal(Side& iSide) const;

@@ -1,10 +1,13 @@
 #include "GeoPlate/src/operators/QORGeoFillingImp.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "QORBuildPlateDeform.h"
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
@@ -35,6 +38,26 @@ constexpr double kNormalisation = 5.0;
 constexpr double kG2Normalisation = 20.0;
 constexpr double kIncompatibilityScale = 5000.0;
 constexpr double kResolutionWithoutFactory = 0.001;
+// The builder's code for a contact that cannot be made.
+constexpr int kContactNotMade = -3;
+
+bool AllFinite(std::initializer_list<double> iValues) {
+  return std::all_of(iValues.begin(), iValues.end(), [](double v) { return std::isfinite(v); });
+}
+
+bool IsFinite(const QORMathPoint& iPoint) {
+  return AllFinite({iPoint.GetX(), iPoint.GetY(), iPoint.GetZ()});
+}
+
+// Finite limits, and finite points at both ends and halfway (a support that evaluates
+// to no number shows there).
+bool IsFinite(const QORCurve& iCurve, const QORCrvLimits& iLimits) {
+  const double low = iLimits.GetLow().GetParam(), high = iLimits.GetHigh().GetParam();
+  if (!AllFinite({low, high})) return false;
+  for (double t : {low, 0.5 * (low + high), high})
+    if (!IsFinite(iCurve.EvalPoint(t))) return false;
+  return true;
+}
 }  // namespace
 
 QORGeoFilling::QORGeoFilling(QORGeoFactory* iFactory) : QORHYXOperator(iFactory, nullptr) {}
@@ -70,7 +93,7 @@ QORGeoFillingImp::QORGeoFillingImp(QORGeoFactory* iFactory, QORSurface* iInitSur
     ForceLWDHYXLevel(QORHYXVersionLevel_IntersectionCrvCrv_MeanPlaneMethod - 1);
   }
   _Builder = CreateDeform(iFactory, _FillConfig);
-  QOR_REQUIRE(nullptr != _Builder);
+  QOR_REQUIRE_NOT_NULL(_Builder);
   _FillInitSurface = iInitSurface;
   if (iInitSurface) _Builder->SetInitialSurface(iInitSurface, 0);
   _Builder->SetPlateMode(3);
@@ -80,7 +103,7 @@ QORGeoFillingImp::QORGeoFillingImp(QORGeoFactory* iFactory, QORSurface* iInitSur
 }
 
 QORGeoFillingImp::~QORGeoFillingImp() {
-  QOR_REQUIRE(nullptr != _Builder);
+  QOR_REQUIRE_NOT_NULL(_Builder);
   RemoveDeform(_Builder);
   _FillInitSurface = nullptr;
   QORSoftwareConfigurationRelease(_FillConfig);
@@ -145,11 +168,12 @@ double QORGeoFillingImp::G0Tolerance(double iTol) {
 
 int QORGeoFillingImp::AddConstraint(const QORPoint* iPoint, double iTolG0) {
   if (IsRefusedAtLevel4()) return kFailure;
-  QOR_REQUIRE(nullptr != iPoint);
+  QOR_REQUIRE_NOT_NULL(iPoint);
+  if (!std::isfinite(iTolG0) || !IsFinite(iPoint->GetCoordinates())) return kContactNotMade;
   const double tolerance = G0Tolerance(iTolG0);
   const QORMathPoint p = iPoint->GetCoordinates();
   QORPContactLocation* loc = CreatePContactLocation();
-  QOR_REQUIRE(nullptr != loc);
+  QOR_REQUIRE_NOT_NULL(loc);
   const double xyz[3] = {p.GetX(), p.GetY(), p.GetZ()};
   loc->SetPoint(xyz);
   QORIPContact* contact = CreateContact(p, tolerance);
@@ -163,7 +187,8 @@ int QORGeoFillingImp::AddConstraint(const QORPoint* iPoint, double iTolG0) {
 int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits& iLimits,
                                     short iOrder, unsigned char iIsBound, double iTolG0,
                                     double iTolG1, double iTolG2) {
-  QOR_REQUIRE(nullptr != iPCurve);
+  QOR_REQUIRE_NOT_NULL(iPCurve);
+  if (!AllFinite({iTolG0, iTolG1, iTolG2}) || !IsFinite(*iPCurve, iLimits)) return kContactNotMade;
   if (QORContinuityQuery::GetMinContinuity(iPCurve, iLimits) < kC2) _FillAllC2 = 0;
   if (IsRefusedAtLevel4()) return kFailure;
   if (iIsBound) _FillBoundAdded = 1;
@@ -176,7 +201,7 @@ int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits
     _FillG2Added = 1;
   }
   QORCContactLocation* loc = CreateCContactLocation();
-  QOR_REQUIRE(nullptr != loc);
+  QOR_REQUIRE_NOT_NULL(loc);
   loc->SetCurve(pcurve, &iLimits);
   loc->SetIsBound(&iIsBound);
   ++_FillNbCurves;
@@ -188,6 +213,7 @@ int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits
 
 int QORGeoFillingImp::AddConstraint(const QORCurve* iCurve, const QORCrvLimits& iLimits,
                                     unsigned char iIsBound, double iTolG0) {
+  if (!std::isfinite(iTolG0) || (iCurve && !IsFinite(*iCurve, iLimits))) return kContactNotMade;
   if (iCurve && QORContinuityQuery::GetMinContinuity(iCurve, iLimits) < kC2) _FillAllC2 = 0;
   if (IsRefusedAtLevel4()) return kFailure;
   if (iIsBound) _FillBoundAdded = 1;
@@ -195,7 +221,7 @@ int QORGeoFillingImp::AddConstraint(const QORCurve* iCurve, const QORCrvLimits& 
   auto* curve = const_cast<QORCurve*>(iCurve);
   QORICContact* contact = CreateContact(curve, &iLimits, tolerance);
   QORCContactLocation* loc = CreateCContactLocation();
-  QOR_REQUIRE(nullptr != loc);
+  QOR_REQUIRE_NOT_NULL(loc);
   loc->SetCurve(curve, &iLimits);
   loc->SetIsBound(&iIsBound);
   ++_FillNbCurves;
@@ -251,7 +277,7 @@ int QORGeoFillingImp::Run() {
     _FillContinuity = std::max(_FillContinuity, 2);
     _Builder->SetIncompatibilityOptions(1, 0, 0.05);
     QOROptionPlateFE* optionFe = _Builder->GetOptionPlateFE();
-    QOR_REQUIRE(nullptr != optionFe);
+    QOR_REQUIRE_NOT_NULL(optionFe);
     optionFe->SetEnergyCoefficient(1, 0.0);
     optionFe->SetEnergyCoefficient(2, 1.0);
     optionFe->SetEnergyCoefficient(4, 0.1);

@@ -9,6 +9,7 @@
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
+#include "geometry/QORSurfacePeriod.h"
 #include "math/QORMathNxNFullMatrix.h"
 #include "math/QORMathPolynomX.h"
 #include "math/QORMathSetOfPoints.h"
@@ -130,6 +131,26 @@ int QORSurfacicGeoUtilities::CheckLgIso(QORSurface* iSurface, const QORSurParam&
   return result;
 }
 
+namespace {
+// A curve on a periodic support carried onto a surface that is not: whole periods that
+// bring the curve's middle nearest the middle of the target's limits in iDirection, so
+// that the copy follows the curve through the seam inside the target, not wrapped.
+double PeriodShift(const QORPCurve& iCurve, const QORCrvLimits& iLimits, const QORSurface& iTarget,
+                   int iDirection) {
+  const QORSurface* support = iCurve.GetSupport();
+  if (!support || support == &iTarget || QORSurfacePeriod(iTarget, iDirection) > 0.0) return 0.0;
+  const double period = QORSurfacePeriod(*support, iDirection);
+  if (period <= 0.0) return 0.0;
+  const QORCrvLimits& limits = iLimits.IsEmpty() ? iCurve.GetLimits() : iLimits;
+  const QORSurParam middle = iCurve.GetSurParam(
+      QORCrvParam(0.5 * (limits.GetLow().GetParam() + limits.GetHigh().GetParam())));
+  const QORUVBox& box = iTarget.GetLimits().GetBox();
+  const double at = iDirection == 1 ? middle.GetParamU() : middle.GetParamV();
+  const double centre = iDirection == 1 ? 0.5 * (box.uMin + box.uMax) : 0.5 * (box.vMin + box.vMax);
+  return QORNearestPeriodic(at, centre, period) - at;
+}
+}  // namespace
+
 void QORSurfacicGeoUtilities::ClonePCurve(QORGeoFactory* iFactory,
                                           QORSoftwareConfiguration* iConfig, QORPCurve* iCurve,
                                           const QORCrvLimits& iLimits, QORSurface* iTarget,
@@ -145,6 +166,9 @@ void QORSurfacicGeoUtilities::ClonePCurve(QORGeoFactory* iFactory,
     return;
   }
   clone->Begin();
+  if (iCurve && iTarget)
+    clone->SetParamShift(PeriodShift(*iCurve, iLimits, *iTarget, 1),
+                         PeriodShift(*iCurve, iLimits, *iTarget, 2));
   clone->Run();
   clone->End();
   oCurve = clone->GetResult();

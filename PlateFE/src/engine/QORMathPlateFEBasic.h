@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "PlateFE/src/engine/QORPlateFEBasicFunction.h"
 #include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
+#include "QORPlateFEBasicFunction.h"
 
 class QOREnergy;
 class QORFEImposedCutting;
