@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "QORBuildPlateDeform.h"
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
