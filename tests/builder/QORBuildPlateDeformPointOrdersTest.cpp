@@ -1,0 +1,146 @@
+// Points imposed with a tangent plane or a curvature inside a planar hole: the fill meets
+// them as measured on the result itself, its normal and normal curvatures at the foot of
+// the point, where the same hole with the position alone does not.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "QORBuildPlateDeform.h"
+#include "QORCContactLocation.h"
+#include "QORContactCreators.h"
+#include "QORICContact.h"
+#include "QORIPContact.h"
+#include "QORPContactLocation.h"
+#include "filling/QORFillingHoles.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORPCurve.h"
+#include "geometry/QORPlane.h"
+#include "system/QORSoftwareConfiguration.h"
+
+namespace {
+
+constexpr double kTolG0 = 0.01, kTolG1 = 0.5, kTolG2 = 0.05;
+constexpr double kHalf = 50.0;    // the hole is the square [-50, 50]^2 of the plane z = 0
+constexpr double kHeight = 3.0;   // the point sits above its centre
+constexpr double kTiltDeg = 4.0;  // its tangent plane leans this much
+
+struct Bench {
+  QORGeoFactory factory;
+  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+  QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+  Bench() {
+    QORPlane* plane = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+                                          QORSurLimits({-100, -100}, {100, 100}));
+    const std::vector<QORSurParam> corners = {
+        {-kHalf, -kHalf}, {kHalf, -kHalf}, {kHalf, kHalf}, {-kHalf, kHalf}};
+    for (QORPLine* side : qortest::MakePolygon(factory, plane, corners)) {
+      QORICContact* contact =
+          CreateContact(side, &side->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
+      QORCContactLocation* loc = CreateCContactLocation();
+      loc->SetCurve(side, &side->GetLimits());
+      const unsigned char bound = 1;
+      loc->SetIsBound(&bound);
+      builder->AddCurveConstraint(loc, contact, nullptr);
+      loc->Release();
+      contact->Release();
+    }
+  }
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+  ~Bench() {
+    RemoveDeform(builder);
+    QORSoftwareConfigurationRelease(config);
+  }
+  void AddPoint(QORIPContact* iContact) {
+    QORPContactLocation* loc = CreatePContactLocation();
+    const double xyz[3] = {0.0, 0.0, kHeight};
+    loc->SetPoint(xyz);
+    builder->AddPointConstraint(loc, iContact, nullptr);
+    loc->Release();
+    iContact->Release();
+  }
+};
+
+const QORMathPoint kPoint(0.0, 0.0, kHeight);
+
+QORMathVector TargetNormal() {
+  const double t = kTiltDeg * M_PI / 180.0;
+  return {std::sin(t), 0.0, std::cos(t)};
+}
+
+QORMathVector NormalAt(const QORSurface& iSurf, const QORSurParam& iUV) {
+  QORMathVector su, sv;
+  iSurf.EvalFirstDeriv(iUV, su, sv);
+  QORMathVector n = su.Cross(sv);
+  return n * (1.0 / n.Norm());
+}
+
+double AngleDeg(const QORMathVector& a, const QORMathVector& b) {
+  return std::atan2(a.Cross(b).Norm(), std::fabs(a.Dot(b))) * 180.0 / M_PI;
+}
+
+struct Measure {
+  double distance, angleDeg, curvatureX, curvatureY;
+};
+
+Measure MeasureAtThePoint(const QORSurface& iFill) {
+  const QORSurParam foot = qorfill::Foot(iFill, kPoint);
+  const QORMathVector up(0, 0, 1);
+  return {iFill.EvalPoint(foot).DistanceTo(kPoint), AngleDeg(NormalAt(iFill, foot), TargetNormal()),
+          qorfill::NormalCurvature(iFill, foot, {1, 0, 0}, up),
+          qorfill::NormalCurvature(iFill, foot, {0, 1, 0}, up)};
+}
+
+// The position alone leaves the top of the bump level: more than the tolerance off the
+// leaning plane. With the plane imposed the normal follows it.
+TEST(BuildPlateDeformPointOrders, TangentPlaneOfAPointIsMet) {
+  Measure alone{}, held{};
+  {
+    Bench b;
+    b.AddPoint(CreateContact(kPoint, kTolG0));
+    ASSERT_EQ(b.builder->Run(), 0);
+    alone = MeasureAtThePoint(*b.builder->GetSurface());
+  }
+  Bench b;
+  b.AddPoint(CreateContact(kPoint, TargetNormal(), kTolG0, 1, kTolG1));
+  ASSERT_EQ(b.builder->Run(), 0);
+  held = MeasureAtThePoint(*b.builder->GetSurface());
+  std::printf("alone %g %g held %g %g reported %g\n", alone.distance, alone.angleDeg, held.distance,
+              held.angleDeg, b.builder->GetPointG1MaxDeviation());
+  EXPECT_LE(alone.distance, 2.0 * kTolG0);
+  EXPECT_GT(alone.angleDeg, 2.0 * kTolG1);
+  EXPECT_LE(held.distance, 2.0 * kTolG0);
+  EXPECT_LE(held.angleDeg, 2.0 * kTolG1);
+  EXPECT_TRUE(b.builder->IsG1Reached());
+}
+
+// Second derivatives of a cap of radius 200 at its top: both normal curvatures -1/200.
+TEST(BuildPlateDeformPointOrders, CurvatureOfAPointIsMet) {
+  constexpr double kCurvature = -1.0 / 200.0;
+  const QORMathVector su(1, 0, 0), sv(0, 1, 0), suu(0, 0, kCurvature), svv(0, 0, kCurvature),
+      suv(0, 0, 0);
+  Measure alone{}, held{};
+  {
+    Bench b;
+    b.builder->SetContinuity(2);
+    b.AddPoint(CreateContact(kPoint, su, sv, kTolG0, 1, kTolG1));
+    ASSERT_EQ(b.builder->Run(), 0);
+    alone = MeasureAtThePoint(*b.builder->GetSurface());
+  }
+  Bench b;
+  b.builder->SetContinuity(2);
+  b.AddPoint(CreateContact(kPoint, su, sv, suu, svv, suv, 0, kTolG0, 1, 1, kTolG1, kTolG2, 0));
+  ASSERT_EQ(b.builder->Run(), 0);
+  held = MeasureAtThePoint(*b.builder->GetSurface());
+  std::printf("alone %g %g %g %g held %g %g %g %g reported %g %g\n", alone.distance,
+              alone.angleDeg, alone.curvatureX, alone.curvatureY, held.distance, held.angleDeg,
+              held.curvatureX, held.curvatureY, b.builder->GetPointG1MaxDeviation(),
+              b.builder->GetPointG2MaxDeviation());
+  EXPECT_LE(held.distance, 2.0 * kTolG0);
+  EXPECT_NEAR(held.curvatureX, kCurvature, 0.1 * std::fabs(kCurvature));
+  EXPECT_NEAR(held.curvatureY, kCurvature, 0.1 * std::fabs(kCurvature));
+}
+
+}  // namespace
