@@ -69,7 +69,8 @@ struct Beam {
     double worst = 0.0;
     for (double t : at) {
       const Vec3 r = At(iResult, t), c = At(curve, t), w = Wave(t);
-      worst = std::max(worst, std::hypot(r[0] - c[0] - w[0], r[1] - c[1] - w[1], r[2] - c[2] - w[2]));
+      worst =
+          std::max(worst, std::hypot(r[0] - c[0] - w[0], r[1] - c[1] - w[1], r[2] - c[2] - w[2]));
     }
     return worst;
   }

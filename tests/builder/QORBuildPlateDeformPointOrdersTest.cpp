@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "QORBuildPlateDeform.h"
@@ -36,8 +35,7 @@ struct Bench {
     const std::vector<QORSurParam> corners = {
         {-kHalf, -kHalf}, {kHalf, -kHalf}, {kHalf, kHalf}, {-kHalf, kHalf}};
     for (QORPLine* side : qortest::MakePolygon(factory, plane, corners)) {
-      QORICContact* contact =
-          CreateContact(side, &side->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
+      QORICContact* contact = CreateContact(side, &side->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
       QORCContactLocation* loc = CreateCContactLocation();
       loc->SetCurve(side, &side->GetLimits());
       const unsigned char bound = 1;
@@ -57,7 +55,7 @@ struct Bench {
     QORPContactLocation* loc = CreatePContactLocation();
     const double xyz[3] = {0.0, 0.0, kHeight};
     loc->SetPoint(xyz);
-    builder->AddPointConstraint(loc, iContact, nullptr);
+    EXPECT_GT(builder->AddPointConstraint(loc, iContact, nullptr), 0);
     loc->Release();
     iContact->Release();
   }
@@ -107,40 +105,41 @@ TEST(BuildPlateDeformPointOrders, TangentPlaneOfAPointIsMet) {
   b.AddPoint(CreateContact(kPoint, TargetNormal(), kTolG0, 1, kTolG1));
   ASSERT_EQ(b.builder->Run(), 0);
   held = MeasureAtThePoint(*b.builder->GetSurface());
-  std::printf("alone %g %g held %g %g reported %g\n", alone.distance, alone.angleDeg, held.distance,
-              held.angleDeg, b.builder->GetPointG1MaxDeviation());
   EXPECT_LE(alone.distance, 2.0 * kTolG0);
   EXPECT_GT(alone.angleDeg, 2.0 * kTolG1);
   EXPECT_LE(held.distance, 2.0 * kTolG0);
   EXPECT_LE(held.angleDeg, 2.0 * kTolG1);
   EXPECT_TRUE(b.builder->IsG1Reached());
+  // The builder's own measure of the point, in degrees, is the one taken here.
+  EXPECT_NEAR(b.builder->GetPointG1MaxDeviation(), held.angleDeg, 0.01 + 0.1 * held.angleDeg);
 }
 
 // Second derivatives of a cap of radius 200 at its top: both normal curvatures -1/200.
 TEST(BuildPlateDeformPointOrders, CurvatureOfAPointIsMet) {
   constexpr double kCurvature = -1.0 / 200.0;
+  constexpr double kPointTolG2 = 2e-4;  // well below the gap the position alone leaves
   const QORMathVector su(1, 0, 0), sv(0, 1, 0), suu(0, 0, kCurvature), svv(0, 0, kCurvature),
       suv(0, 0, 0);
   Measure alone{}, held{};
   {
     Bench b;
-    b.builder->SetContinuity(2);
+    b.builder->SetPlateDegree(4);  // a curvature needs it
     b.AddPoint(CreateContact(kPoint, su, sv, kTolG0, 1, kTolG1));
     ASSERT_EQ(b.builder->Run(), 0);
     alone = MeasureAtThePoint(*b.builder->GetSurface());
   }
   Bench b;
-  b.builder->SetContinuity(2);
-  b.AddPoint(CreateContact(kPoint, su, sv, suu, svv, suv, 0, kTolG0, 1, 1, kTolG1, kTolG2, 0));
+  b.builder->SetPlateDegree(4);
+  b.AddPoint(CreateContact(kPoint, su, sv, suu, svv, suv, 0, kTolG0, 1, 1, kTolG1, kPointTolG2, 0));
   ASSERT_EQ(b.builder->Run(), 0);
   held = MeasureAtThePoint(*b.builder->GetSurface());
-  std::printf("alone %g %g %g %g held %g %g %g %g reported %g %g\n", alone.distance,
-              alone.angleDeg, alone.curvatureX, alone.curvatureY, held.distance, held.angleDeg,
-              held.curvatureX, held.curvatureY, b.builder->GetPointG1MaxDeviation(),
-              b.builder->GetPointG2MaxDeviation());
   EXPECT_LE(held.distance, 2.0 * kTolG0);
-  EXPECT_NEAR(held.curvatureX, kCurvature, 0.1 * std::fabs(kCurvature));
-  EXPECT_NEAR(held.curvatureY, kCurvature, 0.1 * std::fabs(kCurvature));
+  EXPECT_GT(std::fabs(alone.curvatureX - kCurvature), 2.0 * kPointTolG2);
+  EXPECT_NEAR(held.curvatureX, kCurvature, 2.0 * kPointTolG2);
+  EXPECT_NEAR(held.curvatureY, kCurvature, 2.0 * kPointTolG2);
+  // The builder's measure compares the second derivatives themselves, parameterisation
+  // included: never below the gap of the normal curvatures.
+  EXPECT_GE(b.builder->GetPointG2MaxDeviation(), std::fabs(held.curvatureX - kCurvature));
 }
 
 }  // namespace

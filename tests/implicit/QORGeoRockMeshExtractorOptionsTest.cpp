@@ -141,7 +141,8 @@ TEST(GeoRockMeshExtractorOptions, ValueToleranceBoundsTheResidualOrIsRefused) {
   QORListValQORMathPoint ends;
   ASSERT_EQ(slab.x.GetEndPoints(ends), 0);
   ASSERT_EQ(ends.Size(), 8);
-  for (const QORMathPoint& p : ends) EXPECT_LE(std::abs(slab.x.GetImplicitFunction()->Eval(p)), 1e-6);
+  for (const QORMathPoint& p : ends)
+    EXPECT_LE(std::abs(slab.x.GetImplicitFunction()->Eval(p)), 1e-6);
 }
 
 // The mesh of the zero level stays inside the box it is given, narrower than the slab's
