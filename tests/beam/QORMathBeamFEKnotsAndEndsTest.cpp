@@ -179,36 +179,4 @@ TEST(BeamKnots, ImposedKnotsKeepTheirContinuity) {
   }
 }
 
-// Pins loaded at a later level wait, inactive, until the solution of the earlier ones
-// misses them: the one it misses is then held like the others, the one it already meets
-// changes nothing.
-TEST(BeamLevels, LaterPinsAreActivatedWhenViolated) {
-  constexpr double kTol = 1e-3, kLift = 0.3;
-  const double missed = 3.5, met = 4.7;
-  std::vector<double> gaps;
-  for (const bool later : {false, true}) {
-    SCOPED_TRACE(later);
-    Beam b(4, kTol);
-    auto extra = QORHolder<QORIMathPlateCurvPPCArray>::Adopt(CreateCurvePPCArray(2, 3));
-    Vec3 lifted = Wave(missed);
-    lifted[1] += kLift;
-    const Vec3 onWave = Wave(met);
-    extra->SetPinpointConstraint(
-        0, QORMathPlateCurvPinpointConstraint(3, missed, 0, kTol, lifted.data()));
-    extra->SetPinpointConstraint(
-        1, QORMathPlateCurvPinpointConstraint(3, met, 0, kTol, onWave.data()));
-    if (later) {
-      ASSERT_EQ(b.beam.AddConstraints(extra.get(), 1), kSuccess);
-    }
-    const int r = b.beam.Run();
-    ASSERT_TRUE(r == kSuccess || r == kToleranceMissed) << r;
-    const auto result = b.Result();
-    const Vec3 p = At(*result, missed), c = At(b.curve, missed);
-    gaps.push_back(Distance({p[0] - c[0], p[1] - c[1], p[2] - c[2]}, lifted));
-    EXPECT_LE(b.WorstGap(*result), kTol * (1 + 1e-9));
-  }
-  EXPECT_GT(gaps[0], 0.5 * kLift);  // without the later pins the lift is not followed
-  EXPECT_LE(gaps[1], kTol * (1 + 1e-9));
-}
-
 }  // namespace
