@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "PlateFE/src/implicit/QORGeoRockMeshExtractorImp.h"
+#include "QORGeoRockMeshExtractor.h"
 #include "QORImplicitMeshChecks.h"
 #include "engines/QORMathImplicit3DFunc.h"
 #include "math/QORMathBox.h"
@@ -187,6 +189,13 @@ TEST(GeoRockMeshExtractorOptions, OptionIReachesTheKernel) {
   EXPECT_EQ(slab.x.GetOptionI(), 3);  // now read from the kernel
   slab.x.SetOptionI(5);
   EXPECT_EQ(slab.x.GetOptionI(), 5);
+  // The exported creator gives the same object, with nothing set.
+  const std::unique_ptr<QORGeoRockMeshExtractor> fresh(
+      QORGeoRockMeshExtractor::GeoRockMeshExtractor(nullptr));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetOptionI(), 0);
+  QORMathTransformation t;
+  EXPECT_EQ(fresh->GetTransformation(t), 666);  // no kernel, no anisotropy
 }
 
 }  // namespace
