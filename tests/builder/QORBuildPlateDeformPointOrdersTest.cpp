@@ -10,7 +10,10 @@
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
 #include "QORICContact.h"
+#include "QORICldContact.h"
+#include "QORICldLocation.h"
 #include "QORIPContact.h"
+#include "QORIPowerCldPolygon.h"
 #include "QORPContactLocation.h"
 #include "filling/QORFillingHoles.h"
 #include "geometry/QORGeoFactory.h"
@@ -140,6 +143,82 @@ TEST(BuildPlateDeformPointOrders, CurvatureOfAPointIsMet) {
   // The builder's measure compares the second derivatives themselves, parameterisation
   // included: never below the gap of the normal curvatures.
   EXPECT_GE(b.builder->GetPointG2MaxDeviation(), std::fabs(held.curvatureX - kCurvature));
+}
+
+// A cloud whose points carry (u, v), some of them twice with a second height: without
+// filtering the fill must share the difference; with it, one point of each twin pair
+// is marked filtered and the fill meets every point left.
+TEST(BuildPlateDeformCloudFiltering, TwinPointsAreFilteredOut) {
+  constexpr int kPoints = 200, kTwins = 20;
+  constexpr double kLift = 0.5;
+  const auto height = [](double x, double y) { return 0.002 * (x * x - 0.5 * y * y) + 0.05 * x; };
+  for (const unsigned char filtering : {0, 1}) {
+    SCOPED_TRACE(int(filtering));
+    std::vector<QORMathPoint> points;
+    std::vector<QORSurParam> uvs;
+    for (int k = 0; k < kPoints; ++k) {
+      const double x = 100.0 * std::fmod(0.5 + 0.7548776662466927 * k, 1.0) - 50.0;
+      const double y = 100.0 * std::fmod(0.5 + 0.5698402909980532 * k, 1.0) - 50.0;
+      points.emplace_back(x, y, height(x, y));
+      uvs.emplace_back(x, y);
+    }
+    for (int k = 0; k < kTwins; ++k) {  // the twin of point 7k, lifted, at nearly its (u, v)
+      const QORMathPoint& p = points[static_cast<size_t>(7 * k)];
+      points.emplace_back(p.GetX(), p.GetY(), p.GetZ() + kLift);
+      uvs.emplace_back(p.GetX() + 1e-6, p.GetY());
+    }
+    std::vector<double> xyz;
+    for (const QORMathPoint& p : points) xyz.insert(xyz.end(), {p.GetX(), p.GetY(), p.GetZ()});
+    const int n = static_cast<int>(points.size());
+    QORPowerCldPolygon* polygon = CreatePowerCloudOfPoints(n, xyz.data(), kTolG0);
+    auto* cloud = static_cast<QORIPowerCldPolygon*>(polygon);
+    for (int k = 0; k < n; ++k) {
+      cloud->SetUV(k, uvs[static_cast<size_t>(k)].GetParamU(),
+                   uvs[static_cast<size_t>(k)].GetParamV());
+      cloud->SetIsFilterable(k, 1);
+    }
+    QORGeoFactory factory;
+    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+    QORICldContact* contact = CreateContact(cloud, 1.0);
+    QORICldLocation* location = CreateCldLocation(cloud, 0);
+    EXPECT_EQ(builder->AddCldConstraint(location, contact, nullptr), 1);
+    contact->Release();
+    location->Release();
+    EXPECT_EQ(builder->SetCloudFiltering(filtering), 0);
+    const int code = builder->Run();
+    int filtered = 0, metLeft = 0, left = 0, twinsMet = 0;
+    for (int k = 0; k < n; ++k) {
+      unsigned char f = 0;
+      cloud->GetIsFiltered(k, f);
+      filtered += f;
+    }
+    if (code == 0) {
+      const QORSurface& fill = *builder->GetSurface();
+      for (int k = 0; k < n; ++k) {
+        unsigned char f = 0;
+        cloud->GetIsFiltered(k, f);
+        const QORMathPoint& p = points[static_cast<size_t>(k)];
+        const bool met = fill.EvalPoint(qorfill::Foot(fill, p)).DistanceTo(p) <= 2.0 * kTolG0;
+        if (!f) left += 1, metLeft += met;
+        if (k >= kPoints || k % 7 == 0) twinsMet += met;
+      }
+    }
+    if (filtering) {
+      ASSERT_EQ(code, 0);
+      EXPECT_EQ(filtered, kTwins);  // one of each pair, and nothing else
+      EXPECT_EQ(metLeft, left);
+    } else {
+      EXPECT_EQ(filtered, 0);
+      // A pair half a unit apart along the same (u, v) cannot both be met.
+      if (code == 0) {
+        EXPECT_LE(twinsMet, kTwins + kTwins / 2);
+      }
+    }
+    RemoveDeform(builder);
+    QORSoftwareConfigurationRelease(config);
+    polygon->Release();
+  }
 }
 
 }  // namespace
