@@ -221,4 +221,78 @@ TEST(BuildPlateDeformCloudFiltering, TwinPointsAreFilteredOut) {
   }
 }
 
+// Points all at one offset from a given plane along its normal: the deformation is a
+// translation, and the result is the plane moved by it; the given plane stays.
+TEST(BuildPlateDeformPointsOnly, CommonDisplacementMovesTheGivenSurface) {
+  QORGeoFactory factory;
+  QORPlane* given =
+      factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-60, -60}, {60, 60}));
+  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+  QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+  builder->SetInitialSurface(given, 0);
+  constexpr double kLift = 5.0;
+  for (int k = 0; k < 9; ++k) {
+    const double xyz[3] = {-40.0 + 40.0 * (k % 3), -40.0 + 40.0 * (k / 3), kLift};
+    QORPContactLocation* loc = CreatePContactLocation();
+    loc->SetPoint(xyz);
+    QORIPContact* contact = CreateContact(QORMathPoint(xyz[0], xyz[1], xyz[2]), kTolG0);
+    EXPECT_GT(builder->AddPointConstraint(loc, contact, nullptr), 0);
+    loc->Release();
+    contact->Release();
+  }
+  ASSERT_EQ(builder->Run(), 0);
+  const QORSurface* result = builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_NE(result, given);
+  const QORUVBox& box = result->GetLimits().GetBox();
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 4; ++j) {
+      const QORSurParam uv(box.uMin + box.Width() * i / 4, box.vMin + box.Height() * j / 4);
+      EXPECT_NEAR(result->EvalPoint(uv).GetZ(), kLift, 1e-9);
+      EXPECT_NEAR(given->EvalPoint(uv).GetZ(), 0.0, 0.0);
+    }
+  EXPECT_LE(builder->GetPointG0MaxDeviation(), kTolG0);
+  RemoveDeform(builder);
+  QORSoftwareConfigurationRelease(config);
+}
+
+// A cloud whose points all sit at one place, with (u, v) of their own: the constant
+// initial surface already meets them, and a plane through that place comes back in its
+// stead.
+TEST(BuildPlateDeformPointsOnly, CloudAtOnePlaceGivesAFiniteAnswer) {
+  const QORMathPoint at(1.0, 2.0, 3.0);
+  constexpr int n = 4;
+  std::vector<double> xyz;
+  for (int k = 0; k < n; ++k) xyz.insert(xyz.end(), {at.GetX(), at.GetY(), at.GetZ()});
+  QORPowerCldPolygon* polygon = CreatePowerCloudOfPoints(n, xyz.data(), kTolG0);
+  auto* cloud = static_cast<QORIPowerCldPolygon*>(polygon);
+  const double uv[n][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (int k = 0; k < n; ++k) cloud->SetUV(k, uv[k][0], uv[k][1]);
+  QORGeoFactory factory;
+  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+  QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+  QORICldContact* contact = CreateContact(cloud, 1.0);
+  QORICldLocation* location = CreateCldLocation(cloud, 0);
+  EXPECT_EQ(builder->AddCldConstraint(location, contact, nullptr), 1);
+  contact->Release();
+  location->Release();
+  ASSERT_EQ(builder->Run(), 0);
+  const QORSurface* result = builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  // A plane through the place: every sample lies in the tangent plane of the centre.
+  const QORSurParam centre = qorfill::Foot(*result, at);
+  EXPECT_LE(result->EvalPoint(centre).DistanceTo(at), 2.0 * kTolG0);
+  const QORMathVector normal = NormalAt(*result, centre);
+  const QORUVBox& box = result->GetLimits().GetBox();
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 4; ++j) {
+      const QORMathPoint p =
+          result->EvalPoint({box.uMin + box.Width() * i / 4, box.vMin + box.Height() * j / 4});
+      EXPECT_NEAR((p - at).Dot(normal), 0.0, 1e-9);
+    }
+  RemoveDeform(builder);
+  QORSoftwareConfigurationRelease(config);
+  polygon->Release();
+}
+
 }  // namespace
