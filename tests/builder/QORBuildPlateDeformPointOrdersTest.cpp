@@ -295,4 +295,37 @@ TEST(BuildPlateDeformPointsOnly, CloudAtOnePlaceGivesAFiniteAnswer) {
   polygon->Release();
 }
 
+// Two parallels of a sphere bound an annulus, two closed boundaries: with the check on,
+// the builder refuses them before any chaining; with it off it goes on.
+TEST(BuildPlateDeformClosedBoundaries, TwoClosedBoundariesAreRefused) {
+  for (const unsigned char check : {1, 0}) {
+    SCOPED_TRACE(int(check));
+    QORGeoFactory factory;
+    const auto sphere = QORHolder<qortest::Sphere>::Adopt(new qortest::Sphere(100.0));
+    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+    builder->SetClosedBoundaryCheck(check);
+    for (const double v : {M_PI / 2 - M_PI / 6, M_PI / 2 - M_PI / 3}) {
+      QORPLine* parallel = factory.CreatePLine(sphere.get(), {0.0, v}, {2.0 * M_PI, v});
+      QORICContact* contact =
+          CreateContact(parallel, &parallel->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
+      QORCContactLocation* loc = CreateCContactLocation();
+      loc->SetCurve(parallel, &parallel->GetLimits());
+      const unsigned char bound = 1;
+      loc->SetIsBound(&bound);
+      EXPECT_GT(builder->AddCurveConstraint(loc, contact, nullptr), 0);
+      loc->Release();
+      contact->Release();
+    }
+    if (check) {
+      EXPECT_EQ(builder->IsInitialSurfacePlane(), 3);
+      EXPECT_EQ(builder->Run(), 300);
+    } else {
+      EXPECT_NE(builder->IsInitialSurfacePlane(), 3);
+    }
+    RemoveDeform(builder);
+    QORSoftwareConfigurationRelease(config);
+  }
+}
+
 }  // namespace
