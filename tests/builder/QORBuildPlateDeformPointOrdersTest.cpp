@@ -328,4 +328,34 @@ TEST(BuildPlateDeformClosedBoundaries, TwoClosedBoundariesAreRefused) {
   }
 }
 
+// A cap loaded progressively, its samples in two or three levels: the fill still meets
+// the sphere along its sides, as the sphere's formula measures.
+TEST(BuildPlateDeformProgressive, LoadInLevelsMeetsTheNeighbour) {
+  for (const int levels : {2, 3}) {
+    SCOPED_TRACE(levels);
+    QORGeoFactory factory;
+    const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 5, M_PI / 6);
+    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+    builder->SetProgressiveLoad(true, levels, 1);
+    for (QORPCurve* side : hole.sides) {
+      QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
+      QORCContactLocation* loc = CreateCContactLocation();
+      loc->SetCurve(side, &side->GetLimits());
+      const unsigned char bound = 1;
+      loc->SetIsBound(&bound);
+      EXPECT_GT(builder->AddCurveConstraint(loc, contact, nullptr), 0);
+      loc->Release();
+      contact->Release();
+    }
+    ASSERT_EQ(builder->Run(), 0);
+    const qorfill::Gaps gaps = qorfill::SampleBoundary(*builder->GetSurface(), hole);
+    EXPECT_LE(gaps.distance, 2.0 * kTolG0);
+    EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1);
+    EXPECT_LE(builder->GetG0MaxDeviation(), kTolG0);
+    RemoveDeform(builder);
+    QORSoftwareConfigurationRelease(config);
+  }
+}
+
 }  // namespace
