@@ -337,6 +337,7 @@ TEST(BuildPlateDeformProgressive, LoadInLevelsMeetsTheNeighbour) {
     const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 5, M_PI / 6);
     QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
     QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+    builder->SetPlateMode(2);  // the levels belong to the finite-element plate
     builder->SetProgressiveLoad(true, levels, 1);
     for (QORPCurve* side : hole.sides) {
       QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
