@@ -163,7 +163,7 @@ TEST(BuildPlateDeformCloudFiltering, TwinPointsAreFilteredOut) {
       uvs.emplace_back(x, y);
     }
     for (int k = 0; k < kTwins; ++k) {  // the twin of point 7k, lifted, at nearly its (u, v)
-      const QORMathPoint& p = points[static_cast<size_t>(7 * k)];
+      const QORMathPoint p = points[7 * static_cast<size_t>(k)];  // a copy: points grows
       points.emplace_back(p.GetX(), p.GetY(), p.GetZ() + kLift);
       uvs.emplace_back(p.GetX() + 1e-6, p.GetY());
     }
@@ -232,7 +232,8 @@ TEST(BuildPlateDeformPointsOnly, CommonDisplacementMovesTheGivenSurface) {
   builder->SetInitialSurface(given, 0);
   constexpr double kLift = 5.0;
   for (int k = 0; k < 9; ++k) {
-    const double xyz[3] = {-40.0 + 40.0 * (k % 3), -40.0 + 40.0 * (k / 3), kLift};
+    const int row = k / 3, column = k % 3;  // a 3 x 3 grid of points
+    const double xyz[3] = {-40.0 + 40.0 * column, -40.0 + 40.0 * row, kLift};
     QORPContactLocation* loc = CreatePContactLocation();
     loc->SetPoint(xyz);
     QORIPContact* contact = CreateContact(QORMathPoint(xyz[0], xyz[1], xyz[2]), kTolG0);
