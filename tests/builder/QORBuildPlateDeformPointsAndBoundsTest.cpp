@@ -1,6 +1,8 @@
-// Points imposed with a tangent plane or a curvature inside a planar hole: the fill meets
-// them as measured on the result itself, its normal and normal curvatures at the foot of
-// the point, where the same hole with the position alone does not.
+// Points and clouds beyond the plain position, and boundaries beyond the plain hole:
+// points imposed with a tangent plane or a curvature, measured on the result itself (its
+// normal and normal curvatures at the foot of the point); twin cloud points filtered out;
+// point sets that end on a translation or on a plane; two closed boundaries refused; a
+// load in levels. Each against the geometry it must reach, computed here.
 #include <gtest/gtest.h>
 
 #include <cmath>
