@@ -30,31 +30,52 @@ constexpr double kHalf = 50.0;    // the hole is the square [-50, 50]^2 of the p
 constexpr double kHeight = 3.0;   // the point sits above its centre
 constexpr double kTiltDeg = 4.0;  // its tangent plane leans this much
 
+// A builder over the caller's factory, with a configuration of its own.
+struct Builder {
+  explicit Builder(QORGeoFactory& ioFactory) : builder(CreateDeform(&ioFactory, config)) {}
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
+  ~Builder() {
+    RemoveDeform(builder);
+    QORSoftwareConfigurationRelease(config);
+  }
+  /// A boundary curve on its support, bound, met with iOrder.
+  int AddBoundSide(QORPCurve* iSide, short iOrder) {
+    QORICContact* contact =
+        CreateContact(iSide, &iSide->GetLimits(), iOrder, 1, kTolG0, kTolG1, kTolG2);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(iSide, &iSide->GetLimits());
+    const unsigned char bound = 1;
+    loc->SetIsBound(&bound);
+    const int index = builder->AddCurveConstraint(loc, contact, nullptr);
+    loc->Release();
+    contact->Release();
+    return index;
+  }
+  /// Every point of iCloud held.
+  int AddCloud(QORIPowerCldPolygon* iCloud) {
+    QORICldContact* contact = CreateContact(iCloud, 1.0);
+    QORICldLocation* location = CreateCldLocation(iCloud, 0);
+    const int index = builder->AddCldConstraint(location, contact, nullptr);
+    contact->Release();
+    location->Release();
+    return index;
+  }
+  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+  QORBuildPlateDeform* builder;
+};
+
 struct Bench {
   QORGeoFactory factory;
-  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-  QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+  Builder bench{factory};
+  QORBuildPlateDeform* builder = bench.builder;
   Bench() {
     QORPlane* plane = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0},
                                           QORSurLimits({-100, -100}, {100, 100}));
     const std::vector<QORSurParam> corners = {
         {-kHalf, -kHalf}, {kHalf, -kHalf}, {kHalf, kHalf}, {-kHalf, kHalf}};
-    for (QORPLine* side : qortest::MakePolygon(factory, plane, corners)) {
-      QORICContact* contact = CreateContact(side, &side->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
-      QORCContactLocation* loc = CreateCContactLocation();
-      loc->SetCurve(side, &side->GetLimits());
-      const unsigned char bound = 1;
-      loc->SetIsBound(&bound);
-      builder->AddCurveConstraint(loc, contact, nullptr);
-      loc->Release();
-      contact->Release();
-    }
-  }
-  Bench(const Bench&) = delete;
-  Bench& operator=(const Bench&) = delete;
-  ~Bench() {
-    RemoveDeform(builder);
-    QORSoftwareConfigurationRelease(config);
+    for (QORPLine* side : qortest::MakePolygon(factory, plane, corners))
+      EXPECT_GT(bench.AddBoundSide(side, 0), 0);
   }
   void AddPoint(QORIPContact* iContact) {
     QORPContactLocation* loc = CreatePContactLocation();
@@ -180,13 +201,9 @@ TEST(BuildPlateDeformCloudFiltering, TwinPointsAreFilteredOut) {
       cloud->SetIsFilterable(k, 1);
     }
     QORGeoFactory factory;
-    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
-    QORICldContact* contact = CreateContact(cloud, 1.0);
-    QORICldLocation* location = CreateCldLocation(cloud, 0);
-    EXPECT_EQ(builder->AddCldConstraint(location, contact, nullptr), 1);
-    contact->Release();
-    location->Release();
+    Builder bench(factory);
+    QORBuildPlateDeform* builder = bench.builder;
+    EXPECT_EQ(bench.AddCloud(cloud), 1);
     EXPECT_EQ(builder->SetCloudFiltering(filtering), 0);
     const int code = builder->Run();
     int filtered = 0, metLeft = 0, left = 0, twinsMet = 0;
@@ -217,8 +234,6 @@ TEST(BuildPlateDeformCloudFiltering, TwinPointsAreFilteredOut) {
         EXPECT_LE(twinsMet, kTwins + kTwins / 2);
       }
     }
-    RemoveDeform(builder);
-    QORSoftwareConfigurationRelease(config);
     polygon->Release();
   }
 }
@@ -229,8 +244,8 @@ TEST(BuildPlateDeformPointsOnly, CommonDisplacementMovesTheGivenSurface) {
   QORGeoFactory factory;
   QORPlane* given =
       factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-60, -60}, {60, 60}));
-  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-  QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+  Builder bench(factory);
+  QORBuildPlateDeform* builder = bench.builder;
   builder->SetInitialSurface(given, 0);
   constexpr double kLift = 5.0;
   for (int k = 0; k < 9; ++k) {
@@ -255,8 +270,6 @@ TEST(BuildPlateDeformPointsOnly, CommonDisplacementMovesTheGivenSurface) {
       EXPECT_NEAR(given->EvalPoint(uv).GetZ(), 0.0, 0.0);
     }
   EXPECT_LE(builder->GetPointG0MaxDeviation(), kTolG0);
-  RemoveDeform(builder);
-  QORSoftwareConfigurationRelease(config);
 }
 
 // A cloud whose points all sit at one place, with (u, v) of their own: the constant
@@ -272,13 +285,9 @@ TEST(BuildPlateDeformPointsOnly, CloudAtOnePlaceGivesAFiniteAnswer) {
   const double uv[n][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   for (int k = 0; k < n; ++k) cloud->SetUV(k, uv[k][0], uv[k][1]);
   QORGeoFactory factory;
-  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-  QORBuildPlateDeform* builder = CreateDeform(&factory, config);
-  QORICldContact* contact = CreateContact(cloud, 1.0);
-  QORICldLocation* location = CreateCldLocation(cloud, 0);
-  EXPECT_EQ(builder->AddCldConstraint(location, contact, nullptr), 1);
-  contact->Release();
-  location->Release();
+  Builder bench(factory);
+  QORBuildPlateDeform* builder = bench.builder;
+  EXPECT_EQ(bench.AddCloud(cloud), 1);
   ASSERT_EQ(builder->Run(), 0);
   const QORSurface* result = builder->GetSurface();
   ASSERT_NE(result, nullptr);
@@ -293,8 +302,6 @@ TEST(BuildPlateDeformPointsOnly, CloudAtOnePlaceGivesAFiniteAnswer) {
           result->EvalPoint({box.uMin + box.Width() * i / 4, box.vMin + box.Height() * j / 4});
       EXPECT_NEAR((p - at).Dot(normal), 0.0, 1e-9);
     }
-  RemoveDeform(builder);
-  QORSoftwareConfigurationRelease(config);
   polygon->Release();
 }
 
@@ -305,20 +312,12 @@ TEST(BuildPlateDeformClosedBoundaries, TwoClosedBoundariesAreRefused) {
     SCOPED_TRACE(int(check));
     QORGeoFactory factory;
     const auto sphere = QORHolder<qortest::Sphere>::Adopt(new qortest::Sphere(100.0));
-    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+    Builder bench(factory);
+    QORBuildPlateDeform* builder = bench.builder;
     builder->SetClosedBoundaryCheck(check);
     for (const double v : {M_PI / 2 - M_PI / 6, M_PI / 2 - M_PI / 3}) {
       QORPLine* parallel = factory.CreatePLine(sphere.get(), {0.0, v}, {2.0 * M_PI, v});
-      QORICContact* contact =
-          CreateContact(parallel, &parallel->GetLimits(), 0, 1, kTolG0, kTolG1, kTolG2);
-      QORCContactLocation* loc = CreateCContactLocation();
-      loc->SetCurve(parallel, &parallel->GetLimits());
-      const unsigned char bound = 1;
-      loc->SetIsBound(&bound);
-      EXPECT_GT(builder->AddCurveConstraint(loc, contact, nullptr), 0);
-      loc->Release();
-      contact->Release();
+      EXPECT_GT(bench.AddBoundSide(parallel, 0), 0);
     }
     if (check) {
       EXPECT_EQ(builder->IsInitialSurfacePlane(), 3);
@@ -326,8 +325,6 @@ TEST(BuildPlateDeformClosedBoundaries, TwoClosedBoundariesAreRefused) {
     } else {
       EXPECT_NE(builder->IsInitialSurfacePlane(), 3);
     }
-    RemoveDeform(builder);
-    QORSoftwareConfigurationRelease(config);
   }
 }
 
@@ -338,27 +335,16 @@ TEST(BuildPlateDeformProgressive, LoadInLevelsMeetsTheNeighbour) {
     SCOPED_TRACE(levels);
     QORGeoFactory factory;
     const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 5, M_PI / 6);
-    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+    Builder bench(factory);
+    QORBuildPlateDeform* builder = bench.builder;
     builder->SetPlateMode(2);  // the levels belong to the finite-element plate
     builder->SetProgressiveLoad(true, levels, 1);
-    for (QORPCurve* side : hole.sides) {
-      QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
-      QORCContactLocation* loc = CreateCContactLocation();
-      loc->SetCurve(side, &side->GetLimits());
-      const unsigned char bound = 1;
-      loc->SetIsBound(&bound);
-      EXPECT_GT(builder->AddCurveConstraint(loc, contact, nullptr), 0);
-      loc->Release();
-      contact->Release();
-    }
+    for (QORPCurve* side : hole.sides) EXPECT_GT(bench.AddBoundSide(side, 1), 0);
     ASSERT_EQ(builder->Run(), 0);
     const qorfill::Gaps gaps = qorfill::SampleBoundary(*builder->GetSurface(), hole);
     EXPECT_LE(gaps.distance, 2.0 * kTolG0);
     EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1);
     EXPECT_LE(builder->GetG0MaxDeviation(), kTolG0);
-    RemoveDeform(builder);
-    QORSoftwareConfigurationRelease(config);
   }
 }
 
