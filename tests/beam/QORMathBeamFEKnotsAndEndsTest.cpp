@@ -179,4 +179,17 @@ TEST(BeamKnots, ImposedKnotsKeepTheirContinuity) {
   }
 }
 
+// The beam loads one level only: a pinpoint array of a later level is refused rather than
+// left unloaded by a run that would still answer success.
+TEST(BeamLevels, ALaterLoadingLevelIsRefused) {
+  Beam b(4, 1e-3);
+  QORHolder<QORIMathPlateCurvPPCArray> later =
+      QORHolder<QORIMathPlateCurvPPCArray>::Adopt(CreateCurvePPCArray(1, 3));
+  const double lifted[3] = {0.0, 0.0, 0.3};
+  later->SetPinpointConstraint(0, QORMathPlateCurvPinpointConstraint(3, 3.5, 0, 1e-3, lifted));
+  for (const int level : {1, -1}) EXPECT_EQ(b.beam.AddConstraints(later.get(), level), kFailure);
+  EXPECT_EQ(b.beam.Run(), kSuccess);
+  EXPECT_LE(b.WorstGap(*b.Result()), 1e-3);
+}
+
 }  // namespace

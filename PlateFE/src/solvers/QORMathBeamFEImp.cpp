@@ -69,6 +69,10 @@ int QORMathBeamFEImp::AddConstraints(QORBaseUnknown* iArray, int iLevel) {
       Trace() << "*** Only Dimension == 3 is implemented " << QORendl;
       return kFailure;
     }
+    // The beam loads no levels beyond those it hands its container: a later level would
+    // never be activated, and a run would end as a success without it.
+    if (iLevel < 0 || iLevel > _NbLevels)
+      return SurfGeoErrorMessg(" loading level not handled ", kFailure, QOR_HERE);
     return _PPCs->AddCurvPPCArray(array, iLevel);
   }
   if (iArray->IsAKindOf("QORIMathPlateCurvLSCArray")) {
