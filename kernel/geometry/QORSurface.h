@@ -12,6 +12,12 @@ class QORPCurve;
 
 /// The point of a surface and its partial derivatives, by name.
 struct QOR_KERNEL_API QORSurfaceFrame {
+  // Every member named: the compiler then clears a frame with vector stores, where the
+  // implicit constructor of this 240-byte block becomes a string instruction, slow at
+  // this size and paid on every evaluation of a curve on a surface.
+  QORSurfaceFrame() noexcept
+      : S(), Su(), Sv(), Suu(), Suv(), Svv(), Suuu(), Suuv(), Suvv(), Svvv() {}
+
   QORMathPoint S;
   QORMathVector Su, Sv;                  ///< order 1
   QORMathVector Suu, Suv, Svv;           ///< order 2

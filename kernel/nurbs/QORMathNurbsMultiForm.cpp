@@ -130,7 +130,11 @@ void QORMathNurbsMultiForm::Eval(double iT, int iOrder, double* oValues, int iFo
       _Knots, _Dimension, weights != nullptr, iT, iOrder,
       [&](int i, double* h) {
         const double w = weights ? weights[i] : 1.0;
-        for (int c = 0; c < _Dimension; ++c) h[c] = w * poles[i * _Dimension + c];
+        const double* pole = poles + i * _Dimension;
+        if (_Dimension == 3)  // the common case, without a loop of unknown length
+          h[0] = w * pole[0], h[1] = w * pole[1], h[2] = w * pole[2];
+        else
+          for (int c = 0; c < _Dimension; ++c) h[c] = w * pole[c];
         h[_Dimension] = w;
       },
       oValues);

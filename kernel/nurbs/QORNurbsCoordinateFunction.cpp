@@ -15,7 +15,12 @@ const double (&QORNurbsCurveData::Frame(double iT, int iOrder) const)[4][3] {
   double values[(kLastOrder + 1) * 3];
   qornurbs::EvalCurve(
       knots, 3, rational, iT, order,
-      [this](int i, double* h) { std::copy_n(poles.data() + 4 * i, rational ? 4 : 3, h); }, values);
+      [this](int i, double* h) {
+        const double* pole = poles.data() + 4 * i;
+        h[0] = pole[0], h[1] = pole[1], h[2] = pole[2];
+        if (rational) h[3] = pole[3];
+      },
+      values);
   for (int k = 0; k <= order; ++k) std::copy_n(values + 3 * k, 3, frame[k]);
   lastT = iT;
   lastOrder = order;
@@ -36,7 +41,9 @@ const double (&QORNurbsSurfaceData::Frame(double iU, double iV, int iOrder) cons
   qornurbs::EvalSurface(
       knotsU, knotsV, rational, iU, iV, order,
       [this, nV](int i, int j, double* h) {
-        std::copy_n(poles.data() + 4 * (static_cast<size_t>(i) * nV + j), rational ? 4 : 3, h);
+        const double* pole = poles.data() + 4 * (static_cast<size_t>(i) * nV + j);
+        h[0] = pole[0], h[1] = pole[1], h[2] = pole[2];
+        if (rational) h[3] = pole[3];
       },
       values);
   const int count = (order + 1) * (order + 2) / 2;

@@ -5,6 +5,7 @@
 
 #include "PlateFE/src/numerics/QORFESparseLSCMatrix.h"
 #include "PlateFE/src/numerics/QORFESparsePPMatrix.h"
+#include "nurbs/QORKnotVector.h"
 
 // The one assembly of the constraint containers: a term c·ψψᵀ, ψ a sparse vector over the
 // control points, added to the lower triangle of a system matrix through the storage's
@@ -157,10 +158,7 @@ class QORFEPPSink {
   void AddAt(const QORFEEntry& p, const QORFEEntry& q, double v) const noexcept {
     if (q.a <= p.a) _M.At(p.b, q.b, p.a, q.a) += v;
   }
-  /// The coefficient of (p, q); those of (p, q') for the next U vertices of q follow it.
-  double* Row(const QORFEEntry& p, const QORFEEntry& q) const noexcept {
-    return &_M.At(p.b, q.b, p.a, q.a);
-  }
+  QORFESparsePPMatrix& Matrix() const noexcept { return _M; }
 
  private:
   QORFESparsePPMatrix& _M;
@@ -180,7 +178,9 @@ void QORFEAddOuterProduct(const Sink& ioSink, const QORFESparseVector& iPsi, dou
 /// The same terms into the tensor-product storage when ψ is a tensor product (entries V
 /// outer, U inner, consecutive vertices, as SetTensorProduct makes them): the pairs kept
 /// are those with b' ≤ b and a' ≤ a, and the coefficients of one (b, b', a) lie side by
-/// side, so the inner loop runs over them directly. Any other ψ takes the general loop.
+/// side, so the inner loop runs over them directly; the V and U parts of their position
+/// are found once per pair and per vertex. Any other ψ takes the general loop. Each
+/// coefficient receives the same one product as from the general loop.
 inline void QORFEAddOuterProduct(const QORFEPPSink& ioSink, const QORFESparseVector& iPsi,
                                  double c) {
   const QORFEEntry* e = iPsi.entries.data();
@@ -192,27 +192,38 @@ inline void QORFEAddOuterProduct(const QORFEPPSink& ioSink, const QORFESparseVec
     tensor =
         e[k].a == e[0].a + static_cast<int>(k % cu) && e[k].b == e[0].b + static_cast<int>(k / cu);
   }
-  if (!tensor) {
-    QORFEAddOuterProduct<QORFEPPSink>(ioSink, iPsi, c);
-    return;
-  }
-  // The values side by side, for the inner loop.
   constexpr std::size_t kMaxEntries = 400;
-  if (n > kMaxEntries) {
+  constexpr std::size_t kMaxVertices = QORKnotVector::kMaxDegree + 1;
+  if (!tensor || n > kMaxEntries || cu > kMaxVertices) {
     QORFEAddOuterProduct<QORFEPPSink>(ioSink, iPsi, c);
     return;
   }
+  QORFESparsePPMatrix& m = ioSink.Matrix();
+  const int fu = e[0].a, fv = e[0].b;
+  // values[k] = ψ_k side by side for the inner loop, scaled[k] = c·ψ_k.
   double values[kMaxEntries];
-  for (std::size_t k = 0; k < n; ++k) values[k] = e[k].value;
+  double scaled[kMaxEntries];
+  for (std::size_t k = 0; k < n; ++k) values[k] = e[k].value, scaled[k] = c * e[k].value;
+  // U vertex fu + ia: the packed position of its pair with fu.
+  int uOffset[kMaxVertices];
+  for (std::size_t ia = 0; ia < cu; ++ia) {
+    const int a = fu + static_cast<int>(ia);
+    uOffset[ia] = m.GetPosU(a) + fu - m.GetFirstU(a);
+  }
+  double* coefficients = m.GetCoefficients();
   const std::size_t cv = n / cu;
+  const int sizeU = m.GetSizeU();
   for (std::size_t ib = 0; ib < cv; ++ib) {
-    for (std::size_t ia = 0; ia < cu; ++ia) {
-      const QORFEEntry& p = e[ib * cu + ia];
-      const double ci = c * p.value;
-      for (std::size_t jb = 0; jb <= ib; ++jb) {
-        const double* q = values + jb * cu;
-        double* coef = ioSink.Row(p, e[jb * cu]);
-        for (std::size_t ja = 0; ja <= ia; ++ja) coef[ja] += ci * q[ja];
+    const int b = fv + static_cast<int>(ib);
+    const double* ci = scaled + ib * cu;
+    for (std::size_t jb = 0; jb <= ib; ++jb) {
+      const long vBase =
+          static_cast<long>(m.GetPosV(b) + fv + static_cast<int>(jb) - m.GetFirstV(b)) * sizeU;
+      const double* q = values + jb * cu;
+      for (std::size_t ia = 0; ia < cu; ++ia) {
+        double* row = coefficients + vBase + uOffset[ia];
+        const double s = ci[ia];
+        for (std::size_t ja = 0; ja <= ia; ++ja) row[ja] += s * q[ja];
       }
     }
   }
