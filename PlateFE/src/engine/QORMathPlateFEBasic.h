@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "PlateFE/src/engine/QORPlateFEBasicFunction.h"
@@ -241,6 +242,8 @@ class QORMathPlateFEBasic {
   struct PassOutcome;
   struct RefineState;
   struct WeightSearch;
+  struct EnergyTrials;
+  struct Relaxation;
 
   // Helpers of the steps, each a named piece of the procedures above.
   bool IsBand() const;
@@ -273,6 +276,19 @@ class QORMathPlateFEBasic {
                              bool& oInserted);
   void DecideNextWeightedStep(WeightedRefineState& ioS, bool iCutsAllowed);
   int FinishWeightedLoop(WeightedRefineState& ioS);
+  // The steps of SearchEnergyWeight, in their order.
+  int SeparateEnergy(EnergyTrials& ioS);
+  int MeasureWithoutEnergy(EnergyTrials& ioS);
+  int RunEnergyTrials(EnergyTrials& ioS, int iMaxTrials);
+  bool IsEnergyTrialAccepted(const EnergyTrials& iS, double iEnergyRatio, double iRatio,
+                             double iMax);
+  void KeepEnergyTrial(EnergyTrials& ioS, double iEnergy, double iRatio, double iEnergyRatio);
+  // The steps of RelaxationIterations.
+  static int RelaxationState(const int iStatus[3]);
+  void KeepRelaxedIteration(Relaxation& ioS, double iLevel, double iEE, double iRatio);
+  std::optional<int> RelaxationEnd(const Relaxation& iS, int iState, double iEE, double iRatio,
+                                   double iLevelRatio) const;
+  int EndRelaxation(const Relaxation& iS, int iCode);
   // The steps of SearchWeightToTarget, in their order.
   int PrepareTargetSearch(TargetSearch& ioS, double iW);
   int FirstTargetTrial(TargetSearch& ioS, double& ioW, double& oRatio, bool& oDone);
