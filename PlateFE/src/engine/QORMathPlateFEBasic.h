@@ -244,6 +244,9 @@ class QORMathPlateFEBasic {
   struct WeightSearch;
   struct EnergyTrials;
   struct Relaxation;
+  struct Phase1Run;
+  struct ArcMeasures;
+  struct KnotRemoval;
 
   // Helpers of the steps, each a named piece of the procedures above.
   bool IsBand() const;
@@ -289,6 +292,21 @@ class QORMathPlateFEBasic {
   std::optional<int> RelaxationEnd(const Relaxation& iS, int iState, double iEE, double iRatio,
                                    double iLevelRatio) const;
   int EndRelaxation(const Relaxation& iS, int iCode);
+  // The steps of Phase1, in their order.
+  int SearchInPhase1(Phase1Run& ioS, int iTrials, int iForce, bool iOnly);
+  int CutInPhase1(Phase1Run& ioS, int iStatus);
+  int RefineInPhase1(Phase1Run& ioS, int iPass, bool& oFailed);
+  int RefinedSolutionStands(Phase1Run& ioS, bool& oStands);
+  int CutOnceInPhase1(Phase1Run& ioS, int iPass);
+  int ReweightAfterPhase1(double& ioW, bool& oFinal);
+  void ReportPhase1(const Phase1Run& iS);
+  // The steps of PruneInsertedKnots.
+  void ChooseKnotsToRemove(const QORKnotVector& iKnots, int iNbOldKnots, const double* iOldKnots,
+                           double** ioMeasure1, double** ioMeasure2, double** ioMeasure3,
+                           const ArcMeasures& iNew, KnotRemoval& oRemoval) const;
+  double SolveWithoutRemovedKnots(const QORKnotVector& iKnots, const KnotRemoval& iRemoval,
+                                  int iDirection, QORPlateFECutting* iCutting, ArcMeasures& ioNew,
+                                  double* ioEE, double* ioEQ, double* ioRatioMax);
   // The steps of SearchWeightToTarget, in their order.
   int PrepareTargetSearch(TargetSearch& ioS, double iW);
   int FirstTargetTrial(TargetSearch& ioS, double& ioW, double& oRatio, bool& oDone);
