@@ -5,6 +5,9 @@
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
 
+class QORMathApproxCutting;
+class QORPlateFECutting;
+
 // Shared by the sources of the solve engine.
 namespace QORPlateFEEngine {
 
@@ -33,6 +36,18 @@ double& EnergyWeight();
 
 /// Writes the interrupt warning of a level and gives kInterrupted.
 int InterruptWarning(const char* iFile, int iLine);
+
+/// The cuttings of a refinement pass in U ([0]) and V ([1]), as ComputeCutting makes them:
+/// the error cutting, the preferred cutting and the knot cutting. Owned, freed with it.
+struct PassCuttings {
+  QORPlateFECutting* cut[2] = {nullptr, nullptr};
+  QORMathApproxCutting* pref[2] = {nullptr, nullptr};
+  QORMathApproxCutting* knots[2] = {nullptr, nullptr};
+  PassCuttings() = default;
+  PassCuttings(const PassCuttings&) = delete;
+  PassCuttings& operator=(const PassCuttings&) = delete;
+  ~PassCuttings();
+};
 
 /// The combined-systems mode of a search: on for its lifetime, off on every exit.
 class CombinedMode {

@@ -29,22 +29,6 @@ struct PartialSystems {
   }
 };
 
-struct Cuttings {
-  QORPlateFECutting* cut[2] = {nullptr, nullptr};
-  QORMathApproxCutting* pref[2] = {nullptr, nullptr};
-  QORMathApproxCutting* knots[2] = {nullptr, nullptr};
-  Cuttings() = default;
-  Cuttings(const Cuttings&) = delete;
-  Cuttings& operator=(const Cuttings&) = delete;
-  ~Cuttings() {
-    for (int d = 0; d < 2; ++d) {
-      delete cut[d];
-      delete pref[d];
-      delete knots[d];
-    }
-  }
-};
-
 // When phase 1 refines its knots: a balance ratio above T, at most K cutting passes.
 struct CuttingLimits {
   double ratio;
@@ -83,7 +67,7 @@ struct QORMathPlateFEBasic::Phase1Run {
   bool leastSquaresOnly;
   CuttingLimits limits{0.0, 0};
   PartialSystems ps;
-  Cuttings cuts;
+  PassCuttings cuts;
 };
 
 int QORMathPlateFEBasic::Phase1(double& ioEQ, double& ioEE, double& ioW, double& ioR,
@@ -194,7 +178,7 @@ int QORMathPlateFEBasic::RefinedSolutionStands(Phase1Run& ioS, bool& oStands) {
 
 // At level 0 a pass inserts at most iPass knots a direction where the cuttings place them.
 int QORMathPlateFEBasic::CutOnceInPhase1(Phase1Run& ioS, int iPass) {
-  Cuttings& cuts = ioS.cuts;
+  PassCuttings& cuts = ioS.cuts;
   double ratio = 2.0;
   ComputeCutting(&cuts.cut[0], &cuts.cut[1], &cuts.pref[0], &cuts.pref[1], &cuts.knots[0],
                  &cuts.knots[1], &ratio);

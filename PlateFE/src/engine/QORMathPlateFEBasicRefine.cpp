@@ -42,23 +42,19 @@ struct QORMathPlateFEBasic::Direction {
 
 // The cuttings of one pass and its two directions.
 struct QORMathPlateFEBasic::Pass {
-  QORPlateFECutting* cut[2] = {nullptr, nullptr};
-  QORMathApproxCutting* pref[2] = {nullptr, nullptr};
-  QORMathApproxCutting* knots[2] = {nullptr, nullptr};
+  PassCuttings cuttings;
   Direction dir[2];
   int patches = 0;
   int count = 1;
-  Pass() = default;
-  Pass(const Pass&) = delete;
-  Pass& operator=(const Pass&) = delete;
-  ~Pass() {
-    for (int d = 0; d < 2; ++d) {
-      delete cut[d];
-      delete pref[d];
-      delete knots[d];
-    }
-  }
 };
+
+QORPlateFEEngine::PassCuttings::~PassCuttings() {
+  for (int d = 0; d < 2; ++d) {
+    delete cut[d];
+    delete pref[d];
+    delete knots[d];
+  }
+}
 
 int QORMathPlateFEBasic::BeginPass(Pass& ioPass) {
   if (const int r = _Func->SelectDeltaSurface(1)) return r;
@@ -79,8 +75,9 @@ void QORMathPlateFEBasic::MeasurePerArc(Pass& ioPass, double iEQ, double iEE) {
 
 void QORMathPlateFEBasic::ComputePassCuttings(Pass& ioPass) {
   _WorstErrorRatio[0] = _WorstErrorRatio[1] = 2.0;
-  ComputeCutting(&ioPass.cut[0], &ioPass.cut[1], &ioPass.pref[0], &ioPass.pref[1], &ioPass.knots[0],
-                 &ioPass.knots[1], &_WorstErrorRatio[1]);
+  PassCuttings& c = ioPass.cuttings;
+  ComputeCutting(&c.cut[0], &c.cut[1], &c.pref[0], &c.pref[1], &c.knots[0], &c.knots[1],
+                 &_WorstErrorRatio[1]);
   _WorstErrorRatio[0] = _WorstErrorRatio[1];
 }
 
@@ -101,7 +98,7 @@ void QORMathPlateFEBasic::StartDirections(Pass& ioPass, double iEQ, double iEE) 
 int QORMathPlateFEBasic::TryDirection(Pass& ioPass, int iDir, bool iPrune, double iGrowth) {
   Direction& d = ioPass.dir[iDir];
   const int r =
-      InsertAndSolve(iDir + 1, iPrune, iGrowth, d.cuts, ioPass.cut[iDir], &d.allowed,
+      InsertAndSolve(iDir + 1, iPrune, iGrowth, d.cuts, ioPass.cuttings.cut[iDir], &d.allowed,
                      &_ImprovementRatio[iDir], &d.ec, &d.eq, &d.ee, &ioPass.count, &d.inserted,
                      &d.errors, &d.energies, &d.ratios, &_WorstErrorRatio[iDir]);
   if (r == kSuccess && d.allowed) {
