@@ -14,6 +14,9 @@ class QORFESolver;
 class QORGeoFactory;
 class QORHYXProgressBar;
 class QORKnotVector;
+namespace QORPlateFEEngine {
+struct ArcMeasures;
+}
 class QORMathApproxCutting;
 class QORMathNxNBandSymMatrix;
 class QORMathPoint2D;
@@ -245,7 +248,6 @@ class QORMathPlateFEBasic {
   struct EnergyTrials;
   struct Relaxation;
   struct Phase1Run;
-  struct ArcMeasures;
   struct KnotRemoval;
 
   // Helpers of the steps, each a named piece of the procedures above.
@@ -303,10 +305,11 @@ class QORMathPlateFEBasic {
   // The steps of PruneInsertedKnots.
   void ChooseKnotsToRemove(const QORKnotVector& iKnots, int iNbOldKnots, const double* iOldKnots,
                            double** ioMeasure1, double** ioMeasure2, double** ioMeasure3,
-                           const ArcMeasures& iNew, KnotRemoval& oRemoval) const;
+                           const QORPlateFEEngine::ArcMeasures& iNew, KnotRemoval& oRemoval) const;
   double SolveWithoutRemovedKnots(const QORKnotVector& iKnots, const KnotRemoval& iRemoval,
-                                  int iDirection, QORPlateFECutting* iCutting, ArcMeasures& ioNew,
-                                  double* ioEE, double* ioEQ, double* ioRatioMax);
+                                  int iDirection, QORPlateFECutting* iCutting,
+                                  QORPlateFEEngine::ArcMeasures& ioNew, double* ioEE, double* ioEQ,
+                                  double* ioRatioMax);
   // The steps of SearchWeightToTarget, in their order.
   int PrepareTargetSearch(TargetSearch& ioS, double iW);
   int FirstTargetTrial(TargetSearch& ioS, double& ioW, double& oRatio, bool& oDone);

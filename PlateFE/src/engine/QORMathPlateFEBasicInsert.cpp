@@ -395,31 +395,6 @@ int QORMathPlateFEBasic::InsertAndSolve(int iDirection, bool iPrune, double iGro
   return saved;
 }
 
-// The measures per arc of the solution after an insertion (least squares, energy and the
-// third measure, allocated with new[] by VerifMesure): freed unless they replace the
-// caller's.
-struct QORMathPlateFEBasic::ArcMeasures {
-  double* a1 = nullptr;
-  double* a2 = nullptr;
-  double* a3 = nullptr;
-  ArcMeasures() = default;
-  ArcMeasures(const ArcMeasures&) = delete;
-  ArcMeasures& operator=(const ArcMeasures&) = delete;
-  ~ArcMeasures() {
-    delete[] a1;
-    delete[] a2;
-    delete[] a3;
-  }
-  void HandTo(double** ioMeasure1, double** ioMeasure2, double** ioMeasure3) {
-    delete[] * ioMeasure1;
-    delete[] * ioMeasure2;
-    delete[] * ioMeasure3;
-    *ioMeasure1 = std::exchange(a1, nullptr);
-    *ioMeasure2 = std::exchange(a2, nullptr);
-    *ioMeasure3 = std::exchange(a3, nullptr);
-  }
-};
-
 // The inserted knots that did not pay, found by comparing the measures per arc before and
 // after the insertion, and the measures of before for the arcs they bound.
 struct QORMathPlateFEBasic::KnotRemoval {
@@ -450,7 +425,9 @@ double QORMathPlateFEBasic::PruneInsertedKnots(double* ioEE, double* ioEQ, int i
   }
   double ec = std::sqrt(*ioEQ * *ioEQ + *ioEE * *ioEE);
   ArcMeasures a;
-  if (VerifMesure(*ioEE, *ioEQ, iDirection, &a.a1, &a.a2, &a.a3, iCutting, ioRatioMax)) return 1.0;
+  if (VerifMesure(*ioEE, *ioEQ, iDirection, &a.errors, &a.energies, &a.ratios, iCutting,
+                  ioRatioMax))
+    return 1.0;
   const QORKnotVector* kv = _Func->GetDeltaKnotVector(iDirection);
   if (!kv || !kv->GetKnots()) {
     staticErrorPtrNULL(QOR_HERE, kFailure);
@@ -478,9 +455,9 @@ void QORMathPlateFEBasic::ChooseKnotsToRemove(const QORKnotVector& iKnots, int i
   double s1Old = 0.0, s2Old = 0.0;
   for (int k = 0; k + 1 < iNbOldKnots; ++k) s1Old += (*ioMeasure1)[k], s2Old += (*ioMeasure2)[k];
   oRemoval.count =
-      CompareList(iNbOldKnots, nbNew, iOldKnots, oRemoval.newKnots.data(), *ioMeasure2, iNew.a2,
-                  *ioMeasure1, iNew.a1, *ioMeasure3, iNew.a3, oRemoval.removed, s2Old, s1Old,
-                  oRemoval.listE, oRemoval.listL, _CodeLevel);
+      CompareList(iNbOldKnots, nbNew, iOldKnots, oRemoval.newKnots.data(), *ioMeasure2,
+                  iNew.energies, *ioMeasure1, iNew.errors, *ioMeasure3, iNew.ratios,
+                  oRemoval.removed, s2Old, s1Old, oRemoval.listE, oRemoval.listL, _CodeLevel);
 }
 
 // The delta surface loses the removed knots and is solved again; the arcs whose knots were
@@ -507,12 +484,13 @@ double QORMathPlateFEBasic::SolveWithoutRemovedKnots(const QORKnotVector& iKnots
   const QORKnotVector pruned(error, 1e-12, iKnots.GetDegree(), iKnots.IsPeriodic(),
                              static_cast<int>(values.size()), values.data(), mult.data());
   _Func->SetReturnedDeltaKnotVector(iDirection, &pruned);
-  if (VerifMesure(*ioEE, *ioEQ, iDirection, &ioNew.a1, &ioNew.a2, &ioNew.a3, iCutting, ioRatioMax))
+  if (VerifMesure(*ioEE, *ioEQ, iDirection, &ioNew.errors, &ioNew.energies, &ioNew.ratios, iCutting,
+                  ioRatioMax))
     return -1.0;
   int n = 0;
   _Func->GetDeltaKnots(iDirection, n);
-  double* a1 = ioNew.a1;
-  double* a2 = ioNew.a2;
+  double* a1 = ioNew.errors;
+  double* a2 = ioNew.energies;
   if (_CodeLevel > 3) {
     const int arcs = std::min(
         {n - 1, static_cast<int>(iRemoval.listE.size()), static_cast<int>(iRemoval.listL.size())});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
@@ -47,6 +48,31 @@ struct PassCuttings {
   PassCuttings(const PassCuttings&) = delete;
   PassCuttings& operator=(const PassCuttings&) = delete;
   ~PassCuttings();
+};
+
+/// The measures per arc of a solution in one direction, as VerifMesure makes them (new[]):
+/// the least-squares errors, the energies and the error ratios. Owned, freed with it.
+struct ArcMeasures {
+  double* errors = nullptr;
+  double* energies = nullptr;
+  double* ratios = nullptr;
+  ArcMeasures() = default;
+  ArcMeasures(const ArcMeasures&) = delete;
+  ArcMeasures& operator=(const ArcMeasures&) = delete;
+  ~ArcMeasures() {
+    delete[] errors;
+    delete[] energies;
+    delete[] ratios;
+  }
+  /// These measures replace those at ioErrors, ioEnergies and ioRatios, which are freed.
+  void HandTo(double** ioErrors, double** ioEnergies, double** ioRatios) {
+    delete[] * ioErrors;
+    delete[] * ioEnergies;
+    delete[] * ioRatios;
+    *ioErrors = std::exchange(errors, nullptr);
+    *ioEnergies = std::exchange(energies, nullptr);
+    *ioRatios = std::exchange(ratios, nullptr);
+  }
 };
 
 /// The combined-systems mode of a search: on for its lifetime, off on every exit.
