@@ -103,7 +103,8 @@ class QOR_MORVANE_API QORBuildPlateDeform : public QORHYXOperator {
                                  QORIPContact* iSecondContact) = 0;
   /// A curve; iInitialContact (may be null) serves a procedural location. A refused add
   /// may already have raised the highest order and the G2 status.
-  /// @return its curve index; -1, -2, -3 as AddPointConstraint.
+  /// @return its curve index; -1, -2, -3 as AddPointConstraint (-3 also for a contact
+  /// whose limits, points or tolerances are not finite).
   virtual int AddCurveConstraint(QORCContactLocation* iLoc, QORICContact* iContact,
                                  QORICContact* iInitialContact) = 0;
   /// Replacements of a part of curve constraint i. @return 0; 1 for a bad index or an

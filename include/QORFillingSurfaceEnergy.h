@@ -25,7 +25,8 @@ class QOR_MORVANE_API QORFillingSurfaceEnergy {
   QORFillingSurfaceEnergy& operator=(const QORFillingSurfaceEnergy&) = default;
 
   /// Integrates to the relative tolerance. Equal corners give 0; without a surface or
-  /// without its factory the energy keeps its last value.
+  /// without its factory, or with corners or a tolerance that are not finite, the energy keeps
+  /// its last value.
   void Run();
   /// The energy of the last Run; 0 before any.
   double GetEnergy() const noexcept { return _Energy; }

@@ -44,10 +44,12 @@ class QOR_MORVANE_API QORGeoFilling : public QORHYXOperator {
   int Run() override = 0;
 
   /// A point the surface passes through. @return the point's index; 1 when refused at
-  /// level 4 or 5; a negative code of the builder.
+  /// level 4 or 5; a negative code of the builder (-3 also for a point or a tolerance that
+  /// is not finite, as for the curves below).
   virtual int AddConstraint(const QORPoint* iPoint, double iTolG0) = 0;
   /// A curve on a support, met with order iOrder (0 G0, 1 G1, 2 G2); iIsBound for a
-  /// boundary. @return the curve's index; 1 when refused at level 4 or 5; a negative code.
+  /// boundary. @return the curve's index; 1 when refused at level 4 or 5; a negative code:
+  /// -3 for a tolerance, a limit or a point of the curve that is not finite.
   virtual int AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits& iLimits, short iOrder,
                             unsigned char iIsBound, double iTolG0, double iTolG1,
                             double iTolG2) = 0;

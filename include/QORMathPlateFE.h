@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PlateFE/src/engine/QORPlateFEBasicFunction.h"
 #include "QORMorvaneExport.h"
+#include "QORPlateFEBasicFunction.h"
 
 class QORGeoFactory;
 class QORHYXProgressBar;

@@ -1,5 +1,7 @@
+
 #include "GeoApprox/src/QORApproxCurveImp.h"
 
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -107,6 +109,7 @@ int QORApproxCurveImp::Run() {
   QORGeoFactoryProtected* factory =
       QORGeoFactoryProtected::GetFactoryProtectedInterface(GetFactory());
   if (_Curve == nullptr || GetFactory() == nullptr || factory == nullptr) return kMissingInput;
+  if (!std::isfinite(_Tolerance)) return kMissingInput;  // no tolerance to approximate to
   // A run that makes no curve must not leave an earlier one as its result.
   _Result = nullptr;
   const QORCrvLimits limits = _Limits != nullptr ? *_Limits : _Curve->GetLimits();

@@ -139,6 +139,7 @@ int QORApproxSurfaceCx2::Run() {
   QORGeoFactoryProtected* factory =
       QORGeoFactoryProtected::GetFactoryProtectedInterface(GetFactory());
   if (_Surface == nullptr || GetFactory() == nullptr || factory == nullptr) return kMissingInput;
+  if (!std::isfinite(_Tolerance)) return kMissingInput;  // no tolerance to approximate to
   const QORSurLimits limits = _Limits != nullptr ? *_Limits : _Surface->GetLimits();
   double u0, v0, u1, v1;
   limits.GetExtremities(u0, v0, u1, v1);

@@ -166,7 +166,9 @@ int QORMathPlateSpline::Load(std::span<const int> iIntegers, std::span<const dou
     QORMathPlateCentre& c = centres[k];
     c.a = iIntegers[kIntegerHeader + 2 * k];
     c.b = iIntegers[kIntegerHeader + 2 * k + 1];
-    if (c.a < 0 || c.b < 0 || c.a + c.b > K::MaxConditionOrder(degree)) return 1;
+    // Each order is bounded before the sum, which cannot then overflow.
+    const int maxOrder = K::MaxConditionOrder(degree);
+    if (c.a < 0 || c.b < 0 || c.a > maxOrder || c.b > maxOrder - c.a) return 1;
     const double* d = &iDoubles[kDoubleHeader + kDoublesPerCentre * k];
     c.x = d[0], c.y = d[1], c.c = {d[2], d[3], d[4]};
   }

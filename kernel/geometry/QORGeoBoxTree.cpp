@@ -81,7 +81,6 @@ QORCurveBoxTree::QORCurveBoxTree(const QORCurve& iCurve, double iLow, double iHi
       pending.emplace_back(a, m);
       continue;
     }
-    if (turns) _Degenerate = true;
     arcs.emplace_back(a, b);
   }
   for (int r = 0; r < iRefine; ++r) {

@@ -45,15 +45,12 @@ class QOR_KERNEL_API QORCurveBoxTree {
   double GetHigh() const noexcept { return _High; }
   const std::vector<Arc>& GetArcs() const noexcept { return _Arcs; }
   const std::vector<Node>& GetNodes() const noexcept { return _Nodes; }
-  /// Whether the arcs could not all be made to turn little (a maximal subdivision was hit).
-  bool IsDegenerate() const noexcept { return _Degenerate; }
 
  private:
   int BuildNode(int iFirst, int iLast);
   double _Low, _High;
   std::vector<Arc> _Arcs;
   std::vector<Node> _Nodes;
-  bool _Degenerate = false;
 };
 
 /// A quadtree of boxes over the cells of a surface, each cell turning little.

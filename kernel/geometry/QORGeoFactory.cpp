@@ -9,7 +9,6 @@
 #include "geometry/QORPlane.h"
 #include "geometry/QORPoint.h"
 #include "math/QORMathPlane.h"
-#include "operators/QORHYXOperator.h"
 #include "system/QORError.h"
 
 QORGeoFactory::QORGeoFactory(const QORTolerance& iTolerance) : _Tolerance(iTolerance) {
@@ -52,10 +51,6 @@ void QORGeoFactory::Remove(QORGeoObject* iObject) {
   _Owned.erase(it);
   iObject->_Removed = true;
   iObject->Release();
-}
-
-void QORGeoFactory::Remove(QORHYXOperator* iOperator) {
-  delete iOperator;
 }
 
 QORPoint* QORGeoFactory::CreateCartesianPoint(const QORMathPoint& iPoint) {

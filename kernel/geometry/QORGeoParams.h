@@ -57,10 +57,6 @@ class QOR_KERNEL_API QORCrvLimits {
   constexpr QORCrvParam GetEndParam() const noexcept { return _End; }
   constexpr QORCrvParam GetLow() const noexcept { return _Start <= _End ? _Start : _End; }
   constexpr QORCrvParam GetHigh() const noexcept { return _Start <= _End ? _End : _Start; }
-  constexpr void SetStartParam(const QORCrvParam& iStart) noexcept {
-    _Start = iStart, _Empty = false;
-  }
-  constexpr void SetEndParam(const QORCrvParam& iEnd) noexcept { _End = iEnd, _Empty = false; }
   constexpr double GetLength() const noexcept { return _Empty ? 0.0 : GetHigh() - GetLow(); }
   constexpr bool Contains(double iT) const noexcept {
     return !_Empty && GetLow().GetParam() <= iT && iT <= GetHigh().GetParam();

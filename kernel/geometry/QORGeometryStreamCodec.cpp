@@ -26,8 +26,11 @@ bool ReadPoint(QORHYXStream& s, QORMathPoint& p) {
   return true;
 }
 
-bool ReadCount(QORHYXStream& s, std::int32_t& n) {
-  return s.ReadLong(n) && n >= 0 && n <= kMaxCount;
+// A count of items of iItemBytes each that the rest of the stream can hold, checked
+// before anything is allocated for them.
+bool ReadCount(QORHYXStream& s, std::int32_t& n, std::size_t iItemBytes) {
+  return s.ReadLong(n) && n >= 0 && n <= kMaxCount &&
+         static_cast<std::size_t>(n) <= s.GetBytesLeft() / iItemBytes;
 }
 
 template <class T, class... Args>
@@ -49,11 +52,13 @@ QORGeoObject* ReadBody(QORHYXStream& s, std::int32_t kind) {
   }
   if (kind != kNurbsCurve) return nullptr;
   std::int32_t degree = 0, periodic = 0, knots = 0, rational = 0, poles = 0;
-  if (!s.ReadLong(degree) || !s.ReadLong(periodic) || !ReadCount(s, knots)) return nullptr;
+  if (!s.ReadLong(degree) || !s.ReadLong(periodic) ||
+      !ReadCount(s, knots, sizeof(double) + sizeof(std::int32_t)))
+    return nullptr;
   std::vector<double> values(knots);
   std::vector<std::int32_t> mults(knots);
   if (!s.ReadDouble(values.data(), knots) || !s.ReadLong(mults.data(), knots)) return nullptr;
-  if (!s.ReadLong(rational) || !ReadCount(s, poles)) return nullptr;
+  if (!s.ReadLong(rational) || !ReadCount(s, poles, 3 * sizeof(double))) return nullptr;
   std::vector<double> xyz(3 * static_cast<std::size_t>(poles)), weights(rational ? poles : 0);
   double limits[2];
   if (!s.ReadDouble(xyz.data(), 3 * poles) ||
@@ -61,6 +66,8 @@ QORGeoObject* ReadBody(QORHYXStream& s, std::int32_t kind) {
     return nullptr;
   const std::vector<int> multiplicities(mults.begin(), mults.end());
   const QORKnotVector kv(degree, periodic, knots, values.data(), multiplicities.data(), 0);
+  // The form reads as many poles as the knots call for: the record must hold that many.
+  if (kv.GetNumberOfVertices() != poles) return nullptr;
   const QORMathNurbsMultiForm form(kv, 3, 1, xyz.data(), rational ? weights.data() : nullptr);
   QORNurbsCurve* curve = MakeIn<QORNurbsCurve>(factory, form);
   curve->SetLimits(QORCrvLimits(limits[0], limits[1]));

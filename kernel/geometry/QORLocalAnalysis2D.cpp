@@ -8,7 +8,7 @@ QORLocalAnalysis2D::QORLocalAnalysis2D(const QORSurface* iSurface, const QORSurP
   if (!iSurface)
     QORMathInputError(kAnalysisInputError, "analysis of a null surface").Throw(QOR_HERE);
   iSurface->EvalFrame(iParam.GetParamU(), iParam.GetParamV(), 2, _Frame);
-  _HasNormal = iSurface->EvalNormal(iParam, _Normal);
+  iSurface->EvalNormal(iParam, _Normal);
   const QORMathVector cross = _Frame.Su.Cross(_Frame.Sv);
   _Sign = cross.Dot(_Normal) < 0.0 ? -1.0 : 1.0;
   const QORSurfaceFrame& f = _Frame;

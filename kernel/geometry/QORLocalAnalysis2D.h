@@ -13,7 +13,6 @@ class QOR_KERNEL_API QORLocalAnalysis2D {
 
   /// The unit normal; null where the surface has none.
   const QORMathVector& GetNormal() const noexcept { return _Normal; }
-  bool HasNormal() const noexcept { return _HasNormal; }
   double GetMeanCurvature() const noexcept { return _Mean; }
   double GetGaussianCurvature() const noexcept { return _Gauss; }
   /// The tangential part of iDirection as X Su + Y Sv.
@@ -26,7 +25,6 @@ class QOR_KERNEL_API QORLocalAnalysis2D {
  private:
   QORSurfaceFrame _Frame;
   QORMathVector _Normal;
-  bool _HasNormal = false;
   double _Sign = 1.0;  // +1 when the own normal lies along Su × Sv
   double _Mean = 0.0, _Gauss = 0.0;
 };

@@ -27,30 +27,6 @@ QORSurParam QORPCurve::GetSurParam(const QORCrvParam& iParam) const {
   return {uv.GetX(), uv.GetY()};
 }
 
-void QORPCurve::EvalUV(const QORCrvParam& iParam, QORCrvEvalCommand iCommand, QORMathPoint2D& oUV,
-                       QORMathVector2D& oFirst, QORMathVector2D& oSecond) const {
-  QORMathPoint2D uv;
-  QORMathVector2D first, second;
-  EvalUVAt(iParam.GetParam(), QORCrvEvalOrder(iCommand), uv, &first, &second);
-  switch (iCommand) {
-    case QORCrvEvalCommand::EvalPoint:
-      oUV = uv;
-      break;
-    case QORCrvEvalCommand::EvalFirstDerivative:
-      oFirst = first;
-      break;
-    case QORCrvEvalCommand::EvalSecondDerivative:
-      oSecond = second;
-      break;
-    case QORCrvEvalCommand::EvalUpToFirstDerivative:
-      oUV = uv, oFirst = first;
-      break;
-    case QORCrvEvalCommand::EvalUpToSecondDerivative:
-      oUV = uv, oFirst = first, oSecond = second;
-      break;
-  }
-}
-
 void QORPCurve::EvalAt(double iT, int iOrder, QORMathPoint& oPoint, QORMathVector* oFirst,
                        QORMathVector* oSecond) const {
   QORMathPoint2D uv;

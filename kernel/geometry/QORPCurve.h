@@ -19,9 +19,6 @@ class QOR_KERNEL_API QORPCurve : public QORCurve {
 
   /// The (u, v) at iT as a surface parameter.
   QORSurParam GetSurParam(const QORCrvParam& iParam) const;
-  /// (u, v) and (du, dv) by command, in oUV, oFirst, oSecond (the others untouched).
-  void EvalUV(const QORCrvParam& iParam, QORCrvEvalCommand iCommand, QORMathPoint2D& oUV,
-              QORMathVector2D& oFirst, QORMathVector2D& oSecond) const;
   /// The (u, v) box of the curve over iLimits (its own by default); tight at the ends and
   /// at the inner extrema of u(t) and v(t). @return false when there is none.
   virtual bool GetUVBox(QORUVBox& oBox, const QORCrvLimits* iLimits = nullptr) const;

@@ -57,24 +57,6 @@ void QORSurface::EvalSecondDeriv(const QORSurParam& iParam, QORMathVector& oSuu,
   oSuu = frame.Suu, oSuv = frame.Suv, oSvv = frame.Svv;
 }
 
-void QORSurface::EvalThirdDeriv(const QORSurParam& iParam, QORMathVector& oSuuu,
-                                QORMathVector& oSuuv, QORMathVector& oSuvv,
-                                QORMathVector& oSvvv) const {
-  QORSurfaceFrame frame;
-  EvalFrame(iParam.GetParamU(), iParam.GetParamV(), 3, frame);
-  oSuuu = frame.Suuu, oSuuv = frame.Suuv, oSuvv = frame.Suvv, oSvvv = frame.Svvv;
-}
-
-void QORSurface::EvalDerivatives(const QORSurParam& iParam, int iOrder,
-                                 QORMathVector* oDerivs) const {
-  QOR_REQUIRE(iOrder >= 1 && iOrder <= 3);
-  QORSurfaceFrame f;
-  EvalFrame(iParam.GetParamU(), iParam.GetParamV(), iOrder, f);
-  const QORMathVector all[9] = {f.Su, f.Sv, f.Suu, f.Suv, f.Svv, f.Suuu, f.Suuv, f.Suvv, f.Svvv};
-  const int count = iOrder == 1 ? 2 : (iOrder == 2 ? 5 : 9);
-  std::copy(all, all + count, oDerivs);
-}
-
 namespace {
 
 // Where a first derivative vanishes along a border (a pole), its direction is that of

@@ -50,11 +50,6 @@ class QOR_KERNEL_API QORSurface : public QORGeoObject {
   void EvalFirstDeriv(const QORSurParam& iParam, QORMathVector& oSu, QORMathVector& oSv) const;
   void EvalSecondDeriv(const QORSurParam& iParam, QORMathVector& oSuu, QORMathVector& oSuv,
                        QORMathVector& oSvv) const;
-  void EvalThirdDeriv(const QORSurParam& iParam, QORMathVector& oSuuu, QORMathVector& oSuuv,
-                      QORMathVector& oSuvv, QORMathVector& oSvvv) const;
-  /// The derivatives up to iOrder (1 to 3) in the order Su, Sv, Suu, Suv, Svv, Suuu, Suuv,
-  /// Suvv, Svvv: 2, 5 or 9 vectors in oDerivs.
-  void EvalDerivatives(const QORSurParam& iParam, int iOrder, QORMathVector* oDerivs) const;
 
   /// The unit normal along Su × Sv. Where Su (or Sv) vanishes, as at a pole, the normal
   /// is the limit from inside the limits. @return false where no direction is defined.

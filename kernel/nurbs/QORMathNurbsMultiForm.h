@@ -118,7 +118,6 @@ class QOR_KERNEL_API QORMathNurbsMultiForm {
   void SetTolerance(const QORTolerance* iTolerance);
 
  private:
-  int Stride() const noexcept { return _Dimension * _NbForms; }
   void CheckPole(int iIndex, int iForm) const;
 
   QORKnotVector _Knots;

@@ -1,5 +1,6 @@
 #include "operators/QOREdgeCurve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,8 +13,6 @@ namespace {
 
 constexpr int kEdgeInputError = 0x30060;
 constexpr int kPolishSteps = 40;
-// Samples of curve 1 that must all lie on curve 2 for the curves to match.
-constexpr int kMatchSamples = 32;
 
 // Newton's method on (C(s) − P)·C'(s) = 0 from iStart, on the curve's own extension.
 double Polish(const QORCurve& iCurve, const QORMathPoint& iPoint, double iStart) {
@@ -145,29 +144,60 @@ void QOREdgeCurveComputation::SetLimits(const QORCrvLimits& iFirst, const QORCrv
   QORCheckCurveLimits(_Limits[1]);
 }
 
-int QOREdgeCurveComputation::RunOperator() {
-  _Edge = nullptr;
-  _Owned.reset();
-  const double resolution = QORResolutionOf(_Factory);
+// Curve 1 sampled along its limits, each sample with its foot on curve 2 within its limits.
+struct QOREdgeCurveComputation::Samples {
+  double feet[kMatchSamples + 1] = {};
+  double gap = 0.0;     // the largest distance of a sample to its foot
+  double length = 0.0;  // the length of curve 1's polygon through the samples
+};
+
+QOREdgeCurveComputation::Samples QOREdgeCurveComputation::Sample() const {
+  Samples samples;
   QORDistanceMinPtCrv toSecond(nullptr, nullptr, QORMathPoint(), _Curves[1]);
   toSecond.SetLimits(_Limits[1]);
   const double lo = _Limits[0].GetLow().GetParam(), hi = _Limits[0].GetHigh().GetParam();
-  double first = 0.0, last = 0.0;
+  QORMathPoint before;
   for (int k = 0; k <= kMatchSamples; ++k) {
     const double t = k == kMatchSamples ? hi : lo + (hi - lo) * k / kMatchSamples;
-    toSecond.SetPoint(_Curves[0]->EvalPoint(t));
+    const QORMathPoint p = _Curves[0]->EvalPoint(t);
+    toSecond.SetPoint(p);
     toSecond.Run();
-    if (toSecond.GetDistance() > resolution) return kFailure;
-    (k == 0 ? first : last) = toSecond.GetParam().GetParam();
+    samples.gap = std::max(samples.gap, toSecond.GetDistance());
+    samples.feet[k] = toSecond.GetParam().GetParam();
+    if (k > 0) samples.length += p.DistanceTo(before);
+    before = p;
   }
-  // The ends of curve 1 go to the ends of curve 2, in one order or the other.
+  return samples;
+}
+
+// The feet advance strictly one way: curve 2 is met once, without folds or stalls at its ends.
+bool QOREdgeCurveComputation::FeetAdvance(const Samples& iSamples) {
+  const double first = iSamples.feet[1] - iSamples.feet[0];
+  for (int k = 0; k < kMatchSamples; ++k)
+    if (!((iSamples.feet[k + 1] - iSamples.feet[k]) * first > 0.0)) return false;
+  return true;
+}
+
+int QOREdgeCurveComputation::RunOperator() {
+  _Edge = nullptr;
+  _Owned.reset();
+  _Gap = 0.0;
+  const Samples samples = Sample();
+  // Curves that touch are one edge; curves that have parted are one edge as long as their
+  // gap stays small at the edge's own scale, so that the map joins the points that face
+  // each other.
+  const double tolerance =
+      std::max(QORResolutionOf(_Factory), kLargestGapToLength * samples.length);
+  if (samples.gap > tolerance || !FeetAdvance(samples)) return kFailure;
+  // The ends of curve 1 face the ends of curve 2, in one order or the other.
+  const double lo = _Limits[0].GetLow().GetParam(), hi = _Limits[0].GetHigh().GetParam();
   const double lo2 = _Limits[1].GetLow().GetParam(), hi2 = _Limits[1].GetHigh().GetParam();
   const QORMathPoint e1 = _Curves[1]->EvalPoint(lo2), e2 = _Curves[1]->EvalPoint(hi2);
   const QORMathPoint a = _Curves[0]->EvalPoint(lo), b = _Curves[0]->EvalPoint(hi);
-  const bool same = a.DistanceTo(e1) <= resolution && b.DistanceTo(e2) <= resolution;
-  const bool reversed = a.DistanceTo(e2) <= resolution && b.DistanceTo(e1) <= resolution;
+  const bool same = a.DistanceTo(e1) <= tolerance && b.DistanceTo(e2) <= tolerance;
+  const bool reversed = a.DistanceTo(e2) <= tolerance && b.DistanceTo(e1) <= tolerance;
   if (!same && !reversed) return kFailure;
-  const int orientation = (last - first) >= 0.0 ? 1 : -1;
+  const int orientation = samples.feet[kMatchSamples] - samples.feet[0] >= 0.0 ? 1 : -1;
   auto* edge = new QOREdgeCurve(_Curves[0], _Curves[1], _Limits[0], _Limits[1], orientation);
   if (_Factory) {
     _Factory->Adopt(edge);
@@ -175,6 +205,7 @@ int QOREdgeCurveComputation::RunOperator() {
     _Owned = QORHolder<QOREdgeCurve>::Adopt(edge);
   }
   _Edge = edge;
+  _Gap = samples.gap;
   return kSuccess;
 }
 

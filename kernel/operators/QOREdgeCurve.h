@@ -57,8 +57,12 @@ class QOR_KERNEL_API QOREdgeCurve final : public QORCurve {
 };
 
 /// Makes the edge curve of two curves: curve 1 on a surface, curve 2 on a surface or in
-/// space. They match when every point of curve 1 within its limits lies within the
-/// resolution of curve 2 within its limits, and the ends correspond.
+/// space, each within its limits. They make one edge when the feet on curve 2 of points
+/// running along curve 1 advance strictly one way, the ends face the ends, and no point of
+/// curve 1 is farther from curve 2 than the edge's tolerance: the factory's resolution, or
+/// a hundredth of curve 1's length when that is larger. Curves that have parted by a gap
+/// of that size (a fillet's border beside the curve it should meet) still make an edge: its
+/// map joins the points that face each other, and GetGap tells how far apart they are.
 class QOR_KERNEL_API QOREdgeCurveComputation : public QORHYXOperator {
  public:
   /// @throws QORMathInputError on a null curve.
@@ -68,15 +72,27 @@ class QOR_KERNEL_API QOREdgeCurveComputation : public QORHYXOperator {
   void SetLimits(const QORCrvLimits& iFirst, const QORCrvLimits& iSecond);
   /// The edge curve, in the factory; null before Run or when the curves do not match.
   QOREdgeCurve* GetEdgeCurve() const noexcept { return _Edge; }
+  /// The largest distance from curve 1 to curve 2 measured by the last Run that made an
+  /// edge; 0 otherwise.
+  double GetGap() const noexcept { return _Gap; }
 
  protected:
   /// Run: 0 with an edge curve; kFailure when the curves do not match.
   int RunOperator() override;
 
  private:
+  // Points of curve 1 tried against curve 2, ends included: kMatchSamples + 1.
+  static constexpr int kMatchSamples = 32;
+  // Two curves further apart than this share of their length are two edges, not one.
+  static constexpr double kLargestGapToLength = 0.01;
+  struct Samples;
+  Samples Sample() const;
+  static bool FeetAdvance(const Samples& iSamples);
+
   QORCurve* _Curves[2];
   QORCrvLimits _Limits[2];
   QOREdgeCurve* _Edge = nullptr;
+  double _Gap = 0.0;
   QORHolder<QOREdgeCurve> _Owned;  // the edge made without a factory
 };
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "geometry/QORGeoFactory.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
@@ -12,6 +13,12 @@ unsigned int NextSessionIdentifier() {
   return ++last;
 }
 }  // namespace
+
+// The factory's removal of an operator lives with the operators: deleting one needs its
+// type, which the geometry below it must not include.
+void QORGeoFactory::Remove(QORHYXOperator* iOperator) {
+  delete iOperator;
+}
 
 QORExtGeoOperator::~QORExtGeoOperator() = default;
 

@@ -182,6 +182,13 @@ std::vector<QORIntersectionPCrvPCrv::Point> QORIntersectionPCrvPCrv::FindPoints(
     const bool atEnd =
         s == ioSearch.lo[0] || s == ioSearch.hi[0] || t == ioSearch.lo[1] || t == ioSearch.hi[1];
     if (d > res && !(atEnd && d <= kEndGapFactor * res)) continue;
+    // A gap accepted at an end must be the least distance of the curves, not of the
+    // cell: on an edge of the cell inside the limits the distance still falls into the
+    // next arcs, which hold the true meeting.
+    const bool onInnerEdge =
+        (s == rect.uMin && s != ioSearch.lo[0]) || (s == rect.uMax && s != ioSearch.hi[0]) ||
+        (t == rect.vMin && t != ioSearch.lo[1]) || (t == rect.vMax && t != ioSearch.hi[1]);
+    if (d > res && onInnerEdge) continue;
     if (ioSearch.self) {
       // Neighbours along the curve are no crossing, nor the two ends of a closed curve.
       const double speed = std::max(a.EvalFirstDeriv(s).Norm(), a.EvalFirstDeriv(t).Norm());

@@ -15,7 +15,11 @@ constexpr int kMaxDepth = 30;
 // is rough everywhere (or not finite), and a smooth speed needs a few dozen.
 constexpr int kMaxHalvings = 1 << 12;
 constexpr int kMaxInverseSteps = 100;
-constexpr double kRelativeAccuracy = 1e-14;
+// The speed of a curve far from the origin carries the rounding of its poles' coordinates,
+// about 1e-16 of the distance over the length: asking the quadrature for less than that
+// spends every halving of the budget on noise. 1e-10 of a length is still far below the
+// resolution at the upper length bound.
+constexpr double kRelativeAccuracy = 1e-10;
 
 // Gauss-Legendre nodes and weights of order 8 on [−1, 1].
 constexpr double kNodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,

@@ -203,6 +203,33 @@ TEST(BuildPlateDeform, PointsOnlyRunAfterAnEarlyEndLoadsAfresh) {
         << p.GetX() << " " << p.GetY() << " " << p.GetZ();
 }
 
+// A new surface to deform after a run whose result was the surface itself is deformed
+// in its turn: the next run does not hand it back unsolved.
+TEST(BuildPlateDeform, NewSurfaceAfterAPlanarFillIsDeformed) {
+  QORGeoFactory factory;
+  const QORSurLimits limits({-100, -100}, {100, 100});
+  QORPlane* plane = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, limits);
+  QORPlane* raised = factory.CreatePlane({0, 0, 3}, {1, 0, 0}, {0, 1, 0}, limits);
+  Bench b(factory);
+  const std::vector<QORPLine*> sides =
+      qortest::MakePolygon(factory, plane, {{0, 0}, {40, 0}, {50, 30}, {10, 40}});
+  for (QORPLine* side : sides) b.AddSide(side, 0);
+  ASSERT_EQ(b.builder->Run(), 0);
+  ASSERT_EQ(QORInitialSurfaceProbe::SurfInitIsResult(b.Imp()), 1);
+  b.builder->SetInitialSurface(raised, 0);
+  ASSERT_EQ(b.builder->Run(), 0);
+  QORSurface* result = b.builder->GetSurface();
+  ASSERT_NE(result, nullptr);
+  for (QORPLine* side : sides)
+    for (int k = 0; k <= 20; ++k) {
+      const QORCrvLimits& range = side->GetLimits();
+      const double t = range.GetLow().GetParam() + range.GetLength() * k / 20.0;
+      const QORMathPoint p = side->EvalPoint(t);
+      EXPECT_LE(result->EvalPoint(qorfill::Foot(*result, p)).DistanceTo(p), 2.0 * kTolG0)
+          << p.GetX() << " " << p.GetY();
+    }
+}
+
 // A planar polygon in a tilted plane: the initial plane is the result, without a solve.
 TEST(BuildPlateDeform, PlanarHoleIsItsOwnPlane) {
   QORGeoFactory factory;

@@ -24,11 +24,22 @@ TEST(GeoPlateUtilities, NormalCurvatureOfASkewedCylinder) {
   const QORMathVector suu = f.Suu + 2 * k * f.Suv + k * k * f.Svv, suv = f.Suv + k * f.Svv;
   QORMathVector around = f.Su, axis = f.Sv;
   around.Normalize();
-  for (double theta : {0.0, 0.4, 1.0, M_PI / 2}) {
-    const QORMathVector t = std::cos(theta) * around + std::sin(theta) * axis;
-    double kappa = 7;
-    ASSERT_EQ(U::ComputeNormalCurvature(nullptr, su, sv, suu, suv, f.Svv, t, kappa), 0);
-    EXPECT_NEAR(std::fabs(kappa), std::cos(theta) * std::cos(theta) / R, 1e-13) << theta;
+  // The same cylinder in other units of length (all derivatives times s, the curvature
+  // over s) and of parameters (S(λu, λv): first derivatives times λ, second times λ²).
+  struct Scale {
+    double s, lambda;
+  };
+  for (const Scale c : {Scale{1.0, 1.0}, Scale{1e-3, 1.0}, Scale{1.0, 100.0}, Scale{1e-3, 1e-2}}) {
+    const double l1 = c.s * c.lambda, l2 = c.s * c.lambda * c.lambda;
+    for (double theta : {0.0, 0.4, 1.0, M_PI / 2}) {
+      const QORMathVector t = c.s * (std::cos(theta) * around + std::sin(theta) * axis);
+      double kappa = 7;
+      ASSERT_EQ(U::ComputeNormalCurvature(nullptr, l1 * su, l1 * sv, l2 * suu, l2 * suv, l2 * f.Svv,
+                                          t, kappa),
+                0)
+          << c.s << " " << c.lambda << " " << theta;
+      EXPECT_NEAR(std::fabs(kappa) * c.s, std::cos(theta) * std::cos(theta) / R, 1e-12) << theta;
+    }
   }
   double kappa = 7;
   EXPECT_EQ(U::ComputeNormalCurvature(nullptr, su, 2.0 * su, suu, suv, f.Svv, around, kappa), 1);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
-#include "PlateFE/src/engine/QORPlateFEBasicFunction.h"
 #include "PlateFE/src/numerics/QORChangementVariables.h"
+#include "QORPlateFEBasicFunction.h"
 #include "nurbs/QORKnotVector.h"
 
 // A least-squares fit of a deformation surface through pinpoints, written directly on the

@@ -107,20 +107,18 @@ TEST(ImproveFilletRun, ShortProjectionLeavesItsSideOut) {
   }
 }
 
-// Traces on the supports: the fillet is brought onto them, tangent to the planes there (each
-// trace point has its foot on the result, found by a search of its own). With contacts on
-// the traces, they lie 0.03 inside the lines where the fillet's borders fall; the map
-// between a border and a trace needs the two within the resolution, so with it they lie on
-// those lines, and only the tangency is wrong.
+// Traces on the supports, 0.03 inside the lines where the fillet's borders fall: the fillet
+// is brought onto them, tangent to the planes there, whether its contacts lie on the traces
+// or map its borders onto them (each trace point has its foot on the result, found by a
+// search of its own).
 TEST(ImproveFilletRun, SupportTracesAreWhereTheFilletConnects) {
   for (const int mode : {0, 1}) {
     Scene s;
-    const double at = kRadius - (mode == 0 ? 0.03 : 0.0) + 5.0;
+    const double at = kRadius - 0.03 + 5.0;
     // Floor parameters are (x + 5, y + 50), wall parameters (y + 50, z + 5).
     QORPLine* onFloor = s.factory.CreatePLine(s.floor, {at, 50.0}, {at, 90.0});
     QORPLine* onWall = s.factory.CreatePLine(s.wall, {90.0, at}, {50.0, at});
-    QORNurbsSurface* fillet =
-        mode == 0 ? s.fillet : MakeFillet(s.factory, 0.0, kUniform, true, {0.0, 2.0});
+    QORNurbsSurface* fillet = s.fillet;
     s.op->SetInputs(s.floor, s.wall, fillet, 2, nullptr, -1, nullptr, -1);
     s.op->SetSupportTraces(onFloor, onWall);
     s.op->SetMode(mode);
@@ -139,23 +137,25 @@ TEST(ImproveFilletRun, SupportTracesAreWhereTheFilletConnects) {
 }
 
 // Contacts with a map need the fillet's border and the neighbour's curve to make one edge.
-// Where they lie 0.05 apart no edge is made and the contact holds no order: the run ends
-// with 0 and leaves nothing, instead of handing back the unchanged fillet as improved.
+// Where they lie 1.0 apart (more than a hundredth of their length) no edge is made and the
+// contact holds no order: the run ends with 0 and leaves nothing, instead of handing back
+// the unchanged fillet as improved.
 TEST(ImproveFilletRun, MappedContactWithoutEdgeFails) {
   struct Row {
     const char* what;
     int d;
     bool disturbedFillet, previous;
   };
+  constexpr Disturbance kParted = {1.0, 2.0};
   for (const Row& row :
        {Row{"supports, d = 2", 2, true, false}, Row{"supports, d = 1", 1, true, false},
         Row{"previous fillet", 2, false, true}}) {
     Scene s;
     QORNurbsSurface* fillet =
-        MakeFillet(s.factory, 0.0, row.disturbedFillet ? kUniform : kExact, row.d == 2);
-    // The previous fillet misses this one's start by 0.05 and 2 degrees.
+        MakeFillet(s.factory, 0.0, row.disturbedFillet ? kUniform : kExact, row.d == 2, kParted);
+    // The previous fillet misses this one's start by 1.0 and 2 degrees.
     QORNurbsSurface* previous =
-        row.previous ? MakeFillet(s.factory, -kLength, kUniform, row.d == 2) : nullptr;
+        row.previous ? MakeFillet(s.factory, -kLength, kUniform, row.d == 2, kParted) : nullptr;
     const int objects = s.factory.GetNumberOfObjects();
     s.op->SetInputs(s.floor, s.wall, fillet, row.d, previous, -1, nullptr, -1);
     s.op->SetMode(1);

@@ -85,6 +85,13 @@ TEST_F(Intersection, PointsAreReportedOncePolishedAndSnapped) {
       {"ends meet", Line(0, 0, 1, 0), Line(1, 0, 1, 1), {{1.0, 0.0}}, 0.0},
       {"ends meet with a gap", Line(0, 0, 1, 0), Line(1.004, 0.003, 1.5, 1), {{1.0, 0.0}}, 0.0},
       {"ends too far apart", Line(0, 0, 1, 0), Line(1.02, 0, 1.5, 1), {}, 0.0},
+      // Sides a few end gaps long, meeting at 144 degrees: the arcs next to the corner
+      // come within the end gap of the other side, yet meet it only at the corner.
+      {"short sides meet at a corner",
+       Line(0, 0, 0.07, 0),
+       Line(0.07, 0, 0.07 + 0.07 * std::cos(kPi / 5), 0.07 * std::sin(kPi / 5)),
+       {{1.0, 0.0}},
+       0.0},
       {"end on the other's inside", Line(0, 0, 1, 0), Line(0.25, 1, 0.25, 0), {{0.25, 1.0}}, 1e-15},
       {"tangent", Line(-2, 1, 2, 1), Circle(0, 0, 1, 0, kPi), {{0.5, kPi / 2}}, 1e-7},
       {"two crossings",

@@ -5,13 +5,40 @@
 
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORLine.h"
+#include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
+#include "nurbs/QORDmxNurbsBipar.h"
+#include "nurbs/QORKnotVector.h"
 #include "operators/QORMassProperties1D.h"
 #include "support/QORTestShapes.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+
+// A parameter line that counts its evaluations.
+class CountedLine final : public QORPCurve {
+ public:
+  CountedLine(QORSurface* iSupport, const QORCrvLimits& iLimits) : QORPCurve(iSupport, iLimits) {}
+  void EvalUVAt(double iT, int iOrder, QORMathPoint2D& oUV, QORMathVector2D* oFirst,
+                QORMathVector2D* oSecond) const override {
+    ++evaluations;
+    oUV = QORMathPoint2D(0.1 + 0.8 * iT, 0.3 + 0.4 * iT);
+    if (iOrder >= 1 && oFirst) *oFirst = QORMathVector2D(0.8, 0.4);
+    if (iOrder >= 2 && oSecond) *oSecond = QORMathVector2D(0.0, 0.0);
+  }
+  mutable int evaluations = 0;
+};
+
+// The square [0, 1]² as a bicubic patch about iOrigin: its speed along a line is exact,
+// but evaluated from poles far from the origin it carries their rounding.
+QORNurbsSurface* FarSquare(QORGeoFactory& ioFactory, const QORMathPoint& iOrigin) {
+  QORMathPoint poles[16];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) poles[i * 4 + j] = iOrigin + QORMathVector(i / 3.0, j / 3.0, 0.0);
+  const QORKnotVector cubic(3);
+  return ioFactory.Create<QORNurbsSurface>(QORDmxNurbsBipar(cubic, cubic, poles, nullptr));
+}
 
 // A circle of radius R on a sphere: the parallel at latitude v is a circle of radius
 // R cos v, whose parameter u turns arc lengths into R cos v Δu. Lengths and their inverse
@@ -23,11 +50,19 @@ TEST(MassProperties1D, LengthsAndTheirInverseMeetTheCircleFormulaBothWays) {
   QORPLine* parallel = factory.CreatePLine(sphere, {0.2, v}, {5.9, v}, {0.2, 5.9});
   QORCircle* circle =
       factory.CreateCircle({0, 0, 0}, {0, 1, 1}, {1, 0, 0}, 2.5, {0.0, 2 * kPi * 2.5});
+  // A unit line 30,000 from the origin: the rounding of its speed is far above 1e-14 of
+  // it, and a quadrature that asks for more halves each piece until its budget is spent.
+  auto* far =
+      factory.Adopt(new CountedLine(FarSquare(factory, {3.0e4, -2.0e4, 1.0e4}), {0.0, 1.0}));
+  constexpr double farSpeed = 0.8944271909999159;  // |(0.8, 0.4)|
+  // Every evaluation of a length: the table of pieces, the partial pieces, the inverse.
+  constexpr int kFewEvaluations = 10000;
   struct Case {
     const QORCurve* curve;
     double scale;  // length per unit of parameter
+    const CountedLine* counted = nullptr;
   };
-  for (const Case c : {Case{parallel, radius}, Case{circle, 1.0}}) {
+  for (const Case c : {Case{parallel, radius}, Case{circle, 1.0}, Case{far, farSpeed, far}}) {
     QORMassProperties1D lengths(nullptr, c.curve);
     const double lo = c.curve->GetLimits().GetLow().GetParam(),
                  hi = c.curve->GetLimits().GetHigh().GetParam();
@@ -38,6 +73,9 @@ TEST(MassProperties1D, LengthsAndTheirInverseMeetTheCircleFormulaBothWays) {
       const double length = lengths.GetLengthFromParams(QORCrvParam(p[0]), QORCrvParam(p[1]));
       EXPECT_NEAR(length, c.scale * (p[1] - p[0]), 1e-10);
       EXPECT_NEAR(lengths.GetParamFromLength(QORCrvParam(p[0]), length).GetParam(), p[1], 1e-10);
+    }
+    if (c.counted) {
+      EXPECT_LT(c.counted->evaluations, kFewEvaluations);
     }
   }
 }

@@ -290,6 +290,26 @@ TEST(Replay, AnOutputRecordCutAnywhereFailsValidation) {
   }
 }
 
+// The curve block of the output record: short version, then long kind, degree, periodic,
+// knot count, the knots and their multiplicities, rational, pole count. A pole count
+// other than the knots call for is refused, more or fewer.
+TEST(Replay, ACurveWhosePolesDisagreeWithItsKnotsIsNotRead) {
+  const Bytes& whole = Recorded().output;
+  constexpr std::size_t kKnotCountAt = 2 + 3 * 4;
+  std::int32_t knots = 0, poles = 0;
+  std::memcpy(&knots, &whole[kKnotCountAt], sizeof knots);
+  const std::size_t poleCountAt = kKnotCountAt + 4 + 12 * static_cast<std::size_t>(knots) + 4;
+  std::memcpy(&poles, &whole[poleCountAt], sizeof poles);
+  for (std::int32_t count : {poles - 1, poles + 1, 1}) {
+    Bytes bytes = whole;
+    std::memcpy(&bytes[poleCountAt], &count, sizeof count);
+    QORGeoFactory factory;
+    QORHYXStream stream = StreamOf(bytes, factory);
+    EXPECT_EQ(QORPowerCurveSmoothOutput::Read(stream).curve, nullptr) << count;
+    EXPECT_EQ(factory.GetNumberOfObjects(), 0) << count;
+  }
+}
+
 TEST(Replay, TheLoaderRefusesObjectCountsTheRecordCannotHold) {
   const Bytes& whole = Recorded().input;
   auto withCount = [&](std::int32_t iCount) {

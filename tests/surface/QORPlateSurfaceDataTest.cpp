@@ -333,6 +333,12 @@ TEST_F(PlateSurface, RefusesTruncatedAndCorruptRecords) {
   refused(patch(doublesCountAt, 1 << 29), "doubles beyond the record");
   refused(patch(tagAt, 12345), "not a plate function");
   refused(patch(tagAt + 2 * sizeof(std::int32_t), 40), "degree");
+  {  // orders of a centre so large that their sum overflows an int
+    std::vector<std::uint8_t> b = patch(tagAt + 4 * sizeof(std::int32_t), 1593835520);
+    const std::int32_t second = 1610614646;
+    std::memcpy(&b[tagAt + 5 * sizeof(std::int32_t)], &second, sizeof second);
+    refused(std::move(b), "centre orders overflowing");
+  }
   QORPlateSurfaceData unlinked;  // a record needs its initial surface
   QORHYXStream reader(bytes);
   EXPECT_THROW(unlinked.UnStream(reader), QORError);

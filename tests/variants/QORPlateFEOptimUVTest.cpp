@@ -178,6 +178,33 @@ TEST(PlateOptimUV, PartialAndCompleteFillsGiveTheSameCriterion) {
   EXPECT_NEAR(afterLoading, complete, 1e-10 * std::fabs(complete));
 }
 
+// Inside an optimisation a criterion keeps the system of the points that do not move and
+// adds the terms of those that do: it gives the criterion of a complete fill of every point,
+// when the fixed part is made and when it serves again.
+TEST(PlateOptimUV, KeptFixedPartGivesTheCriterionOfACompleteFill) {
+  Optimised o;
+  auto& s = o.Solver();
+  TraceCapture trace;
+  auto first = o.X, second = o.X;
+  for (const int i : {0, 5, 12, 13}) first[i] += 0.4, second[i] -= 0.3;
+  auto plain = [&](const std::vector<double>& X) {
+    s.SetKeepFixedPart(false);
+    s.EvalJ(o.X.data(), 0.0);
+    return s.EvalJ(X.data(), 0.0);
+  };
+  const double plainFirst = plain(first), plainSecond = plain(second);
+  s.SetKeepFixedPart(true);
+  s.EvalJ(o.X.data(), 0.0);
+  const double madeFirst = s.EvalJ(first.data(), 0.0);    // the fixed part is made
+  const double keptSecond = s.EvalJ(second.data(), 0.0);  // and serves again
+  const double keptFirst = s.EvalJ(first.data(), 0.0);
+  s.SetKeepFixedPart(false);
+  EXPECT_GT(std::fabs(plainFirst - plainSecond), 1e-3 * plainFirst);
+  EXPECT_NEAR(madeFirst, plainFirst, 1e-10 * plainFirst);
+  EXPECT_NEAR(keptSecond, plainSecond, 1e-10 * plainSecond);
+  EXPECT_NEAR(keptFirst, plainFirst, 1e-10 * plainFirst);
+}
+
 // Obvious faults of the descent's small pieces, mended: null criterion, null direction,
 // null step and equal boxes give finite answers.
 TEST(PlateOptimUV, NullDirectionsStepsAndBandsGiveFiniteAnswers) {

@@ -6,7 +6,7 @@
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "PlateFE/src/engine/QORPlateProgressHolder.h"
 #include "QORCContactLocation.h"
 #include "QORGeoPlateUtilities.h"

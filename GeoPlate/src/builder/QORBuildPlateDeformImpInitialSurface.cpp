@@ -10,7 +10,7 @@
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
 #include "GeoPlate/src/contacts/QORCContactImp2d.h"
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "QORCContactLocation.h"
 #include "QORGeoPlateUtilities.h"
 #include "QORICContact.h"

@@ -9,7 +9,7 @@
 #include "GeoPlate/src/builder/QORLazyPointSurfaceDistance.h"
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "QORCContactLocation.h"
 #include "QORCreateTryDistance.h"
 #include "QORICContact.h"

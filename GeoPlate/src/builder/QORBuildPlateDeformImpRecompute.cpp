@@ -11,7 +11,7 @@
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "QORApproxSurface.h"
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"

@@ -1,6 +1,7 @@
 // Filling the builder: constraints added and replaced, the surface to deform given, and
 // the services the rest of the builder and its checker share.
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
@@ -38,6 +39,24 @@ constexpr double kNoParameter = -1e25;
 // Below this length ratio the model's scale gives the reference length.
 constexpr double kMinimalLengthFloor = 8e-06;
 constexpr double kReferenceLengthScale = 125000.0;
+
+// Finite limits, points at both ends and halfway, and tolerances: a contact that gives no
+// number there can be neither met nor measured.
+bool IsFiniteContact(QORICContact& ioContact) {
+  double start = 0.0, end = 0.0;
+  if (ioContact.GetParamLimits(&start, &end) == 0 && !(std::isfinite(start) && std::isfinite(end)))
+    return false;
+  for (double t : {start, 0.5 * (start + end), end}) {
+    double p[3] = {}, tol = 0.0;
+    if (ioContact.D0(t, p) == 0 &&
+        !(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])))
+      return false;
+    for (auto get : {&QORICContact::GetToleranceG0, &QORICContact::GetToleranceG1,
+                     &QORICContact::GetToleranceG2})
+      if ((ioContact.*get)(t, &tol) == 0 && !std::isfinite(tol)) return false;
+  }
+  return true;
+}
 // Above this level the orders available are also bounded by the highest one asked.
 constexpr int kOrderBoundLevel = 9;
 
@@ -73,7 +92,7 @@ int OrderCode(Contact* iContact, int iPlateDegree, int& ioMaxOrder, bool* oG1 = 
 
 int QORBuildPlateDeformImp::AddCurveConstraint(QORCContactLocation* iLoc, QORICContact* iContact,
                                                QORICContact* iInitialContact) {
-  if (!iLoc || !iContact) return kRefused;
+  if (!iLoc || !iContact || !IsFiniteContact(*iContact)) return kRefused;
   bool g1 = false, g2 = false;
   const int code = OrderCode(iContact, _myPlateDegree, _myMaxOrder, &g1, &g2);
   if (g2) _myG2Status = 1;
@@ -312,6 +331,10 @@ void QORBuildPlateDeformImp::SetInitialSurface(QORSurface* iSurf, unsigned char 
   _myKeepSurfInit = 0;
   _GivenSurfaceFlag = iFlag;
   _mySurfNotPlane = iSurf->IsAKindOf("QORPlane") ? 0 : 1;
+  // A former result was the former surface, and the constraints were placed on it: the
+  // next run places them on this one and deforms it.
+  _mySurfInitIsResult = 0;
+  _myPlaneDone = 0;
 }
 
 QORSurface* QORBuildPlateDeformImp::GetInitialSurface() {

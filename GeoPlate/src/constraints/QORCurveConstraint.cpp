@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "GeoPlate/src/constraints/QORCldConstraintCommon.h"
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "QORCContactLocation.h"
 #include "QORICContact.h"
 #include "QORMathPlateFE.h"

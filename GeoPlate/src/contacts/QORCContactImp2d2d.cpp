@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "GeoPlate/src/contacts/QORContactEdge.h"
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "geometry/QORGeoFactory.h"
 #include "math/QORMathPoint.h"
 #include "math/QORTolerance.h"

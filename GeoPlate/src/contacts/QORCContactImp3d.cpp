@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "GeoPlate/src/contacts/QORContactEdge.h"
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "geometry/QORGeoFactory.h"
 #include "math/QORMathPlane.h"
 #include "math/QORMathPoint.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "geometry/QORPCurve.h"
 #include "math/QORMathFunctionX.h"
 #include "math/QORTolerance.h"

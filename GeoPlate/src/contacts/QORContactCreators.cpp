@@ -9,7 +9,7 @@
 #include "GeoPlate/src/contacts/QORContactLocationImp.h"
 #include "GeoPlate/src/contacts/QORPContactImp.h"
 #include "GeoPlate/src/contacts/QORPowerCloudOfPoints.h"
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPoint.h"
 #include "math/QORMathPlane.h"

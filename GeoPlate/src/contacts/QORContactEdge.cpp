@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "geometry/QORGeoFactory.h"
 #include "operators/QOREdgeCurve.h"
 

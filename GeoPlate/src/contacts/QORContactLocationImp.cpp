@@ -1,6 +1,6 @@
 #include "QORContactLocationImp.h"
 
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "geometry/QORPCurve.h"
 #include "system/QORError.h"
 

@@ -136,6 +136,11 @@ int QORDmxFSImproveConnections::Run() {
   if (_D != 1 && _D != 2)
     return SurfGeoErrorMessg(" QORDmxFSImproveConnections:: direction incorrecte ", kNotImproved,
                              QOR_HERE);
+  // Tolerances or a plate coefficient that are not finite can be neither met nor used.
+  for (double value : {_TolG0, _TolG1, _TolG2, _TolFourth, _PlateCoefficient})
+    if (!std::isfinite(value))
+      return SurfGeoErrorMessg(" QORDmxFSImproveConnections:: valeur non finie ", kNotImproved,
+                               QOR_HERE);
   if (_Builder) RemoveDeform(_Builder);
   _Builder = CreateDeform(_Factory, _Config);
   QOR_REQUIRE_AS(nullptr != _Builder, "NULL!=_Builder");

@@ -1,11 +1,13 @@
 #include "GeoPlate/src/operators/QORGeoFillingImp.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "QORBuildPlateDeform.h"
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
@@ -36,6 +38,26 @@ constexpr double kNormalisation = 5.0;
 constexpr double kG2Normalisation = 20.0;
 constexpr double kIncompatibilityScale = 5000.0;
 constexpr double kResolutionWithoutFactory = 0.001;
+// The builder's code for a contact that cannot be made.
+constexpr int kContactNotMade = -3;
+
+bool AllFinite(std::initializer_list<double> iValues) {
+  return std::all_of(iValues.begin(), iValues.end(), [](double v) { return std::isfinite(v); });
+}
+
+bool IsFinite(const QORMathPoint& iPoint) {
+  return AllFinite({iPoint.GetX(), iPoint.GetY(), iPoint.GetZ()});
+}
+
+// Finite limits, and finite points at both ends and halfway (a support that evaluates
+// to no number shows there).
+bool IsFinite(const QORCurve& iCurve, const QORCrvLimits& iLimits) {
+  const double low = iLimits.GetLow().GetParam(), high = iLimits.GetHigh().GetParam();
+  if (!AllFinite({low, high})) return false;
+  for (double t : {low, 0.5 * (low + high), high})
+    if (!IsFinite(iCurve.EvalPoint(t))) return false;
+  return true;
+}
 }  // namespace
 
 QORGeoFilling::QORGeoFilling(QORGeoFactory* iFactory) : QORHYXOperator(iFactory, nullptr) {}
@@ -147,6 +169,7 @@ double QORGeoFillingImp::G0Tolerance(double iTol) {
 int QORGeoFillingImp::AddConstraint(const QORPoint* iPoint, double iTolG0) {
   if (IsRefusedAtLevel4()) return kFailure;
   QOR_REQUIRE_NOT_NULL(iPoint);
+  if (!std::isfinite(iTolG0) || !IsFinite(iPoint->GetCoordinates())) return kContactNotMade;
   const double tolerance = G0Tolerance(iTolG0);
   const QORMathPoint p = iPoint->GetCoordinates();
   QORPContactLocation* loc = CreatePContactLocation();
@@ -165,6 +188,7 @@ int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits
                                     short iOrder, unsigned char iIsBound, double iTolG0,
                                     double iTolG1, double iTolG2) {
   QOR_REQUIRE_NOT_NULL(iPCurve);
+  if (!AllFinite({iTolG0, iTolG1, iTolG2}) || !IsFinite(*iPCurve, iLimits)) return kContactNotMade;
   if (QORContinuityQuery::GetMinContinuity(iPCurve, iLimits) < kC2) _FillAllC2 = 0;
   if (IsRefusedAtLevel4()) return kFailure;
   if (iIsBound) _FillBoundAdded = 1;
@@ -189,6 +213,7 @@ int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits
 
 int QORGeoFillingImp::AddConstraint(const QORCurve* iCurve, const QORCrvLimits& iLimits,
                                     unsigned char iIsBound, double iTolG0) {
+  if (!std::isfinite(iTolG0) || (iCurve && !IsFinite(*iCurve, iLimits))) return kContactNotMade;
   if (iCurve && QORContinuityQuery::GetMinContinuity(iCurve, iLimits) < kC2) _FillAllC2 = 0;
   if (IsRefusedAtLevel4()) return kFailure;
   if (iIsBound) _FillBoundAdded = 1;

@@ -1,6 +1,6 @@
 #include "QORApproxPlateCrit.h"
 
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "engines/QORDiscrPoint.h"
 #include "math/QORMathFunctionXY.h"
 

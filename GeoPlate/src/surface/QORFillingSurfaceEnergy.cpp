@@ -1,5 +1,6 @@
 #include "QORFillingSurfaceEnergy.h"
 
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -28,6 +29,10 @@ void QORFillingSurfaceEnergy::Run() {
     return;
   }
   if (!_Surface || !_Surface->GetFactory()) return;
+  // Corners or a tolerance that are not finite give no energy: the last one stays.
+  for (double value : {_FirstCorner.GetParamU(), _FirstCorner.GetParamV(),
+                       _SecondCorner.GetParamU(), _SecondCorner.GetParamV(), _RelativeTolerance})
+    if (!std::isfinite(value)) return;
   // The density takes a reference and the coordinate functions, which changes the
   // surface's counters only, never its geometry.
   auto* surface = const_cast<QORSurface*>(_Surface);

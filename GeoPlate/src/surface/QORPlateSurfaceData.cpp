@@ -5,8 +5,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "GeoPlate/src/contacts/QORPrecondition.h"
 #include "GeoPlate/src/surface/QORPlateSurfaceFunction.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "engines/QORMathPlateFunction.h"
 #include "geometry/QORCloneManager.h"
 #include "geometry/QORSurface.h"

@@ -1,6 +1,6 @@
 #include "QORPlateSurfaceFunction.h"
 
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "engines/QORMathPlateFunction.h"
 #include "geometry/QORSurface.h"
 

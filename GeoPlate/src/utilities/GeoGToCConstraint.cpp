@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GeoPlate/src/contacts/QORPrecondition.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "engines/QORMathPlateFunction.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "engines/QORMathPlatePPCArray.h"
 #include "geometry/QORCurve.h"
@@ -168,10 +167,14 @@ int QORGeoPlateUtilities::ComputeNormalCurvature(
   if (n.Norm() < epsilon) return kFailure;
   n /= n.Norm();
   const double E = iSu.Dot(iSu), F = iSu.Dot(iSv), G = iSv.Dot(iSv);
-  if (std::fabs(E * G - F * F) < epsilon) return kFailure;
-  // The components of T in the basis (Su, Sv), times EG − F².
-  const double a = iDirection.Dot(iSu), b = iDirection.Dot(iSv);
-  const double du = a * G - b * F, dv = b * E - a * F;
+  // The tests are relative, as the curvature is: EG − F² = |Su × Sv|² against EG, and the
+  // tangent part of the unit direction against 1, whatever the units of the model and of
+  // its parameters.
+  const double det = E * G - F * F, length = iDirection.Norm();
+  if (!(det > epsilon * E * G) || !(length > 0.0)) return kFailure;
+  // The components of T / |T| in the basis (Su, Sv).
+  const double a = iDirection.Dot(iSu) / length, b = iDirection.Dot(iSv) / length;
+  const double du = (a * G - b * F) / det, dv = (b * E - a * F) / det;
   const double first = E * du * du + 2.0 * F * du * dv + G * dv * dv;
   if (std::fabs(first) < epsilon) return kFailure;
   oCurvature =
@@ -206,33 +209,5 @@ int QORGeoPlateUtilities::CopyValues(QORIMathPlatePPCArray* iSource,
     if (!ppc) return kFailure;
     ioDestination->SetTarget(i, ppc->GetTarget());
   }
-  return kSuccess;
-}
-
-int QORGeoPlateUtilities::JoinPPCArrays(QORCurveConstraint* iConstraint, int iCount,
-                                        QORIMathPlatePPCArray* iFirst,
-                                        QORIMathPlatePPCArray* iSecond, const double* iTolerances,
-                                        int iLevel) {
-  if (!iConstraint || !iFirst || !iSecond) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  QORIMathPlatePPCArray* joined = CreatePPCArray(iCount);
-  if (!joined) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  int missing = 0;
-  auto take = [&](QORIMathPlatePPCArray* iFrom, int iFromIndex, int iTo) {
-    const QORMathPlatePinpointConstraint* ppc = nullptr;
-    iFrom->GetPinpointConstraint(iFromIndex, ppc);
-    if (ppc)
-      joined->SetPinpointConstraint(iTo, *ppc);
-    else
-      ++missing;
-  };
-  take(iFirst, 0, 0);
-  for (int k = 0; k <= iCount - 2; ++k) take(iSecond, k, k + 1);
-  iFirst->Release();
-  iSecond->Release();
-  if (missing > 0) {
-    joined->Release();
-    return missing;
-  }
-  iConstraint->AddPPCArray(joined, iTolerances, iLevel);
   return kSuccess;
 }

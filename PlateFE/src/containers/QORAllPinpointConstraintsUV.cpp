@@ -36,6 +36,7 @@ int QORAllPinpointConstraintsUV::SetSlideUV(QORIMathPlatePPCArray* iArray, unsig
 int QORAllPinpointConstraintsUV::SetSupportSurface(const QORMathNurbsBipar* iSurface) {
   if (!iSurface) return kNotAvailable;
   _SupportSurface = std::make_unique<QORDmxNurbsBipar>(*iSurface);
+  _InitAtStored.clear();  // values of an earlier surface
   return kSuccess;
 }
 
@@ -188,18 +189,42 @@ int QORAllPinpointConstraintsUV::UpdateSlideUV(int iPoint, const QORMathPoint2D&
     const QORMathPlatePinpointConstraint* ppc = StoredPPC(s, array, index);
     if (!ppc) return kFailure;
     const int ou = ppc->GetOrderU(), ov = ppc->GetOrderV();
-    double before[3], after[3];
-    if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, ou, ov, u, v, before) != kSuccess ||
-        DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, ou, ov, moved.GetX(), moved.GetY(), after) !=
-            kSuccess)
+    const InitValue key{iInitFx, iInitFy, iInitFz, u, v, ou, ov};
+    InitValue now{iInitFx, iInitFy, iInitFz, moved.GetX(), moved.GetY(), ou, ov};
+    double before[3];
+    if (const InitValue* known = KnownInit(s, key)) {
+      std::copy_n(known->value, 3, before);
+    } else if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, ou, ov, u, v, before) != kSuccess) {
+      return kFailure;
+    }
+    if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, ou, ov, now.u, now.v, now.value) != kSuccess)
       return kFailure;
     QORMathVector target = ppc->GetTarget();
-    for (int c = 0; c < 3; ++c) target[c] += before[c] - after[c];
+    for (int c = 0; c < 3; ++c) target[c] += before[c] - now.value[c];
     if (_PPCArrays[array - 1].array->SetPinpointConstraint(
             index, QORMathPlatePinpointConstraint(moved, target, ou, ov)) != kSuccess)
       return kFailure;
+    Remember(s, now);
   }
   return kSuccess;
+}
+
+// A pinpoint moved last by UpdateSlideUV is stored at the (u, v) where Init was evaluated:
+// the next move starts from that value instead of evaluating Init there again.
+const QORAllPinpointConstraintsUV::InitValue* QORAllPinpointConstraintsUV::KnownInit(
+    int iPosition, const InitValue& iKey) const {
+  if (iPosition >= static_cast<int>(_InitAtStored.size())) return nullptr;
+  const InitValue& known = _InitAtStored[iPosition];
+  const bool same = known.fx == iKey.fx && known.fy == iKey.fy && known.fz == iKey.fz &&
+                    known.u == iKey.u && known.v == iKey.v && known.orderU == iKey.orderU &&
+                    known.orderV == iKey.orderV;
+  return same ? &known : nullptr;
+}
+
+void QORAllPinpointConstraintsUV::Remember(int iPosition, const InitValue& iValue) {
+  if (iPosition >= static_cast<int>(_InitAtStored.size()))
+    _InitAtStored.resize(static_cast<std::size_t>(std::max(iPosition + 1, _NbSlidePPC)));
+  _InitAtStored[iPosition] = iValue;
 }
 
 // r = ∂Delta(s) − f T', with T' = T + ∂Init(old) − ∂Init(user(s)), so that
@@ -228,39 +253,39 @@ int QORAllPinpointConstraintsUV::ComputeGradientUV(
       const double w = _CurrentWeights[WeightOffset(array) + index];
       const int ou = ppc.GetOrderU(), ov = ppc.GetOrderV();
       if (ou + ov + 1 > kMaxEvaluatedOrder) return kFailure;
+      // The next derivatives of Delta first: the residual's lower one then comes from the
+      // same evaluation of the surface.
+      double delta[2][3];
+      for (int dir = 0; dir < 2; ++dir)
+        if (DeriveeMultipleSurf(iDeltaFx, iDeltaFy, iDeltaFz, ou + (dir == 0), ov + (dir == 1), us,
+                                vs, delta[dir]) != kSuccess)
+          return kFailure;
       double r[3];
       EvalResidual(iCV, iDeltaFx, iDeltaFy, iDeltaFz, &ppc, r, 0);
       for (int dir = 0; dir < 2; ++dir) {
         const int su = ou + (dir == 0), sv = ov + (dir == 1);
         int userU = 0, userV = 0;
         iCV->ExchangeOrders(su, sv, userU, userV);  // the exchange is its own inverse
-        double init[3], delta[3];
-        if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, userU, userV, u, v, init) != kSuccess ||
-            DeriveeMultipleSurf(iDeltaFx, iDeltaFy, iDeltaFz, su, sv, us, vs, delta) != kSuccess)
+        double init[3];
+        if (DeriveeMultipleSurf(iInitFx, iInitFy, iInitFz, userU, userV, u, v, init) != kSuccess)
           return kFailure;
         const double f = iCV->DerivativeFactor(su, sv);
-        for (int c = 0; c < 3; ++c) oGradient[2 * k + dir] += w * r[c] * (init[c] * f + delta[c]);
+        for (int c = 0; c < 3; ++c)
+          oGradient[2 * k + dir] += w * r[c] * (init[c] * f + delta[dir][c]);
       }
     }
   }
   return kSuccess;
 }
 
-int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double* ioRhsX,
-                                                   double* ioRhsY, double* ioRhsZ,
-                                                   QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
-                                                   QORChangementVariables* iCV, bool iRemove) {
-  if (!ioMatrix || !ioRhsX || !ioRhsY || !ioRhsZ || !iUBasis || !iVBasis || !iCV ||
-      _CurrentWeights.empty())
-    return kNotAvailable;
+// The bases are evaluated once per active point, at its solver (u, v) and its highest
+// orders; each of its pinpoints then sees _ValUV hold the derivative of its own orders.
+template <class Term>
+int QORAllPinpointConstraintsUV::WalkActiveTerms(QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
+                                                 QORChangementVariables* iCV, Term&& iTerm) {
   if (!_SlideIndexBuilt && BuildSlideIndex() != kSuccess) return kFailure;
   if (_ActivePoints.empty() && _NbSlidePPC > 0) return PrintCode(kMissingTable, nullptr);
   if (!HasBasisTables(iUBasis, iVBasis)) ComputeBasisTables(iUBasis, iVBasis);
-  auto& matrix = static_cast<QORFESparsePPMatrix&>(*ioMatrix);
-  const QORFEPPSink sink(matrix);
-  double* rhs[3] = {ioRhsX, ioRhsY, ioRhsZ};
-  const int nu = iUBasis->GetNumberOfVertices();
-  const double sign = iRemove ? -1.0 : 1.0;
   for (int k = 0; k < static_cast<int>(_ActivePoints.size()); ++k) {
     if (!_ActivePoints[k]) continue;
     double us = 0.0, vs = 0.0;
@@ -274,13 +299,70 @@ int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double
       GetSlidePPC(s, array, index);
       QORMathPlatePinpointConstraint ppc;
       GetPPC(_PPCArrays[array - 1].array.get(), iCV, index, ppc);
-      const double w = sign * _CurrentWeights[WeightOffset(array) + index];
       const double f = iCV->DerivativeFactor(ppc.GetOrderU(), ppc.GetOrderV());
       _TabUV.Derivative(ppc.GetOrderU(), ppc.GetOrderV(), _ValUV);
-      for (const QORFEEntry& e : _ValUV.entries)
-        for (int c = 0; c < 3; ++c) rhs[c][e.b * nu + e.a] += w * e.value * f * ppc.GetTarget()[c];
-      QORFEAddOuterProduct(sink, _ValUV, w);
+      iTerm(ppc, _CurrentWeights[WeightOffset(array) + index], f);
     }
   }
   return kSuccess;
+}
+
+int QORAllPinpointConstraintsUV::FillMatrixSlideUV(QORFEMatrix* ioMatrix, double* ioRhsX,
+                                                   double* ioRhsY, double* ioRhsZ,
+                                                   QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
+                                                   QORChangementVariables* iCV, bool iRemove) {
+  if (!ioMatrix || !ioRhsX || !ioRhsY || !ioRhsZ || !iUBasis || !iVBasis || !iCV ||
+      _CurrentWeights.empty())
+    return kNotAvailable;
+  auto& matrix = static_cast<QORFESparsePPMatrix&>(*ioMatrix);
+  const QORFEPPSink sink(matrix);
+  double* rhs[3] = {ioRhsX, ioRhsY, ioRhsZ};
+  const int nu = iUBasis->GetNumberOfVertices();
+  const double sign = iRemove ? -1.0 : 1.0;
+  return WalkActiveTerms(iUBasis, iVBasis, iCV,
+                         [&](const QORMathPlatePinpointConstraint& iPPC, double iWeight, double f) {
+                           const double w = sign * iWeight;
+                           for (const QORFEEntry& e : _ValUV.entries)
+                             for (int c = 0; c < 3; ++c)
+                               rhs[c][e.b * nu + e.a] += w * e.value * f * iPPC.GetTarget()[c];
+                           QORFEAddOuterProduct(sink, _ValUV, w);
+                         });
+}
+
+void QORAllPinpointConstraintsUV::HoldActiveWeights(bool iHold) {
+  if (iHold) _HeldWeights.assign(static_cast<std::size_t>(_NbSlidePPC), 0.0);
+  if (_HeldWeights.empty()) return;
+  for (int k = 0; k < static_cast<int>(_ActivePoints.size()); ++k) {
+    if (!_ActivePoints[k]) continue;
+    for (const int s : PointPositions(k)) {
+      int array = 0, index = 0;
+      if (GetSlidePPC(s, array, index) != kSuccess) continue;
+      double& w = _CurrentWeights[WeightOffset(array) + index];
+      if (iHold) {
+        _HeldWeights[s] = w;
+        w = 0.0;
+      } else {
+        w = _HeldWeights[s];
+      }
+    }
+  }
+  if (!iHold) _HeldWeights.clear();
+}
+
+int QORAllPinpointConstraintsUV::AddActiveTerms(QORFEMatrix* ioMatrix, double* ioRhs,
+                                                QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
+                                                QORChangementVariables* iCV) {
+  if (!ioMatrix || !ioRhs || !iUBasis || !iVBasis || !iCV || _CurrentWeights.empty())
+    return kNotAvailable;
+  auto& matrix = static_cast<QORFESparsePPMatrix&>(*ioMatrix);
+  const QORFEPPSink sink(matrix);
+  const QORFERhs rhs(ioRhs, iUBasis->GetNumberOfVertices(), matrix.GetSizeOfMatrix(), false);
+  return WalkActiveTerms(iUBasis, iVBasis, iCV,
+                         [&](const QORMathPlatePinpointConstraint& iPPC, double iWeight, double f) {
+                           const double scale = _ScaledTolerances ? 1.0 : 1.0 / (f * f);
+                           QORFEAddOuterProduct(sink, _ValUV, iWeight * scale);
+                           double target[3];
+                           iPPC.GetTarget().GetCoord(target);
+                           rhs.Add(_ValUV, iWeight * scale * f, target);
+                         });
 }

@@ -60,6 +60,16 @@ class QORAllPinpointConstraintsUV : public QORAllPinpointConstraints {
                         QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis,
                         QORChangementVariables* iCV, bool iRemove);
 
+  /// Sets the weights of the active points' pinpoints aside (iHold: they become 0, so that
+  /// a fill leaves their terms out) or gives them back.
+  void HoldActiveWeights(bool iHold);
+  /// Adds the terms of the active points' pinpoints to a sparse tensor-product matrix and
+  /// its second member (x, y, z blocks), as the complete fill makes them: ω s ψψᵀ and
+  /// ω s f ψ T, s = 1/f² unless the tolerances are scaled.
+  /// @return 0; 1 on a failed evaluation; 666 for a null input; 999 without point flags.
+  int AddActiveTerms(QORFEMatrix* ioMatrix, double* ioRhs, QORSingleVarBB* iUBasis,
+                     QORSingleVarBB* iVBasis, QORChangementVariables* iCV);
+
   /// Builds the points of the sliding pinpoints. @return 0; 1; 666.
   int BuildSlideIndex();
   /// The positions (sliding numbers) of the point's pinpoints, increasing. @return 0; 1.
@@ -75,6 +85,23 @@ class QORAllPinpointConstraintsUV : public QORAllPinpointConstraints {
   /// The positions of point iPoint, increasing; empty for an unknown point. The index
   /// must be built.
   std::span<const int> PointPositions(int iPoint) const noexcept;
+  /// The derivative of Init of orders (orderU, orderV) at user (u, v), by three functions.
+  struct InitValue {
+    const QORMathFunctionXY* fx = nullptr;
+    const QORMathFunctionXY* fy = nullptr;
+    const QORMathFunctionXY* fz = nullptr;
+    double u = 0.0, v = 0.0;
+    int orderU = -1, orderV = -1;
+    double value[3] = {};
+  };
+  /// The value kept for sliding position iPosition when it answers iKey, else null.
+  const InitValue* KnownInit(int iPosition, const InitValue& iKey) const;
+  void Remember(int iPosition, const InitValue& iValue);
+  /// Calls iTerm (pinpoint in solver parameters, its weight, its derivative factor) for each
+  /// pinpoint of the active points, _ValUV holding its basis derivative. @return 0; 1; 999.
+  template <class Term>
+  int WalkActiveTerms(QORSingleVarBB* iUBasis, QORSingleVarBB* iVBasis, QORChangementVariables* iCV,
+                      Term&& iTerm);
 
   std::vector<int> _SlideFlags;
   int _NbSlidePPC = 0;
@@ -88,6 +115,9 @@ class QORAllPinpointConstraintsUV : public QORAllPinpointConstraints {
   std::vector<int> _PointMaxOrders;
   std::vector<unsigned char> _ActivePoints;
   std::unique_ptr<QORMathNurbsBipar> _SupportSurface;
+  // Per sliding position, Init where UpdateSlideUV last stored the pinpoint.
+  std::vector<InitValue> _InitAtStored;
+  std::vector<double> _HeldWeights;  // per sliding position, while held
   bool _SlideIndexBuilt = false;
   bool _SlidePairsBuilt = false;
 };

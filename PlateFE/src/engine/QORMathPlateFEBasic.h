@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "PlateFE/src/engine/QORPlateFEBasicFunction.h"
 #include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
+#include "QORPlateFEBasicFunction.h"
 
 class QOREnergy;
 class QORFEImposedCutting;

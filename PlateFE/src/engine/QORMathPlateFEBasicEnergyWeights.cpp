@@ -17,7 +17,6 @@ using namespace QORPlateFEEngine;
 namespace {
 constexpr int kTargetTrials = 5;
 constexpr double kBalanced = 1.1;
-constexpr double kTolSpread = 100.0;
 constexpr double kMinFactor = 0.01;
 constexpr double kMaxFactor = 400.0;
 // A trial weight of the energy is kept while the energy falls at least this much.

@@ -201,6 +201,11 @@ int QORPowerCurveSmoothImp::InitRunPoint() {
   if (!_PCSPoints || !_PCSBeam) return staticErrorPtrNULL(QOR_HERE, kFailure);
   // Below two points there is no curve to fit (and, with none, no parameter to read).
   if (_PCSNbPoints < 2) return SurfGeoErrorMessg("ERR_NotEnoughPointsTag", kFailure, QOR_HERE);
+  // A tolerance or a tangent that is not finite can be neither met nor measured.
+  for (double value :
+       {_PCSTolerance, _PCSTangencyTolerance, _PCSFirstTangent.norm, _PCSLastTangent.norm})
+    if (!std::isfinite(value))
+      return SurfGeoErrorMessg(" Error  non finite input ", kFailure, QOR_HERE);
   const int n = _PCSNbPoints;
   QORMathVector sum;
   for (int i = 0; i < n; ++i) sum += QORMathVector(_PCSPoints->GetPoint(i));

@@ -1,5 +1,6 @@
 #include "PlateFE/src/solvers/QORMathPlateFEImp.h"
 
+#include <cmath>
 #include <new>
 
 #include "PlateFE/src/containers/QORAllLinearScalarConstraints.h"
@@ -129,6 +130,8 @@ void QORMathPlateFEImp::SetSoftwareConfiguration(QORSoftwareConfiguration* iConf
 int QORMathPlateFEImp::SetSurface(const QORMathNurbsBipar* iSurface, double iAnisotropy,
                                   double iNormalizationCoefficient) {
   if (!iSurface) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+  if (!std::isfinite(iAnisotropy) || !std::isfinite(iNormalizationCoefficient))
+    return SurfGeoErrorMessg(" Invalid coefficients ", kFailure, QOR_HERE);
   _Surface = std::make_unique<QORDmxNurbsBipar>(*iSurface);
   _Anisotropy = iAnisotropy;
   _NormalizationCoefficient = iNormalizationCoefficient;
@@ -141,6 +144,8 @@ const QORMathNurbsBipar* QORMathPlateFEImp::GetSurface() {
 }
 
 int QORMathPlateFEImp::SetEnergyCoefficient(int iOrder, double iCoefficient) {
+  if (!std::isfinite(iCoefficient))
+    return SurfGeoErrorMessg(" Invalid energy coefficient ", kFailure, QOR_HERE);
   return _Engine->SetEnergyCoefficient(iOrder, iCoefficient);
 }
 
@@ -241,7 +246,8 @@ int QORMathPlateFEImp::UnsetPrefValuesInWeightCutting() {
 }
 
 int QORMathPlateFEImp::SetScale(double iScale) {
-  if (iScale < kMinimalScale) return SurfGeoErrorMessg(" Invalid scale ", kFailure, QOR_HERE);
+  if (!(iScale >= kMinimalScale) || !std::isfinite(iScale))
+    return SurfGeoErrorMessg(" Invalid scale ", kFailure, QOR_HERE);
   _Scale = iScale;
   return _Engine->SetScale(iScale);
 }

@@ -210,6 +210,7 @@ int QORPlateFEOptimUVImp::LoadMovedPinpoints(const double* X) {
     if (!_Moved[k]) continue;
     _XLoaded[2 * k] = X[2 * k];
     _XLoaded[2 * k + 1] = X[2 * k + 1];
+    ++_Loads[k];
     if (sliding->UpdateSlideUV(k, QORMathPoint2D(X[2 * k], X[2 * k + 1]), _SupportFX.get(),
                                _SupportFY.get(), _SupportFZ.get(), _ChangementVariables.get()) != 0)
       return -1;
@@ -249,6 +250,8 @@ int QORPlateFEOptimUVImp::InitOptimUVTools() {
   _Active.assign(_NbParam, 1);
   _Moved.assign(NumberOfPoints(), 1);
   _XLoaded = _X;
+  _Loads.assign(NumberOfPoints(), 0);
+  _FixedPart = FixedPart();
   return kSuccess;
 }
 
@@ -316,11 +319,56 @@ int QORPlateFEOptimUVImp::FillCompletely(const double* X) {
   Trace() << "Fill Complet" << QORendl;
   // A complete fill starts from an empty system, whatever the last marking asked.
   _Engine->SetAccumulate(false);
+  QORFEMatrix* system = _Engine->GetSystemMatrix();
+  const bool reuse = _KeepFixedPart && FixedPartServes(*system);
   if (LoadMovedPinpoints(X) != kSuccess) return kFailure;
-  _Engine->BuildSystem(2, 1, false);
-  _Engine->BuildSystem(3, 0, false);
+  if (!_KeepFixedPart) {
+    _Engine->BuildSystem(2, 1, false);
+    _Engine->BuildSystem(3, 0, false);
+  } else if (!reuse) {
+    if (FillKeepingFixedPart(*system) != kSuccess) return kFailure;
+  } else {
+    system->Reset();
+    system->Add(_FixedPart.matrix.get());
+    std::copy(_FixedPart.rhs.begin(), _FixedPart.rhs.end(), _Engine->GetSecondMember());
+    if (SlidingPinpoints()->AddActiveTerms(system, _Engine->GetSecondMember(), _Engine->GetBasisU(),
+                                           _Engine->GetBasisV(),
+                                           _ChangementVariables.get()) != kSuccess)
+      return kFailure;
+  }
   _Filled = 1;
   return kSuccess;
+}
+
+bool QORPlateFEOptimUVImp::FixedPartServes(QORFEMatrix& iSystem) const {
+  const FixedPart& f = _FixedPart;
+  if (!f.matrix || f.moved != _Moved || f.basisU != _Engine->GetBasisU() ||
+      f.basisV != _Engine->GetBasisV() || f.matrix->GetSizeOfMatrix() != iSystem.GetSizeOfMatrix())
+    return false;
+  for (int k = 0; k < NumberOfPoints(); ++k)
+    if (!_Moved[k] && f.loads[k] != _Loads[k]) return false;
+  return true;
+}
+
+// The engine fills the system with the moved points' weights held at 0; that system is the
+// fixed part, and the moved points' terms complete it.
+int QORPlateFEOptimUVImp::FillKeepingFixedPart(QORFEMatrix& ioSystem) {
+  QORAllPinpointConstraintsUV* sliding = SlidingPinpoints();
+  sliding->HoldActiveWeights(true);
+  _Engine->BuildSystem(2, 1, false);
+  _Engine->BuildSystem(3, 0, false);
+  sliding->HoldActiveWeights(false);
+  FixedPart& f = _FixedPart;
+  f.matrix.reset(ioSystem.Clone());
+  if (!f.matrix) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  const double* rhs = _Engine->GetSecondMember();
+  f.rhs.assign(rhs, rhs + 3 * static_cast<std::size_t>(ioSystem.GetSizeOfMatrix()));
+  f.moved = _Moved;
+  f.loads = _Loads;
+  f.basisU = _Engine->GetBasisU();
+  f.basisV = _Engine->GetBasisV();
+  return sliding->AddActiveTerms(&ioSystem, _Engine->GetSecondMember(), _Engine->GetBasisU(),
+                                 _Engine->GetBasisV(), _ChangementVariables.get());
 }
 
 double QORPlateFEOptimUVImp::EvalJ(const double* X, double iPenalty) {

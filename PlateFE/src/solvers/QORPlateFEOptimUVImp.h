@@ -92,6 +92,12 @@ class QORPlateFEOptimUVImp : public QORMathPlateFEImp {
   double GetStartCriterion() const noexcept { return _JStart; }
   void SetStartCriterion(double iJ) noexcept { _JStart = iJ; }
   int GetNumberOfEvaluations() const noexcept { return _NbEvalJ; }
+  /// OptimUV keeps the system of the points that do not move between its criteria; outside
+  /// it every complete fill assembles all points, unless this switches the keeping on.
+  void SetKeepFixedPart(bool iKeep) {
+    _KeepFixedPart = iKeep;
+    _FixedPart = FixedPart();
+  }
   /// The gradient of the criterion at the loaded parameters: the container's, then the
   /// penalty's. @return 0; 1.
   int ComputeGradient(const double* X, double* oGrad);
@@ -102,9 +108,17 @@ class QORPlateFEOptimUVImp : public QORMathPlateFEImp {
 
  private:
   QORAllPinpointConstraintsUV* SlidingPinpoints() const;
+  /// OptimUV, its fixed part kept from one criterion to the next.
+  int OptimizeSlidingPoints(int iPhase, double& ioEQ, double& ioEE, double& ioW, double& ioR);
   int NumberOfPoints() const noexcept { return _NbParam / 2; }
   int FillPartially(const double* X);
   int FillCompletely(const double* X);
+  /// True when the fixed part holds every term but those of the points marked moved, at
+  /// their loaded positions.
+  bool FixedPartServes(QORFEMatrix& iSystem) const;
+  /// The complete fill without the moved points' terms, kept as the fixed part, then those
+  /// terms. @return 0; 1.
+  int FillKeepingFixedPart(QORFEMatrix& ioSystem);
   /// The system matrix when it is of the tensor-product type, else null.
   QORFEMatrix* TensorSystem() const;
   void PrintActive(const char* iHead) const;
@@ -142,5 +156,20 @@ class QORPlateFEOptimUVImp : public QORMathPlateFEImp {
   int _NbEvalGrad = 0;
   int _NbIter = 0;
   std::vector<double> _XLoaded;
-  bool _Interrupted = false;  // a solve of the criterion was refused by the progress bar
+  // Along one line search the same points move while the others keep their terms: the
+  // system of the others (and of the energy) is kept and the moved points' terms are added
+  // to it, instead of assembling every point at each criterion.
+  struct FixedPart {
+    std::unique_ptr<QORFEMatrix> matrix;
+    std::vector<double> rhs;
+    std::vector<unsigned char> moved;  // the points left out
+    std::vector<unsigned> loads;       // the loads of every point when it was made
+    const QORSingleVarBB* basisU = nullptr;
+    const QORSingleVarBB* basisV = nullptr;
+  };
+  FixedPart _FixedPart;
+  bool _KeepFixedPart = false;   // only while OptimUV runs: the engine's own phases change
+                                 // weights and knots
+  std::vector<unsigned> _Loads;  // per sliding point, the moves loaded into the container
+  bool _Interrupted = false;     // a solve of the criterion was refused by the progress bar
 };

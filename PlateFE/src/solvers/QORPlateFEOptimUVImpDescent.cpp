@@ -65,6 +65,16 @@ double Dot(const std::vector<double>& a, const std::vector<double>& b) {
 
 int QORPlateFEOptimUVImp::OptimUV(int iPhase, double& ioEQ, double& ioEE, double& ioW,
                                   double& ioR) {
+  _FixedPart = FixedPart();
+  _KeepFixedPart = true;
+  const int r = OptimizeSlidingPoints(iPhase, ioEQ, ioEE, ioW, ioR);
+  _KeepFixedPart = false;
+  _FixedPart = FixedPart();
+  return r;
+}
+
+int QORPlateFEOptimUVImp::OptimizeSlidingPoints(int iPhase, double& ioEQ, double& ioEE, double& ioW,
+                                                double& ioR) {
   Trace() << "\n################### OptimUV apres phase " << iPhase << " de PlateFE" << QORendl;
   if (!_Engine) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
   _Engine->BuildSystem(1, 0, false);

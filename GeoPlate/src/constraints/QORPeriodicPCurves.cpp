@@ -1,4 +1,4 @@
-#include "GeoPlate/src/utilities/QORPeriodicPCurves.h"
+#include "GeoPlate/src/constraints/QORPeriodicPCurves.h"
 
 #include <memory>
 #include <optional>

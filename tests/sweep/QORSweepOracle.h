@@ -1,0 +1,55 @@
+#pragma once
+// The sweep's oracle: NURBS surfaces evaluated by a code of their own (the recurrences of
+// the B-spline basis and the quotient rule), and the largest gaps of a fill along sides
+// that are straight lines in the parameters of the neighbour. Nothing here calls the
+// kernel's evaluation.
+
+#include <array>
+#include <vector>
+
+namespace qorsweep {
+
+using Vec3 = std::array<double, 3>;
+
+/// A point and its derivatives up to the second order.
+struct Frame {
+  Vec3 s{}, su{}, sv{}, suu{}, suv{}, svv{};
+};
+
+/// A clamped NURBS surface: flat knots (degree + vertices + 1 each), poles (i, j) at
+/// i·nV + j from 0, weights in the same order or empty.
+struct NurbsData {
+  int degreeU = 3, degreeV = 3;
+  std::vector<double> knotsU, knotsV;
+  std::vector<Vec3> poles;
+  std::vector<double> weights;
+  double uMin = 0.0, uMax = 1.0, vMin = 0.0, vMax = 1.0;  ///< where it is evaluated
+
+  int CountU() const { return static_cast<int>(knotsU.size()) - degreeU - 1; }
+  int CountV() const { return static_cast<int>(knotsV.size()) - degreeV - 1; }
+  /// S and its derivatives at (u, v), clamped into the limits.
+  Frame Eval(double u, double v) const;
+};
+
+/// A side of the hole: the parameter line from a to b on the neighbour.
+struct Side {
+  std::array<double, 2> a{}, b{};
+};
+
+/// The largest gaps of a fill along the sides, sampled at interior points.
+struct Gaps {
+  double distance = 0.0;      ///< G0: distance to the nearest point of the fill
+  double angleDegrees = 0.0;  ///< G1: angle of the normals, folded to [0, 90]
+  double curvature = 0.0;     ///< G2: gap of the normal curvatures across the side
+  bool finite = true;         ///< every figure and every evaluation was finite
+};
+
+/// Samples iSamples points per side, each against its nearest point on the fill (a grid
+/// then Newton steps on (S − P)·Su = (S − P)·Sv = 0).
+Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
+                    const std::vector<Side>& iSides, int iSamples);
+
+/// The unit normal Su × Sv; false where it is not defined.
+bool UnitNormal(const Frame& iFrame, Vec3& oNormal);
+
+}  // namespace qorsweep

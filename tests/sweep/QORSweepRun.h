@@ -1,0 +1,70 @@
+#pragma once
+// One case of the sweep through the exported filling, in this process or in a child of
+// its own, and the verdict on it.
+
+#include <array>
+#include <iosfwd>
+#include <vector>
+
+#include "QORSweepCase.h"
+
+namespace qorsweep {
+
+/// How a case ended.
+enum class Fate { kRan, kThrew, kCrashed, kTimedOut };
+
+/// What a case did: plain data, so that a child can hand it back through a pipe.
+struct Outcome {
+  Fate fate = Fate::kRan;
+  int signal = 0;                    ///< the signal that ended the child, when it crashed
+  int code = -1;                     ///< Run's answer
+  bool surface = false;              ///< GetSurface gave one
+  bool nonFinite = false;            ///< a pole, a weight or a reported deviation is not finite
+  int extraObjects = 0;              ///< objects in the factory beyond the inputs, after the delete
+  int strayObjects = 0;              ///< removed objects still alive after the delete
+  std::array<double, 3> reported{};  ///< G0, G1, G2 as the filling reports them
+  Gaps sampled;
+  double seconds = 0.0;
+
+  /// The reported deviations are within the tolerances of the orders asked.
+  bool ReportsWithin(const Case& iCase) const;
+  /// The sampled gaps are within twice those tolerances.
+  bool SampledWithin(const Case& iCase) const;
+  /// Run gave 0 and a surface, reported and sampled within.
+  bool Met(const Case& iCase) const;
+  /// A surface that reports within while the sampling shows more than twice.
+  bool FalseSuccess(const Case& iCase) const;
+  /// The factory keeps more than the inputs and what was handed out: the result and the
+  /// initial surface that the checker's analyses take out.
+  bool Leaks() const { return extraObjects > kHandedOut || extraObjects < 0 || strayObjects > 0; }
+
+  static constexpr int kHandedOut = 2;
+};
+
+/// Fills iCase here; exceptions reach the caller. With iDetail, the figures of each side
+/// go there.
+Outcome RunCase(const Case& iCase, std::ostream* iDetail = nullptr);
+
+/// Fills iCase in a child process that is killed after iSeconds, so that a crash or an
+/// endless loop is told rather than suffered.
+Outcome RunIsolated(const Case& iCase, unsigned iSeconds);
+
+/// The sweep's counts, by level and order.
+struct Table {
+  struct Cell {
+    int cases = 0, wellPosed = 0, met = 0, wellPosedMet = 0, missed = 0, falseSuccess = 0,
+        crashes = 0, timeouts = 0, nonFinite = 0, leaks = 0;
+  };
+  std::array<std::array<Cell, kOrders>, kLevels> cells{};
+
+  void Add(const Case& iCase, const Outcome& iOutcome);
+  void Print(std::ostream& os) const;
+  /// No crash, timeout, non-finite value, leak or false success; and at levels 3 to 5
+  /// at least iShare of the well-posed G0 and G1 cases met.
+  bool Holds(double iShare, std::ostream& os) const;
+};
+
+/// One line on a case, for the list of misses.
+void PrintCase(std::ostream& os, const Case& iCase, const Outcome& iOutcome);
+
+}  // namespace qorsweep

@@ -1,0 +1,155 @@
+// The seeded sweep of random holes. Without arguments, a slice of it as tests: one case
+// per level and order, run in this process so that the sanitizers see every fault and
+// leak. With --sweep, the whole sweep, each case in a child of its own, and its table.
+//
+//   test_sweep --sweep [--cases N] [--first SEED] [--seconds LIMIT] [--all]
+//   test_sweep --case SEED [--level LEVEL]
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "QORSweepRun.h"
+
+namespace {
+using qorsweep::Case;
+using qorsweep::Outcome;
+
+// One case per level and order: seeds 0 to 20 run through all of them.
+constexpr int kSliceCases = qorsweep::kLevels * qorsweep::kOrders;
+constexpr int kDefaultCases = 1050;
+constexpr unsigned kDefaultSeconds = 60;
+constexpr double kWellPosedShare = 0.95;
+
+// The oracle's own evaluation against a formula: poles at the Greville abscissae ξ of
+// clamped cubic knots reproduce S(u, v) = (u, v, uv) exactly (Σ ξi Ni(u) = u), whatever
+// the inner knots, and equal weights change nothing.
+TEST(SweepOracle, EvaluatesTheBilinearSurfaceItRepresents) {
+  qorsweep::NurbsData s;
+  s.knotsU = {-2.0, -2.0, -2.0, -2.0, -1.3, 0.4, 1.0, 1.0, 1.0, 1.0};
+  s.knotsV = {5.0, 5.0, 5.0, 5.0, 5.7, 7.0, 7.0, 7.0, 7.0};
+  s.uMin = -2.0, s.uMax = 1.0, s.vMin = 5.0, s.vMax = 7.0;
+  auto greville = [](const std::vector<double>& k, int i) {
+    return (k[i + 1] + k[i + 2] + k[i + 3]) / 3.0;
+  };
+  for (int i = 0; i < s.CountU(); ++i)
+    for (int j = 0; j < s.CountV(); ++j) {
+      const double x = greville(s.knotsU, i), y = greville(s.knotsV, j);
+      s.poles.push_back({x, y, x * y});
+    }
+  for (bool rational : {false, true}) {
+    s.weights.assign(rational ? s.poles.size() : 0, 2.0);
+    for (double u : {-2.0, -1.3, -0.2, 0.9999, 1.0})
+      for (double v : {5.0, 5.3, 5.7, 6.5, 7.0}) {
+        const qorsweep::Frame f = s.Eval(u, v);
+        const qorsweep::Vec3 expected[] = {{u, v, u * v}, {1, 0, v}, {0, 1, u},
+                                           {0, 0, 0},     {0, 0, 1}, {0, 0, 0}};
+        const qorsweep::Vec3* got[] = {&f.s, &f.su, &f.sv, &f.suu, &f.suv, &f.svv};
+        for (int k = 0; k < 6; ++k)
+          for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR((*got[k])[c], expected[k][c], 1e-12) << k << " " << u << " " << v;
+      }
+  }
+}
+
+class SweepSlice : public ::testing::TestWithParam<int> {};
+
+TEST_P(SweepSlice, HoldsTheHardRules) {
+  const Case c = qorsweep::MakeCase(static_cast<std::uint64_t>(GetParam()));
+  const Outcome o = qorsweep::RunCase(c);
+  std::ostringstream line;
+  qorsweep::PrintCase(line, c, o);
+  SCOPED_TRACE(line.str());
+  EXPECT_FALSE(o.nonFinite);
+  EXPECT_FALSE(o.Leaks());
+  EXPECT_FALSE(o.FalseSuccess(c));
+  if (o.surface) {
+    EXPECT_TRUE(o.sampled.finite);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SweepSlice, ::testing::Range(0, kSliceCases));
+
+// A case run in a child of its own hands back what it does here, to the bit.
+TEST(SweepIsolation, ChildHandsBackTheOutcome) {
+  const Case c = qorsweep::MakeCase(8);  // level 1, G1
+  const Outcome here = qorsweep::RunCase(c);
+  const Outcome there = qorsweep::RunIsolated(c, kDefaultSeconds);
+  ASSERT_EQ(there.fate, qorsweep::Fate::kRan);
+  EXPECT_EQ(there.code, here.code);
+  EXPECT_EQ(there.surface, here.surface);
+  EXPECT_EQ(there.reported, here.reported);
+  EXPECT_EQ(there.sampled.distance, here.sampled.distance);
+  EXPECT_EQ(there.sampled.angleDegrees, here.sampled.angleDegrees);
+  EXPECT_EQ(there.extraObjects, here.extraObjects);
+}
+
+struct Options {
+  int cases = kDefaultCases;
+  std::uint64_t first = 0;
+  unsigned seconds = kDefaultSeconds;
+  bool all = false;  // print every case, not only the misses
+};
+
+int RunSweep(const Options& iOptions) {
+  const auto start = std::chrono::steady_clock::now();
+  qorsweep::Table table;
+  for (int k = 0; k < iOptions.cases; ++k) {
+    const Case c = qorsweep::MakeCase(iOptions.first + static_cast<std::uint64_t>(k));
+    const Outcome o = qorsweep::RunIsolated(c, iOptions.seconds);
+    table.Add(c, o);
+    if (iOptions.all || !o.Met(c)) qorsweep::PrintCase(std::cout, c, o);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "\n";
+  table.Print(std::cout);
+  std::cout << iOptions.cases << " cases in " << std::fixed << std::setprecision(1) << seconds
+            << " s\n";
+  const bool holds = table.Holds(kWellPosedShare, std::cout);
+  std::cout << (holds ? "the sweep holds\n" : "the sweep FAILS\n");
+  return holds ? 0 : 1;
+}
+
+int RunOne(std::uint64_t iSeed, int iLevel) {
+  Case c = qorsweep::MakeCase(iSeed);
+  if (iLevel >= 0) c.level = iLevel;
+  qorsweep::PrintCase(std::cout, c, qorsweep::RunCase(c, &std::cout));
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  bool sweep = false;
+  long long one = -1;
+  int level = -1;
+  for (int k = 1; k < argc; ++k) {
+    const std::string arg = argv[k];
+    const bool hasValue = k + 1 < argc;
+    if (arg == "--sweep") {
+      sweep = true;
+    } else if (arg == "--cases" && hasValue) {
+      options.cases = std::atoi(argv[++k]);
+    } else if (arg == "--first" && hasValue) {
+      options.first = std::strtoull(argv[++k], nullptr, 10);
+    } else if (arg == "--seconds" && hasValue) {
+      options.seconds = static_cast<unsigned>(std::atoi(argv[++k]));
+    } else if (arg == "--all") {
+      options.all = true;
+    } else if (arg == "--case" && hasValue) {
+      one = std::strtoll(argv[++k], nullptr, 10);
+    } else if (arg == "--level" && hasValue) {
+      level = std::atoi(argv[++k]);
+    }
+  }
+  if (one >= 0) return RunOne(static_cast<std::uint64_t>(one), level);
+  if (sweep) return RunSweep(options);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
