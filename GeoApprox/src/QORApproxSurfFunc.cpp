@@ -78,22 +78,6 @@ int QORApproxSurfFunc::EvalWithCopy(int iCopy, const double* iIntervalU, const d
   if (iParams == nullptr || oValues == nullptr || _Copies.empty() || iCopy < 0 ||
       iCopy >= static_cast<int>(_Copies.size()) || _Copies[iCopy] == nullptr)
     return staticErrorPtrNULL(QOR_HERE, 1);
-  const QORSurface& surface = *_Copies[iCopy];
-  const double* isoRange = iDirection == 1 ? iIntervalU : iIntervalV;
-  const double* range = iDirection == 1 ? iIntervalV : iIntervalU;
-  if (iIso < isoRange[0] || iIso > isoRange[1]) return 1;
-  for (int i = 0; i < iNbParams; ++i)
-    if (iParams[i] < range[0] || iParams[i] > range[1]) return 1;
-  // Derivatives above 2 in one direction, and so splits of 4 other than (2, 2), are not given.
-  if (iOrderU < 0 || iOrderV < 0 || iOrderU > 2 || iOrderV > 2) return 1;
-  for (int i = 0; i < iNbParams; ++i) {
-    const double u = iDirection == 1 ? iIso : iParams[i];
-    const double v = iDirection == 1 ? iParams[i] : iIso;
-    QORMathVector value;
-    QOREvalApproxDerivative(_Configuration, surface, u, v, iOrderU, iOrderV, value);
-    oValues[3 * i] = value.GetX();
-    oValues[3 * i + 1] = value.GetY();
-    oValues[3 * i + 2] = value.GetZ();
-  }
-  return 0;
+  return QOREvalApproxIso(_Configuration, *_Copies[iCopy], iIntervalU, iIntervalV, iDirection, iIso,
+                          iNbParams, iParams, iOrderU, iOrderV, oValues);
 }

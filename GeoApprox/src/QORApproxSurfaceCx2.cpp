@@ -172,42 +172,54 @@ int QORApproxSurfaceCx2::Run() {
   }
   if (engine == nullptr) return kNotCreated;
 
-  QORHYXOutput& out = QORHYXOutput::GetOut();
-  engine->SetTolerance(3, 1, _Tolerance);
-  engine->SetCuttings(cutU, cutV);
-  engine->SetCriterion(_Criterion);
-  if (_ContinuityU == 2 && _ContinuityV == 2 && _Criterion != nullptr) {
-    out << "Approximation avec conversion C2 et critere" << QORendl;
-    engine->SetContinuity(1, 1);
-    engine->SetC2Conversion(true);
-  } else {
-    out << "Approximation sans conversion C2" << QORendl;
-    engine->SetContinuity(_ContinuityU, _ContinuityV);
-  }
-  engine->SetDegree(_DegreeU, _DegreeV, _MaxArcs, _Mode, kMeasuringDensity, _EngineCount);
-
+  ConfigureEngine(*engine, cutU, cutV);
   const int code = engine->Run();
   _ApproxFlag = engine->IsResultUsable();
   if (code != 0 && !_ApproxFlag) return kEngineFailed;
   engine->GetMaxDeviation(3, 1, _MaxDeviation);
   if (_Criterion != nullptr) engine->GetCriterionError(3, 1, _CriterionError);
+  if (!MakeResult(*engine, *factory, tolerance.GetParametricEpsilon())) return kEngineFailed;
+  return code;
+}
 
+// A C2 result with a criterion is sought as a C1 one that the engine converts at the end,
+// so that the criterion is measured on the surface that is returned.
+void QORApproxSurfaceCx2::ConfigureEngine(QORMathApproxXY& ioEngine, QORMathApproxCutting* iCutU,
+                                          QORMathApproxCutting* iCutV) const {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  ioEngine.SetTolerance(3, 1, _Tolerance);
+  ioEngine.SetCuttings(iCutU, iCutV);
+  ioEngine.SetCriterion(_Criterion);
+  if (_ContinuityU == 2 && _ContinuityV == 2 && _Criterion != nullptr) {
+    out << "Approximation avec conversion C2 et critere" << QORendl;
+    ioEngine.SetContinuity(1, 1);
+    ioEngine.SetC2Conversion(true);
+  } else {
+    out << "Approximation sans conversion C2" << QORendl;
+    ioEngine.SetContinuity(_ContinuityU, _ContinuityV);
+  }
+  ioEngine.SetDegree(_DegreeU, _DegreeV, _MaxArcs, _Mode, kMeasuringDensity, _EngineCount);
+}
+
+// The engine's patches as one NURBS surface of the factory: at most _MaxArcs arcs a
+// direction, poles row by row in U. False when the engine has no result.
+bool QORApproxSurfaceCx2::MakeResult(QORMathApproxXY& iEngine, QORGeoFactoryProtected& iFactory,
+                                     double iResolution) {
   const auto n = static_cast<std::size_t>(_MaxArcs) + 1;
   std::vector<double> knotsU(n), knotsV(n);
   std::vector<int> multsU(n), multsV(n);
   std::vector<double> poles(3 * static_cast<std::size_t>((_DegreeU + 1) * (_DegreeV + 1)) *
                             static_cast<std::size_t>(_MaxArcs));
   int du = 0, dv = 0, nku = 0, nkv = 0, npu = 0, npv = 0;
-  if (engine->GetResult(3, 1, du, dv, nku, nkv, npu, npv, knotsU.data(), knotsV.data(),
+  if (iEngine.GetResult(3, 1, du, dv, nku, nkv, npu, npv, knotsU.data(), knotsV.data(),
                         multsU.data(), multsV.data(), poles.data()) != 0 ||
       nku == 0 || nkv == 0)
-    return kEngineFailed;
+    return false;
 
-  const double resolution = tolerance.GetParametricEpsilon();
   std::unique_ptr<QORError> error;
-  const QORKnotVector kvU(error, resolution, du, 0, nku, knotsU.data(), multsU.data(), 0);
+  const QORKnotVector kvU(error, iResolution, du, 0, nku, knotsU.data(), multsU.data(), 0);
   if (error) error->Throw(QOR_HERE);
-  const QORKnotVector kvV(error, resolution, dv, 0, nkv, knotsV.data(), multsV.data(), 0);
+  const QORKnotVector kvV(error, iResolution, dv, 0, nkv, knotsV.data(), multsV.data(), 0);
   if (error) error->Throw(QOR_HERE);
   QORMathGridOfPoints grid(npu, npv);
   for (int i = 0; i < npu; ++i)
@@ -215,8 +227,8 @@ int QORApproxSurfaceCx2::Run() {
       const double* p = &poles[3 * static_cast<std::size_t>(i * npv + j)];
       grid.SetPoint(QORMathPoint(p[0], p[1], p[2]), i, j);
     }
-  _Result = factory->CreateNurbsSurface(kvU, kvV, 0, grid, nullptr, 0);
-  return code;
+  _Result = iFactory.CreateNurbsSurface(kvU, kvV, 0, grid, nullptr, 0);
+  return true;
 }
 
 QORApproxSurface* CreateApproxSurface(QORGeoFactory* iFactory, QORSurface* iSurface,

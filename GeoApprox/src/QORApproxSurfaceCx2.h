@@ -1,6 +1,9 @@
 #pragma once
 #include "QORApproxSurface.h"
 
+class QORGeoFactoryProtected;
+class QORMathApproxXY;
+
 /// The surface approximation operator over the kernel's engine of two variables.
 class QORApproxSurfaceCx2 final : public QORApproxSurface {
  public:
@@ -26,6 +29,10 @@ class QORApproxSurfaceCx2 final : public QORApproxSurface {
   double GetCriterionError() override { return _CriterionError; }
 
  private:
+  void ConfigureEngine(QORMathApproxXY& ioEngine, QORMathApproxCutting* iCutU,
+                       QORMathApproxCutting* iCutV) const;
+  bool MakeResult(QORMathApproxXY& iEngine, QORGeoFactoryProtected& iFactory, double iResolution);
+
   QORSurface* _Surface;
   QORSurLimits* _Limits = nullptr;
   double _Tolerance = 0.001;

@@ -77,6 +77,28 @@ bool QOREvalApproxDerivative(QORSoftwareConfiguration* iConfiguration, const QOR
   return true;
 }
 
+int QOREvalApproxIso(QORSoftwareConfiguration* iConfiguration, const QORSurface& iSurface,
+                     const double* iU, const double* iV, int iDirection, double iIso, int iNb,
+                     const double* iParams, int iOrderU, int iOrderV, double* oValues) {
+  const double* isoRange = iDirection == 1 ? iU : iV;
+  const double* range = iDirection == 1 ? iV : iU;
+  if (iParams == nullptr || iIso < isoRange[0] || iIso > isoRange[1]) return 1;
+  // Derivatives above 2 in one direction, and so splits of 4 other than (2, 2), are not given.
+  if (iOrderU < 0 || iOrderV < 0 || iOrderU > 2 || iOrderV > 2) return 1;
+  for (int i = 0; i < iNb; ++i)
+    if (iParams[i] < range[0] || iParams[i] > range[1]) return 1;
+  for (int i = 0; i < iNb; ++i) {
+    const double u = iDirection == 1 ? iIso : iParams[i];
+    const double v = iDirection == 1 ? iParams[i] : iIso;
+    QORMathVector d;
+    QOREvalApproxDerivative(iConfiguration, iSurface, u, v, iOrderU, iOrderV, d);
+    oValues[3 * i] = d.GetX();
+    oValues[3 * i + 1] = d.GetY();
+    oValues[3 * i + 2] = d.GetZ();
+  }
+  return 0;
+}
+
 namespace {
 
 constexpr int kMaxDegree = 11;
@@ -95,22 +117,8 @@ class SurfaceFunction final : public QORMathApproxFunctionXY {
   }
   int EvalWithCopy(int, const double* iU, const double* iV, int iDirection, double iIso, int iNb,
                    const double* iParams, int iOrderU, int iOrderV, double* oValues) override {
-    const double* isoRange = iDirection == 1 ? iU : iV;
-    const double* range = iDirection == 1 ? iV : iU;
-    if (iParams == nullptr || iIso < isoRange[0] || iIso > isoRange[1]) return 1;
-    if (iOrderU < 0 || iOrderV < 0 || iOrderU > 2 || iOrderV > 2) return 1;
-    for (int i = 0; i < iNb; ++i)
-      if (iParams[i] < range[0] || iParams[i] > range[1]) return 1;
-    for (int i = 0; i < iNb; ++i) {
-      const double u = iDirection == 1 ? iIso : iParams[i];
-      const double v = iDirection == 1 ? iParams[i] : iIso;
-      QORMathVector d;
-      QOREvalApproxDerivative(_Configuration, _Surface, u, v, iOrderU, iOrderV, d);
-      oValues[3 * i] = d.GetX();
-      oValues[3 * i + 1] = d.GetY();
-      oValues[3 * i + 2] = d.GetZ();
-    }
-    return 0;
+    return QOREvalApproxIso(_Configuration, _Surface, iU, iV, iDirection, iIso, iNb, iParams,
+                            iOrderU, iOrderV, oValues);
   }
   int GetDimension() override { return 3; }
   bool IsDimensionValid(int iDimension) override { return iDimension == 3; }

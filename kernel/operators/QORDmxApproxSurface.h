@@ -58,3 +58,13 @@ QOR_KERNEL_API int QORComputeDu2Dv2(QORSoftwareConfiguration* iConfiguration,
 QOR_KERNEL_API bool QOREvalApproxDerivative(QORSoftwareConfiguration* iConfiguration,
                                             const QORSurface& iSurface, double iU, double iV,
                                             int iOrderU, int iOrderV, QORMathVector& oValue);
+
+/// The derivative (iOrderU, iOrderV) of iSurface at iNb points of an iso line, as the
+/// approximation engines ask for it: iDirection 1 holds u = iIso and runs v over iParams,
+/// otherwise v = iIso and u runs. iU and iV are the [min, max] of the parameters; oValues
+/// receives x, y, z per point. @return 0; 1, writing nothing, for no parameters, a point
+/// outside the ranges or an order above 2.
+QOR_KERNEL_API int QOREvalApproxIso(QORSoftwareConfiguration* iConfiguration,
+                                    const QORSurface& iSurface, const double* iU, const double* iV,
+                                    int iDirection, double iIso, int iNb, const double* iParams,
+                                    int iOrderU, int iOrderV, double* oValues);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
@@ -13,6 +14,9 @@ class QORFESolver;
 class QORGeoFactory;
 class QORHYXProgressBar;
 class QORKnotVector;
+namespace QORPlateFEEngine {
+struct ArcMeasures;
+}
 class QORMathApproxCutting;
 class QORMathNxNBandSymMatrix;
 class QORMathPoint2D;
@@ -241,6 +245,10 @@ class QORMathPlateFEBasic {
   struct PassOutcome;
   struct RefineState;
   struct WeightSearch;
+  struct EnergyTrials;
+  struct Relaxation;
+  struct Phase1Run;
+  struct KnotRemoval;
 
   // Helpers of the steps, each a named piece of the procedures above.
   bool IsBand() const;
@@ -273,6 +281,35 @@ class QORMathPlateFEBasic {
                              bool& oInserted);
   void DecideNextWeightedStep(WeightedRefineState& ioS, bool iCutsAllowed);
   int FinishWeightedLoop(WeightedRefineState& ioS);
+  // The steps of SearchEnergyWeight, in their order.
+  int SeparateEnergy(EnergyTrials& ioS);
+  int MeasureWithoutEnergy(EnergyTrials& ioS);
+  int RunEnergyTrials(EnergyTrials& ioS, int iMaxTrials);
+  bool IsEnergyTrialAccepted(const EnergyTrials& iS, double iEnergyRatio, double iRatio,
+                             double iMax);
+  void KeepEnergyTrial(EnergyTrials& ioS, double iEnergy, double iRatio, double iEnergyRatio);
+  // The steps of RelaxationIterations.
+  static int RelaxationState(const int iStatus[3]);
+  void KeepRelaxedIteration(Relaxation& ioS, double iLevel, double iEE, double iRatio);
+  std::optional<int> RelaxationEnd(const Relaxation& iS, int iState, double iEE, double iRatio,
+                                   double iLevelRatio) const;
+  int EndRelaxation(const Relaxation& iS, int iCode);
+  // The steps of Phase1, in their order.
+  int SearchInPhase1(Phase1Run& ioS, int iTrials, int iForce, bool iOnly);
+  int CutInPhase1(Phase1Run& ioS, int iStatus);
+  int RefineInPhase1(Phase1Run& ioS, int iPass, bool& oFailed);
+  int RefinedSolutionStands(Phase1Run& ioS, bool& oStands);
+  int CutOnceInPhase1(Phase1Run& ioS, int iPass);
+  int ReweightAfterPhase1(double& ioW, bool& oFinal);
+  void ReportPhase1(const Phase1Run& iS);
+  // The steps of PruneInsertedKnots.
+  void ChooseKnotsToRemove(const QORKnotVector& iKnots, int iNbOldKnots, const double* iOldKnots,
+                           double** ioMeasure1, double** ioMeasure2, double** ioMeasure3,
+                           const QORPlateFEEngine::ArcMeasures& iNew, KnotRemoval& oRemoval) const;
+  double SolveWithoutRemovedKnots(const QORKnotVector& iKnots, const KnotRemoval& iRemoval,
+                                  int iDirection, QORPlateFECutting* iCutting,
+                                  QORPlateFEEngine::ArcMeasures& ioNew, double* ioEE, double* ioEQ,
+                                  double* ioRatioMax);
   // The steps of SearchWeightToTarget, in their order.
   int PrepareTargetSearch(TargetSearch& ioS, double iW);
   int FirstTargetTrial(TargetSearch& ioS, double& ioW, double& oRatio, bool& oDone);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
 #include "PlateFE/src/engine/QORMathPlateFEBasicInternal.h"
@@ -24,6 +25,11 @@ constexpr double kEnergyFallsHigh = 0.99998;
 constexpr double kEnergyFallsClearly = 0.6669;
 constexpr double kFractionGrowth = 1.5;
 constexpr double kEnergyRatioStill = 0.0001;
+// The relaxation stops with no energy left, or, on a curve, when a stalled iteration leaves
+// the ratio near one or barely moves it.
+constexpr double kNoEnergyLeft = 1e-20;
+constexpr double kStallNearOne = 0.9;
+constexpr double kStallStep = 0.001;
 
 }  // namespace
 
@@ -203,109 +209,32 @@ int QORMathPlateFEBasic::SearchWeightToTarget(int, double& ioEQ, double& ioEE, d
   return FinishTargetSearch(s, ioW, oRatio);
 }
 
+// The state of a search of the energy's weight by trials: the constraint terms and the
+// energy kept apart, the trial weight, and what the last accepted trial measured.
+struct QORMathPlateFEBasic::EnergyTrials {
+  double& ee;
+  double& eq;
+  std::unique_ptr<QORFEMatrix> energy;
+  std::unique_ptr<QORFEMatrix> constraints;
+  double errorSum = 0.0;
+  double firstRatio = 0.0;  // the fraction out of tolerance with no energy at all
+  double allowance = 0.0;   // the fraction that may stay out
+  double firstMax = 0.0;    // the largest error with no energy
+  double energyKept = 0.0;
+  double ratioKept = 0.0;
+  double weight = 0.0;
+  double previous = 100.0;  // the energy ratio of the last accepted trial
+  bool halving = false;
+  bool going = true;
+};
+
 int QORMathPlateFEBasic::SearchEnergyWeight(double& oEE, double& oEQ, int iMaxTrials) {
   oEE = oEQ = kUnset;
   if (!_Energy || !_Matrix) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  if (_CodeLevel > 6) _AccumulateInMatrix = _Func->SetAccumulateInMatrix(false);
-  if (const int r = BuildSystem(1)) return r;
-  if (const int r = _Func->UpdateMatrix(_Matrix.get(), _SecondMember.data(), _BasisU, _BasisV, 1))
-    return r;
-
-  // The constraint terms alone and the energy alone, to weigh the energy trial by trial.
-  // A band system holds the energy in its own band storage.
-  std::unique_ptr<QORFEMatrix> eCopy;
-  if (IsBand()) {
-    eCopy.reset(_Matrix->Clone());
-    if (eCopy && (eCopy->Reset() != kSuccess || AddBandEnergy(eCopy.get()) != kSuccess))
-      eCopy.reset();
-  } else if (QORFEMatrix* energy = _Energy->_EnergySparsePP.get()) {
-    eCopy.reset(energy->Clone());
-  }
-  std::unique_ptr<QORFEMatrix> kCopy(_Matrix->Clone());
-  if (!eCopy || !kCopy) return staticErrorPtrNULL(QOR_HERE, kFailure);
-
-  int r = BuildSystem(3);
-  if (r == kSuccess) r = SolveStep();
-  if (r) return r;
-  double s = 0.0, m0 = 0.0;
-  r = _Func->AddErrorsToCuttings(nullptr, nullptr, s, false, &m0);
-  const double firstRatio = OutFraction();
-  const double allowance = 1.0 - _Func->GetPercent();
-  if (r) return r;
-  double e0 = GetEnergyValue(nullptr);
-  oEE = e0;
-  s /= 2.0;
-  oEQ = std::sqrt(s * _Phase1Weight);
-  _Func->SaveInitSurface();
-
-  double t = EnergyWeight() > 1.0 ? 10.0 * EnergyWeight() : 10.0;
-  double o0 = firstRatio, previous = 100.0;
-  bool halving = false, keep = true;
-  r = kSuccess;
-  if (!(e0 * e0 < kEpsS)) {
-    for (int trial = 0; trial < iMaxTrials && keep; ++trial) {
-      kCopy->Multiply(_Matrix.get(), 1.0);
-      _Matrix->Add(eCopy.get(), t);
-      r = SolveStep();
-      if (r == kInterrupted) break;
-      double m = 0.0;
-      r += _Func->AddErrorsToCuttings(nullptr, nullptr, s, false, &m);
-      if (r != kSuccess) {
-        t /= 10.0;
-        continue;
-      }
-      s = std::max(s, kEpsS);
-      const double e = GetEnergyValue(nullptr);
-      s /= 2.0;
-      const double er = e * e / (e0 * e0);
-      const double o = OutFraction();
-      bool ok = false;
-      if (_CodeLevel <= 10) {
-        ok = !(er > kEnergyFalls || (o0 < allowance && o > allowance) ||
-               (o0 > allowance && (o > kFractionGrowth * o0 || m > kFractionGrowth * m0)));
-      } else if (er > kEnergyFallsHigh) {
-        ok = false;
-      } else if (o0 <= 0.0) {
-        ok = o <= 0.0 || (er < kEnergyFallsClearly && o <= allowance);
-      } else if (o <= allowance) {
-        ok = true;
-      } else if (o0 > allowance) {
-        // Still out of the allowance: a bounded rise of the fraction is borne.
-        ok = o <= kFractionGrowth * o0 && o <= 2.0 * firstRatio;
-      }
-      if (ok && _CodeLevel > 15 && o > firstRatio) {
-        ok = false;
-        if (_Verbose) {
-          Trace() << " impact == > ok energie mais refuse car percent(" << o << ") > FirstRatio("
-                  << firstRatio << ")" << QORendl;
-        }
-      }
-      if (!ok) {
-        if (halving) {
-          keep = false;
-        } else {
-          t = 2.0 * EnergyWeight();
-          halving = true;
-          previous = 1000000.0;
-        }
-        continue;
-      }
-      EnergyWeight() = t;
-      oEQ = std::sqrt(s * _Phase1Weight);
-      oEE = e;
-      o0 = o;
-      e0 = e;
-      _EE = e;
-      _Func->SaveInitSurface();
-      t = halving ? 2.0 * t : 10.0 * t;
-      if (std::fabs(previous - er) < kEnergyRatioStill * er) {
-        keep = false;
-      } else {
-        previous = er;
-      }
-      if (e * e < kEpsS) break;
-    }
-  }
+  EnergyTrials s{oEE, oEQ, nullptr, nullptr};
+  if (const int r = SeparateEnergy(s)) return r;
+  if (const int r = MeasureWithoutEnergy(s)) return r;
+  const int r = RunEnergyTrials(s, iMaxTrials);
   _Func->RestoreInitSurface(true);
   _EE = oEE;
   _AccumulateInMatrix = _Func->SetAccumulateInMatrix(false);
@@ -313,87 +242,249 @@ int QORMathPlateFEBasic::SearchEnergyWeight(double& oEE, double& oEQ, int iMaxTr
   return r;
 }
 
+// The constraint terms alone and the energy alone, to weigh the energy trial by trial.
+// A band system holds the energy in its own band storage.
+int QORMathPlateFEBasic::SeparateEnergy(EnergyTrials& ioS) {
+  if (_CodeLevel > 6) _AccumulateInMatrix = _Func->SetAccumulateInMatrix(false);
+  if (const int r = BuildSystem(1)) return r;
+  if (const int r = _Func->UpdateMatrix(_Matrix.get(), _SecondMember.data(), _BasisU, _BasisV, 1))
+    return r;
+  if (IsBand()) {
+    ioS.energy.reset(_Matrix->Clone());
+    if (ioS.energy &&
+        (ioS.energy->Reset() != kSuccess || AddBandEnergy(ioS.energy.get()) != kSuccess))
+      ioS.energy.reset();
+  } else if (QORFEMatrix* energy = _Energy->_EnergySparsePP.get()) {
+    ioS.energy.reset(energy->Clone());
+  }
+  ioS.constraints.reset(_Matrix->Clone());
+  if (!ioS.energy || !ioS.constraints) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  return kSuccess;
+}
+
+// The solution of the system as built, the reference of every trial: its energy, half its
+// error sum, the fraction of constraints out of tolerance and the largest error.
+int QORMathPlateFEBasic::MeasureWithoutEnergy(EnergyTrials& ioS) {
+  int r = BuildSystem(3);
+  if (r == kSuccess) r = SolveStep();
+  if (r) return r;
+  r = _Func->AddErrorsToCuttings(nullptr, nullptr, ioS.errorSum, false, &ioS.firstMax);
+  ioS.firstRatio = OutFraction();
+  ioS.allowance = 1.0 - _Func->GetPercent();
+  if (r) return r;
+  ioS.energyKept = GetEnergyValue(nullptr);
+  ioS.ee = ioS.energyKept;
+  ioS.errorSum /= 2.0;
+  ioS.eq = std::sqrt(ioS.errorSum * _Phase1Weight);
+  ioS.ratioKept = ioS.firstRatio;
+  _Func->SaveInitSurface();
+  return kSuccess;
+}
+
+// The system of each trial is the constraint terms plus the energy at the trial weight.
+// The weight grows tenfold while the trials are accepted; at the first refusal it falls
+// back to twice the last accepted weight and then only doubles, and a second refusal, or an
+// energy ratio that no longer moves, ends the search.
+int QORMathPlateFEBasic::RunEnergyTrials(EnergyTrials& ioS, int iMaxTrials) {
+  ioS.weight = EnergyWeight() > 1.0 ? 10.0 * EnergyWeight() : 10.0;
+  if (ioS.energyKept * ioS.energyKept < kEpsS) return kSuccess;
+  int r = kSuccess;
+  for (int trial = 0; trial < iMaxTrials && ioS.going; ++trial) {
+    ioS.constraints->Multiply(_Matrix.get(), 1.0);
+    _Matrix->Add(ioS.energy.get(), ioS.weight);
+    r = SolveStep();
+    if (r == kInterrupted) break;
+    double m = 0.0;
+    r += _Func->AddErrorsToCuttings(nullptr, nullptr, ioS.errorSum, false, &m);
+    if (r != kSuccess) {
+      ioS.weight /= 10.0;
+      continue;
+    }
+    ioS.errorSum = std::max(ioS.errorSum, kEpsS);
+    const double e = GetEnergyValue(nullptr);
+    ioS.errorSum /= 2.0;
+    const double er = e * e / (ioS.energyKept * ioS.energyKept);
+    const double o = OutFraction();
+    if (!IsEnergyTrialAccepted(ioS, er, o, m)) {
+      if (ioS.halving) {
+        ioS.going = false;
+      } else {
+        ioS.weight = 2.0 * EnergyWeight();
+        ioS.halving = true;
+        ioS.previous = 1000000.0;
+      }
+      continue;
+    }
+    KeepEnergyTrial(ioS, e, o, er);
+    if (e * e < kEpsS) break;
+  }
+  return r;
+}
+
+// A trial is accepted when the squared energy falls by the ratio iEnergyRatio without
+// letting the fraction out of tolerance, iRatio, or the largest error, iMax, grow beyond
+// what the level allows.
+bool QORMathPlateFEBasic::IsEnergyTrialAccepted(const EnergyTrials& iS, double iEnergyRatio,
+                                                double iRatio, double iMax) {
+  const double o0 = iS.ratioKept, allowance = iS.allowance;
+  bool ok = false;
+  if (_CodeLevel <= 10) {
+    ok = !(iEnergyRatio > kEnergyFalls || (o0 < allowance && iRatio > allowance) ||
+           (o0 > allowance &&
+            (iRatio > kFractionGrowth * o0 || iMax > kFractionGrowth * iS.firstMax)));
+  } else if (iEnergyRatio > kEnergyFallsHigh) {
+    ok = false;
+  } else if (o0 <= 0.0) {
+    ok = iRatio <= 0.0 || (iEnergyRatio < kEnergyFallsClearly && iRatio <= allowance);
+  } else if (iRatio <= allowance) {
+    ok = true;
+  } else if (o0 > allowance) {
+    // Still out of the allowance: a bounded rise of the fraction is borne.
+    ok = iRatio <= kFractionGrowth * o0 && iRatio <= 2.0 * iS.firstRatio;
+  }
+  if (ok && _CodeLevel > 15 && iRatio > iS.firstRatio) {
+    ok = false;
+    if (_Verbose) {
+      Trace() << " impact == > ok energie mais refuse car percent(" << iRatio << ") > FirstRatio("
+              << iS.firstRatio << ")" << QORendl;
+    }
+  }
+  return ok;
+}
+
+void QORMathPlateFEBasic::KeepEnergyTrial(EnergyTrials& ioS, double iEnergy, double iRatio,
+                                          double iEnergyRatio) {
+  EnergyWeight() = ioS.weight;
+  ioS.eq = std::sqrt(ioS.errorSum * _Phase1Weight);
+  ioS.ee = iEnergy;
+  ioS.ratioKept = iRatio;
+  ioS.energyKept = iEnergy;
+  _EE = iEnergy;
+  _Func->SaveInitSurface();
+  ioS.weight = ioS.halving ? 2.0 * ioS.weight : 10.0 * ioS.weight;
+  if (std::fabs(ioS.previous - iEnergyRatio) < kEnergyRatioStill * iEnergyRatio) {
+    ioS.going = false;
+  } else {
+    ioS.previous = iEnergyRatio;
+  }
+}
+
+// The state of the relaxation: the last kept iteration (its energy, its level ratio and
+// whether that ratio was below one), the energy and ratio of the last iteration as
+// references of the next, the states the three kinds of constraint report, and the
+// iterations that worsened the ratio since the last kept one.
+struct QORMathPlateFEBasic::Relaxation {
+  double lambda = 0.0;  // the energy may fall to this fraction of the last before it stops
+  double rPrev = 0.0;
+  double eeKept = 0.0;
+  double eeRef = 0.0;
+  double levelKept = 0.0;
+  bool below1 = false;
+  int status[3] = {1, 1, 1};
+  int prevState = 0;
+  int nWorse = 0;
+  int nWorse15 = 0;
+  bool worsened = false;
+};
+
 int QORMathPlateFEBasic::RelaxationIterations(int* ioCount, double* ioR, int iPrevState,
                                               double* ioLevelRatio, int iNbIter) {
   if (!_Energy) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
-  double lambda = _WeightOnEnergy ? 0.9899 : (_CodeLevel > 3 ? 1.01 : 0.9);
-  double rPrev = *ioR;
+  Relaxation s;
+  s.lambda = _WeightOnEnergy ? 0.9899 : (_CodeLevel > 3 ? 1.01 : 0.9);
+  s.rPrev = *ioR;
   _LastRatio = *ioR;
-  double eeKept = _EE;
-  double eeRef = std::max(eeKept, kEpsG);
-  double levelKept = *ioLevelRatio;
-  bool below1 = levelKept < 1.0;
+  s.eeKept = _EE;
+  s.eeRef = std::max(s.eeKept, kEpsG);
+  s.levelKept = *ioLevelRatio;
+  s.below1 = s.levelKept < 1.0;
+  s.prevState = iPrevState;
   _Func->SaveInitSurface();
   *ioLevelRatio = 0.0;
 
   const int budget = _ProgressiveLoad ? iNbIter : _IterationsStep3;
-  int status[3] = {1, 1, 1};
-  int prevState = iPrevState, nWorse = 0, nWorse15 = 0;
-  bool worsened = false;
-  auto stop = [&](int iCode) {
-    _Func->RestoreInitSurface(true);
-    if (eeKept > -100.0) _EE = eeKept;
-    return iCode;
-  };
   for (int k = 1; k <= budget; ++k) {
     int r = BuildAndSolve(1);
     if (r == kInterrupted) return InterruptWarning(QOR_HERE);
     if (r > 0) break;
     if (_LocalRelaxOn) _LocalRelax = std::make_unique<QORPlateFELocalRelax>(_BasisU, _BasisV, 200);
-    if (_CodeLevel > 3 && prevState <= 0) _Func->SetRatio(0.4);
+    if (_CodeLevel > 3 && s.prevState <= 0) _Func->SetRatio(0.4);
     double ratioNew = 0.0;
-    if (_Func->UpdateWeights(ratioNew, status[0], status[1], status[2], *ioCount,
+    if (_Func->UpdateWeights(ratioNew, s.status[0], s.status[1], s.status[2], *ioCount,
                              _LocalRelax.get()))
       break;
-
-    int state = 0;
-    const bool anyAbove = std::any_of(status, status + 3, [](int s) { return s > 0; });
-    if (!anyAbove) {
-      state = std::any_of(status, status + 3, [](int s) { return s == -1; }) ? -1 : 0;
-    } else {
-      state = std::any_of(status, status + 3, [](int s) { return s == 2; }) ? 2 : 1;
-    }
+    const int state = RelaxationState(s.status);
     const double ee = GetEnergyValue(nullptr);
-
     if (state <= 0 || *ioR > ratioNew) {  // a kept iteration
       double level = 0.0;
       if (_Func->EvalLevelRatios(level)) break;
-      if (prevState <= 0 && below1 && level > 1.0) {
-        *ioLevelRatio = levelKept;
-        return stop(prevState);
+      if (s.prevState <= 0 && s.below1 && level > 1.0) {
+        *ioLevelRatio = s.levelKept;
+        return EndRelaxation(s, s.prevState);
       }
       *ioLevelRatio = level;
-      levelKept = level;
-      below1 = level < 1.0;
-      _Func->SaveInitSurface();
-      eeKept = ee;
-      _LastRatio = ratioNew;
-      if (_ProgressiveLoad) worsened = nWorse != 0;
-      nWorse = nWorse15 = 0;
+      KeepRelaxedIteration(s, level, ee, ratioNew);
     }
     if (state > 0) {
-      if (ratioNew > 1.5 * *ioR) ++nWorse15;
-      if (ratioNew > *ioR) ++nWorse;
+      if (ratioNew > 1.5 * *ioR) ++s.nWorse15;
+      if (ratioNew > *ioR) ++s.nWorse;
     }
-    if (_ProgressiveLoad && *ioR < 1.0 && state != 0) return stop(prevState);
+    if (_ProgressiveLoad && *ioR < 1.0 && state != 0) return EndRelaxation(s, s.prevState);
     *ioR = std::min(*ioR, ratioNew);
-    if (ee < 1e-20 && state < 1) return stop(state);
-    if (!_BasisV && prevState == -1 && (ratioNew > 0.9 || std::fabs(rPrev - ratioNew) < 0.001)) {
-      return stop(-1);
-    }
-    if (_CodeLevel > 4 && prevState == -1 && state > 0) return stop(-1);
-    if (state == 2 || state == 0) return stop(state);
-    if (state == -1 && _BasisV &&
-        (*ioLevelRatio > 1.0 || worsened || (prevState == -1 && ee / eeRef > lambda))) {
-      return stop(-1);
-    }
-    if (nWorse15 >= 2 || nWorse >= 4) return stop(2);
-    prevState = state;
-    eeRef = std::max(ee, kEpsG);
-    rPrev = ratioNew;
-    if (_CodeLevel > 3) lambda = 0.97;
-    if (_WeightOnEnergy) lambda = 0.989;
+    if (const std::optional<int> end = RelaxationEnd(s, state, ee, ratioNew, *ioLevelRatio))
+      return EndRelaxation(s, *end);
+    s.prevState = state;
+    s.eeRef = std::max(ee, kEpsG);
+    s.rPrev = ratioNew;
+    if (_CodeLevel > 3) s.lambda = 0.97;
+    if (_WeightOnEnergy) s.lambda = 0.989;
   }
-  const bool anyAbove = std::any_of(status, status + 3, [](int s) { return s > 0; });
-  return stop(anyAbove ? 2 : 0);
+  const bool anyAbove = std::any_of(s.status, s.status + 3, [](int c) { return c > 0; });
+  return EndRelaxation(s, anyAbove ? 2 : 0);
+}
+
+// One state for the three kinds of constraint: 2 when one of them diverges, 1 when one is
+// still out of tolerance, -1 when all are in and one has stalled, 0 when all are in.
+int QORMathPlateFEBasic::RelaxationState(const int iStatus[3]) {
+  const bool anyAbove = std::any_of(iStatus, iStatus + 3, [](int c) { return c > 0; });
+  if (!anyAbove) return std::any_of(iStatus, iStatus + 3, [](int c) { return c == -1; }) ? -1 : 0;
+  return std::any_of(iStatus, iStatus + 3, [](int c) { return c == 2; }) ? 2 : 1;
+}
+
+void QORMathPlateFEBasic::KeepRelaxedIteration(Relaxation& ioS, double iLevel, double iEE,
+                                               double iRatio) {
+  ioS.levelKept = iLevel;
+  ioS.below1 = iLevel < 1.0;
+  _Func->SaveInitSurface();
+  ioS.eeKept = iEE;
+  _LastRatio = iRatio;
+  if (_ProgressiveLoad) ioS.worsened = ioS.nWorse != 0;
+  ioS.nWorse = ioS.nWorse15 = 0;
+}
+
+// The state the relaxation ends in after an iteration of state iState, energy iEE and ratio
+// iRatio, or none while it goes on: no energy left, a stall that does not move the ratio, a
+// state reached for good, an energy that no longer falls enough, or repeated worsening.
+std::optional<int> QORMathPlateFEBasic::RelaxationEnd(const Relaxation& iS, int iState, double iEE,
+                                                      double iRatio, double iLevelRatio) const {
+  if (iEE < kNoEnergyLeft && iState < 1) return iState;
+  if (!_BasisV && iS.prevState == -1 &&
+      (iRatio > kStallNearOne || std::fabs(iS.rPrev - iRatio) < kStallStep)) {
+    return -1;
+  }
+  if (_CodeLevel > 4 && iS.prevState == -1 && iState > 0) return -1;
+  if (iState == 2 || iState == 0) return iState;
+  if (iState == -1 && _BasisV &&
+      (iLevelRatio > 1.0 || iS.worsened || (iS.prevState == -1 && iEE / iS.eeRef > iS.lambda))) {
+    return -1;
+  }
+  if (iS.nWorse15 >= 2 || iS.nWorse >= 4) return 2;
+  return std::nullopt;
+}
+
+// The relaxation ends on the last kept iteration.
+int QORMathPlateFEBasic::EndRelaxation(const Relaxation& iS, int iCode) {
+  _Func->RestoreInitSurface(true);
+  if (iS.eeKept > -100.0) _EE = iS.eeKept;
+  return iCode;
 }

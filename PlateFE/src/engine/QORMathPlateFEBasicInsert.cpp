@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
@@ -394,6 +395,16 @@ int QORMathPlateFEBasic::InsertAndSolve(int iDirection, bool iPrune, double iGro
   return saved;
 }
 
+// The inserted knots that did not pay, found by comparing the measures per arc before and
+// after the insertion, and the measures of before for the arcs they bound.
+struct QORMathPlateFEBasic::KnotRemoval {
+  std::vector<double> newKnots;
+  std::vector<int> removed;
+  std::vector<double> listE;
+  std::vector<double> listL;
+  int count = 0;
+};
+
 double QORMathPlateFEBasic::PruneInsertedKnots(double* ioEE, double* ioEQ, int iDirection,
                                                int iNbOldKnots, const double* iOldKnots,
                                                double** ioMeasure1, double** ioMeasure2,
@@ -413,79 +424,81 @@ double QORMathPlateFEBasic::PruneInsertedKnots(double* ioEE, double* ioEQ, int i
     return std::sqrt(*ioEQ * *ioEQ + *ioEE * *ioEE);
   }
   double ec = std::sqrt(*ioEQ * *ioEQ + *ioEE * *ioEE);
-  double* a1 = nullptr;
-  double* a2 = nullptr;
-  double* a3 = nullptr;
-  auto freeNew = [&] {
-    delete[] a1;
-    delete[] a2;
-    delete[] a3;
-    a1 = a2 = a3 = nullptr;
-  };
-  if (VerifMesure(*ioEE, *ioEQ, iDirection, &a1, &a2, &a3, iCutting, ioRatioMax)) {
-    freeNew();
+  ArcMeasures a;
+  if (VerifMesure(*ioEE, *ioEQ, iDirection, &a.errors, &a.energies, &a.ratios, iCutting,
+                  ioRatioMax))
     return 1.0;
-  }
   const QORKnotVector* kv = _Func->GetDeltaKnotVector(iDirection);
   if (!kv || !kv->GetKnots()) {
-    freeNew();
     staticErrorPtrNULL(QOR_HERE, kFailure);
     return -1.0;
   }
-  const int nbNew = kv->GetNumberOfKnots();
-  const std::vector<double> newKnots(kv->GetKnots(), kv->GetKnots() + nbNew);
-  std::vector<int> removed;
-  std::vector<double> listE, listL;
-  int nbRemoved = 0;
-  if (*ioMeasure1 && *ioMeasure2) {
-    double s1Old = 0.0, s2Old = 0.0;
-    for (int k = 0; k + 1 < iNbOldKnots; ++k) s1Old += (*ioMeasure1)[k], s2Old += (*ioMeasure2)[k];
-    if (!_WeightOnEnergy) {
-      nbRemoved =
-          CompareList(iNbOldKnots, nbNew, iOldKnots, newKnots.data(), *ioMeasure2, a2, *ioMeasure1,
-                      a1, *ioMeasure3, a3, removed, s2Old, s1Old, listE, listL, _CodeLevel);
-    }
+  KnotRemoval removal;
+  ChooseKnotsToRemove(*kv, iNbOldKnots, iOldKnots, ioMeasure1, ioMeasure2, ioMeasure3, a, removal);
+  *oKeepDirection = kv->GetNumberOfKnots() - iNbOldKnots != removal.count;
+  if (!removal.removed.empty()) {
+    ec = SolveWithoutRemovedKnots(*kv, removal, iDirection, iCutting, a, ioEE, ioEQ, ioRatioMax);
+    if (ec < 0.0) return ec;
   }
-  *oKeepDirection = nbNew - iNbOldKnots != nbRemoved;
-  if (!removed.empty()) {
-    std::vector<double> values;
-    std::vector<int> mult;
-    size_t next = 0;
-    for (int k = 0; k < nbNew; ++k) {
-      if (next < removed.size() && removed[next] == k) {
-        ++next;
-        continue;
-      }
-      values.push_back(newKnots[k]);
-      mult.push_back(kv->GetKnotMultiplicity(k + 1));
-    }
-    std::unique_ptr<QORError> error;
-    const QORKnotVector pruned(error, 1e-12, kv->GetDegree(), kv->IsPeriodic(),
-                               static_cast<int>(values.size()), values.data(), mult.data());
-    _Func->SetReturnedDeltaKnotVector(iDirection, &pruned);
-    if (VerifMesure(*ioEE, *ioEQ, iDirection, &a1, &a2, &a3, iCutting, ioRatioMax)) {
-      freeNew();
-      return -1.0;
-    }
-    int n = 0;
-    _Func->GetDeltaKnots(iDirection, n);
-    if (_CodeLevel > 3) {
-      // The arcs whose knots were removed keep the measures of before the insertion.
-      const int arcs =
-          std::min({n - 1, static_cast<int>(listE.size()), static_cast<int>(listL.size())});
-      for (int k = 0; k < arcs; ++k) a2[k] = listE[k], a1[k] = listL[k];
-    }
-    double s1 = 0.0, s2 = 0.0;
-    for (int k = 0; k + 1 < n; ++k) s1 += a1[k], s2 += a2[k];
-    *ioEQ = std::sqrt(s1 / 2.0);
-    *ioEE = _CodeLevel > 2 ? std::sqrt(s2 / 2.0) : std::sqrt(s2);
-    ec = std::sqrt(*ioEQ * *ioEQ + *ioEE * *ioEE);
-  }
-  delete[] * ioMeasure1;
-  delete[] * ioMeasure2;
-  delete[] * ioMeasure3;
-  *ioMeasure1 = a1;
-  *ioMeasure2 = a2;
-  *ioMeasure3 = a3;
+  a.HandTo(ioMeasure1, ioMeasure2, ioMeasure3);
   return ec;
+}
+
+void QORMathPlateFEBasic::ChooseKnotsToRemove(const QORKnotVector& iKnots, int iNbOldKnots,
+                                              const double* iOldKnots, double** ioMeasure1,
+                                              double** ioMeasure2, double** ioMeasure3,
+                                              const ArcMeasures& iNew,
+                                              KnotRemoval& oRemoval) const {
+  const int nbNew = iKnots.GetNumberOfKnots();
+  oRemoval.newKnots.assign(iKnots.GetKnots(), iKnots.GetKnots() + nbNew);
+  if (!*ioMeasure1 || !*ioMeasure2 || _WeightOnEnergy) return;
+  double s1Old = 0.0, s2Old = 0.0;
+  for (int k = 0; k + 1 < iNbOldKnots; ++k) s1Old += (*ioMeasure1)[k], s2Old += (*ioMeasure2)[k];
+  oRemoval.count =
+      CompareList(iNbOldKnots, nbNew, iOldKnots, oRemoval.newKnots.data(), *ioMeasure2,
+                  iNew.energies, *ioMeasure1, iNew.errors, *ioMeasure3, iNew.ratios,
+                  oRemoval.removed, s2Old, s1Old, oRemoval.listE, oRemoval.listL, _CodeLevel);
+}
+
+// The delta surface loses the removed knots and is solved again; the arcs whose knots were
+// removed keep the measures of before the insertion. @return the new combined measure
+// sqrt(EQ² + EE²); -1 when the solve fails.
+double QORMathPlateFEBasic::SolveWithoutRemovedKnots(const QORKnotVector& iKnots,
+                                                     const KnotRemoval& iRemoval, int iDirection,
+                                                     QORPlateFECutting* iCutting,
+                                                     ArcMeasures& ioNew, double* ioEE, double* ioEQ,
+                                                     double* ioRatioMax) {
+  std::vector<double> values;
+  std::vector<int> mult;
+  size_t next = 0;
+  const int nbNew = static_cast<int>(iRemoval.newKnots.size());
+  for (int k = 0; k < nbNew; ++k) {
+    if (next < iRemoval.removed.size() && iRemoval.removed[next] == k) {
+      ++next;
+      continue;
+    }
+    values.push_back(iRemoval.newKnots[k]);
+    mult.push_back(iKnots.GetKnotMultiplicity(k + 1));
+  }
+  std::unique_ptr<QORError> error;
+  const QORKnotVector pruned(error, 1e-12, iKnots.GetDegree(), iKnots.IsPeriodic(),
+                             static_cast<int>(values.size()), values.data(), mult.data());
+  _Func->SetReturnedDeltaKnotVector(iDirection, &pruned);
+  if (VerifMesure(*ioEE, *ioEQ, iDirection, &ioNew.errors, &ioNew.energies, &ioNew.ratios, iCutting,
+                  ioRatioMax))
+    return -1.0;
+  int n = 0;
+  _Func->GetDeltaKnots(iDirection, n);
+  double* a1 = ioNew.errors;
+  double* a2 = ioNew.energies;
+  if (_CodeLevel > 3) {
+    const int arcs = std::min(
+        {n - 1, static_cast<int>(iRemoval.listE.size()), static_cast<int>(iRemoval.listL.size())});
+    for (int k = 0; k < arcs; ++k) a2[k] = iRemoval.listE[k], a1[k] = iRemoval.listL[k];
+  }
+  double s1 = 0.0, s2 = 0.0;
+  for (int k = 0; k + 1 < n; ++k) s1 += a1[k], s2 += a2[k];
+  *ioEQ = std::sqrt(s1 / 2.0);
+  *ioEE = _CodeLevel > 2 ? std::sqrt(s2 / 2.0) : std::sqrt(s2);
+  return std::sqrt(*ioEQ * *ioEQ + *ioEE * *ioEE);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
+
+class QORMathApproxCutting;
+class QORPlateFECutting;
 
 // Shared by the sources of the solve engine.
 namespace QORPlateFEEngine {
@@ -33,6 +37,43 @@ double& EnergyWeight();
 
 /// Writes the interrupt warning of a level and gives kInterrupted.
 int InterruptWarning(const char* iFile, int iLine);
+
+/// The cuttings of a refinement pass in U ([0]) and V ([1]), as ComputeCutting makes them:
+/// the error cutting, the preferred cutting and the knot cutting. Owned, freed with it.
+struct PassCuttings {
+  QORPlateFECutting* cut[2] = {nullptr, nullptr};
+  QORMathApproxCutting* pref[2] = {nullptr, nullptr};
+  QORMathApproxCutting* knots[2] = {nullptr, nullptr};
+  PassCuttings() = default;
+  PassCuttings(const PassCuttings&) = delete;
+  PassCuttings& operator=(const PassCuttings&) = delete;
+  ~PassCuttings();
+};
+
+/// The measures per arc of a solution in one direction, as VerifMesure makes them (new[]):
+/// the least-squares errors, the energies and the error ratios. Owned, freed with it.
+struct ArcMeasures {
+  double* errors = nullptr;
+  double* energies = nullptr;
+  double* ratios = nullptr;
+  ArcMeasures() = default;
+  ArcMeasures(const ArcMeasures&) = delete;
+  ArcMeasures& operator=(const ArcMeasures&) = delete;
+  ~ArcMeasures() {
+    delete[] errors;
+    delete[] energies;
+    delete[] ratios;
+  }
+  /// These measures replace those at ioErrors, ioEnergies and ioRatios, which are freed.
+  void HandTo(double** ioErrors, double** ioEnergies, double** ioRatios) {
+    delete[] * ioErrors;
+    delete[] * ioEnergies;
+    delete[] * ioRatios;
+    *ioErrors = std::exchange(errors, nullptr);
+    *ioEnergies = std::exchange(energies, nullptr);
+    *ioRatios = std::exchange(ratios, nullptr);
+  }
+};
 
 /// The combined-systems mode of a search: on for its lifetime, off on every exit.
 class CombinedMode {

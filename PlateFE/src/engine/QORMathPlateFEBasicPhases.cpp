@@ -29,22 +29,6 @@ struct PartialSystems {
   }
 };
 
-struct Cuttings {
-  QORPlateFECutting* cut[2] = {nullptr, nullptr};
-  QORMathApproxCutting* pref[2] = {nullptr, nullptr};
-  QORMathApproxCutting* knots[2] = {nullptr, nullptr};
-  Cuttings() = default;
-  Cuttings(const Cuttings&) = delete;
-  Cuttings& operator=(const Cuttings&) = delete;
-  ~Cuttings() {
-    for (int d = 0; d < 2; ++d) {
-      delete cut[d];
-      delete pref[d];
-      delete knots[d];
-    }
-  }
-};
-
 // When phase 1 refines its knots: a balance ratio above T, at most K cutting passes.
 struct CuttingLimits {
   double ratio;
@@ -62,106 +46,174 @@ CuttingLimits Phase1Limits(int iLevel, bool iWeightOnEnergy, int iDegree) {
 constexpr double kLevelConverged = 0.95;
 }  // namespace
 
+// The state of phase 1: the measures it returns (least squares, energy, weight, balance
+// ratio), the weight it started from, the partial systems of its weight searches and the
+// cuttings of its passes, released with it.
+struct QORMathPlateFEBasic::Phase1Run {
+  Phase1Run(double& ioEQ, double& ioEE, double& ioW, double& ioR, int iRestart, bool iLSOnly)
+      : eq(ioEQ),
+        ee(ioEE),
+        w(ioW),
+        ratio(ioR),
+        w0(ioW),
+        restart(iRestart),
+        leastSquaresOnly(iLSOnly) {}
+  double& eq;
+  double& ee;
+  double& w;
+  double& ratio;
+  double w0;
+  int restart;
+  bool leastSquaresOnly;
+  CuttingLimits limits{0.0, 0};
+  PartialSystems ps;
+  PassCuttings cuts;
+};
+
 int QORMathPlateFEBasic::Phase1(double& ioEQ, double& ioEE, double& ioW, double& ioR,
                                 int iRestart) {
-  const bool leastSquaresOnly = _TargetMode;
-  if (leastSquaresOnly && _Verbose)
+  Phase1Run s(ioEQ, ioEE, ioW, ioR, iRestart, _TargetMode);
+  if (s.leastSquaresOnly && _Verbose)
     Trace() << "Phase1 Objectif moindre carre uniquement !" << QORendl;
-  const double w0 = ioW;
-  ioW = iRestart != 0 ? w0 : 0.0;
+  ioW = iRestart != 0 ? s.w0 : 0.0;
   ioR = 0.0;
   ioEQ = ioEE = kUnset;
-  PartialSystems ps;
-  auto search = [&](int iTrials, int iForce, bool iOnly) {
-    return SearchWeight(iTrials, ioEQ, ioEE, ioW, ioR, ps.m[0], ps.rhs[0], ps.m[1], ps.rhs[1],
-                        ps.m[2], ps.rhs[2], iForce, iOnly);
-  };
-  int r = search(_WeightOnEnergy ? 0 : _IterationsStep1, iRestart, leastSquaresOnly);
+  int r = SearchInPhase1(s, _WeightOnEnergy ? 0 : _IterationsStep1, iRestart, s.leastSquaresOnly);
   _Phase1Weight = ioW;
   if (r != kInterrupted) r += InitWeights(ioW, _UniformWeights);
-
-  const CuttingLimits limits =
-      Phase1Limits(_CodeLevel, _WeightOnEnergy, std::max(_DegreeU, _DegreeV));
-  int c = r == kSuccess ? 1 : limits.passes;
-  Cuttings cuts;
-  const bool cutting = !EnergyTrialsStartTheSearch();
-  while (cutting && r != kInterrupted && _IterationsStep1 > 2 && ioR > limits.ratio &&
-         c < limits.passes && !leastSquaresOnly) {
-    if (_Verbose) Trace() << "Phase 1 On decoupe ! " << c << QORendl;
-    if (_CodeLevel > 0) {
-      double growth = 2.0;
-      int maxCuts = c;
-      if (_CodeLevel > 99) growth = 1.3, maxCuts = 100;
-      if (_WeightOnEnergy) maxCuts *= 2;
-      r = RefineLoop(ioEQ, ioEE, ioW, ioR, 2, growth, false, maxCuts);
-      if (r == kInterrupted) break;
-      if (r == kSuccess) {
-        bool stands = false;
-        if (_WeightOnEnergy && _CodeLevel > 14) {
-          ioR = 0.0;
-          double s = 0.0;
-          r = _Func->AddErrorsToCuttings(nullptr, nullptr, s, false, &ioR);
-          if (r != kSuccess) {
-            SurfGeoErrorMessg(" Error in ", r, QOR_HERE);
-            break;
-          }
-          if (!_BeginWithOne && ioR <= 1.0 && _EE / std::max(1e-12 * _Scale, ioEE) <= 2.0) {
-            ioEQ = std::sqrt(0.5 * s * ioW);
-            ioEE = _EE;
-            stands = true;
-          }
-        }
-        if (!stands) {
-          ioW = 0.0;
-          ioR = 0.0;
-          if (iRestart == 0) {
-            _EEReference = 0.0;
-          } else {
-            ioW = w0;
-          }
-          r = search(_IterationsStep1, iRestart, false);
-        }
-      }
-      _Phase1Weight = ioW;
-      if (r == kToleranceMissed) r = kSuccess;
-    } else {
-      double ratio = 2.0;
-      ComputeCutting(&cuts.cut[0], &cuts.cut[1], &cuts.pref[0], &cuts.pref[1], &cuts.knots[0],
-                     &cuts.knots[1], &ratio);
-      Insert(1, _KnotMultiplicity[0], cuts.cut[0], c, 2.0);
-      Insert(0, _KnotMultiplicity[1], cuts.cut[1], c, 2.0);
-      r = search(_IterationsStep1 - 1, 0, false);
-    }
-    if (r == kInterrupted) break;
-    if (r > 0) c = limits.passes;
-    ++c;
-  }
+  s.limits = Phase1Limits(_CodeLevel, _WeightOnEnergy, std::max(_DegreeU, _DegreeV));
+  r = CutInPhase1(s, r);
   if (r == kInterrupted) return InterruptWarning(QOR_HERE);
-
   if (r < 0) {
-    double ratioMax = 0.0;
-    int status[3] = {1, 1, 1};
-    int order = 100;
-    r = _Func->UpdateWeights(ratioMax, status[0], status[1], status[2], order, nullptr);
-    if (r == kSuccess && std::none_of(status, status + 3, [](int s) { return s > 0; })) {
-      _Func->ComputeResult();  // nothing is left to re-weight
-      return kSuccess;
-    }
-    if (r == kSuccess) {
-      InitWeights(ioW, _UniformWeights);
-      r = kToleranceMissed;
-    }
+    bool done = false;
+    r = ReweightAfterPhase1(ioW, done);
+    if (done) return kSuccess;
   }
-  if (_Verbose) {
-    if (!_WeightOnEnergy && ioR > limits.ratio)
-      Trace() << "Non convergence de la Phase1" << QORendl;
-    Trace() << "Phase1 : TheW = " << ioW << QORendl;
-    QORHYXOutput& stats = QORHYXOutput::GetStatistics();
-    stats << "Phase1_TheW: " << ioW << QORendl;
-    stats << "NbConstraints: " << _NbConstraints << QORendl;
-  }
+  ReportPhase1(s);
   ioR = 1.0;
   return r;
+}
+
+int QORMathPlateFEBasic::SearchInPhase1(Phase1Run& ioS, int iTrials, int iForce, bool iOnly) {
+  PartialSystems& ps = ioS.ps;
+  return SearchWeight(iTrials, ioS.eq, ioS.ee, ioS.w, ioS.ratio, ps.m[0], ps.rhs[0], ps.m[1],
+                      ps.rhs[1], ps.m[2], ps.rhs[2], iForce, iOnly);
+}
+
+// While the balance ratio stays above the level's limit, each pass refines the knots and
+// searches the weight again, up to the level's number of passes; a failed pass ends them.
+int QORMathPlateFEBasic::CutInPhase1(Phase1Run& ioS, int iStatus) {
+  int r = iStatus;
+  int c = r == kSuccess ? 1 : ioS.limits.passes;
+  const bool cutting = !EnergyTrialsStartTheSearch();
+  while (cutting && r != kInterrupted && _IterationsStep1 > 2 && ioS.ratio > ioS.limits.ratio &&
+         c < ioS.limits.passes && !ioS.leastSquaresOnly) {
+    if (_Verbose) Trace() << "Phase 1 On decoupe ! " << c << QORendl;
+    if (_CodeLevel > 0) {
+      bool failed = false;
+      r = RefineInPhase1(ioS, c, failed);
+      if (failed) break;
+    } else {
+      r = CutOnceInPhase1(ioS, c);
+    }
+    if (r == kInterrupted) break;
+    if (r > 0) c = ioS.limits.passes;
+    ++c;
+  }
+  return r;
+}
+
+// A pass of the refinement loop with at most iPass new knots a direction (twice as many
+// with the weight on the energy), then a new weight search unless the refined solution
+// stands. oFailed when measuring its errors failed.
+int QORMathPlateFEBasic::RefineInPhase1(Phase1Run& ioS, int iPass, bool& oFailed) {
+  double growth = 2.0;
+  int maxCuts = iPass;
+  if (_CodeLevel > 99) growth = 1.3, maxCuts = 100;
+  if (_WeightOnEnergy) maxCuts *= 2;
+  int r = RefineLoop(ioS.eq, ioS.ee, ioS.w, ioS.ratio, 2, growth, false, maxCuts);
+  if (r == kInterrupted) return r;
+  if (r == kSuccess) {
+    bool stands = false;
+    if (_WeightOnEnergy && _CodeLevel > 14) {
+      r = RefinedSolutionStands(ioS, stands);
+      if (r != kSuccess) {
+        oFailed = true;
+        return r;
+      }
+    }
+    if (!stands) {
+      ioS.w = 0.0;
+      ioS.ratio = 0.0;
+      if (ioS.restart == 0) {
+        _EEReference = 0.0;
+      } else {
+        ioS.w = ioS.w0;
+      }
+      r = SearchInPhase1(ioS, _IterationsStep1, ioS.restart, false);
+    }
+  }
+  _Phase1Weight = ioS.w;
+  if (r == kToleranceMissed) r = kSuccess;
+  return r;
+}
+
+// A refined solution within its tolerances whose energy did not more than double is kept
+// as it is, with no new weight search.
+int QORMathPlateFEBasic::RefinedSolutionStands(Phase1Run& ioS, bool& oStands) {
+  ioS.ratio = 0.0;
+  double s = 0.0;
+  const int r = _Func->AddErrorsToCuttings(nullptr, nullptr, s, false, &ioS.ratio);
+  if (r != kSuccess) {
+    SurfGeoErrorMessg(" Error in ", r, QOR_HERE);
+    return r;
+  }
+  if (!_BeginWithOne && ioS.ratio <= 1.0 && _EE / std::max(1e-12 * _Scale, ioS.ee) <= 2.0) {
+    ioS.eq = std::sqrt(0.5 * s * ioS.w);
+    ioS.ee = _EE;
+    oStands = true;
+  }
+  return kSuccess;
+}
+
+// At level 0 a pass inserts at most iPass knots a direction where the cuttings place them.
+int QORMathPlateFEBasic::CutOnceInPhase1(Phase1Run& ioS, int iPass) {
+  PassCuttings& cuts = ioS.cuts;
+  double ratio = 2.0;
+  ComputeCutting(&cuts.cut[0], &cuts.cut[1], &cuts.pref[0], &cuts.pref[1], &cuts.knots[0],
+                 &cuts.knots[1], &ratio);
+  Insert(1, _KnotMultiplicity[0], cuts.cut[0], iPass, 2.0);
+  Insert(0, _KnotMultiplicity[1], cuts.cut[1], iPass, 2.0);
+  return SearchInPhase1(ioS, _IterationsStep1 - 1, 0, false);
+}
+
+// A phase that ends short of its targets re-weights the constraints once: when none is
+// left out, the result is final (oFinal).
+int QORMathPlateFEBasic::ReweightAfterPhase1(double& ioW, bool& oFinal) {
+  double ratioMax = 0.0;
+  int status[3] = {1, 1, 1};
+  int order = 100;
+  int r = _Func->UpdateWeights(ratioMax, status[0], status[1], status[2], order, nullptr);
+  if (r == kSuccess && std::none_of(status, status + 3, [](int c) { return c > 0; })) {
+    _Func->ComputeResult();  // nothing is left to re-weight
+    oFinal = true;
+    return kSuccess;
+  }
+  if (r == kSuccess) {
+    InitWeights(ioW, _UniformWeights);
+    r = kToleranceMissed;
+  }
+  return r;
+}
+
+void QORMathPlateFEBasic::ReportPhase1(const Phase1Run& iS) {
+  if (!_Verbose) return;
+  if (!_WeightOnEnergy && iS.ratio > iS.limits.ratio)
+    Trace() << "Non convergence de la Phase1" << QORendl;
+  Trace() << "Phase1 : TheW = " << iS.w << QORendl;
+  QORHYXOutput& stats = QORHYXOutput::GetStatistics();
+  stats << "Phase1_TheW: " << iS.w << QORendl;
+  stats << "NbConstraints: " << _NbConstraints << QORendl;
 }
 
 int QORMathPlateFEBasic::Perform2() {

@@ -25,40 +25,26 @@ struct QORMathPlateFEBasic::Direction {
   bool skip = false;
   bool inserted = false;
   double ec = 0.0, eq = 0.0, ee = 0.0;
-  double* errors = nullptr;
-  double* energies = nullptr;
-  double* ratios = nullptr;
+  ArcMeasures measures;
   int spans = 0;
   int cuts = 0;
-  Direction() = default;
-  Direction(const Direction&) = delete;
-  Direction& operator=(const Direction&) = delete;
-  ~Direction() {
-    delete[] errors;
-    delete[] energies;
-    delete[] ratios;
-  }
 };
 
 // The cuttings of one pass and its two directions.
 struct QORMathPlateFEBasic::Pass {
-  QORPlateFECutting* cut[2] = {nullptr, nullptr};
-  QORMathApproxCutting* pref[2] = {nullptr, nullptr};
-  QORMathApproxCutting* knots[2] = {nullptr, nullptr};
+  PassCuttings cuttings;
   Direction dir[2];
   int patches = 0;
   int count = 1;
-  Pass() = default;
-  Pass(const Pass&) = delete;
-  Pass& operator=(const Pass&) = delete;
-  ~Pass() {
-    for (int d = 0; d < 2; ++d) {
-      delete cut[d];
-      delete pref[d];
-      delete knots[d];
-    }
-  }
 };
+
+QORPlateFEEngine::PassCuttings::~PassCuttings() {
+  for (int d = 0; d < 2; ++d) {
+    delete cut[d];
+    delete pref[d];
+    delete knots[d];
+  }
+}
 
 int QORMathPlateFEBasic::BeginPass(Pass& ioPass) {
   if (const int r = _Func->SelectDeltaSurface(1)) return r;
@@ -72,15 +58,16 @@ int QORMathPlateFEBasic::BeginPass(Pass& ioPass) {
 void QORMathPlateFEBasic::MeasurePerArc(Pass& ioPass, double iEQ, double iEE) {
   for (int d = 0; d < (_BasisV ? 2 : 1); ++d) {
     Direction& dir = ioPass.dir[d];
-    VerifMesure(iEE, iEQ, d + 1, &dir.errors, &dir.energies, &dir.ratios, nullptr,
-                &_WorstErrorRatio[d]);
+    VerifMesure(iEE, iEQ, d + 1, &dir.measures.errors, &dir.measures.energies, &dir.measures.ratios,
+                nullptr, &_WorstErrorRatio[d]);
   }
 }
 
 void QORMathPlateFEBasic::ComputePassCuttings(Pass& ioPass) {
   _WorstErrorRatio[0] = _WorstErrorRatio[1] = 2.0;
-  ComputeCutting(&ioPass.cut[0], &ioPass.cut[1], &ioPass.pref[0], &ioPass.pref[1], &ioPass.knots[0],
-                 &ioPass.knots[1], &_WorstErrorRatio[1]);
+  PassCuttings& c = ioPass.cuttings;
+  ComputeCutting(&c.cut[0], &c.cut[1], &c.pref[0], &c.pref[1], &c.knots[0], &c.knots[1],
+                 &_WorstErrorRatio[1]);
   _WorstErrorRatio[0] = _WorstErrorRatio[1];
 }
 
@@ -100,10 +87,10 @@ void QORMathPlateFEBasic::StartDirections(Pass& ioPass, double iEQ, double iEE) 
 
 int QORMathPlateFEBasic::TryDirection(Pass& ioPass, int iDir, bool iPrune, double iGrowth) {
   Direction& d = ioPass.dir[iDir];
-  const int r =
-      InsertAndSolve(iDir + 1, iPrune, iGrowth, d.cuts, ioPass.cut[iDir], &d.allowed,
-                     &_ImprovementRatio[iDir], &d.ec, &d.eq, &d.ee, &ioPass.count, &d.inserted,
-                     &d.errors, &d.energies, &d.ratios, &_WorstErrorRatio[iDir]);
+  const int r = InsertAndSolve(iDir + 1, iPrune, iGrowth, d.cuts, ioPass.cuttings.cut[iDir],
+                               &d.allowed, &_ImprovementRatio[iDir], &d.ec, &d.eq, &d.ee,
+                               &ioPass.count, &d.inserted, &d.measures.errors, &d.measures.energies,
+                               &d.measures.ratios, &_WorstErrorRatio[iDir]);
   if (r == kSuccess && d.allowed) {
     int n = 0;
     _Func->GetDeltaKnots(iDir + 1, n);
@@ -336,8 +323,8 @@ void QORMathPlateFEBasic::ChooseKeptDirections(const RefineState& iS, const Pass
   const Direction& v = iPass.dir[1];
   const double eq = iS.eq, ee = iS.ee;
   bool keepU = u.inserted, keepV = v.inserted;
-  if (_WeightOnEnergy && iS.r != kInterrupted && u.inserted && v.inserted && u.ratios && v.ratios &&
-      u.spans != 0 && v.spans != 0) {
+  if (_WeightOnEnergy && iS.r != kInterrupted && u.inserted && v.inserted && u.measures.ratios &&
+      v.measures.ratios && u.spans != 0 && v.spans != 0) {
     const double qU = u.eq / eq, qV = v.eq / eq, eU = u.ee / ee, eV = v.ee / ee;
     keepU = keepV = false;
     const bool first = _CodeLevel > 10 || iS.growth < 3.0;

@@ -255,92 +255,126 @@ double QORPlateFENoLinear::Energy() const {
   return e;
 }
 
+// The state of the Newton iterations: the solution and the poles of the step before, the
+// criterion J = E² + N with its energy E and constraint term N, and the counts that end them.
+struct QORPlateFENoLinear::Newton {
+  double* sol = nullptr;
+  int n = 0;
+  std::vector<double> previous;
+  double J = 0.0;
+  double E = 0.0;
+  double N = 0.0;
+  int k = 1;
+  int stall = 0;
+  int lineSearchFailures = 0;
+  bool keep = false;  // the factorisation of the last step serves the next
+};
+
 int QORPlateFENoLinear::SolveNL(double& oEE, double& oEQ) {
   if (!_Engine) return staticErrorPtrNULL(QOR_HERE, kFailure);
   _Engine->BuildSystem(1, 0, false);
-  double E = Energy();
-  double N = FillMatrixNL(false);
+  Newton s;
+  s.E = Energy();
+  s.N = FillMatrixNL(false);
   BuildSystemNL(3, 0, false);
-  double J = E * E + N;
+  s.J = s.E * s.E + s.N;
 
-  const int n = NumberOfVariables();
-  double* sol = _Engine->GetSolution();
-  if (n == 0 || !sol) return staticErrorPtrNULL(QOR_HERE, kToleranceMissed);
-  std::vector<double> previous;
+  s.n = NumberOfVariables();
+  s.sol = _Engine->GetSolution();
+  if (s.n == 0 || !s.sol) return staticErrorPtrNULL(QOR_HERE, kToleranceMissed);
   try {
-    previous.resize(3 * static_cast<std::size_t>(n));
+    s.previous.resize(3 * static_cast<std::size_t>(s.n));
   } catch (const std::bad_alloc&) {
     return staticErrorPtrNULL(QOR_HERE, kToleranceMissed);
   }
 
-  oEE = E;
-  oEQ = N;
-  int k = 1, stall = 0, lineSearchFailures = 0, st = kSuccess;
-  bool keep = false;
+  oEE = s.E;
+  oEQ = s.N;
+  int st = kSuccess;
   while (true) {
-    std::copy(sol, sol + 3 * n, previous.begin());
-    st = SolveStepNL(keep);
+    std::copy(s.sol, s.sol + 3 * s.n, s.previous.begin());
+    st = SolveStepNL(s.keep);
     if (st > 0) {
-      if (k == 1) {
+      if (s.k == 1) {
         st = kFailure;
         break;
       }
-      Trace() << "Warning SolveNL : Erreur a l'iteration " << k << QORendl;
+      Trace() << "Warning SolveNL : Erreur a l'iteration " << s.k << QORendl;
       st = kToleranceMissed;
-      // The solution holds increments, partly: the poles of the last good step come back.
-      std::copy(previous.begin(), previous.end(), sol);
-      if (SolutionToPoles() != kSuccess) return kFailure;
-      FillMatrixNL(false);
-      BuildSystemNL(3, 0, false);
-      keep = false;
-      if (++k > kMaxNewtonIterations) break;
+      if (RestorePreviousStep(s) != kSuccess) return kFailure;
+      if (++s.k > kMaxNewtonIterations) break;
       continue;
     }
-    double move = 0.0;
-    for (int i = 0; i < n; ++i) {
-      double d2 = 0.0;
-      for (int c = 0; c < 3; ++c) d2 += std::pow(sol[c * n + i] - previous[c * n + i], 2);
-      move = std::max(move, d2);
-    }
-    move = std::sqrt(move);
-
-    const bool partial = k > 3 && k % 5 != 0;
-    N = FillMatrixNL(partial);
-    E = Energy();
-    double Jn = E * E + N;
-    keep = partial;
-    if (Jn < kRefactorDrop * J && partial) {
-      keep = false;
-      FillMatrixNL(false);
-    }
-    if (Jn > J) {
-      const double t =
-          OptimNL(previous.data(), previous.data() + n, previous.data() + 2 * n, J, Jn);
-      if (t < 0.0) return kNotAvailable;
-      if (t <= J) {
-        FillMatrixNL(false);
-        Jn = t;
-      } else {
-        std::copy(previous.begin(), previous.end(), sol);
-        if (SolutionToPoles() != kSuccess) return kFailure;
-        FillMatrixNL(false);
-        if ((t - J) / t > kLineSearchLoss) ++lineSearchFailures;
-        Jn = J;
-      }
-      keep = false;
-    }
-    BuildSystemNL(3, 0, keep);
-    stall = (move < kStallMove && Jn > kStallDecrease * J) ? stall + 1 : 0;
-    const bool stop = st > 0 || stall >= 2 || k > kMaxNewtonIterations || lineSearchFailures > 0;
-    if (lineSearchFailures > 0) Trace() << " XJB FIN par pbl d'OptimNL" << QORendl;
-    ++k;
-    J = Jn;
-    oEQ = N;
-    oEE = E;
+    const double move = LargestMove(s);
+    double Jn = 0.0;
+    if (const int r = MeasureStep(s, Jn)) return r;
+    BuildSystemNL(3, 0, s.keep);
+    s.stall = (move < kStallMove && Jn > kStallDecrease * s.J) ? s.stall + 1 : 0;
+    const bool stop =
+        st > 0 || s.stall >= 2 || s.k > kMaxNewtonIterations || s.lineSearchFailures > 0;
+    if (s.lineSearchFailures > 0) Trace() << " XJB FIN par pbl d'OptimNL" << QORendl;
+    ++s.k;
+    s.J = Jn;
+    oEQ = s.N;
+    oEE = s.E;
     if (stop) break;
   }
   if (st > 0) return st;
-  return stall >= 2 ? kSuccess : kToleranceMissed;
+  return s.stall >= 2 ? kSuccess : kToleranceMissed;
+}
+
+// The solution holds increments, partly: the poles of the last good step come back, with
+// fresh matrices.
+int QORPlateFENoLinear::RestorePreviousStep(Newton& ioS) {
+  std::copy(ioS.previous.begin(), ioS.previous.end(), ioS.sol);
+  if (SolutionToPoles() != kSuccess) return kFailure;
+  FillMatrixNL(false);
+  BuildSystemNL(3, 0, false);
+  ioS.keep = false;
+  return kSuccess;
+}
+
+// The largest distance a pole moved in the step.
+double QORPlateFENoLinear::LargestMove(const Newton& iS) const {
+  double move = 0.0;
+  for (int i = 0; i < iS.n; ++i) {
+    double d2 = 0.0;
+    for (int c = 0; c < 3; ++c) d2 += std::pow(iS.sol[c * iS.n + i] - iS.previous[c * iS.n + i], 2);
+    move = std::max(move, d2);
+  }
+  return std::sqrt(move);
+}
+
+// The criterion oJ after the step. Most steps refresh only part of the non-linear matrices
+// and keep the factorisation; a large drop of J, or a rise, refreshes them whole. A rise is
+// met by the line search: its point when it lowers J, otherwise the step before.
+// @return 0; kNotAvailable or kFailure when the line search or the poles fail.
+int QORPlateFENoLinear::MeasureStep(Newton& ioS, double& oJ) {
+  const bool partial = ioS.k > 3 && ioS.k % 5 != 0;
+  ioS.N = FillMatrixNL(partial);
+  ioS.E = Energy();
+  oJ = ioS.E * ioS.E + ioS.N;
+  ioS.keep = partial;
+  if (oJ < kRefactorDrop * ioS.J && partial) {
+    ioS.keep = false;
+    FillMatrixNL(false);
+  }
+  if (!(oJ > ioS.J)) return kSuccess;
+  const double* old = ioS.previous.data();
+  const double t = OptimNL(old, old + ioS.n, old + 2 * ioS.n, ioS.J, oJ);
+  if (t < 0.0) return kNotAvailable;
+  if (t <= ioS.J) {
+    FillMatrixNL(false);
+    oJ = t;
+  } else {
+    std::copy(ioS.previous.begin(), ioS.previous.end(), ioS.sol);
+    if (SolutionToPoles() != kSuccess) return kFailure;
+    FillMatrixNL(false);
+    if ((t - ioS.J) / t > kLineSearchLoss) ++ioS.lineSearchFailures;
+    oJ = ioS.J;
+  }
+  ioS.keep = false;
+  return kSuccess;
 }
 
 double QORPlateFENoLinear::OptimNL(const double* iOldX, const double* iOldY, const double* iOldZ,

@@ -81,6 +81,12 @@ class QORPlateFENoLinear : public QORMathPlateFEImp {
   void CreatePPCContainer(short iKind) override;
 
  private:
+  struct Newton;
+  // The steps of SolveNL.
+  int RestorePreviousStep(Newton& ioS);
+  double LargestMove(const Newton& iS) const;
+  int MeasureStep(Newton& ioS, double& oJ);
+
   QORAllPinpointConstraintsNL* NLPinpoints() const;
   /// The largest |r_c| / (t/2); a negative value on a failure.
   double ErrorNL() const;
