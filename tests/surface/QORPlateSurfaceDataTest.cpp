@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "GeoPlate/src/surface/QORPlateSurfaceData.h"
 #include "GeoPlate/src/surface/QORPlateSurfaceFunction.h"
@@ -149,6 +150,26 @@ TEST_F(PlateSurface, LocalEquationIsTheSurfaceCoordinateByCoordinate) {
   for (auto& f : own) f.reset();
   EXPECT_EQ(saddle->GetCoordinateFunctionsTaken(), 0);
   EXPECT_EQ(saddle->GetRefCount(), references);
+}
+
+// The local equation holds what it evaluates: the caller may keep it after the plate
+// surface that made it is removed, and it still gives that surface's coordinates.
+TEST_F(PlateSurface, LocalEquationOutlivesItsSurface) {
+  QORForeignSurface* s = Make(0.0);
+  const QORMathFunctionXY *x = nullptr, *y = nullptr, *z = nullptr;
+  Data(s).CreateLocalEquation(0, 0, x, y, z);
+  std::unique_ptr<const QORMathFunctionXY> own[] = {std::unique_ptr<const QORMathFunctionXY>(x),
+                                                    std::unique_ptr<const QORMathFunctionXY>(y),
+                                                    std::unique_ptr<const QORMathFunctionXY>(z)};
+  std::vector<QORMathPoint> before;
+  for (const QORSurParam p : kProbes) before.push_back(s->EvalPoint(p));
+  factory.Remove(s);
+  for (std::size_t k = 0; k < before.size(); ++k) {
+    const double u = kProbes[k].GetParamU(), v = kProbes[k].GetParamV();
+    EXPECT_EQ(own[0]->Eval(u, v), before[k].GetX());
+    EXPECT_EQ(own[1]->Eval(u, v), before[k].GetY());
+    EXPECT_EQ(own[2]->Eval(u, v), before[k].GetZ());
+  }
 }
 
 TEST_F(PlateSurface, AZeroDisplacementGivesTheInitialSurfaceExactly) {

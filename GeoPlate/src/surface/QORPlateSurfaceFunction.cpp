@@ -13,9 +13,12 @@ QORPlateSurfaceFunction::QORPlateSurfaceFunction(QORSurface* iSurfInit,
   _SurfInit = iSurfInit;
   _SurfInit->AddRef();
   _SurfInit->TakeCoordinateFunctions(_SurfInitFX, _SurfInitFY, _SurfInitFZ);
+  // A caller may keep the function after the surface that made it is gone.
+  if (_PlateFunc) const_cast<QORMathPlateFunction*>(_PlateFunc)->AddRef();
 }
 
 QORPlateSurfaceFunction::~QORPlateSurfaceFunction() {
+  if (_PlateFunc) const_cast<QORMathPlateFunction*>(_PlateFunc)->Release();
   _PlateFunc = nullptr;
   _SurfInitFX = _SurfInitFY = _SurfInitFZ = nullptr;
   if (_SurfInit) {

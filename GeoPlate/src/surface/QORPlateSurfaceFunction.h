@@ -8,7 +8,8 @@ class QORSurface;
 /// One coordinate (1 x, 2 y, 3 z) of a plate surface as a function of (x, y) = (u, v): the
 /// coordinate of the initial surface plus the same component of the displacement, with
 /// every derivative to order 3. It holds the surface (a reference and its lent coordinate
-/// functions) for its whole life and borrows the plate function, which must outlive it.
+/// functions) and a reference to the plate function for its whole life, so it may outlive
+/// the plate surface that made it.
 class QOR_MORVANE_API QORPlateSurfaceFunction final : public QORMathFunctionXY {
  public:
   QORPlateSurfaceFunction(QORSurface* iSurfInit, const QORMathPlateFunction* iPlateFunc,
