@@ -30,6 +30,22 @@ class CountedLine final : public QORPCurve {
   mutable int evaluations = 0;
 };
 
+// A parameter line with a corner at t = 0.5: its speed is 0.8 before and 0.85 after.
+class CornerLine final : public QORPCurve {
+ public:
+  CornerLine(QORSurface* iSupport, const QORCrvLimits& iLimits) : QORPCurve(iSupport, iLimits) {}
+  void EvalUVAt(double iT, int iOrder, QORMathPoint2D& oUV, QORMathVector2D* oFirst,
+                QORMathVector2D* oSecond) const override {
+    ++evaluations;
+    const QORMathVector2D d = iT < 0.5 ? QORMathVector2D(0.8, 0.0) : QORMathVector2D(0.4, 0.75);
+    oUV = iT < 0.5 ? QORMathPoint2D(0.1 + 0.8 * iT, 0.1)
+                   : QORMathPoint2D(0.5 + 0.4 * (iT - 0.5), 0.1 + 0.75 * (iT - 0.5));
+    if (iOrder >= 1 && oFirst) *oFirst = d;
+    if (iOrder >= 2 && oSecond) *oSecond = QORMathVector2D(0.0, 0.0);
+  }
+  mutable int evaluations = 0;
+};
+
 // The square [0, 1]² as a bicubic patch about iOrigin: its speed along a line is exact,
 // but evaluated from poles far from the origin it carries their rounding.
 QORNurbsSurface* FarSquare(QORGeoFactory& ioFactory, const QORMathPoint& iOrigin) {
@@ -77,6 +93,31 @@ TEST(MassProperties1D, LengthsAndTheirInverseMeetTheCircleFormulaBothWays) {
     if (c.counted) {
       EXPECT_LT(c.counted->evaluations, kFewEvaluations);
     }
+  }
+}
+
+// Samples at equal lengths, each reached from the one before, as a discretisation walks
+// a boundary through a corner. On a line Newton meets each root within rounding, where
+// its last step rounds onto the end of the bracket: every sample meets the formula, and
+// each inverse costs a few steps (about fifty evaluations each), not a bisection of the
+// bracket back to the root (over a thousand).
+TEST(MassProperties1D, InverseWalkThroughACornerMeetsTheFormulaInFewSteps) {
+  QORGeoFactory factory;
+  auto* corner = factory.Adopt(new CornerLine(FarSquare(factory, {0.0, 0.0, 0.0}), {0.0, 1.0}));
+  const QORMassProperties1D lengths(nullptr, corner);
+  constexpr double before = 0.8, after = 0.85;  // speeds: |(0.8, 0)|, |(0.4, 0.75)|
+  ASSERT_NEAR(lengths.GetLength(), 0.5 * (before + after), 1e-12);
+  constexpr int kSteps = 10;
+  constexpr double kStep = 0.5 * before / 5;  // the fifth sample is the corner
+  constexpr int kFewEvaluationsPerInverse = 600;
+  double t = 0.0;
+  for (int k = 1; k <= kSteps; ++k) {
+    const int start = corner->evaluations;
+    t = lengths.GetParamFromLength(t, kStep);
+    const double l = k * kStep;
+    const double expected = l <= 0.5 * before ? l / before : 0.5 + (l - 0.5 * before) / after;
+    EXPECT_NEAR(t, expected, 1e-12) << k;
+    EXPECT_LT(corner->evaluations - start, kFewEvaluationsPerInverse) << k;
   }
 }
 
