@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -16,34 +17,36 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// A parameter line that counts its evaluations.
+// A parameter line that counts its evaluations: from iStart along iBefore, then from
+// t = iCorner along iAfter.
 class CountedLine final : public QORPCurve {
  public:
-  CountedLine(QORSurface* iSupport, const QORCrvLimits& iLimits) : QORPCurve(iSupport, iLimits) {}
+  struct Direction {
+    double u, v;
+  };
+  CountedLine(QORSurface* iSupport, const QORCrvLimits& iLimits, Direction iStart,
+              Direction iBefore, double iCorner = 1e30, Direction iAfter = {0.0, 0.0})
+      : QORPCurve(iSupport, iLimits),
+        _Start(iStart),
+        _Before(iBefore),
+        _Corner(iCorner),
+        _After(iAfter) {}
   void EvalUVAt(double iT, int iOrder, QORMathPoint2D& oUV, QORMathVector2D* oFirst,
                 QORMathVector2D* oSecond) const override {
     ++evaluations;
-    oUV = QORMathPoint2D(0.1 + 0.8 * iT, 0.3 + 0.4 * iT);
-    if (iOrder >= 1 && oFirst) *oFirst = QORMathVector2D(0.8, 0.4);
+    const double before = std::min(iT, _Corner), after = iT - before;
+    const Direction& d = iT < _Corner ? _Before : _After;
+    oUV = QORMathPoint2D(_Start.u + before * _Before.u + after * _After.u,
+                         _Start.v + before * _Before.v + after * _After.v);
+    if (iOrder >= 1 && oFirst) *oFirst = QORMathVector2D(d.u, d.v);
     if (iOrder >= 2 && oSecond) *oSecond = QORMathVector2D(0.0, 0.0);
   }
   mutable int evaluations = 0;
-};
 
-// A parameter line with a corner at t = 0.5: its speed is 0.8 before and 0.85 after.
-class CornerLine final : public QORPCurve {
- public:
-  CornerLine(QORSurface* iSupport, const QORCrvLimits& iLimits) : QORPCurve(iSupport, iLimits) {}
-  void EvalUVAt(double iT, int iOrder, QORMathPoint2D& oUV, QORMathVector2D* oFirst,
-                QORMathVector2D* oSecond) const override {
-    ++evaluations;
-    const QORMathVector2D d = iT < 0.5 ? QORMathVector2D(0.8, 0.0) : QORMathVector2D(0.4, 0.75);
-    oUV = iT < 0.5 ? QORMathPoint2D(0.1 + 0.8 * iT, 0.1)
-                   : QORMathPoint2D(0.5 + 0.4 * (iT - 0.5), 0.1 + 0.75 * (iT - 0.5));
-    if (iOrder >= 1 && oFirst) *oFirst = d;
-    if (iOrder >= 2 && oSecond) *oSecond = QORMathVector2D(0.0, 0.0);
-  }
-  mutable int evaluations = 0;
+ private:
+  Direction _Start, _Before;
+  double _Corner;
+  Direction _After;
 };
 
 // The square [0, 1]² as a bicubic patch about iOrigin: its speed along a line is exact,
@@ -68,8 +71,8 @@ TEST(MassProperties1D, LengthsAndTheirInverseMeetTheCircleFormulaBothWays) {
       factory.CreateCircle({0, 0, 0}, {0, 1, 1}, {1, 0, 0}, 2.5, {0.0, 2 * kPi * 2.5});
   // A unit line 30,000 from the origin: the rounding of its speed is far above 1e-14 of
   // it, and a quadrature that asks for more halves each piece until its budget is spent.
-  auto* far =
-      factory.Adopt(new CountedLine(FarSquare(factory, {3.0e4, -2.0e4, 1.0e4}), {0.0, 1.0}));
+  auto* far = factory.Adopt(new CountedLine(FarSquare(factory, {3.0e4, -2.0e4, 1.0e4}), {0.0, 1.0},
+                                            {0.1, 0.3}, {0.8, 0.4}));
   constexpr double farSpeed = 0.8944271909999159;  // |(0.8, 0.4)|
   // Every evaluation of a length: the table of pieces, the partial pieces, the inverse.
   constexpr int kFewEvaluations = 10000;
@@ -103,9 +106,11 @@ TEST(MassProperties1D, LengthsAndTheirInverseMeetTheCircleFormulaBothWays) {
 // bracket back to the root (over a thousand).
 TEST(MassProperties1D, InverseWalkThroughACornerMeetsTheFormulaInFewSteps) {
   QORGeoFactory factory;
-  auto* corner = factory.Adopt(new CornerLine(FarSquare(factory, {0.0, 0.0, 0.0}), {0.0, 1.0}));
+  // A corner at t = 0.5: the speed is 0.8 before and 0.85 after.
+  auto* corner = factory.Adopt(new CountedLine(FarSquare(factory, {0.0, 0.0, 0.0}), {0.0, 1.0},
+                                               {0.1, 0.1}, {0.8, 0.0}, 0.5, {0.4, 0.75}));
   const QORMassProperties1D lengths(nullptr, corner);
-  constexpr double before = 0.8, after = 0.85;  // speeds: |(0.8, 0)|, |(0.4, 0.75)|
+  constexpr double before = 0.8, after = 0.85;
   ASSERT_NEAR(lengths.GetLength(), 0.5 * (before + after), 1e-12);
   constexpr int kSteps = 10;
   constexpr double kStep = 0.5 * before / 5;  // the fifth sample is the corner
