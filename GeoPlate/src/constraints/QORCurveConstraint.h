@@ -12,9 +12,9 @@
 
 class QORCContactLocation;
 class QORCurve;
-class QORMassProperties1D;
 class QORICContact;
 class QORMapX;
+class QORMassProperties1D;
 class QORMathPlateFE;
 class QORMathPlateSolver;
 class QORMathSetOfPoints;
