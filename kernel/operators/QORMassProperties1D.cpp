@@ -155,10 +155,16 @@ double QORMassProperties1D::GetParamFromLength(double iFrom, double iLength) con
     // L increases with t: the root lies left of t when ft > 0.
     (ft > 0.0 ? b : a) = t;
     const double speed = Speed(t);
+    const double step = 4.0 * std::numeric_limits<double>::epsilon() * std::max(std::abs(t), 1.0);
     double next = speed > 0.0 ? t - ft / speed : 0.5 * (a + b);
-    if (!(next > a && next < b)) next = 0.5 * (a + b);
-    if (std::abs(next - t) <=
-        4.0 * std::numeric_limits<double>::epsilon() * std::max(std::abs(t), 1.0)) {
+    if (!(next > a && next < b)) {
+      // A Newton step below the rounding of t means t is the root, although the step
+      // rounds onto the end of the bracket that t has just become: bisecting from there
+      // would walk back to t in some fifty halvings.
+      if (speed > 0.0 && std::abs(next - t) <= step) break;
+      next = 0.5 * (a + b);
+    }
+    if (std::abs(next - t) <= step) {
       t = next;
       break;
     }

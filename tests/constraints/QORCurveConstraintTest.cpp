@@ -18,6 +18,7 @@
 #include "math/QORMathConstants.h"
 #include "math/QORMathMxNMatrix.h"
 #include "math/QORTolerance.h"
+#include "operators/QORMassProperties1D.h"
 #include "support/QORTestShapes.h"
 
 namespace {
@@ -141,6 +142,38 @@ TEST(CurveConstraint, ReferenceAndCurveLengths) {
   EXPECT_EQ(c.IsUniformAtEnd(0), 0);
   EXPECT_EQ(c.IsEndDropped(0), 1);
   EXPECT_EQ(c.IsEndDropped(1), 0);
+}
+
+// The PCurve's length table is made once and serves the discretisation; it follows the
+// PCurve that the location holds, whether a projection stores a new one and forgets the
+// length or the location's curve is replaced under it.
+TEST(CurveConstraint, PCurveLengthTableFollowsThePCurve) {
+  Fixture f;
+  auto g0 = f.contact(0);
+  QORCurveConstraint c(f.location.get(), g0.get(), nullptr, nullptr, nullptr);
+  const auto circle = [](double v) { return 10.0 + 3.0 * std::cos(v); };  // radius at v
+  const QORMassProperties1D* table = c.GetPCurveLengthTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_NEAR(c.GetPCurveLength(), circle(1.0), 1e-9);
+  EXPECT_EQ(c.GetPCurveLengthTable(), table);
+  EXPECT_EQ(table->GetLengthFromParams(0.0, 1.0), c.GetPCurveLength());
+
+  struct Step {
+    double v;
+    bool forgetLength;  // a projection forgets the length after storing its PCurve
+  };
+  for (const Step step : {Step{2.0, true}, Step{0.5, false}}) {
+    f.location->SetPCurve(f.factory.CreatePLine(f.torus.get(), {0, step.v}, {1, step.v}),
+                          &f.limits);
+    if (step.forgetLength) {
+      c.SetPCurveLength(0.0);
+      EXPECT_NEAR(c.GetPCurveLength(), circle(step.v), 1e-9);
+    }
+    EXPECT_NEAR(c.GetPCurveLengthTable()->GetLength(), circle(step.v), 1e-9) << step.v;
+  }
+  QORCrvLimits none;
+  f.location->SetPCurve(nullptr, &none);
+  EXPECT_EQ(c.GetPCurveLengthTable(), nullptr);
 }
 
 TEST(CurveConstraint, GathersAndLoadsItsArrays) {

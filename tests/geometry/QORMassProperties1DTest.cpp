@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -16,18 +17,36 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// A parameter line that counts its evaluations.
+// A parameter line that counts its evaluations: from iStart along iBefore, then from
+// t = iCorner along iAfter.
 class CountedLine final : public QORPCurve {
  public:
-  CountedLine(QORSurface* iSupport, const QORCrvLimits& iLimits) : QORPCurve(iSupport, iLimits) {}
+  struct Direction {
+    double u, v;
+  };
+  CountedLine(QORSurface* iSupport, const QORCrvLimits& iLimits, Direction iStart,
+              Direction iBefore, double iCorner = 1e30, Direction iAfter = {0.0, 0.0})
+      : QORPCurve(iSupport, iLimits),
+        _Start(iStart),
+        _Before(iBefore),
+        _Corner(iCorner),
+        _After(iAfter) {}
   void EvalUVAt(double iT, int iOrder, QORMathPoint2D& oUV, QORMathVector2D* oFirst,
                 QORMathVector2D* oSecond) const override {
     ++evaluations;
-    oUV = QORMathPoint2D(0.1 + 0.8 * iT, 0.3 + 0.4 * iT);
-    if (iOrder >= 1 && oFirst) *oFirst = QORMathVector2D(0.8, 0.4);
+    const double before = std::min(iT, _Corner), after = iT - before;
+    const Direction& d = iT < _Corner ? _Before : _After;
+    oUV = QORMathPoint2D(_Start.u + before * _Before.u + after * _After.u,
+                         _Start.v + before * _Before.v + after * _After.v);
+    if (iOrder >= 1 && oFirst) *oFirst = QORMathVector2D(d.u, d.v);
     if (iOrder >= 2 && oSecond) *oSecond = QORMathVector2D(0.0, 0.0);
   }
   mutable int evaluations = 0;
+
+ private:
+  Direction _Start, _Before;
+  double _Corner;
+  Direction _After;
 };
 
 // The square [0, 1]² as a bicubic patch about iOrigin: its speed along a line is exact,
@@ -52,8 +71,8 @@ TEST(MassProperties1D, LengthsAndTheirInverseMeetTheCircleFormulaBothWays) {
       factory.CreateCircle({0, 0, 0}, {0, 1, 1}, {1, 0, 0}, 2.5, {0.0, 2 * kPi * 2.5});
   // A unit line 30,000 from the origin: the rounding of its speed is far above 1e-14 of
   // it, and a quadrature that asks for more halves each piece until its budget is spent.
-  auto* far =
-      factory.Adopt(new CountedLine(FarSquare(factory, {3.0e4, -2.0e4, 1.0e4}), {0.0, 1.0}));
+  auto* far = factory.Adopt(new CountedLine(FarSquare(factory, {3.0e4, -2.0e4, 1.0e4}), {0.0, 1.0},
+                                            {0.1, 0.3}, {0.8, 0.4}));
   constexpr double farSpeed = 0.8944271909999159;  // |(0.8, 0.4)|
   // Every evaluation of a length: the table of pieces, the partial pieces, the inverse.
   constexpr int kFewEvaluations = 10000;
@@ -77,6 +96,33 @@ TEST(MassProperties1D, LengthsAndTheirInverseMeetTheCircleFormulaBothWays) {
     if (c.counted) {
       EXPECT_LT(c.counted->evaluations, kFewEvaluations);
     }
+  }
+}
+
+// Samples at equal lengths, each reached from the one before, as a discretisation walks
+// a boundary through a corner. On a line Newton meets each root within rounding, where
+// its last step rounds onto the end of the bracket: every sample meets the formula, and
+// each inverse costs a few steps (about fifty evaluations each), not a bisection of the
+// bracket back to the root (over a thousand).
+TEST(MassProperties1D, InverseWalkThroughACornerMeetsTheFormulaInFewSteps) {
+  QORGeoFactory factory;
+  // A corner at t = 0.5: the speed is 0.8 before and 0.85 after.
+  auto* corner = factory.Adopt(new CountedLine(FarSquare(factory, {0.0, 0.0, 0.0}), {0.0, 1.0},
+                                               {0.1, 0.1}, {0.8, 0.0}, 0.5, {0.4, 0.75}));
+  const QORMassProperties1D lengths(nullptr, corner);
+  constexpr double before = 0.8, after = 0.85;
+  ASSERT_NEAR(lengths.GetLength(), 0.5 * (before + after), 1e-12);
+  constexpr int kSteps = 10;
+  constexpr double kStep = 0.5 * before / 5;  // the fifth sample is the corner
+  constexpr int kFewEvaluationsPerInverse = 600;
+  double t = 0.0;
+  for (int k = 1; k <= kSteps; ++k) {
+    const int start = corner->evaluations;
+    t = lengths.GetParamFromLength(t, kStep);
+    const double l = k * kStep;
+    const double expected = l <= 0.5 * before ? l / before : 0.5 + (l - 0.5 * before) / after;
+    EXPECT_NEAR(t, expected, 1e-12) << k;
+    EXPECT_LT(corner->evaluations - start, kFewEvaluationsPerInverse) << k;
   }
 }
 

@@ -209,7 +209,7 @@ struct QORBuildPlateDeformImp::ConstraintSampling {
   int n = 0;
   int g2Zones = 0;
   bool levels = false;
-  std::unique_ptr<QORMassProperties1D> mass;
+  const QORMassProperties1D* mass = nullptr;  // the constraint's table of the PCurve
   ArcTable table;
   bool tableFirst = false;
   double previousT = 0.0, previousLength = 0.0;  // exact samples go on from the last one
@@ -237,7 +237,7 @@ void QORBuildPlateDeformImp::DiscretiseConstraint(int i, QORCurveConstraint& ioC
   if (_myVerbose > 1)
     out << " Discretisation contrainte " << i << " Nb Points = " << s.n << QORendl;
 
-  if (s.byArcLength) s.mass = std::make_unique<QORMassProperties1D>(_myConfig, s.pcurve);
+  if (s.byArcLength) s.mass = ioConstraint.GetPCurveLengthTable();
   const bool useTable = s.byArcLength && _myPlateMode > 1;
   if (useTable) BuildArcTable(s);
   s.tableFirst = useTable && !_ArcLengthDiscretisation;

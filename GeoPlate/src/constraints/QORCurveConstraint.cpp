@@ -25,12 +25,30 @@ bool Contains(double a, double b, double t) {
   return a < b ? (a <= t && t <= b) : (b <= t && t <= a);
 }
 
-double LengthBetween(QORSoftwareConfiguration* iConfig, const QORCurve* iCurve,
-                     const QORCrvLimits& iLimits) {
-  return QORMassProperties1D(iConfig, iCurve)
-      .GetLengthFromParams(iLimits.GetLow().GetParam(), iLimits.GetHigh().GetParam());
+double LengthBetween(const QORMassProperties1D& iLengths, const QORCrvLimits& iLimits) {
+  return iLengths.GetLengthFromParams(iLimits.GetLow().GetParam(), iLimits.GetHigh().GetParam());
 }
 }  // namespace
+
+QORCurveConstraint::LengthTable::LengthTable() = default;
+QORCurveConstraint::LengthTable::~LengthTable() = default;
+
+const QORMassProperties1D& QORCurveConstraint::LengthTable::For(QORSoftwareConfiguration* iConfig,
+                                                                QORCurve* iCurve) {
+  const QORCrvLimits& limits = iCurve->GetLimits();
+  const double lo = limits.GetLow().GetParam(), hi = limits.GetHigh().GetParam();
+  if (!lengths || curve.get() != iCurve || lo != low || hi != high) {
+    lengths = std::make_unique<QORMassProperties1D>(iConfig, iCurve);
+    curve = QORHolder<QORCurve>::Share(iCurve);
+    low = lo, high = hi;
+  }
+  return *lengths;
+}
+
+void QORCurveConstraint::LengthTable::Clear() {
+  lengths.reset();
+  curve.reset();
+}
 
 QORCurveConstraint::QORCurveConstraint(QORCContactLocation* iLoc, QORICContact* iContact,
                                        QORICContact* iInitialContact,
@@ -54,6 +72,13 @@ void QORCurveConstraint::SetLocation(QORCContactLocation* iLoc) {
   QORReplaceHeld(_Loc, iLoc);
   // The lengths belong to the old curves: measure the new ones when next asked.
   _CurveLength = _PCurveLength = 0.0;
+  _CurveTable.Clear();
+  _PCurveTable.Clear();
+}
+
+void QORCurveConstraint::SetPCurveLength(double iLength) {
+  _PCurveLength = iLength;
+  _PCurveTable.Clear();
 }
 
 void QORCurveConstraint::SetContact(QORICContact* iContact) {
@@ -180,8 +205,20 @@ double QORCurveConstraint::GetPCurveLength() {
   QORPCurve* pcurve = nullptr;
   QORCrvLimits limits;
   _Loc->GetPCurve(&pcurve, &limits);
-  if (pcurve) _PCurveLength = LengthBetween(_Config, pcurve, limits);
+  if (pcurve) _PCurveLength = LengthBetween(_PCurveTable.For(_Config, pcurve), limits);
   return _PCurveLength;
+}
+
+const QORMassProperties1D* QORCurveConstraint::GetPCurveLengthTable() {
+  QOR_REQUIRE_NOT_NULL(_Loc);
+  QORPCurve* pcurve = nullptr;
+  QORCrvLimits limits;
+  _Loc->GetPCurve(&pcurve, &limits);
+  if (!pcurve) {
+    _PCurveTable.Clear();
+    return nullptr;
+  }
+  return &_PCurveTable.For(_Config, pcurve);
 }
 
 double QORCurveConstraint::GetCurveLength() {
@@ -191,7 +228,7 @@ double QORCurveConstraint::GetCurveLength() {
   QORCrvLimits limits;
   _Loc->GetCurve(&curve, &limits);
   if (curve) {
-    _CurveLength = LengthBetween(_Config, curve, limits);
+    _CurveLength = LengthBetween(_CurveTable.For(_Config, curve), limits);
   } else {
     if (_InitialContact && _InitialContact->IsAKindOf("QORCContactDerivative"))
       _CurveLength = _InitialContact->GetLength();

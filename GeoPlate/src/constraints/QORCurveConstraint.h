@@ -7,11 +7,14 @@
 #include "engines/QORMathPlatePPCArray.h"
 #include "geometry/QORGeoParams.h"
 #include "math/QORMathPoint.h"
+#include "system/QORBaseUnknown.h"
 #include "system/QORList.h"
 
 class QORCContactLocation;
+class QORCurve;
 class QORICContact;
 class QORMapX;
+class QORMassProperties1D;
 class QORMathPlateFE;
 class QORMathPlateSolver;
 class QORMathSetOfPoints;
@@ -58,8 +61,13 @@ class QORCurveConstraint {
   double GetEndParam();
   double GetCurveLength();
   double GetPCurveLength();
+  /// The length table of the location's PCurve, the one GetPCurveLength measures with;
+  /// null when the location has no PCurve. It lives until the location or its PCurve
+  /// changes.
+  const QORMassProperties1D* GetPCurveLengthTable();
   void SetCurveLength(double iLength) { _CurveLength = iLength; }
-  void SetPCurveLength(double iLength) { _PCurveLength = iLength; }
+  /// Also forgets the PCurve's length table: a new PCurve is stored before this is called.
+  void SetPCurveLength(double iLength);
 
   // ---- relaxation zones
   void AddG0RelaxZone(double iStart, double iEnd, double iTol) {
@@ -209,6 +217,17 @@ class QORCurveConstraint {
   int _CrossingEnd = 0;          ///< the confusion mark: 0 none, 1 start, 2 end
 
  private:
+  /// The length table of one curve, made once and kept while the curve and its limits
+  /// stay those it was made for. The curve is held, so that its address names it.
+  struct LengthTable {
+    QORHolder<QORCurve> curve;
+    double low = 0.0, high = 0.0;
+    std::unique_ptr<QORMassProperties1D> lengths;
+    LengthTable();
+    ~LengthTable();
+    const QORMassProperties1D& For(QORSoftwareConfiguration* iConfig, QORCurve* iCurve);
+    void Clear();
+  };
   struct RelaxZones {
     QORList<double> bounds, contactBounds, tolerances;
   };
@@ -254,6 +273,7 @@ class QORCurveConstraint {
   unsigned char _UniformAt[2] = {0, 0};  // start, end
   unsigned char _Dropped[2] = {0, 0};
   double _CurveLength = 0.0, _PCurveLength = 0.0;
+  LengthTable _CurveTable, _PCurveTable;
   Deviation _Deviations[3];
   double _ReferenceLength = -1e10;
   QORMapX* _MapX = nullptr;
