@@ -13,6 +13,7 @@
 
 #include "../fillet/QORFilletScene.h"
 #include "../filling/QORFillingHoles.h"
+#include "PlateFE/src/solvers/QORMathBeamFEImp.h"
 #include "QORApproxCurve.h"
 #include "QORApproxSurface.h"
 #include "QORBuildPlateDeform.h"
@@ -320,6 +321,21 @@ const Row kPlateRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(PlateSolver, NonFinite, ::testing::ValuesIn(kPlateRows), RowName);
 
+// ---- Beam solver ------------------------------------------------------------------------
+
+int BeamSettings(double iScale, double iEnergy) {
+  QORMathBeamFEImp beam(5, 3);
+  if (const int c = beam.SetScale(iScale); c != kSuccess) return c;
+  return beam.SetEnergyCoefficient(2, iEnergy);
+}
+
+const Row kBeamRows[] = {
+    {"ScaleNaN", [] { return BeamSettings(kNaN, 1.0); }},
+    {"ScaleInfinite", [] { return BeamSettings(kInf, 1.0); }},
+    {"EnergyCoefficientNaN", [] { return BeamSettings(1.0, kNaN); }},
+};
+INSTANTIATE_TEST_SUITE_P(BeamSolver, NonFinite, ::testing::ValuesIn(kBeamRows), RowName);
+
 // ---- FE interpolation (and the beam beneath it) ---------------------------------------
 
 // Eight values of sin(x / 2) at x = 0..7, value or parameter iBad replaced.
@@ -427,6 +443,7 @@ TEST(NonFiniteBaseline, TheSameCallsWithFiniteValuesSucceed) {
   EXPECT_EQ(ApproxHelix(0.01), kSuccess);
   EXPECT_EQ(ApproxCap(0.01), kSuccess);
   EXPECT_EQ(PlateRun({}), kSuccess);
+  EXPECT_EQ(BeamSettings(1.0, 1.0), kSuccess);
   EXPECT_EQ(Interpolate(0, {}, {}), kSuccess);
   EXPECT_EQ(IsoSphere({}), kSuccess);
   EXPECT_EQ(RockWithBadPoint(5.0), kSuccess);

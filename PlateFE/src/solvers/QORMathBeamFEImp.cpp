@@ -1,5 +1,6 @@
 #include "PlateFE/src/solvers/QORMathBeamFEImp.h"
 
+#include <cmath>
 #include <new>
 
 #include "PlateFE/src/containers/QORAllLinearScalarConstraints1D.h"
@@ -117,6 +118,8 @@ int QORMathBeamFEImp::SetCurve(const QORMathNurbsMultiForm* iCurve, double iNorm
 }
 
 int QORMathBeamFEImp::SetEnergyCoefficient(int iOrder, double iCoef) {
+  if (!std::isfinite(iCoef))
+    return SurfGeoErrorMessg(" Invalid energy coefficient ", kFailure, QOR_HERE);
   return _Engine ? _Engine->SetEnergyCoefficient(iOrder, iCoef) : kFailure;
 }
 
@@ -220,7 +223,8 @@ int QORMathBeamFEImp::SetFixedExtremities(bool iOn, const bool iFixed[2], const 
 }
 
 int QORMathBeamFEImp::SetScale(double iScale) {
-  if (iScale < kMinimalScale) return SurfGeoErrorMessg(" Invalid scale ", kFailure, QOR_HERE);
+  if (!(iScale >= kMinimalScale) || !std::isfinite(iScale))
+    return SurfGeoErrorMessg(" Invalid scale ", kFailure, QOR_HERE);
   if (!_Engine) return kFailure;
   _Scale = iScale;
   return _Engine->SetScale(iScale);
