@@ -69,6 +69,8 @@ QORBuildPlateDeformImp::QORBuildPlateDeformImp(QORGeoFactory* iFactory,
 }
 
 QORBuildPlateDeformImp::~QORBuildPlateDeformImp() {
+  // A run that ended between the hand-over and the end of its solve left the copy here.
+  ReleasePlateFunctionCopy();
   RemoveQORMathPlateSolver(_myPlate);
   delete _myPlateFE;
   for (QORCurveConstraint* c : _myCurveConstraints) {
