@@ -622,3 +622,36 @@ TEST(BuildPlateDeform, UntakenResultGoesWithTheBuilder) {
   EXPECT_EQ(factory.GetNumberOfObjects(), inputs + 1);
 }
 }  // namespace
+
+namespace {
+// A cap too steep for a plane: the surface to deform is recomputed through phases of its
+// own, whose surfaces the checker also takes out. Once the builder goes, the factory holds
+// the inputs, the result the caller took and the surface to deform of the last perform;
+// the refused plane and the phase surfaces went with the recomputation.
+class SteepCapSurfaces : public ::testing::TestWithParam<int> {};
+
+TEST_P(SteepCapSurfaces, OnlyWhatWasHandedOutStays) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, 1.45);
+  const int inputs = factory.GetNumberOfObjects();
+  QORSurface* result = nullptr;
+  {
+    Bench b(factory);
+    for (QORPCurve* side : hole.sides) b.AddSide(side, 1);
+    b.builder->SetLevel(GetParam());
+    const int code = b.builder->Run();
+    const QORSurface* deformed = b.Imp().GetSurfInit();
+    ASSERT_NE(deformed, nullptr);
+    EXPECT_FALSE(deformed->IsAKindOf("QORPlane")) << code;  // the plane was refused
+    result = b.builder->GetSurface();
+    EXPECT_EQ(result != nullptr, code == 0) << code;
+  }
+  if (result) {
+    EXPECT_TRUE(std::isfinite(qorfill::SampleBoundary(*result, hole, 20).distance));
+  }
+  EXPECT_EQ(factory.GetNumberOfObjects(), inputs + 1 + (result ? 1 : 0));
+  EXPECT_EQ(factory.GetNumberOfLiveObjects(), factory.GetNumberOfObjects());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SteepCapSurfaces, ::testing::Values(0, 1, 3));
+}  // namespace

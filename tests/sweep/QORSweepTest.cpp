@@ -74,6 +74,10 @@ TEST_P(SweepSlice, HoldsTheHardRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SweepSlice, ::testing::Range(0, kSliceCases));
+// Cases that once left surfaces in the factory: a gap, a sliver and a corner under 7
+// degrees, where the plane is refused and the surface to deform recomputed (2527, level 0),
+// or the approximation of the plate fails (2045, level 1).
+INSTANTIATE_TEST_SUITE_P(Leaked, SweepSlice, ::testing::Values(2045, 2527));
 
 // A case run in a child of its own hands back what it does here, to the bit.
 TEST(SweepIsolation, ChildHandsBackTheOutcome) {

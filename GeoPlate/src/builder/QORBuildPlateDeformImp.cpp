@@ -69,6 +69,8 @@ QORBuildPlateDeformImp::QORBuildPlateDeformImp(QORGeoFactory* iFactory,
 }
 
 QORBuildPlateDeformImp::~QORBuildPlateDeformImp() {
+  // A run that ended between the hand-over and the end of its solve left the copy here.
+  ReleasePlateFunctionCopy();
   RemoveQORMathPlateSolver(_myPlate);
   delete _myPlateFE;
   for (QORCurveConstraint* c : _myCurveConstraints) {
@@ -84,18 +86,40 @@ QORBuildPlateDeformImp::~QORBuildPlateDeformImp() {
   if (_myGivenSurface) {
     _myGivenSurface->UnmarkInUse();
     _myGivenSurface->Release();
-  } else if (_mySurfInit && !_mySurfHandedOut && _Factory) {
-    _Factory->Remove(_mySurfInit);
+  } else {
+    RemoveOwnSurface(_mySurfInit);
   }
   if (_myWorkSurface && _Factory) _Factory->Remove(_myWorkSurface);
   // Results nobody took are the builder's own: they go with it.
-  if (_Factory) {
-    if (_myNurbsResult && !_myNurbsResultTaken) _Factory->Remove(_myNurbsResult);
-    if (_myPlateResult && !_myPlateResultTaken) _Factory->Remove(_myPlateResult);
-  }
+  RemoveOwnSurface(_myNurbsResult);
+  RemoveOwnSurface(_myPlateResult);
   delete _myChecker;
   delete _myProgressHolder;
   delete _myPlanePoints;
+}
+
+// A surface handed out is marked for as long as the builder lives, whichever of its fields
+// holds the surface then: a caller may keep any surface it was given.
+void QORBuildPlateDeformImp::MarkHandedOut(const QORSurface* iSurface) {
+  if (iSurface && !IsHandedOut(iSurface)) _myHandedOut.push_back(iSurface);
+}
+
+bool QORBuildPlateDeformImp::IsHandedOut(const QORSurface* iSurface) const {
+  return std::find(_myHandedOut.begin(), _myHandedOut.end(), iSurface) != _myHandedOut.end();
+}
+
+void QORBuildPlateDeformImp::RemoveOwnSurface(QORSurface* iSurface) {
+  if (!iSurface || !_Factory || iSurface == _myGivenSurface) return;
+  if (_myRecomputation.active && iSurface == _myRecomputation.start) return;
+  const auto mark = std::find(_myHandedOut.begin(), _myHandedOut.end(), iSurface);
+  if (mark != _myHandedOut.end()) {
+    // Fetched only by the checker during a recomputation: the builder's own phase surface.
+    const auto before = static_cast<std::ptrdiff_t>(_myRecomputation.handedOutBefore);
+    if (!_myRecomputation.active || mark - _myHandedOut.begin() < before) return;
+    _myHandedOut.erase(mark);
+  }
+  if (_myChecker) _myChecker->ForgetInitialSurface(iSurface);
+  _Factory->Remove(iSurface);
 }
 
 // The curves on the surface that the builder made (projections, clones) go with it; a
@@ -138,11 +162,9 @@ int QORBuildPlateDeformImp::Update() {
     return kRunAgain;
   if (_mySurfInitIsResult) return Run();
   // The read of the result below is not a hand-over.
-  const unsigned char nurbsTaken = _myNurbsResultTaken, plateTaken = _myPlateResultTaken;
-  const unsigned char handedOut = _mySurfHandedOut;
+  const std::vector<const QORSurface*> handedOut = _myHandedOut;
   QORSurface* result = GetSurface();
-  _myNurbsResultTaken = nurbsTaken, _myPlateResultTaken = plateTaken;
-  _mySurfHandedOut = handedOut;
+  _myHandedOut = handedOut;
   if (!result) return staticErrorPtrNULL(QOR_HERE, kNoResult);
   _ResultMadeThisRun = 0;
   const int code = SolvePlate(2, 2, 1, _myI1, _myI2, _myDegU, _myDegV, _myMaxSpans, _myPlateMode,

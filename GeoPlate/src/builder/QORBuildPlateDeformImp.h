@@ -394,7 +394,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int FinishSolve(SolveLoop& ioLoop, int iOrderMax, int iFinalRun, int iApproxContinuityU,
                   int iApproxContinuityV, int iDegreeU, int iDegreeV, int iMaxNbSpans,
                   int iPlateMode);
-  /// Removes the NURBS result unless the caller took it.
+  /// Removes the NURBS result unless it was handed out.
   void RemoveNurbsResultUnlessTaken();
   /// The surface of the factory over the analytic plate's function; null when it fails.
   QORSurface* MakePlateSurface(const QORUVBox& iBox, QORMathPlateFunction* iFunction,
@@ -528,6 +528,10 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   /// Makes iSurface the surface to deform, removing the one it replaces when the builder
   /// made it and never handed it out.
   void ReplaceSurfInit(QORSurface* iSurface);
+  void MarkHandedOut(const QORSurface* iSurface);
+  bool IsHandedOut(const QORSurface* iSurface) const;
+  /// Removes a surface the builder made and never handed out; the caller's surface stays.
+  void RemoveOwnSurface(QORSurface* iSurface);
   /// The unit normal of a contact's support at t (Su × Sv, or the contact's own).
   QORMathVector SupportNormal(QORICContact& iContact, double t) const;
   void VerifyInitialPlane(const PlaneSurvey& iSurvey);
@@ -549,6 +553,8 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void SetPhaseOneTolerances(RecomputeState& ioState, int iPlaneMethod);
   int PerformPhaseOne(const RecomputeState& iState);
   int EndPhaseOneAtLevelZero(RecomputeState& ioState);
+  void AdoptPhaseResult();
+  void DropStartSurface();
   /// The point introduction above a plane at right angles, and the second linear solve.
   int SolveAgainIfPerpendicular(RecomputeState& ioState);
   /// The checker's measure of the NURBS result into the state and the builder's maxima.
@@ -680,7 +686,6 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   unsigned char _myPlaneDone = 0;     ///< ChangeInitialSurface re-projected: skip the plane
   unsigned char _mySurfNotPlane = 0;  ///< the given surface is not a plane
   unsigned char _GivenSurfaceFlag = 0;
-  unsigned char _mySurfHandedOut = 0;  ///< _mySurfInit was handed out: never removed
   unsigned char _myValidProjection = 1;
   unsigned char _ProjectionTooSmall = 0;
   unsigned char _ContourCrossing = 0;
@@ -729,11 +734,23 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int _myNbIncompatibilities = 0;
   int _myIncompatibilityCursor = 1;
   int _NbG0G0Incompatibilities = 0, _NbG0G1Incompatibilities = 0, _NbG1G1Incompatibilities = 0;
-  QORSurface* _myPlateResult = nullptr;   ///< plate mode 0 (the caller's)
-  QORSurface* _myNurbsResult = nullptr;   ///< plate modes 1 to 3 (the caller's)
-  unsigned char _myNurbsResultTaken = 0;  ///< the caller took _myNurbsResult with GetSurface
-  unsigned char _myPlateResultTaken = 0;  ///< the caller took _myPlateResult with GetSurface
-  int _mySurfInitIsResult = 0;            ///< 1 null deformations, 2 fit at once
+  QORSurface* _myPlateResult = nullptr;  ///< plate mode 0 (the caller's)
+  QORSurface* _myNurbsResult = nullptr;  ///< plate modes 1 to 3 (the caller's)
+  /// Every surface handed out (GetSurface, GetInitialSurface, the checker's fetch): the
+  /// builder never removes them. The mark is the surface's own, whichever of the builder's
+  /// fields holds it, or none.
+  std::vector<const QORSurface*> _myHandedOut;
+  /// While the surface to deform is recomputed: the plane at entry, which only the end of
+  /// the recomputation removes, and how many surfaces had been handed out before it began.
+  /// The checker's fetches during its phases concern surfaces the builder drops itself.
+  struct Recomputation {
+    QORSurface* start = nullptr;
+    std::size_t handedOutBefore = 0;
+    bool active = false;
+  };
+  Recomputation _myRecomputation;
+  class RecomputationScope;
+  int _mySurfInitIsResult = 0;  ///< 1 null deformations, 2 fit at once
   unsigned char _myResultIsTranslation = 0;
   double _myMaxDev[3] = {0.0, 0.0, 0.0};       ///< G0, G1 (degrees), G2 of the last check
   double _myPointMaxDev[3] = {0.0, 0.0, 0.0};  ///< of the point constraints

@@ -224,11 +224,15 @@ int QORBuildPlateDeformImp::ApproximatePlateResult(int iTarget, int iWithCriteri
     run.op->SetCriterion(run.criterion.get());
   }
 
-  if (run.op->Run() != kSuccess) return kFailure;
+  // A run that fails may still have made its surface: nobody will take it.
+  if (run.op->Run() != kSuccess) {
+    if (_Factory) _Factory->Remove(run.op->GetResult());
+    return kFailure;
+  }
   if (_myVerbose) QORHYXOutput::GetOut() << "erreur d'approx " << run.op->GetApproxError() << "\n";
   QORNurbsSurface* result = run.op->GetResult();
   if (iTarget == 0) {
-    _mySurfInit = result;
+    ReplaceSurfInit(result);
   } else {
     RemoveNurbsResultUnlessTaken();
     _myNurbsResult = result;

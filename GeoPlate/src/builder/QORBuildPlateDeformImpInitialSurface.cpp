@@ -71,12 +71,7 @@ int PlaneBuilderMode(int iLevel) {
 // ---------------------------------------------------------------------------------------
 
 void QORBuildPlateDeformImp::ReplaceSurfInit(QORSurface* iSurface) {
-  // A surface the builder made and never handed out is the builder's to remove.
-  if (_mySurfInit && _mySurfInit != iSurface && !_mySurfInitIsGive && !_mySurfHandedOut &&
-      _mySurfInit != _myGivenSurface && _Factory)
-    _Factory->Remove(_mySurfInit);
-  // The handed-out mark is the old surface's: nobody has taken the new one yet.
-  if (_mySurfInit != iSurface) _mySurfHandedOut = 0;
+  if (_mySurfInit != iSurface) RemoveOwnSurface(_mySurfInit);
   _mySurfInit = iSurface;
 }
 

@@ -437,7 +437,6 @@ int QORBuildPlateDeformImp::ConvertSupport(PerformState& ioState, const QORUVBox
   ioState.supportConverted = true;
   if (_mySurfInitIsGive || !_mySurfInit->IsAKindOf("QORPlane")) {
     _mySurfInit = nurbs;
-    _mySurfHandedOut = 0;
   } else {
     ioState.ownedCandidate = nurbs;
   }
@@ -470,9 +469,8 @@ int QORBuildPlateDeformImp::TrimSupport(PerformState& ioState, QORUVBox iBox) {
   // The surface replaced goes when the builder made it and nobody holds it.
   QORSurface* replaced = ioState.ownedCandidate ? _mySurfInit : nullptr;
   if (ioState.supportConverted && !ioState.ownedCandidate) replaced = _mySurfInit;
-  if (replaced && replaced != _myGivenSurface && !_mySurfHandedOut) _Factory->Remove(replaced);
+  RemoveOwnSurface(replaced);
   _mySurfInit = trimmed;
-  _mySurfHandedOut = 0;
   return kSuccess;
 }
 

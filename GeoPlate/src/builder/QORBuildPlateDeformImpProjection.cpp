@@ -594,17 +594,15 @@ double QORBuildPlateDeformImp::MapXDerivative(int iDirection, int iPosition, dou
 // ---------------------------------------------------------------------------------------
 
 int QORBuildPlateDeformImp::ChangeInitialSurface(QORSurface* iSurf, unsigned char iFlag) {
-  if (_mySurfInitIsGive && _myGivenSurface) {
+  RemoveOwnSurface(_mySurfInit);
+  if (_myGivenSurface) {
     _myGivenSurface->UnmarkInUse();
     _myGivenSurface->Release();
-  } else if (!_mySurfInitIsGive && !_mySurfHandedOut && _mySurfInit && _Factory) {
-    _Factory->Remove(_mySurfInit);
   }
   _myKeepSurfInit = 1;
   _myPlaneDone = 0;
   _myGivenSurface = nullptr;
   _mySurfInit = nullptr;
-  _mySurfHandedOut = 0;  // the mark went with the surface
   _myTooSmallIndex = 0;
   _ProjectionTooSmall = 0;
   _mySurfInitIsResult = 0;

@@ -95,6 +95,20 @@ struct QORBuildPlateDeformImp::RecomputeState {
   bool noSlopeZones = true;
 };
 
+// Marks the recomputation for as long as it runs, whatever its exit.
+class QORBuildPlateDeformImp::RecomputationScope {
+ public:
+  RecomputationScope(QORBuildPlateDeformImp& ioBuilder, QORSurface* iStart) : _builder(ioBuilder) {
+    _builder._myRecomputation = {iStart, _builder._myHandedOut.size(), true};
+  }
+  ~RecomputationScope() { _builder._myRecomputation = {}; }
+  RecomputationScope(const RecomputationScope&) = delete;
+  RecomputationScope& operator=(const RecomputationScope&) = delete;
+
+ private:
+  QORBuildPlateDeformImp& _builder;
+};
+
 // ---------------------------------------------------------------------------------------
 // The phases
 // ---------------------------------------------------------------------------------------
@@ -106,6 +120,7 @@ int QORBuildPlateDeformImp::RecomputeSurfInit(int iPlaneMethod, int iNoSlopeZone
   RecomputeState st;
   st.s0 = _mySurfInit;
   if (!st.s0 || !_Factory) return staticErrorPtrNULL(QOR_HERE, kFailed);
+  const RecomputationScope scope(*this, st.s0);
   st.savedMaxOrder = _myMaxOrder;
   _myMaxOrder = 0;
   st.noSlopeZones = iNoSlopeZones != 0;
@@ -214,12 +229,23 @@ int QORBuildPlateDeformImp::RecomputePhaseOne(RecomputeState& ioState, int iPlan
   if (const int code = SolveAgainIfPerpendicular(ioState); code != kGoOn) return code;
   ioState.form.reset();
   if (!_myLinearScalar && ioState.s1 && ioState.noSlopeZones) SetPunctualSurfTraced(ioState.s1);
-  if (_myNurbsResult) {
-    if (_mySurfInit != ioState.s0) _Factory->Remove(_mySurfInit);
-    _mySurfInit = _myNurbsResult;
-    _myNurbsResult = nullptr;
-  }
+  if (_myNurbsResult) AdoptPhaseResult();
   return kGoOn;
+}
+
+// The phase's result becomes the surface to deform; the one it replaces goes, unless it is
+// the plane at entry, which the end of the recomputation settles.
+void QORBuildPlateDeformImp::AdoptPhaseResult() {
+  ReplaceSurfInit(_myNurbsResult);
+  _myNurbsResult = nullptr;
+}
+
+// The plane at entry goes once the recomputation no longer deforms it.
+void QORBuildPlateDeformImp::DropStartSurface() {
+  QORSurface* start = _myRecomputation.start;
+  if (!start || start == _mySurfInit) return;
+  _myRecomputation.start = nullptr;
+  RemoveOwnSurface(start);
 }
 
 void QORBuildPlateDeformImp::SetPhaseOneTolerances(RecomputeState& ioState, int iPlaneMethod) {
@@ -262,10 +288,8 @@ int QORBuildPlateDeformImp::PerformPhaseOne(const RecomputeState& iState) {
 int QORBuildPlateDeformImp::EndPhaseOneAtLevelZero(RecomputeState& ioState) {
   _myLinearScalar = ioState.anyG1 ? 1 : 0;
   if (!_myLinearScalar) SetPunctualSurfTraced(ioState.s1);
-  if (_mySurfInitIsResult == 0 && _myNurbsResult) {
-    _mySurfInit = _myNurbsResult;
-    _myNurbsResult = nullptr;
-  }
+  if (_mySurfInitIsResult == 0 && _myNurbsResult) AdoptPhaseResult();
+  DropStartSurface();
   _myToleranceMode = 0;
   _Factory->Remove(ioState.s1);
   ioState.s1 = nullptr;
@@ -367,7 +391,7 @@ int QORBuildPlateDeformImp::RecomputePhaseTwo(RecomputeState& ioState) {
     delete _myPlateFE;
     _myPlateFE = nullptr;
     if (_myVerbose) out << "Echec  Phase 2" << QORendl;
-    if (_mySurfInit != ioState.s0) _Factory->Remove(ioState.s0);
+    DropStartSurface();
     _myMaxOrder = ioState.savedMaxOrder;
     RemoveIntroducedPoint(ioState);
     if (r3 == kInterrupted) return kInterrupted;
@@ -380,9 +404,7 @@ int QORBuildPlateDeformImp::RecomputePhaseTwo(RecomputeState& ioState) {
   _myWorkSurface = nullptr;
   _myDirectLoading = 1;
   MeasurePhaseResult(ioState, 1, false);
-  if (_mySurfInit != ioState.s0) _Factory->Remove(_mySurfInit);
-  _mySurfInit = _myNurbsResult;
-  _myNurbsResult = nullptr;
+  AdoptPhaseResult();
   delete _myPlateFE;
   _myPlateFE = nullptr;
   if (_level >= 3) SetPunctualSurfTraced(_mySurfInit);
@@ -408,10 +430,9 @@ int QORBuildPlateDeformImp::RecomputeEnd(RecomputeState& ioState) {
     if (_myVerbose) out << "Limitation du calcul de la surface d'init " << QORendl;
     _mySurfInitIsResult = 1;
     if (_level < 3) {
-      if (_mySurfInit != ioState.s0) _Factory->Remove(ioState.s0);
+      DropStartSurface();
     } else if (_mySurfInit != ioState.s0) {
-      _Factory->Remove(_mySurfInit);
-      _mySurfInit = ioState.s0;
+      ReplaceSurfInit(ioState.s0);
     }
     if (_myWorkSurface) _Factory->Remove(_myWorkSurface);
     _myWorkSurface = nullptr;
@@ -419,7 +440,7 @@ int QORBuildPlateDeformImp::RecomputeEnd(RecomputeState& ioState) {
     RemoveIntroducedPoint(ioState);
     return kLimited;
   }
-  if (_mySurfInit != ioState.s0) _Factory->Remove(ioState.s0);
+  DropStartSurface();
   RemoveIntroducedPoint(ioState);
   for (int position : _myMarkedConstraints)
     if (position >= 1 && position <= _myCurveConstraints.Size() && _myCurveConstraints[position])

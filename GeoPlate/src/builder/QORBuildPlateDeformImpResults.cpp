@@ -238,14 +238,11 @@ double QORBuildPlateDeformImp::GetFERatio() {
 
 QORSurface* QORBuildPlateDeformImp::GetSurface() {
   if (!_mySurfInitIsResult && !_myResultIsTranslation) {
-    if (_myPlateMode == 0) {
-      if (_myPlateResult) _myPlateResultTaken = 1;
-      return _myPlateResult;
-    }
-    if (_myNurbsResult) _myNurbsResultTaken = 1;
-    return _myNurbsResult;
+    QORSurface* result = _myPlateMode == 0 ? _myPlateResult : _myNurbsResult;
+    MarkHandedOut(result);
+    return result;
   }
-  _mySurfHandedOut = 1;
+  MarkHandedOut(_mySurfInit);
   return _mySurfInit;
 }
 

@@ -135,9 +135,7 @@ int QORBuildPlateDeformImp::TakePlaneAsResult() {
     // A failed conversion keeps the surface; a new one replaces it, and the old one goes
     // only when the builder made it and never handed it out.
     if (nurbs && nurbs != _mySurfInit) {
-      if (!_mySurfInitIsGive && !_mySurfHandedOut) _Factory->Remove(_mySurfInit);
-      _mySurfInit = nurbs;
-      _mySurfHandedOut = 0;
+      ReplaceSurfInit(nurbs);
     }
   }
   if (!_myTotalReprojection &&

@@ -338,7 +338,7 @@ void QORBuildPlateDeformImp::SetInitialSurface(QORSurface* iSurf, unsigned char 
 }
 
 QORSurface* QORBuildPlateDeformImp::GetInitialSurface() {
-  _mySurfHandedOut = 1;
+  MarkHandedOut(_mySurfInit);
   return _mySurfInit;
 }
 

@@ -89,9 +89,8 @@ void QORBuildPlateDeformImp::ReleasePlateFunctionCopy() {
 }
 
 void QORBuildPlateDeformImp::RemoveNurbsResultUnlessTaken() {
-  if (_myNurbsResult && !_myNurbsResultTaken && _Factory) _Factory->Remove(_myNurbsResult);
+  RemoveOwnSurface(_myNurbsResult);
   _myNurbsResult = nullptr;
-  _myNurbsResultTaken = 0;
 }
 
 QORSurface* QORBuildPlateDeformImp::CreateResultSurface(const QORUVBox& iBox, int iPlateMode) {
@@ -232,9 +231,8 @@ void QORBuildPlateDeformImp::ClearLoads() {
 }
 
 void QORBuildPlateDeformImp::RemovePlateResult() {
-  if (_myPlateResult && !_myPlateResultTaken && _Factory) _Factory->Remove(_myPlateResult);
+  RemoveOwnSurface(_myPlateResult);
   _myPlateResult = nullptr;
-  _myPlateResultTaken = 0;
 }
 
 int QORBuildPlateDeformImp::SolvePass(SolveLoop& ioLoop, unsigned char iUpdateOnly,
@@ -361,11 +359,7 @@ int QORBuildPlateDeformImp::EndOnNullDeformations(QORSurface* iInitialPlane,
   Trace(_myVerbose, "les deformations sont nulles, la surface resultat est la surface d'init");
   if (iInitialPlane == _mySurfInit && !_mySurfInitIsGive && iSupportConverted && _NurbsResult) {
     QORSurface* nurbs = ConvertToNurbs(_mySurfInit);
-    if (nurbs && nurbs != _mySurfInit) {
-      if (!_mySurfHandedOut) _Factory->Remove(_mySurfInit);
-      _mySurfInit = nurbs;
-      _mySurfHandedOut = 0;
-    }
+    if (nurbs && nurbs != _mySurfInit) ReplaceSurfInit(nurbs);
   }
   for (QORCurveConstraint* c : _myCurveConstraints) {
     if (!c || c->IsIgnored() || !c->GetLocation()) continue;
@@ -379,10 +373,7 @@ int QORBuildPlateDeformImp::EndOnTranslation() {
   QORTransfoManager mover(QORMathTransformation(_myRefDisplacement), kMovedCopies, _Factory);
   mover.Add(_mySurfInit);
   mover.Run();
-  if (auto* moved = static_cast<QORSurface*>(mover.ReadImage(_mySurfInit))) {
-    _mySurfInit = moved;
-    _mySurfHandedOut = 0;
-  }
+  if (auto* moved = static_cast<QORSurface*>(mover.ReadImage(_mySurfInit))) _mySurfInit = moved;
   return kSuccess;
 }
 
@@ -435,9 +426,7 @@ int QORBuildPlateDeformImp::SolvePointsOnly(SolveLoop& ioLoop, unsigned char iUp
 
 int QORBuildPlateDeformImp::PlaneForPunctualSurface() {
   Trace(_myVerbose, "la surface d'init est ponctuelle  ===> on retourne un plan ");
-  if (!_mySurfHandedOut) _Factory->Remove(_mySurfInit);
-  _mySurfInit = nullptr;
-  _mySurfHandedOut = 0;
+  ReplaceSurfInit(nullptr);
   ComputeSurfinit();
   if (!_mySurfInit) return staticErrorPtrNULL(QOR_HERE, kFailure);
   QORSurface* plane = _mySurfInit;

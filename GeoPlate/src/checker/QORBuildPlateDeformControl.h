@@ -210,6 +210,12 @@ class QORBuildPlateDeformControl final {
   int VerifPoint(const QORCldConstraintList& iClouds, QORSurface* iSurf, int iOrder,
                  double* ioMaxG0, double* ioMaxG1, double* ioMaxG2);
 
+  /// The builder removes iSurface: an analysis that uses the surface last fetched must not
+  /// find it there.
+  void ForgetInitialSurface(const QORSurface* iSurface) {
+    if (_InitSurface == iSurface) _InitSurface = nullptr;
+  }
+
   // ---- curve-constraint deviations and refinement
   /// Samples every active curve constraint evenly (5 samples with a ratio table, else
   /// 50) and measures iSurf there. ioRatios (may be null) gets each constraint's share of
