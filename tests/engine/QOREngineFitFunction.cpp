@@ -385,6 +385,13 @@ int QOREngineFitFunction::SelectDeltaSurface(int iSource) {
 int QOREngineFitFunction::UpdateWeights(double& oRatioMax, int& oStatus1, int& oStatus2,
                                         int& oStatus3, int& ioOrder,
                                         QORPlateFELocalRelax* ioRelax) {
+  if (_ScriptAt < _Script.size()) {
+    const ScriptedUpdate& u = _Script[_ScriptAt++];
+    oRatioMax = u.ratio;
+    oStatus1 = u.status;
+    oStatus2 = oStatus3 = 0;
+    return 0;
+  }
   if (ioRelax) {
     _Relaxations.push_back({_Delta.poles,
                             {},

@@ -56,6 +56,13 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
     int nu = 0;  // poles along U
   };
   const std::vector<Relaxation>& Relaxations() const { return _Relaxations; }
+  /// Re-weightings answered from a script, in order: the ratio and the state of the
+  /// pinpoints (1 out of tolerance, -1 stalled), the other two kinds reporting 0.
+  struct ScriptedUpdate {
+    double ratio = 0.0;
+    int status = 0;
+  };
+  void ScriptUpdates(std::vector<ScriptedUpdate> iScript) { _Script = std::move(iScript); }
   /// Dense independent solve of (Σ w N Nᵀ + E) x = Σ w N t with the given weights.
   std::vector<double> DenseSolve(const std::vector<double>& iWeights,
                                  QORMathPlateFEBasic& iEngine) const;
@@ -169,6 +176,8 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
   int _ResultCalls = 0;
   int _SolutionCalls = 0;
   std::vector<Relaxation> _Relaxations;
+  std::vector<ScriptedUpdate> _Script;
+  size_t _ScriptAt = 0;
   bool _RelaxationPending = false;
   std::unique_ptr<QORMathPlateFEBasic> _Engine;
 };

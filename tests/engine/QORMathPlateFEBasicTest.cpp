@@ -423,6 +423,36 @@ TEST(SolveEngine, SmallStepsOnTheirOwn) {
   EXPECT_EQ(empty.Engine().Perform2(), kFailure);  // no constraint loaded
 }
 
+// Under progressive loading, a kept iteration that came after a worse one marks the
+// relaxation as worsened for good: a later stall on the surface stops it with -1, even when
+// the kept iterations in between did not worsen. Ratios 3 (start), 2 (kept), 2.5 (worse),
+// 1.5 (kept after a worse one), then a stall: -1; had the flag been cleared by the kept
+// iteration before the stall, the budget would run out with the statuses' 0.
+TEST(SolveEngine, RelaxationWorsenedOnceStopsAtTheNextStall) {
+  struct Case {
+    std::vector<QOREngineFitFunction::ScriptedUpdate> script;
+    int expected;
+  };
+  const Case cases[] = {
+      {{{2.0, 1}, {2.5, 1}, {1.5, 1}, {1.2, 1}, {1.1, -1}}, -1},  // worsened before the stall
+      {{{2.0, 1}, {1.8, 1}, {1.5, 1}, {1.2, 1}, {1.1, -1}}, 0},   // never worsened
+  };
+  for (const Case& c : cases) {
+    QOREngineFitFunction f(3, 3, 3, kU0, kU1, kV0, kV1, GridPoints(4, 0.01, Smooth));
+    QORMathPlateFEBasic& e = f.Engine();
+    e.ReInitFunction();
+    ASSERT_EQ(e.InitMember(1), kSuccess);
+    f.InitWeights(1.0, true);  // a deformation with energy: no stop on a vanished energy
+    ASSERT_EQ(e.RebuildAndSolve(), kSuccess);
+    e.SetProgressiveLoad(2);
+    f.ScriptUpdates(c.script);
+    int order = 0;
+    double ratio = 3.0, level = 0.0;
+    EXPECT_EQ(e.RelaxationIterations(&order, &ratio, 1, &level, 5), c.expected);
+    EXPECT_EQ(f.SolutionCalls(), 6);  // the solve of the start and one per iteration
+  }
+}
+
 // Without ratio statistics (a plain pinpoint container) the out fraction and its allowance
 // are both 0, so the energy-weight search at the end of the refinement keeps every trial
 // that lowers the energy: 10, 100, ... up to its five trials. The weight it leaves smooths

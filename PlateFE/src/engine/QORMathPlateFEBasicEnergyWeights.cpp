@@ -458,7 +458,7 @@ void QORMathPlateFEBasic::KeepRelaxedIteration(Relaxation& ioS, double iLevel, d
   _Func->SaveInitSurface();
   ioS.eeKept = iEE;
   _LastRatio = iRatio;
-  if (_ProgressiveLoad) ioS.worsened = ioS.nWorse != 0;
+  if (_ProgressiveLoad && ioS.nWorse != 0) ioS.worsened = true;
   ioS.nWorse = ioS.nWorse15 = 0;
 }
 

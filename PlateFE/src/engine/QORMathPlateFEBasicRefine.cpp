@@ -603,6 +603,7 @@ int QORMathPlateFEBasic::RefineLoopWeightedEnergy(double iEQ, double iEE, double
     s.more = false;
     if (kEpsG > s.eq) break;
     s.ee = std::max(s.ee, kEpsG);
+    _Func->SaveInitSurface();  // a failed rebuild goes back to the start of the pass
     Pass pass;
     int nU = 0, nV = 0;
     if (const int b = OpenWeightedPass(s, pass, nU, nV)) return b;
