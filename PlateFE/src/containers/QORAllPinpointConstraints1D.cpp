@@ -397,6 +397,7 @@ double QORAllPinpointConstraints1D::AddErrorsToCutting(
       if (ioCutting) {
         const QORMathPlateCurvPinpointConstraint* user = nullptr;
         a.array->GetPinpointConstraint(j, user);
+        if (!user) return staticErrorPtrNULL(QOR_HERE, -1), -1.0;
         ioCutting->AddWeight(user->GetParameter(), v);
       }
     }
