@@ -1,9 +1,11 @@
 // A curve pinpoint array whose pinpoints cannot all be fetched is refused whole: the
-// container keeps its arrays, levels, orders and assembly, and only its status moves.
+// container keeps its arrays, levels, orders and assembly, and only its status moves; one
+// that loses a pinpoint later fails the measures.
 #include <gtest/gtest.h>
 
 #include "PlateFE/src/containers/QORAllPinpointConstraints1D.h"
 #include "PlateFE/src/numerics/QORFEBandSymMatrix.h"
+#include "PlateFE/src/numerics/QORPlateFECutting.h"
 #include "QORContainerFixtures.h"
 #include "QORCurveConstraintsFixtures.h"
 #include "support/QORTestSupport.h"
@@ -12,17 +14,20 @@ namespace {
 
 using Dense = std::vector<double>;
 
-/// An array that answers for its first pinpoint only, though it counts iCount.
+/// An array that answers for its first iAnswered pinpoints only, though it counts iCount.
 class TruncatedCurveArray final : public QORIMathPlateCurvPPCArray {
  public:
-  TruncatedCurveArray(QORIMathPlateCurvPPCArray* iFirst, int iCount)
-      : _First(QORHolder<QORIMathPlateCurvPPCArray>::Share(iFirst)), _Count(iCount) {}
+  TruncatedCurveArray(QORIMathPlateCurvPPCArray* iFirst, int iCount, int iAnswered = 1)
+      : _First(QORHolder<QORIMathPlateCurvPPCArray>::Share(iFirst)),
+        _Count(iCount),
+        _Answered(iAnswered) {}
+  void Answer(int iAnswered) { _Answered = iAnswered; }
   int GetNumberOfPinpointConstraints(int& oCount) const override {
     oCount = _Count;
     return 0;
   }
   int GetPinpointConstraint(int i, const QORMathPlateCurvPinpointConstraint*& oPPC) const override {
-    if (i == 0) return _First->GetPinpointConstraint(0, oPPC);
+    if (i < _Answered) return _First->GetPinpointConstraint(i, oPPC);
     oPPC = nullptr;
     return 1;
   }
@@ -35,6 +40,7 @@ class TruncatedCurveArray final : public QORIMathPlateCurvPPCArray {
   ~TruncatedCurveArray() override = default;
   QORHolder<QORIMathPlateCurvPPCArray> _First;
   int _Count;
+  int _Answered;
 };
 
 Dense BandOf(QORAllPinpointConstraints1D& ioContainer, qortest::Beam& iBeam) {
@@ -65,6 +71,31 @@ TEST(CurvePinpointRefusal, AnArrayWithAMissingPinpointLeavesTheContainerAsItWas)
   EXPECT_EQ(container.GetMaxOrder(), 1);
   EXPECT_EQ(container.GetUpdateStatus(), 0);
   EXPECT_EQ(BandOf(container, beam), before);
+}
+
+// A pinpoint that can no longer be fetched after loading fails the cutting measure with
+// a report, as the other measures do.
+TEST(CurvePinpointRefusal, APinpointLostAfterLoadingFailsTheCuttingMeasure) {
+  qortest::TraceCapture trace;
+  qortest::Beam beam(1.0);
+  QORAllPinpointConstraints1D container(3);
+  auto source = qortest::MakeCurveArray({{0.6, 0, 1e-3}, {1.7, 1, 1e-2}}, 3);
+  auto shrinking =
+      QORHolder<TruncatedCurveArray>::Adopt(new TruncatedCurveArray(source.get(), 2, 2));
+  ASSERT_EQ(container.AddCurvPPCArray(shrinking.get(), 0), 0);
+  ASSERT_EQ(container.InitWeights(1.0, &beam.cv, false), 0);
+  const qortest::ConstantFunction1D zero(0.0);
+  QORPlateFECutting cutting(8, 0.0, 3.0, 0.0, 6);
+  double ratio = 0.0;
+  EXPECT_GT(
+      container.AddErrorsToCutting(&beam.cv, &zero, &zero, &zero, &cutting, &ratio, false, false),
+      0.0);
+  shrinking->Answer(1);
+  trace.Clear();
+  EXPECT_EQ(
+      container.AddErrorsToCutting(&beam.cv, &zero, &zero, &zero, &cutting, &ratio, false, false),
+      -1.0);
+  EXPECT_FALSE(trace.Text().empty());
 }
 
 }  // namespace

@@ -174,6 +174,29 @@ TEST_P(LinearXYZ, LeastSquaresIsTheAssembledQuadraticFormAndSplitsOverTheArcs) {
   }
 }
 
+// Two pinpoints 8e-13 apart on either side of a U knot count as one point: the scalar
+// sparse storage takes their terms at the first one's parameter, which the band gives for
+// the same constraint with both pinpoints exactly there.
+TEST_P(LinearXYZ, TheSparseStorageEvaluatesAConstraintAtItsFirstPinpoint) {
+  qortest::TraceCapture quiet;
+  const double u = 1.2, v = 0.3, h = 4e-13;
+  const auto across = [&](double iSecond) {
+    return std::vector<Constraint>{
+        {{{u - h, v, 0, 0, 1e-3}, {iSecond, v, 1, 0, 1e-3}}, {1.0, 2.0, -0.5, 1.0}, 1e-3}};
+  };
+  Loaded l = Load(across(u + h), 7);
+  ASSERT_TRUE(l.container->_SamePoint);
+  const int band = l.container->GetBandWidth(plate.U.get(), plate.V.get(), &plate.cv);
+  QORFESparseLSCMatrix sparse(plate.U.get(), plate.V.get(), band, false, 7);
+  Dense rhs(3 * static_cast<size_t>(N()), 0.0);
+  ASSERT_EQ(l.container->FillMatrix(&sparse, rhs.data(), plate.U.get(), plate.V.get(), &plate.cv),
+            0);
+  Loaded atFirst = Load(across(u - h), 7);
+  const auto [a, b] = Band(*atFirst.container);
+  ExpectNear(qortest::Dense(sparse), a);
+  ExpectNear(rhs, b);
+}
+
 // Constraints at one parameter point give the same terms in the scalar linear-constraint
 // storage as in the band; spread constraints are refused there, and the band takes them.
 TEST_P(LinearXYZ, TheScalarSparseStorageHoldsTheBandTermsOfConstraintsAtOnePoint) {

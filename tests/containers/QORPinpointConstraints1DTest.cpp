@@ -187,6 +187,40 @@ TEST(Pinpoints1DStatistics, HarmonicMeanOfTheTolerancesAndTheCacheAfterReweighti
   EXPECT_GT(again, sumSq);  // recomputed with the raised weights, not the stale cache
 }
 
+// Pinpoints of one order only, 1 or 2: the orders without a pinpoint have no mean, the
+// statistics stay finite and the ratios they give leave the next weights as the tolerances
+// alone give them, w = 1/t², read back through the least squares of the zero curve.
+TEST(Pinpoints1DStatistics, OrdersWithoutPinpointsLeaveTheWeightsFinite) {
+  for (const int order : {1, 2}) {
+    QORChangementVariables cv(1.0);
+    QORAllPinpointConstraints1D container(3);
+    auto array = qortest::MakeCurveArray({{0.5, order, 0.1}, {1.5, order, 0.3}}, 1);
+    ASSERT_EQ(container.AddCurvPPCArray(array.get(), 0), 0);
+    ASSERT_EQ(container.InitWeights(1.0, &cv, false), 0);
+    double sumSq = 0.0, mean = 0.0, minimum = 0.0;
+    int count = 0;
+    ASSERT_EQ(container.ComputeToleranceStats(sumSq, mean, minimum, count, &cv, true), 0);
+    EXPECT_TRUE(std::isfinite(mean)) << order;
+    if (order == 1) {
+      EXPECT_NEAR(mean, 2.0 / (1.0 / 0.1 + 1.0 / 0.3), 1e-15);
+    }
+    ASSERT_EQ(container.InitWeights(1.0, &cv, false), 0);
+    double expected = 0.0;
+    for (int j = 0; j < 2; ++j) {
+      const QORMathPlateCurvPinpointConstraint* ppc = nullptr;
+      array->GetPinpointConstraint(j, ppc);
+      double v[3];
+      ppc->GetValue(v);
+      const double t = ppc->GetTolerance();
+      expected += (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / (t * t * t * t);
+    }
+    const qortest::ConstantFunction1D zero(0.0);
+    double value = 0.0;
+    ASSERT_EQ(container.ComputeLeastSquares(value, &cv, &zero, &zero, &zero, true), 0);
+    EXPECT_NEAR(value, expected, 1e-12 * expected) << order;
+  }
+}
+
 // A later array of higher order and more pinpoints grows the basis tables; a tolerance of
 // 0 is floored in the measures.
 TEST(Pinpoints1DTables, LaterArraysGrowTheTablesAndZeroTolerancesStayFinite) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <memory>
 #include <sstream>
 
@@ -87,6 +88,31 @@ TEST_F(PinpointDump, WritesEveryPinpointAsHeldWithItsTolerance) {
             "ppc->2d  = -0.125000000000000  1.000000000000000\n"
             "ppc->del  = 0.000000000000000  -0.500000000000000  0.001000000000000\n"
             "ppc->Tol = 0.250000000000000\n");
+}
+
+// A target of 1e300 prints 316 characters at 15 decimals: the line is cut to the 255 the
+// line buffer holds, and nothing past the buffer reaches the file.
+TEST_F(PinpointDump, ALineLongerThanItsBufferIsCut) {
+  fs::create_directories(root / "e:" / "tmp");
+  {
+    QORAllPinpointConstraints c(3);
+    c._DumpCsts = 1;
+    auto array = QORHolder<QORIMathPlatePPCArray>::Adopt(CreatePPCArray(1));
+    array->SetPinpointConstraint(0, {{0.5, 0.25}, {1e300, 0.0, 0.0}, 0, 0});
+    const double tolerance = 0.001;
+    EXPECT_EQ(c.AddPPCArray(array.get(), &tolerance, 0), 0);
+  }
+  const std::vector<int> k = Dumps();
+  ASSERT_EQ(k.size(), 1u);
+  std::ostringstream big;
+  big << std::fixed << std::setprecision(15) << 1e300;
+  const std::string full = "ppc->del  = " + big.str() + "  0.000000000000000  0.000000000000000\n";
+  ASSERT_GT(full.size(), 255u);
+  EXPECT_EQ(Read(root / ("e:/tmp/PPCArray_" + std::to_string(k[0]) + ".txt")),
+            "ppc->leng : 1\n"
+            "ppc->Ord : 0  0\n"
+            "ppc->2d  = 0.500000000000000  0.250000000000000\n" +
+                full.substr(0, 255) + "ppc->Tol = 0.001000000000000\n");
 }
 
 TEST_F(PinpointDump, CountsTheDumpsOfTheProcessAndSkipsEmptyOrUnaskedContainers) {

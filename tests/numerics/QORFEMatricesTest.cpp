@@ -160,6 +160,27 @@ TEST(SparseLSCMatrix, EntriesAddedAtTheirPlaceGiveTheDenseMatrix) {
   }
 }
 
+// The pattern test counts the stored couplings of every point against a box of candidates
+// one vertex wider on each side, and a write outside the pattern is fatal where the
+// library checks its invariants.
+TEST(SparseLSCMatrix, ThePatternHoldsExactlyTheStoredCouplings) {
+  Bases b;
+  QORFESparseLSCMatrix lsc(&b.u, &b.v, b.nu * (b.v.GetDegree() + 1), false, 3);
+  int inside = 0;
+  for (int k = -1; k <= b.nv; ++k)
+    for (int l = -1; l <= b.nv; ++l)
+      for (int i = -1; i <= b.nu; ++i)
+        for (int j = -1; j <= b.nu; ++j) inside += lsc.InPattern(k, l, i, j) ? 1 : 0;
+  EXPECT_EQ(inside, lsc.GetCoefficientCount());
+  const int i = b.nu - 1, k = b.nv - 1;
+  EXPECT_FALSE(lsc.InPattern(k, k, i, i + 1));
+  EXPECT_FALSE(lsc.InPattern(k, lsc.GetFirstV(k) - 1, i, i));
+  EXPECT_FALSE(lsc.InPattern(k, k - 1, 0, lsc.GetLastU(0) + 1));
+#if defined(QOR_ASSERTIONS)
+  EXPECT_DEATH(lsc.AddAt(k, k - 1, 0, lsc.GetLastU(0) + 1, 1.0), "AssertionFailed:InPattern");
+#endif
+}
+
 TEST(FEMatrices, MismatchedOperandsAreRefusedAndChangeNothing) {
   Bases b;
   TensorProduct tp(b);

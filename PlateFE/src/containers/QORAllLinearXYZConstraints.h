@@ -123,9 +123,11 @@ class QORAllLinearXYZConstraints : public QORFELinearConstraints {
   /// Per row r, ‖Σ_a κ(r, a) δ_a‖² into _RowErrors, the δ_a residuals of iTerm.
   void RowErrors(const Term& iTerm, QORChangementVariables* iCV, const QORMathFunctionXY* iFx,
                  const QORMathFunctionXY* iFy, const QORMathFunctionXY* iFz, short iDivideValues);
+  /// iAtFirstPoint: the bases of every pinpoint of a constraint are those at its first
+  /// pinpoint's (u, v), so that all its terms fall on one support (the sparse storage).
   template <class Sink>
   int Assemble(const Sink& iSink, const QORFERhs& iRhs, QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
-               QORChangementVariables* iCV);
+               QORChangementVariables* iCV, bool iAtFirstPoint);
 
   std::vector<Loaded> _LXYZArrays;
   double _Ratio = 0.1;

@@ -41,7 +41,7 @@ int QORAllLinearXYZConstraints::FillBandMatrix(QORMathNxNBandSymMatrix* ioM, dou
   const int nu = iUBB->GetNumberOfVertices();
   const QORFEBandSink sink(coefficients, _BandOfMatrix, _BandIndexOffset, nu);
   const QORFERhs rhs(ioSecondMember, nu, nu * iVBB->GetNumberOfVertices(), false);
-  return Assemble(sink, rhs, iUBB, iVBB, iCV);
+  return Assemble(sink, rhs, iUBB, iVBB, iCV, false);
 }
 
 int QORAllLinearXYZConstraints::FillSparseLSCMatrix(QORFEMatrix* ioM, double* ioSecondMember,
@@ -59,7 +59,7 @@ int QORAllLinearXYZConstraints::FillSparseLSCMatrix(QORFEMatrix* ioM, double* io
     return staticErrorPtrNULL(QOR_HERE, kFailure);
   const int nu = iUBB->GetNumberOfVertices();
   const QORFERhs rhs(ioSecondMember, nu, matrix.GetSizeOfMatrix(), false);
-  return Assemble(QORFELSCSink(matrix), rhs, iUBB, iVBB, iCV);
+  return Assemble(QORFELSCSink(matrix), rhs, iUBB, iVBB, iCV, true);
 }
 
 int QORAllLinearXYZConstraints::ComputeBasisTables(QORSingleVarBB* iUBB, QORSingleVarBB* iVBB) {
@@ -76,7 +76,7 @@ int QORAllLinearXYZConstraints::ComputeBasisTables(QORSingleVarBB* iUBB, QORSing
 template <class Sink>
 int QORAllLinearXYZConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs,
                                          QORSingleVarBB* iUBB, QORSingleVarBB* iVBB,
-                                         QORChangementVariables* iCV) {
+                                         QORChangementVariables* iCV, bool iAtFirstPoint) {
   if (_CurrentWeights.empty()) return staticErrorPtrNULL(QOR_HERE, kFailure);
   if (!HasBasisTables(iUBB, iVBB) && ComputeBasisTables(iUBB, iVBB) != kSuccess)
     return staticErrorPtrNULL(QOR_HERE, kFailure);
@@ -93,6 +93,8 @@ int QORAllLinearXYZConstraints::Assemble(const Sink& iSink, const QORFERhs& iRhs
       if (Fetch(a.array.get(), k, iCV, t) != kSuccess) return kFailure;
       if (ReadCoefficients(a.array.get(), k, iCV, t, how) != kSuccess)
         return staticErrorPtrNULL(QOR_HERE, kFailure);
+      if (iAtFirstPoint)
+        for (int p = 1; p < t.m; ++p) t.ppcs[p].SetUV(t.ppcs[0].GetUV());
       EvalPsi(t.ppcs, t.m, *iUBB, *iVBB);
       for (int r = 0; r < t.rows; ++r) {
         double tau[3] = {0.0, 0.0, 0.0};

@@ -326,14 +326,17 @@ int QORAllPinpointConstraints1D::ComputeToleranceStats(double& oSumSq, double& o
   _SumSqCache = oSumSq;
   _SumSqCacheValid = 1;
   if (oCount < 1) return kSuccess;
-  auto mean = [&](int k) { return n[k] / S[k]; };
+  // An order without an active pinpoint has no mean (0 here) and keeps the ratio 1, so
+  // that it neither picks the reference nor turns the weights into 0/0.
+  auto mean = [&](int k) { return n[k] > 0.0 ? n[k] / S[k] : 0.0; };
   oMeanTol = mean(0), oMinTol = m[0];
   if (_MaxOrder < 1) {
     _OrderTolRatios[0] = 1.0;
     return kSuccess;
   }
   if (mean(1) > mean(0)) oMeanTol = mean(1), oMinTol = m[1];
-  for (int k = 0; k <= _MaxOrder; ++k) _OrderTolRatios[k] = mean(k) / oMeanTol;
+  for (int k = 0; k <= _MaxOrder; ++k)
+    _OrderTolRatios[k] = n[k] > 0.0 && oMeanTol > 0.0 ? mean(k) / oMeanTol : 1.0;
   return kSuccess;
 }
 
@@ -394,6 +397,7 @@ double QORAllPinpointConstraints1D::AddErrorsToCutting(
       if (ioCutting) {
         const QORMathPlateCurvPinpointConstraint* user = nullptr;
         a.array->GetPinpointConstraint(j, user);
+        if (!user) return staticErrorPtrNULL(QOR_HERE, -1), -1.0;
         ioCutting->AddWeight(user->GetParameter(), v);
       }
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -24,7 +25,8 @@ template <class... Args>
 void WriteLine(QORFileHandle iFile, const char* iFormat, Args... iArgs) {
   char line[256];
   const int n = std::snprintf(line, sizeof line, iFormat, iArgs...);
-  if (n > 0) QORFileWrite(iFile, line, static_cast<std::size_t>(n));
+  // snprintf returns the length the whole line would have; a longer one is cut.
+  if (n > 0) QORFileWrite(iFile, line, std::min(static_cast<std::size_t>(n), sizeof line - 1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PlateFE/src/numerics/QORFEMatrix.h"
+#include "system/QORError.h"
 
 class QORSingleVarBB;
 class QORFEBandSymMatrix;
@@ -52,10 +53,18 @@ class QORFESparseLSCMatrix final : public QORFEMatrix {
     const int stride = _Coupled ? 9 : 1;
     return block + (l < k ? _PosOfFirstBU[i] : _PosOfFirstDU[i]) + stride * (j - _IndexOfFirstU[i]);
   }
+  /// Whether the coupling of point (k, i) with point (l, j) is stored: V vertex l from
+  /// firstV(k) to k, U vertex j from firstU(i) to lastU(i) (l < k) or to i (l = k).
+  bool InPattern(int k, int l, int i, int j) const noexcept {
+    if (k < 0 || k >= _NV || i < 0 || i >= _NU) return false;
+    if (l < _IndexOfFirstV[k] || l > k || j < _IndexOfFirstU[i]) return false;
+    return j <= (l < k ? _IndexOfLastU[i] : i);
+  }
   /// Adds v to the entry ((k,i), (l,j)), l < k or l = k and j ≤ i: the coefficient in the
   /// scalar form, the three diagonal entries of the block in the three-component one (a
   /// coupling that acts alike on x, y and z).
   void AddAt(int k, int l, int i, int j, double v) noexcept {
+    QOR_ASSERT(InPattern(k, l, i, j));
     double* c = _TabOfCoeff.data() + Position(k, l, i, j);
     if (!_Coupled) {
       *c += v;
@@ -67,6 +76,7 @@ class QORFESparseLSCMatrix final : public QORFEMatrix {
   }
   /// Three-component form: adds v to the entry (component r of (k,i), component c of (l,j)).
   void AddAtComponents(int k, int l, int i, int j, int r, int c, double v) noexcept {
+    QOR_ASSERT(InPattern(k, l, i, j));
     double* block = _TabOfCoeff.data() + Position(k, l, i, j);
     if (l == k && j == i) {
       if (c > r) std::swap(r, c);
