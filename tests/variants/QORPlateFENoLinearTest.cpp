@@ -132,6 +132,54 @@ TEST(PlateNonLinear, RunsTwiceAndAfterReloadingWithTheSameBits) {
   EXPECT_TRUE(SameBits(*first, *fresh));
 }
 
+// Percent pinpoints have no non-linear term, so the solver runs the linear plate on them,
+// whether they are its first pinpoints or come after a non-linear run and an emptying:
+// the result is the linear solver's, it meets nine tenths of the sites and gives up the
+// four outliers, 30 tolerances away.
+TEST(PlateNonLinear, PercentPinpointsRunTheLinearPlate) {
+  const Fit fit;
+  std::vector<Site> all = fit.sites;
+  for (int k = 0; k < 4; ++k) all.push_back({2.4 + 2.4 * k, 6.0});
+  const Field spoiled = [&fit](double u, double v, int du, int dv) {
+    const QORMathVector t = fit.field(u, v, du, dv);
+    return v == 6.0 ? QORMathVector(t.GetX(), t.GetY(), t.GetZ() + 30 * 1e-3) : t;
+  };
+  const auto array = Pinpoints(all, spoiled);
+  const std::vector<double> tolerances = Tolerances(all);
+  constexpr double kPercent = 0.9;
+  auto loadPercent = [&](QORMathPlateFE& ioPlate) {
+    ioPlate.SetMaxNumberOfSpans(256);
+    ioPlate.SetSurface(fit.surface.get(), 1.0, 50.0);
+    ioPlate.AddPercentPinpointConstraints(array.get(), tolerances.data(), &kPercent);
+  };
+  std::unique_ptr<QORMathPlateFE> linear(CreatePlateFE(3, 3, 2));
+  loadPercent(*linear);
+  TraceCapture trace;
+  ASSERT_EQ(linear->Run(), kSuccess);
+  const auto expected = Result(*linear);
+  ASSERT_TRUE(expected);
+  for (const bool afterNonLinearRun : {false, true}) {
+    std::unique_ptr<QORMathPlateFE> plate(CreatePlateFENonLin(3, 3, 2));
+    if (afterNonLinearRun) {
+      plate = Loaded(plate.release(), fit);
+      ASSERT_EQ(plate->Run(), kSuccess);
+      ASSERT_TRUE(AsNonLinear(*plate).IsNonLinearActive());
+      plate->RemoveAllConstraints();
+    }
+    loadPercent(*plate);
+    EXPECT_EQ(plate->GetPercent(), kPercent) << afterNonLinearRun;
+    ASSERT_EQ(plate->Run(), kSuccess) << afterNonLinearRun;
+    EXPECT_FALSE(AsNonLinear(*plate).IsNonLinearActive()) << afterNonLinearRun;
+    const auto result = Result(*plate);
+    ASSERT_TRUE(result) << afterNonLinearRun;
+    EXPECT_TRUE(SameBits(*result, *expected)) << afterNonLinearRun;
+    int met = 0;
+    for (const Site& s : all) met += WorstRatio(*result, *fit.surface, {s}, spoiled) <= 1.0;
+    EXPECT_GE(met, kPercent * all.size()) << afterNonLinearRun;
+    EXPECT_LE(WorstRatio(*result, *fit.surface, fit.sites, fit.field), 1.0) << afterNonLinearRun;
+  }
+}
+
 // The interruption ends a phase, not the run: the schedule goes on to a finite result.
 TEST(PlateNonLinear, InterruptedPhasesLeaveAFiniteResult) {
   for (int refuseAt : {1, 3, 10}) {

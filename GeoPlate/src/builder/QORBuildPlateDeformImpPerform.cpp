@@ -111,6 +111,9 @@ int QORBuildPlateDeformImp::Perform(int iOrderMax, int iNbMaxLoads, int iFinalRu
   if (_myNbCurves > 0 && _myMarkedConstraints.Size() >= _myNbCurves) return kProjectionFailed;
 
   if (int code = TestInitialFit(iMargin, iPlateMode); code != kContinue) return code;
+  // A finite-element run that the initial surface satisfied at once dropped the analytic
+  // solver; an analytic run makes it again.
+  if (iPlateMode != 2 && !_myPlate) _myPlate = CreateQORMathPlateSolver();
 
   if (iPlateMode == 2 && !_myPlateFE) {
     const int code = SetUpFESolver(state, iDegreeU, iDegreeV, iMaxNbSpans, iMargin, iPlateDegree);

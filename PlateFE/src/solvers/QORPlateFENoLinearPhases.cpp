@@ -84,19 +84,21 @@ int QORPlateFENoLinear::Run() {
     Trace() << "Erreur PlateFE : Ne Traite pas les surfaces rationnelle" << QORendl;
     return 3;
   }
+  // A second run starts quadratic again, and the linear run stays quadratic: the matrices
+  // of the last power phase belong to knots that the quadratic phase will change.
+  _NonLinearActive = 0;
+  if (_Engine) _Engine->SetNonLinear(false);
+  DropNLMatrices();
   if (_LXYZs || _LSCs) {
     Trace() << "Warning PlateFENoLinear : LinearScalar ou LinearXYZ non traite => PlateFE Classique"
             << QORendl;
     return QORMathPlateFEImp::Run();
   }
+  // Percent pinpoints have no non-linear term: the linear plate imposes their fraction.
+  if (_PPCs && !NLPinpoints()) return QORMathPlateFEImp::Run();
   if (!_Engine) return staticErrorPtrNULL(QOR_HERE, kFailure);
   if (!_Surface || !_PPCs || _PPCs->_NbArrays == 0)
     return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
-  // A second run starts quadratic again: the matrices of the last power phase belong to
-  // knots that the quadratic phase will change.
-  _NonLinearActive = 0;
-  _Engine->SetNonLinear(false);
-  DropNLMatrices();
   _UpdateInitSurface.reset();
   _ChangementVariables.reset();
 
