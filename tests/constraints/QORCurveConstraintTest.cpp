@@ -183,12 +183,20 @@ TEST(CurveConstraint, GathersAndLoadsItsArrays) {
   const double tol[2] = {0.1, 0.2};
   QORIMathPlatePPCArray* first = CreatePPCArray(2);
   first->AddRef();
-  c->AddPPCArray(first, tol, 0);
-  c->AddPPCArray(CreatePPCArray(1), nullptr, 1);
-  c->AddPPCArray(CreatePPCArray(1), tol, 2);
+  EXPECT_EQ(c->AddPPCArray(first, tol, 0), 0);
+  EXPECT_EQ(c->AddPPCArray(CreatePPCArray(1), nullptr, 1), 0);
+  EXPECT_EQ(c->AddPPCArray(CreatePPCArray(1), tol, 2), 0);
+  EXPECT_EQ(c->AddPPCArray(nullptr, tol, 2), 0);
+  // Empty arrays are refused with 1 and stay the caller's, who releases them.
   QORIMathPlatePPCArray* empty = CreatePPCArray(0);
-  c->AddPPCArray(empty, tol, 3);  // refused: stays the caller's
+  EXPECT_EQ(c->AddPPCArray(empty, tol, 3), 1);
   if (empty) empty->Release();
+  QORIMathPlateLScalarCArray* emptyLsc = CreateLScalarCArray();
+  EXPECT_EQ(c->AddLSCArray(emptyLsc, tol), 1);
+  emptyLsc->Release();
+  QORIMathPlateLXYZCArray* emptyLxyz = CreateLXYZCArray();
+  EXPECT_EQ(c->AddLXYZArray(emptyLxyz, tol), 1);
+  emptyLxyz->Release();
   QORIMathPlateLScalarCArray* lsc = CreateLScalarCArray();
   QORIMathPlatePPCArray* one = CreatePPCArray(1);
   lsc->AddConstraint(one, QORMathGridOfPoints(1, 1));

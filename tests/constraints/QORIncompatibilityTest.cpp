@@ -39,8 +39,11 @@ struct Curve {
 };
 
 std::vector<QORFillingIncompatibility*> Analyse(Curve& a, double ta, Curve& b, double tb, int level,
-                                                double refLength = 1.0) {
+                                                double refLength = 1.0,
+                                                unsigned char perOrderG2 = 0,
+                                                unsigned char keepG2Tolerances = 1) {
   QORControlIncompatibility analysis(level, refLength, 2, QORGetDefaultTolerance());
+  analysis.SetOptions(perOrderG2, keepG2Tolerances, 0.05);
   analysis.SetConstraints(a.constraint.get(), 1, ta, ta, b.constraint.get(), 2, tb, tb);
   EXPECT_EQ(analysis.Evaluate(), 0);
   EXPECT_EQ(analysis.ComputeIncompatibilities(), 0);
@@ -240,5 +243,53 @@ TEST(Incompatibility, StraightInnerCurveAgainstACurvedSupport) {
   EXPECT_NEAR(records[0]->GetValue(), std::round(2.0 / (3.0 * std::sqrt(3.0)) * d * 1e4) / 1e4,
               1e-12);
   Free(records);
+}
+
+// The G2 tolerance each side is measured against: the contact's own, unless the per-order
+// variants make it relative (0.05 |kappa|) or set it to 8e-9 at level 10.
+TEST(Incompatibility, G2ToleranceTheTestsUse) {
+  const double R = 10.0;
+  auto sphere = std::make_unique<qortest::Sphere>(R);
+  QORGeoFactory f;
+  QORSurface* plane =
+      f.CreatePlane({R, 0, 0}, {0, 1, 0}, {0, 0, 1}, QORSurLimits({-5, -5}, {5, 5}));
+  struct Row {
+    int level;
+    unsigned char perOrder, keep;
+    double tolG2;
+    bool fires;
+  };
+  // A straight inner curve on the sphere's tangent plane: curvature gap 1/R = 0.1.
+  for (const Row& row : {Row{2, 0, 1, 1.0, false},     // 0.1 <= 0.8 x the contact's 1.0
+                         Row{10, 1, 0, 1.0, true},     // 0.1 > 0.8 x 0.05 / R
+                         Row{10, 1, 1, 1.0, true}}) {  // 0.1 > 0.8 x 8e-9
+    SCOPED_TRACE(row.level * 100 + row.perOrder * 10 + row.keep);
+    Curve s(f, sphere.get(), {-0.5, 0}, {0.5, 0}, 2, 0.001, 0.5, row.tolG2);
+    Curve line(f, plane, {0, 0}, {1, 0}, 0);
+    line.constraint->_IsBound = 0;
+    auto records = Analyse(s, 0.5, line, 0.0, row.level, 1.0, row.perOrder, row.keep);
+    ASSERT_EQ(records.size(), row.fires ? 1u : 0u);
+    if (row.fires) {
+      EXPECT_EQ(records[0]->GetType(), G2G0);
+      const double d = std::sqrt(1.0 / R) / (M_PI / 0.18);
+      EXPECT_NEAR(records[0]->GetValue(), std::round(2.0 / (3.0 * std::sqrt(3.0)) * d * 1e4) / 1e4,
+                  1e-12);
+    }
+    Free(records);
+  }
+  // Sphere against plane, both G2, per-order with the contacts' tolerances kept: the gap
+  // 1/R is compared with each contact's G2 tolerance.
+  for (double tolG2 : {0.5, 0.05}) {
+    SCOPED_TRACE(tolG2);
+    Curve s(f, sphere.get(), {-0.5, 0}, {0.5, 0}, 2, 0.001, 0.5, tolG2);
+    Curve p(f, plane, {-5, 0}, {5, 0}, 2, 0.001, 0.5, tolG2);
+    auto records = Analyse(s, 0.5, p, 0.5, 7, 1.0, 1, 1);
+    ASSERT_EQ(records.size(), 1.0 / R > tolG2 ? 1u : 0u);
+    if (!records.empty()) {
+      EXPECT_EQ(records[0]->GetType(), G2G2);
+      EXPECT_NEAR(records[0]->GetValue(), 1.0 / R, 1e-9);
+    }
+    Free(records);
+  }
 }
 }  // namespace

@@ -257,7 +257,8 @@ void QORBuildPlateDeformImp::LoadSample(CurveLoad& ioLoad, int j) {
     waiting = LoadG0(ioLoad, t, uv, point);
     if (!waiting) return;
     if (_myLinearScalar || (!g1 && !g2)) {
-      c->AddPPCArray(waiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, level);
+      if (c->AddPPCArray(waiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, level))
+        waiting->Release();
       waiting = nullptr;
     }
   }
@@ -266,8 +267,8 @@ void QORBuildPlateDeformImp::LoadSample(CurveLoad& ioLoad, int j) {
     LoadG1(ioLoad, j, t, uv, waiting, pinpointForm, level);
   else if (g2)
     LoadG2(ioLoad, j, t, uv, waiting, pinpointForm, level);
-  else if (waiting)
-    c->AddPPCArray(waiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, level);
+  else if (waiting && c->AddPPCArray(waiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, level))
+    waiting->Release();
 }
 
 QORIMathPlatePPCArray* QORBuildPlateDeformImp::LoadG0(CurveLoad& ioLoad, double iT,
@@ -320,11 +321,12 @@ void QORBuildPlateDeformImp::AddMerged(CurveLoad& ioLoad, QORIMathPlatePPCArray*
                                        int iLevel) {
   const double* tolerances = ioLoad.withFE ? ioLoad.tolCF : nullptr;
   if (!iDerivatives) {
-    if (iWaiting) ioLoad.c->AddPPCArray(iWaiting, tolerances, iLevel);
+    if (iWaiting && ioLoad.c->AddPPCArray(iWaiting, tolerances, iLevel)) iWaiting->Release();
     return;
   }
   if (!iWaiting) {
-    ioLoad.c->AddPPCArray(iDerivatives, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr, iLevel);
+    if (ioLoad.c->AddPPCArray(iDerivatives, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr, iLevel))
+      iDerivatives->Release();
     return;
   }
   QORGeoPlateUtilities::JoinPPCArrays(ioLoad.c, iCount, iWaiting, iDerivatives, tolerances, iLevel);
@@ -375,9 +377,10 @@ void QORBuildPlateDeformImp::LoadG1(CurveLoad& ioLoad, int j, double iT, const Q
     QORIMathPlateLScalarCArray* lsc = CreateFreeGToCCArray(
         uv, initial, target, tol1, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr, 1.0, 0);
     lsc = Expressed(ioLoad, lsc);
-    if (iWaiting) c->AddPPCArray(iWaiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, iLevel);
+    if (iWaiting && c->AddPPCArray(iWaiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, iLevel))
+      iWaiting->Release();
     if (lsc) {
-      c->AddLSCArray(lsc, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr);
+      if (c->AddLSCArray(lsc, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr)) lsc->Release();
       c->AddLSCParam(iT);
     }
     return;
@@ -520,7 +523,8 @@ void QORBuildPlateDeformImp::LoadG2LinearScalar(CurveLoad& ioLoad, const G2Sampl
     return;
   }
   AddMerged(ioLoad, iWaiting, Expressed(ioLoad, ppc), 3, iLevel);
-  ioLoad.c->AddLSCArray(Expressed(ioLoad, lsc), ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr);
+  lsc = Expressed(ioLoad, lsc);
+  if (ioLoad.c->AddLSCArray(lsc, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr)) lsc->Release();
   ioLoad.c->AddLSCParam(iS.t);
 }
 
@@ -566,7 +570,7 @@ void QORBuildPlateDeformImp::LoadG2Transverse(CurveLoad& ioLoad, const G2Sample&
     return;
   }
   AddMerged(ioLoad, iWaiting, ppc, 3, iLevel);
-  ioLoad.c->AddLXYZArray(lxyz, ioLoad.withFE ? ioLoad.tolCF + 3 : nullptr);
+  if (ioLoad.c->AddLXYZArray(lxyz, ioLoad.withFE ? ioLoad.tolCF + 3 : nullptr)) lxyz->Release();
 }
 
 // The direction tangent to the target and across the curve: n × d, d the curve's tangent.

@@ -293,8 +293,8 @@ int QORControlIncompatibility::CurvatureGapPerOrder() {
     lk = std::max(lk, _Tol->GetMinimalReferenceLength());
     kmin[k] = f / lk;
   }
-  a.g2Tol = std::max(std::fabs(ka), kmin[0]) * _RelativeG2Factor;
-  b.g2Tol = std::max(std::fabs(kb), kmin[1]) * _RelativeG2Factor;
+  a.tol[2] = std::max(std::fabs(ka), kmin[0]) * _RelativeG2Factor;
+  b.tol[2] = std::max(std::fabs(kb), kmin[1]) * _RelativeG2Factor;
   auto floored = [](double x, double y, double kmin, double gap) {
     const bool xs = std::fabs(x) >= kmin, ys = std::fabs(y) >= kmin;
     if (xs && !ys) return std::fabs(x - Sign(x) * kmin);
@@ -330,7 +330,7 @@ int QORControlIncompatibility::CurveAgainstSurface(int k) {
     return kSuccess;
   }
   s.curveCurvature = other.curveCurvature = kOutOfReach;
-  s.g2Tol = other.g2Tol = kLevel10G2Tol;
+  s.tol[2] = other.tol[2] = kLevel10G2Tol;
   if (t.Norm() < _Tol->GetTangentEpsilon())
     return SurfGeoErrorMessg(" tgt null", kFailure, QOR_HERE);
   double surface = 0.0, curve = 0.0;
@@ -349,8 +349,8 @@ int QORControlIncompatibility::CurveAgainstSurface(int k) {
   const double kmin = 1.0 / std::max(lk, _Tol->GetMinimalReferenceLength());
   if (std::fabs(curve) < kmin) curve = Sign(curve) * kmin;
   if (std::fabs(surface) < kmin) surface = Sign(surface) * kmin;
-  other.g2Tol = std::fabs(curve) * _RelativeG2Factor;
-  s.g2Tol = std::fabs(surface) * _RelativeG2Factor;
+  other.tol[2] = std::fabs(curve) * _RelativeG2Factor;
+  s.tol[2] = std::fabs(surface) * _RelativeG2Factor;
   s.curveCurvature = other.curveCurvature = std::fabs(curve - surface);
   return kSuccess;
 }
@@ -546,14 +546,14 @@ void QORControlIncompatibility::TestG1G1(const PairTolerances& iTol) {
 void QORControlIncompatibility::TestG2G2(const PairTolerances& iTol) {
   const Side &a = _Side[0], &b = _Side[1];
   const bool perOrder = _PerOrderG2 && PerOrderLevel(_Level);
-  const bool g2g2 = perOrder ? (a.curvatureGap > a.g2Tol || b.curvatureGap > b.g2Tol)
+  const bool g2g2 = perOrder ? (a.curvatureGap > a.tol[2] || b.curvatureGap > b.tol[2])
                              : a.curvatureGap > 0.01 * iTol.g2Min;
   if (!g2g2) return;
   double value = a.curvatureGap, q = iTol.g2Min != 0.0 ? value / iTol.g2Min : 0.0;
   if (perOrder) {
     value = std::max(a.curvatureGap, b.curvatureGap);
-    q = std::max(b.g2Tol != 0.0 ? b.curvatureGap / b.g2Tol : 0.0,
-                 a.g2Tol != 0.0 ? a.curvatureGap / a.g2Tol : 0.0);
+    q = std::max(b.tol[2] != 0.0 ? b.curvatureGap / b.tol[2] : 0.0,
+                 a.tol[2] != 0.0 ? a.curvatureGap / a.tol[2] : 0.0);
   }
   const double L = _ReferenceLength;
   const double radius = _Level == 0 ? q * iTol.g0 : L * value * L / 25.0;

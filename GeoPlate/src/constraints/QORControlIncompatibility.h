@@ -41,7 +41,7 @@ class QORControlIncompatibility {
     int index = 0;
     double contactParam = 0.0, pcurveParam = 0.0;
     QORPCurve* pcurve = nullptr;
-    double tol[3] = {};
+    double tol[3] = {};  // G0, G1, G2; the per-order variants make the G2 one relative
     unsigned char order[3] = {};
     QORMathPoint point;
     QORSurParam uv;
@@ -51,7 +51,6 @@ class QORControlIncompatibility {
     double tangentDeviation = 0.0;  // degrees
     double curveCurvature = 0.0;    // curve against surface
     double curvatureGap = 0.0;
-    double g2Tol = 0.0;  // relative G2 tolerance of the per-order variants
   };
   struct PairTolerances;
   // The five tests of ComputeIncompatibilities, each emitting its record when it fails.

@@ -311,40 +311,38 @@ void QORCurveConstraint::ClearMidPoints() {
 // ------------------------------------------------------------------ gathered arrays
 
 template <class Array>
-void QORCurveConstraint::Gather(std::vector<Gathered<Array>>& ioList, Array* iArray, int iCount,
-                                const double* iTolerances, int iLevel, const char* iMessage,
-                                int iLine) {
-  if (iCount < 1) {
-    SurfGeoErrorMessg(iMessage, kFailure, QORReportPath(__FILE__), iLine);
-    return;
-  }
+int QORCurveConstraint::Gather(std::vector<Gathered<Array>>& ioList, Array* iArray, int iCount,
+                               const double* iTolerances, int iLevel, const char* iMessage,
+                               int iLine) {
+  if (iCount < 1) return SurfGeoErrorMessg(iMessage, kFailure, QORReportPath(__FILE__), iLine);
   std::unique_ptr<double[]> copy;
   if (iTolerances) copy.reset(new double[static_cast<std::size_t>(iCount)]);
   if (iTolerances) std::copy(iTolerances, iTolerances + iCount, copy.get());
   ioList.push_back({iArray, std::move(copy), iLevel});
+  return kSuccess;
 }
 
-void QORCurveConstraint::AddPPCArray(QORIMathPlatePPCArray* iArray, const double* iTolerances,
-                                     int iLevel) {
-  if (!iArray) return;
+int QORCurveConstraint::AddPPCArray(QORIMathPlatePPCArray* iArray, const double* iTolerances,
+                                    int iLevel) {
+  if (!iArray) return kSuccess;
   int n = 0;
   iArray->GetNumberOfPinpointConstraints(n);
-  Gather(_PPCs, iArray, n, iTolerances, iLevel, " ==> tableau de  ppc de taille <1 ", __LINE__);
+  return Gather(_PPCs, iArray, n, iTolerances, iLevel, " ==> tableau de  ppc de taille <1 ",
+                __LINE__);
 }
 
-void QORCurveConstraint::AddLXYZArray(QORIMathPlateLXYZCArray* iArray, const double* iTolerances) {
-  if (!iArray) return;
+int QORCurveConstraint::AddLXYZArray(QORIMathPlateLXYZCArray* iArray, const double* iTolerances) {
+  if (!iArray) return kSuccess;
   int n = 0;
   iArray->GetNumberOfConstraints(n);
-  Gather(_LXYZs, iArray, n, iTolerances, 0, " ==> tableau de  lxyz de taille <1 ", __LINE__);
+  return Gather(_LXYZs, iArray, n, iTolerances, 0, " ==> tableau de  lxyz de taille <1 ", __LINE__);
 }
 
-void QORCurveConstraint::AddLSCArray(QORIMathPlateLScalarCArray* iArray,
-                                     const double* iTolerances) {
-  if (!iArray) return;
+int QORCurveConstraint::AddLSCArray(QORIMathPlateLScalarCArray* iArray, const double* iTolerances) {
+  if (!iArray) return kSuccess;
   int n = 0;
   iArray->GetNumberOfConstraints(n);
-  Gather(_LSCs, iArray, n, iTolerances, 0, " ==> tableau de  lsca de taille <1 ", __LINE__);
+  return Gather(_LSCs, iArray, n, iTolerances, 0, " ==> tableau de  lsca de taille <1 ", __LINE__);
 }
 
 void QORCurveConstraint::LoadInPlateFE(QORMathPlateFE* iSolver) {

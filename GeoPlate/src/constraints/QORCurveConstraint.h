@@ -194,10 +194,11 @@ class QORCurveConstraint {
   void SetOutsideInitSurface(unsigned char iFlag) { _OutsideInitSurface = iFlag; }
   unsigned char IsOutsideInitSurface() const { return _OutsideInitSurface; }
 
-  // ---- gathered arrays: the caller's reference is taken over
-  void AddPPCArray(QORIMathPlatePPCArray* iArray, const double* iTolerances, int iLevel);
-  void AddLXYZArray(QORIMathPlateLXYZCArray* iArray, const double* iTolerances);
-  void AddLSCArray(QORIMathPlateLScalarCArray* iArray, const double* iTolerances);
+  // ---- gathered arrays: the caller's reference is taken over; an empty array is refused
+  // with 1 and stays the caller's to release (0 otherwise)
+  int AddPPCArray(QORIMathPlatePPCArray* iArray, const double* iTolerances, int iLevel);
+  int AddLXYZArray(QORIMathPlateLXYZCArray* iArray, const double* iTolerances);
+  int AddLSCArray(QORIMathPlateLScalarCArray* iArray, const double* iTolerances);
   void AddLSCParam(double iContactParam) { _LSCParams.Append(iContactParam); }
   /// Pinpoints (percent pinpoints of fraction 1 in percent mode), linear-XYZ, then
   /// linear-scalar arrays, with their tolerances.
@@ -247,8 +248,8 @@ class QORCurveConstraint {
   /// The zone value at t: the largest over containing zones (G0) or the first one's.
   double ZoneValue(int iOrder, double iT, bool& oInside) const;
   template <class Array>
-  void Gather(std::vector<Gathered<Array>>& ioList, Array* iArray, int iCount,
-              const double* iTolerances, int iLevel, const char* iMessage, int iLine);
+  int Gather(std::vector<Gathered<Array>>& ioList, Array* iArray, int iCount,
+             const double* iTolerances, int iLevel, const char* iMessage, int iLine);
 
   QORCContactLocation* _Loc = nullptr;
   QORICContact* _ContactF = nullptr;

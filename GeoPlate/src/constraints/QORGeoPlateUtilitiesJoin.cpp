@@ -30,6 +30,6 @@ int QORGeoPlateUtilities::JoinPPCArrays(QORCurveConstraint* iConstraint, int iCo
     joined->Release();
     return missing;
   }
-  iConstraint->AddPPCArray(joined, iTolerances, iLevel);
+  if (iConstraint->AddPPCArray(joined, iTolerances, iLevel)) joined->Release();
   return kSuccess;
 }
