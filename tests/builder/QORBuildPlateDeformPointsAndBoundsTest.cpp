@@ -17,6 +17,7 @@
 #include "QORIPContact.h"
 #include "QORIPowerCldPolygon.h"
 #include "QORPContactLocation.h"
+#include "builder/QORBuilderSides.h"
 #include "filling/QORFillingHoles.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPCurve.h"
@@ -41,16 +42,7 @@ struct Builder {
   }
   /// A boundary curve on its support, bound, met with iOrder.
   int AddBoundSide(QORPCurve* iSide, short iOrder) {
-    QORICContact* contact =
-        CreateContact(iSide, &iSide->GetLimits(), iOrder, 1, kTolG0, kTolG1, kTolG2);
-    QORCContactLocation* loc = CreateCContactLocation();
-    loc->SetCurve(iSide, &iSide->GetLimits());
-    const unsigned char bound = 1;
-    loc->SetIsBound(&bound);
-    const int index = builder->AddCurveConstraint(loc, contact, nullptr);
-    loc->Release();
-    contact->Release();
-    return index;
+    return qorbuild::AddBoundSide(*builder, iSide, iOrder, kTolG0, kTolG1, kTolG2);
   }
   /// Every point of iCloud held.
   int AddCloud(QORIPowerCldPolygon* iCloud) {

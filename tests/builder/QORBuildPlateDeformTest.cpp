@@ -16,6 +16,7 @@
 #include "QORIPContact.h"
 #include "QORIPowerCldPolygon.h"
 #include "QORPContactLocation.h"
+#include "builder/QORBuilderSides.h"
 #include "filling/QORFillingHoles.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
@@ -43,16 +44,7 @@ struct Bench {
 
   /// A boundary curve on its support, met with iOrder.
   int AddSide(QORPCurve* iSide, short iOrder, double iTolG0 = kTolG0) {
-    QORICContact* contact =
-        CreateContact(iSide, &iSide->GetLimits(), iOrder, 1, iTolG0, kTolG1, kTolG2);
-    QORCContactLocation* loc = CreateCContactLocation();
-    loc->SetCurve(iSide, &iSide->GetLimits());
-    const unsigned char bound = 1;
-    loc->SetIsBound(&bound);
-    const int index = builder->AddCurveConstraint(loc, contact, nullptr);
-    loc->Release();
-    contact->Release();
-    return index;
+    return qorbuild::AddBoundSide(*builder, iSide, iOrder, iTolG0, kTolG1, kTolG2);
   }
   /// A point to pass through.
   int AddPoint(const QORMathPoint& iPoint, double iTol = kTolG0) {

@@ -443,6 +443,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   struct CloudPointFrame;
   void LoadCloudPoint(CloudLoad& ioL, QORICldLocation& iLocation, int k);
   void AddCloudArray(CloudLoad& ioL, QORIMathPlatePPCArray* iArray, const double* iTolerances);
+  void AddConversionArray(CloudLoad& ioL, int iFirst);
   void LoadCloudG0(CloudLoad& ioL, int k, const QORSurParam& iUV, const QORMathPoint2D& iUV2,
                    const QORMathPoint& iP);
   void LoadCloudG1(CloudLoad& ioL, int k, const QORSurParam& iUV, const QORMathPoint2D& iUV2,

@@ -826,7 +826,6 @@ void QORBuildPlateDeformImp::LoadCloudG0(CloudLoad& ioL, int k, const QORSurPara
 void QORBuildPlateDeformImp::LoadCloudG1(CloudLoad& ioL, int k, const QORSurParam& iUV,
                                          const QORMathPoint2D& iUV2, bool iPinpointForm,
                                          CloudPointFrame& ioF) {
-  const bool withFE = ioL.load.withFE;
   double tol1 = 0.0;
   ioL.contact->GetToleranceG1(k, &tol1);
   tol1 *= kDegree;
@@ -857,13 +856,19 @@ void QORBuildPlateDeformImp::LoadCloudG1(CloudLoad& ioL, int k, const QORSurPara
     ioL.load.conversion.SetG1(iUV2, _mySurfInit->EvalPoint(iUV), ioF.initial, ioF.initial2, ioF.tp,
                               ioF.target, tol1, 1);
   }
+  AddConversionArray(ioL, 1);
+}
+
+// The conversion's pinpoints of a cloud point, with their tolerances from iFirst on.
+void QORBuildPlateDeformImp::AddConversionArray(CloudLoad& ioL, int iFirst) {
   QORIMathPlatePPCArray* array = ioL.load.conversion.GetPPCArray();
   if (!array) {
     SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
-  } else {
-    if (withFE) ioL.load.conversion.GetTolerances(ioL.tolC0 + 1);
-    AddCloudArray(ioL, Expressed(ioL.load, array), withFE ? ioL.tolC0 + 1 : nullptr);
+    return;
   }
+  const bool withFE = ioL.load.withFE;
+  if (withFE) ioL.load.conversion.GetTolerances(ioL.tolC0 + iFirst);
+  AddCloudArray(ioL, Expressed(ioL.load, array), withFE ? ioL.tolC0 + iFirst : nullptr);
 }
 
 void QORBuildPlateDeformImp::LoadCloudG2(CloudLoad& ioL, int k, const QORSurParam& iUV,
@@ -906,13 +911,7 @@ void QORBuildPlateDeformImp::LoadCloudG2(CloudLoad& ioL, int k, const QORSurPara
   } else if (iG1) {
     ioL.load.conversion.SetG1(iUV2, ioF.initial, ioF.target, ioF.initial2, ioF.target2, tol1, tol2,
                               1);
-    QORIMathPlatePPCArray* array = ioL.load.conversion.GetPPCArray();
-    if (!array) {
-      SurfGeoErrorMessg(" memoire insuffisante ", kFailure, QOR_HERE);
-    } else {
-      if (withFE) ioL.load.conversion.GetTolerances(ioL.tolC0 + 3);
-      AddCloudArray(ioL, Expressed(ioL.load, array), withFE ? ioL.tolC0 + 3 : nullptr);
-    }
+    AddConversionArray(ioL, 3);
   } else {
     SurfGeoErrorMessg(" Chargement C2 non Implemente !! ", kFailure, QOR_HERE);
   }
