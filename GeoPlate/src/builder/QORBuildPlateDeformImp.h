@@ -317,6 +317,13 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   friend class QORBuildPlateDeformControl;
 
  private:
+  // Filtering of constraint points closer than the minimal step.
+  struct FilterPoints;
+  int ResetFilterMarks(bool& relaxZones);
+  void GatherCurveFilterPoints(FilterPoints& points, bool relaxZones);
+  int GatherCloudFilterPoints(FilterPoints& points);
+  void ApplyFilterMarks(const FilterPoints& points);
+
   // Helpers of each concern, each in its own block (add to the end of yours).
 
   // ---- lifecycle, Run, Load, Perform, Solve, Set, Options, Results, Report: helpers

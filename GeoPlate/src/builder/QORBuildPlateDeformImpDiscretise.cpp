@@ -400,24 +400,9 @@ double QORBuildPlateDeformImp::RelativeMinimalStep() const {
   return std::min(_myMinimalStepFactor, r);
 }
 
-int QORBuildPlateDeformImp::FilterConstraintPoints() {
-  QORHYXOutput& out = QORHYXOutput::GetOut();
-  const double r = RelativeMinimalStep();
-
-  bool relaxZones = false;
-  for (QORCurveConstraint* constraint : _myCurveConstraints) {
-    if (!constraint) continue;
-    constraint->InitIsPasMini(constraint->GetNbSamples());
-    relaxZones =
-        relaxZones || constraint->GetNbG0RelaxZones() > 0 || constraint->GetNbG1RelaxZones() > 0;
-  }
-  for (QORICldConstraint* constraint : _myCldConstraints) {
-    if (!constraint) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    for (int k = 0; k < constraint->GetNumberOfPoints(); ++k) constraint->SetIsExcluded(k, 0);
-  }
-
-  // The gathered points: (u, v), owner (the curve's position, 0 for points and clouds),
-  // flag (1 kept whatever its neighbours, 0 to examine), and where each came from.
+// The gathered points: (u, v), owner (the curve's position, 0 for points and clouds),
+// flag (1 kept whatever its neighbours, 0 to examine), and where each came from.
+struct QORBuildPlateDeformImp::FilterPoints {
   struct Source {
     int curve, cloud, index;
   };
@@ -428,12 +413,64 @@ int QORBuildPlateDeformImp::FilterConstraintPoints() {
   // The box starts empty: minima at 1e30 and maxima at -1e30, so that a range lying
   // wholly below zero keeps its own extent.
   QORUVBox box{kFar, -kFar, kFar, -kFar};
-  auto add = [&](double u, double v, int owner, unsigned char keep, Source source) {
+
+  void Add(double u, double v, int owner, unsigned char keep, Source source) {
     us.push_back(u), vs.push_back(v), owners.push_back(owner), flags.push_back(keep);
     sources.push_back(source);
     box.uMin = std::min(box.uMin, u), box.uMax = std::max(box.uMax, u);
     box.vMin = std::min(box.vMin, v), box.vMax = std::max(box.vMax, v);
-  };
+  }
+};
+
+int QORBuildPlateDeformImp::FilterConstraintPoints() {
+  const double r = RelativeMinimalStep();
+  bool relaxZones = false;
+  if (const int status = ResetFilterMarks(relaxZones); status != kSuccess) return status;
+  FilterPoints points;
+  GatherCurveFilterPoints(points, relaxZones);
+  if (const int status = GatherCloudFilterPoints(points); status != kSuccess) return status;
+
+  // The minimal steps are fractions of the gathered extent, stretched along the
+  // anisotropy; a coincidence tolerance above either step would filter nothing reliably.
+  const QORUVBox& box = points.box;
+  double stepU = r * (box.uMax - box.uMin), stepV = r * (box.vMax - box.vMin);
+  if (_myAnisotropy >= 1.0)
+    stepU *= _myAnisotropy;
+  else
+    stepV /= _myAnisotropy;
+  if (_myVerbose) {
+    QORHYXOutput& out = QORHYXOutput::GetOut();
+    out << " min max " << box.uMin << " " << box.uMax << " " << box.vMin << " " << box.vMax
+        << QORendl;
+    out << " PasMiniU " << stepU << " PasMinV " << stepV << QORendl;
+  }
+  const double coincidence = Tolerance()->GetCoincidenceEpsilon();
+  if (coincidence > stepU || coincidence > stepV) return kFailure;
+
+  QORGeoPlateUtilities::MarkCoincidentPoints(
+      static_cast<int>(points.us.size()), points.us.data(), points.vs.data(), box.uMin, box.uMax,
+      box.vMin, box.vMax, points.owners.data(), points.flags.data(), stepU, stepV);
+  ApplyFilterMarks(points);
+  return kSuccess;
+}
+
+int QORBuildPlateDeformImp::ResetFilterMarks(bool& relaxZones) {
+  for (QORCurveConstraint* constraint : _myCurveConstraints) {
+    if (!constraint) continue;
+    constraint->InitIsPasMini(constraint->GetNbSamples());
+    relaxZones =
+        relaxZones || constraint->GetNbG0RelaxZones() > 0 || constraint->GetNbG1RelaxZones() > 0;
+  }
+  for (QORICldConstraint* constraint : _myCldConstraints) {
+    if (!constraint) return staticErrorPtrNULL(QOR_HERE, kFailure);
+    for (int k = 0; k < constraint->GetNumberOfPoints(); ++k) constraint->SetIsExcluded(k, 0);
+  }
+  return kSuccess;
+}
+
+void QORBuildPlateDeformImp::GatherCurveFilterPoints(FilterPoints& points, bool relaxZones) {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  // Where joined boundaries cross, the crossing end is kept: it is shared by two curves.
   const bool confusion =
       _BoundariesJoined &&
       GetHYXLevel(_myConfig, "GeoPlate") >= QORHYXVersionLevel_GeoPlate_ConfusionCurves &&
@@ -451,9 +488,12 @@ int QORBuildPlateDeformImp::FilterConstraintPoints() {
         keep = 1;
       if (_level > 4 && !_BoundariesJoined && (k == 1 || k == n)) keep = 1;
       const QORSurParam* uv = constraint->GetSampleUV(k);
-      add(uv->GetParamU(), uv->GetParamV(), i, keep, {i, 0, k});
+      points.Add(uv->GetParamU(), uv->GetParamV(), i, keep, {i, 0, k});
     }
   }
+}
+
+int QORBuildPlateDeformImp::GatherCloudFilterPoints(FilterPoints& points) {
   for (int c = 1; c <= _myCldConstraints.Size(); ++c) {
     QORICldLocation* location = _myCldConstraints[c]->GetLocation();
     if (!location) return staticErrorPtrNULL(QOR_HERE, kFailure);
@@ -462,34 +502,23 @@ int QORBuildPlateDeformImp::FilterConstraintPoints() {
       double u, v;
       unsigned char defined = 0;
       readError = location->GetUV(k, u, v, defined) != 0;
-      if (!readError && defined) add(u, v, 0, 0, {0, c, k});
+      if (!readError && defined) points.Add(u, v, 0, 0, {0, c, k});
     }
+    // A point that cannot be read ends the gathering; what was read is still filtered.
     if (readError) break;
   }
+  return kSuccess;
+}
 
-  double stepU = r * (box.uMax - box.uMin), stepV = r * (box.vMax - box.vMin);
-  if (_myAnisotropy >= 1.0)
-    stepU *= _myAnisotropy;
-  else
-    stepV /= _myAnisotropy;
-  if (_myVerbose) {
-    out << " min max " << box.uMin << " " << box.uMax << " " << box.vMin << " " << box.vMax
-        << QORendl;
-    out << " PasMiniU " << stepU << " PasMinV " << stepV << QORendl;
-  }
-  const double coincidence = Tolerance()->GetCoincidenceEpsilon();
-  if (coincidence > stepU || coincidence > stepV) return kFailure;
-
-  const int count = static_cast<int>(us.size());
-  QORGeoPlateUtilities::MarkCoincidentPoints(count, us.data(), vs.data(), box.uMin, box.uMax,
-                                             box.vMin, box.vMax, owners.data(), flags.data(), stepU,
-                                             stepV);
+void QORBuildPlateDeformImp::ApplyFilterMarks(const FilterPoints& points) {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  const int count = static_cast<int>(points.us.size());
   int removed = 0;
   std::vector<int> removedPerCurve(static_cast<std::size_t>(_myCurveConstraints.Size()) + 1, 0);
   for (int p = 0; p < count; ++p) {
-    if (flags[p] != 0) continue;
+    if (points.flags[p] != 0) continue;
     ++removed;
-    const Source& source = sources[p];
+    const FilterPoints::Source& source = points.sources[p];
     if (source.curve > 0) {
       _myCurveConstraints[source.curve]->SetIsPasMini(source.index, 1);
       ++removedPerCurve[source.curve];
@@ -507,5 +536,4 @@ int QORBuildPlateDeformImp::FilterConstraintPoints() {
   }
   if (_myVerbose && removed > 0)
     out << "Pas Minis : " << removed << " / " << count << " Points elimines ... " << QORendl;
-  return kSuccess;
 }
