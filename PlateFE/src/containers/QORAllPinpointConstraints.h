@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <vector>
 
 #include "PlateFE/src/containers/QORFEAllConstraints.h"
@@ -172,6 +173,22 @@ class QORAllPinpointConstraints : public QORFEAllConstraints, public QORFEPinpoi
                     const QORMathFunctionXY* iFy, const QORMathFunctionXY* iFz, int iMaxOrder,
                     double& oRatio, int& oOrder) const;
   void RegisterUV(QORPlateFELocalRelax* iRelax, const QORMathPlatePinpointConstraint& iPPC) const;
+  /// Opens the range of the weights, closed again by TrackWeight over one update.
+  void ResetWeightExtremes() noexcept {
+    _HighestWeight = 1e-9;
+    _LowestWeight = 1e9;
+  }
+  void TrackWeight(double iW) noexcept {
+    _HighestWeight = std::max(_HighestWeight, iW);
+    _LowestWeight = std::min(_LowestWeight, iW);
+  }
+  /// The inputs and running results of one weight update.
+  struct WeightPass;
+  /// Activates pending array i when the solution violates one of its pinpoints.
+  /// @return false when the array is not pending.
+  bool ActivateIfViolated(int i, WeightPass& ioPass);
+  /// Raises the weights of array i where violated, lowers them where met with margin.
+  void UpdateActiveArray(int i, WeightPass& ioPass);
   /// Adds iValue to the cuttings given at the user (u, v) of pinpoint j of iArray.
   /// @return false, adding nothing, when the pinpoint is missing.
   static bool AddToCuttingsAt(const Array& iArray, int j, double iValue, QORPlateFECutting* ioCutU,

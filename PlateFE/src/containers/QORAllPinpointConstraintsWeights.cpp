@@ -135,6 +135,20 @@ int QORAllPinpointConstraints::FirstViolated(int i, QORChangementVariables* iCV,
   return -1;
 }
 
+struct QORAllPinpointConstraints::WeightPass {
+  const QORMathFunctionXY* fx;
+  const QORMathFunctionXY* fy;
+  const QORMathFunctionXY* fz;
+  QORChangementVariables* cv;
+  QORPlateFELocalRelax* relax;
+  int maxOrder;
+  QORFEDecreaseLaw decrease;
+  double epsilon;
+  int status = 0;
+  double maxRatio = 0.0;
+  int minViolatedOrder = 100;
+};
+
 int QORAllPinpointConstraints::UpdateWeights(const QORMathFunctionXY* iFx,
                                              const QORMathFunctionXY* iFy,
                                              const QORMathFunctionXY* iFz,
@@ -144,79 +158,82 @@ int QORAllPinpointConstraints::UpdateWeights(const QORMathFunctionXY* iFx,
   oMaxRatio = 0.0;
   oMinViolatedOrder = 100;
   if (!IsLoaded() || _NbArrays == 0) return kSuccess;
-  const double R = _Ratio;
-  const QORFEDecreaseLaw decrease(R);
-  _HighestWeight = 1e-9;
-  _LowestWeight = 1e9;
+  const QORFEDecreaseLaw decrease(_Ratio);
+  ResetWeightExtremes();
   _SumSqCacheValid = 0;
   if (_NbLevels == 0) _ViolationFactor = 1.0;
   if (!iFx || !iFy || !iFz || !iCV || !_WeightsAllocated)
     return staticErrorPtrNULL(QOR_HERE, kWeightsNotUpdated);
   std::swap(_CurrentWeights, _PreventWeights);
-  int status = 0;
-  double maxRatio = 0.0;
-  const double epsilon = QORGetDefaultTolerance()->GetEpsilon();
-  for (int i = 1; i <= _NbArrays; ++i) {
-    const int level = _Levels[i];
-    if (level != 0 && level <= _CurrentLevel) {  // a pending array
-      double ratio = 0.0;
-      int order = 0;
-      if (FirstViolated(i, iCV, iFx, iFy, iFz, iMaxOrder, ratio, order) < 0) continue;
-      maxRatio = std::max(maxRatio, ratio);
-      oMinViolatedOrder = std::min(oMinViolatedOrder, order);
-      status = std::max(status, 1);
-      _Levels[i] = 0;
-      ++_NbActiveArrays;
-      InitArrayWeights(i, iCV, iRelax);
-      continue;
-    }
-    if (level != 0) continue;
-    const Array& a = _PPCArrays[i - 1];
-    const double* previous = _PreventWeights.data() + WeightOffset(i);
-    double* current = _CurrentWeights.data() + WeightOffset(i);
-    for (int j = 0; j < a.count; ++j) {
-      double w = previous[j];
-      const Residual r = Measure(i, j, iCV, iFx, iFy, iFz, 1);
-      const int order = r.ppc.GetTotalOrder();
-      if (order <= iMaxOrder) {
-        const double t = std::max(a.tolerances[j], epsilon), e = std::sqrt(r.squared);
-        const double q = e / t;
-        maxRatio = std::max(maxRatio, q);
-        bool lowered = false;
-        if (e > t * _ViolationFactor) {
-          _Status = 1;
-          if (w >= _MaxWeight) {
-            status = 2;
-          } else {
-            w = std::min(RaiseFactor(std::min(q, kMaxRaisedRatio), _NbLevels != 0, _CodeLevel) * w,
-                         _MaxWeight);
-            status = std::max(status, 1);
-          }
-          oMinViolatedOrder = std::min(oMinViolatedOrder, order);
-          RegisterUV(iRelax, r.ppc);
-        } else if (e < t * R && w > _MinWeight) {
-          RegisterUV(iRelax, r.ppc);
-          w = std::max(decrease.Factor(q) * w, _MinWeight);
-          _Status = 1;
-          if (status == 0) status = -1;
-          lowered = true;
+  WeightPass pass{iFx,    iFy,       iFz,      iCV,
+                  iRelax, iMaxOrder, decrease, QORGetDefaultTolerance()->GetEpsilon()};
+  for (int i = 1; i <= _NbArrays; ++i)
+    if (!ActivateIfViolated(i, pass) && _Levels[i] == 0) UpdateActiveArray(i, pass);
+  oMinViolatedOrder = pass.minViolatedOrder;
+  oMaxRatio = pass.maxRatio;
+  return pass.maxRatio < 1.0 ? -1 : pass.status;
+}
+
+bool QORAllPinpointConstraints::ActivateIfViolated(int i, WeightPass& ioPass) {
+  const int level = _Levels[i];
+  if (level == 0 || level > _CurrentLevel) return false;
+  double ratio = 0.0;
+  int order = 0;
+  if (FirstViolated(i, ioPass.cv, ioPass.fx, ioPass.fy, ioPass.fz, ioPass.maxOrder, ratio, order) <
+      0)
+    return true;
+  ioPass.maxRatio = std::max(ioPass.maxRatio, ratio);
+  ioPass.minViolatedOrder = std::min(ioPass.minViolatedOrder, order);
+  ioPass.status = std::max(ioPass.status, 1);
+  _Levels[i] = 0;
+  ++_NbActiveArrays;
+  InitArrayWeights(i, ioPass.cv, ioPass.relax);
+  return true;
+}
+
+void QORAllPinpointConstraints::UpdateActiveArray(int i, WeightPass& ioPass) {
+  const Array& a = _PPCArrays[i - 1];
+  const double* previous = _PreventWeights.data() + WeightOffset(i);
+  double* current = _CurrentWeights.data() + WeightOffset(i);
+  for (int j = 0; j < a.count; ++j) {
+    double w = previous[j];
+    const Residual r = Measure(i, j, ioPass.cv, ioPass.fx, ioPass.fy, ioPass.fz, 1);
+    const int order = r.ppc.GetTotalOrder();
+    if (order <= ioPass.maxOrder) {
+      const double t = std::max(a.tolerances[j], ioPass.epsilon), e = std::sqrt(r.squared);
+      const double q = e / t;
+      ioPass.maxRatio = std::max(ioPass.maxRatio, q);
+      bool lowered = false;
+      if (e > t * _ViolationFactor) {
+        _Status = 1;
+        if (w >= _MaxWeight) {
+          ioPass.status = 2;
+        } else {
+          w = std::min(RaiseFactor(std::min(q, kMaxRaisedRatio), _NbLevels != 0, _CodeLevel) * w,
+                       _MaxWeight);
+          ioPass.status = std::max(ioPass.status, 1);
         }
-        // Above code level 3 the law is applied again, also to a weight just raised.
-        if (!lowered && _CodeLevel > 3) {
-          const double g = QORFEAllConstraints1D::UpdateWeightRatio(q);
-          if (g >= 1.0) {
-            w *= g;
-            RegisterUV(iRelax, r.ppc);
-          }
+        ioPass.minViolatedOrder = std::min(ioPass.minViolatedOrder, order);
+        RegisterUV(ioPass.relax, r.ppc);
+      } else if (e < t * _Ratio && w > _MinWeight) {
+        RegisterUV(ioPass.relax, r.ppc);
+        w = std::max(ioPass.decrease.Factor(q) * w, _MinWeight);
+        _Status = 1;
+        if (ioPass.status == 0) ioPass.status = -1;
+        lowered = true;
+      }
+      // Above code level 3 the law is applied again, also to a weight just raised.
+      if (!lowered && _CodeLevel > 3) {
+        const double g = QORFEAllConstraints1D::UpdateWeightRatio(q);
+        if (g >= 1.0) {
+          w *= g;
+          RegisterUV(ioPass.relax, r.ppc);
         }
       }
-      current[j] = w;
-      _HighestWeight = std::max(_HighestWeight, w);
-      _LowestWeight = std::min(_LowestWeight, w);
     }
+    current[j] = w;
+    TrackWeight(w);
   }
-  oMaxRatio = maxRatio;
-  return maxRatio < 1.0 ? -1 : status;
 }
 
 int QORAllPinpointConstraints::SetRatio(double iRatio) {

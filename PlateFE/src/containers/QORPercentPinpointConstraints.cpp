@@ -131,6 +131,19 @@ double* QORPercentPinpointConstraints::GetRatioStatistics(bool iPrint) {
   return _RatioStats;
 }
 
+struct QORPercentPinpointConstraints::FilteredPass {
+  const QORMathFunctionXY* fx;
+  const QORMathFunctionXY* fy;
+  const QORMathFunctionXY* fz;
+  QORChangementVariables* cv;
+  QORPlateFELocalRelax* relax;
+  int maxOrder;
+  QORFEDecreaseLaw decrease;
+  double epsilon;
+  int saturated = 0;
+  double maxRatio = 0.0;
+};
+
 int QORPercentPinpointConstraints::UpdateWeights(const QORMathFunctionXY* iFx,
                                                  const QORMathFunctionXY* iFy,
                                                  const QORMathFunctionXY* iFz,
@@ -141,8 +154,7 @@ int QORPercentPinpointConstraints::UpdateWeights(const QORMathFunctionXY* iFx,
   oMinViolatedOrder = 100;
   if (!IsLoaded()) return kSuccess;
   if (!iFx || !iFy || !iFz || !iCV) return staticErrorPtrNULL(QOR_HERE, kWeightsNotUpdated);
-  _HighestWeight = 1e-9;
-  _LowestWeight = 1e9;
+  ResetWeightExtremes();
   _ViolationFactor = 1.0;
   int c = OnFullArrays([&] {
     return QORAllPinpointConstraints::UpdateWeights(iFx, iFy, iFz, iCV, oMinViolatedOrder,
@@ -155,74 +167,91 @@ int QORPercentPinpointConstraints::UpdateWeights(const QORMathFunctionXY* iFx,
   if (_CurrentWeights.empty()) return staticErrorPtrNULL(QOR_HERE, kWeightsNotUpdated);
   if (_FirstFilteredArray == 1) std::swap(_CurrentWeights, _PreventWeights);
   std::fill(std::begin(_RatioStats), std::end(_RatioStats), 0.0);
-  int saturated = 0;
-  const double epsilon = FractionEpsilon();
+  FilteredPass pass{iFx, iFy,      iFz, iCV, iRelax, iMaxOrder, decrease, FractionEpsilon(),
+                    0,   oMaxRatio};
   for (int i = _FirstFilteredArray; i <= _NbArrays; ++i) {
     if (PrepareSortTable() != kSuccess)
       return SurfGeoErrorMessg("************ERROR", kWeightsNotUpdated, QOR_HERE);
-    const Array& a = _PPCArrays[i - 1];
-    double* w = _CurrentWeights.data() + WeightOffset(i);
-    const double* previous = _PreventWeights.data() + WeightOffset(i);
     int local = 0;
-    double allLargest = 0.0, metLargest = 0.0;
-    for (int j = 0; j < a.count; ++j) {
-      const Residual r = Measure(i, j, iCV, iFx, iFy, iFz, 1);
-      w[j] = previous[j];
-      if (r.ppc.GetTotalOrder() <= iMaxOrder) {
-        const double q = std::sqrt(r.squared) / std::max(epsilon, a.tolerances[j]);
-        allLargest = std::max(allLargest, q);
-        CountRatio(q);
-        if (q > _ViolationFactor) {
-          _Status = 1;
-          double recorded = q;
-          if (w[j] >= _MaxWeight) {
-            ++saturated;
-          } else {
-            recorded = QORFEAllConstraints1D::UpdateWeightRatio(std::min(q, kMaxRaisedRatio));
-            w[j] = std::min(_MaxWeight, w[j] * recorded);
-          }
-          Register(iRelax, r.ppc);
-          _SortTable.push_back({recorded, j});
-        } else {
-          metLargest = std::max(metLargest, q);
-          if (q < _Ratio) {
-            Register(iRelax, r.ppc);
-            _Status = 1;
-            local = -1;
-            w[j] *= _LastCode < 0 && q < kSquaredDecrease ? q * q : decrease.Factor(q);
-          }
-        }
-      }
-      _HighestWeight = std::max(_HighestWeight, w[j]);
-      _LowestWeight = std::min(_LowestWeight, w[j]);
-    }
-    const int K = static_cast<int>(a.count * _FreeFractions[i - _FirstFilteredArray]);
-    const int m = static_cast<int>(_SortTable.size());
-    double largest = 0.0;
-    if (m > K) {
-      std::sort(_SortTable.begin(), _SortTable.end(),
-                [](const Ranked& x, const Ranked& y) { return x.value > y.value; });
-      for (int k = 0; k < K; ++k) {
-        const double g = 1.0 / QORFEAllConstraints1D::UpdateWeightRatio(_SortTable[k].value);
-        w[_SortTable[k].index] *= g * g;
-      }
-      c = saturated > K ? 2 : 1;
-      largest = allLargest;
-    } else {
-      c = std::max(c, local);
-      for (const Ranked& r : _SortTable) {
-        const double g = 1.0 / std::max(epsilon, QORFEAllConstraints1D::UpdateWeightRatio(r.value));
-        w[r.index] *= g * g;
-      }
-      largest = metLargest;
-    }
-    oMaxRatio = std::max(oMaxRatio, largest);
+    double allLargest = 0.0;
+    const double metLargest = UpdateFilteredArray(i, pass, allLargest, local);
+    c = ReleaseRanked(i, pass, c, local, allLargest, metLargest);
+    oMaxRatio = pass.maxRatio;
   }
   const int filtered = _NbPPC - _NbPPCBefore;
   if (filtered > 0)
     for (double& s : _RatioStats) s /= filtered;
   if (oMaxRatio < 1.0) c = -1;
   _LastCode = c;
+  return c;
+}
+
+double QORPercentPinpointConstraints::UpdateFilteredArray(int i, FilteredPass& ioPass,
+                                                          double& ioAllLargest, int& oLocal) {
+  const Array& a = _PPCArrays[i - 1];
+  double* w = _CurrentWeights.data() + WeightOffset(i);
+  const double* previous = _PreventWeights.data() + WeightOffset(i);
+  double metLargest = 0.0;
+  for (int j = 0; j < a.count; ++j) {
+    const Residual r = Measure(i, j, ioPass.cv, ioPass.fx, ioPass.fy, ioPass.fz, 1);
+    w[j] = previous[j];
+    if (r.ppc.GetTotalOrder() <= ioPass.maxOrder) {
+      const double q = std::sqrt(r.squared) / std::max(ioPass.epsilon, a.tolerances[j]);
+      ioAllLargest = std::max(ioAllLargest, q);
+      CountRatio(q);
+      if (q > _ViolationFactor) {
+        _Status = 1;
+        double recorded = q;
+        if (w[j] >= _MaxWeight) {
+          ++ioPass.saturated;
+        } else {
+          recorded = QORFEAllConstraints1D::UpdateWeightRatio(std::min(q, kMaxRaisedRatio));
+          w[j] = std::min(_MaxWeight, w[j] * recorded);
+        }
+        Register(ioPass.relax, r.ppc);
+        _SortTable.push_back({recorded, j});
+      } else {
+        metLargest = std::max(metLargest, q);
+        if (q < _Ratio) {
+          Register(ioPass.relax, r.ppc);
+          _Status = 1;
+          oLocal = -1;
+          w[j] *= _LastCode < 0 && q < kSquaredDecrease ? q * q : ioPass.decrease.Factor(q);
+        }
+      }
+    }
+    TrackWeight(w[j]);
+  }
+  return metLargest;
+}
+
+int QORPercentPinpointConstraints::ReleaseRanked(int i, FilteredPass& ioPass, int iCode, int iLocal,
+                                                 double iAllLargest, double iMetLargest) {
+  const Array& a = _PPCArrays[i - 1];
+  double* w = _CurrentWeights.data() + WeightOffset(i);
+  const int K = static_cast<int>(a.count * _FreeFractions[i - _FirstFilteredArray]);
+  const int m = static_cast<int>(_SortTable.size());
+  int c = iCode;
+  double largest = 0.0;
+  if (m > K) {
+    std::sort(_SortTable.begin(), _SortTable.end(),
+              [](const Ranked& x, const Ranked& y) { return x.value > y.value; });
+    for (int k = 0; k < K; ++k) {
+      const double g = 1.0 / QORFEAllConstraints1D::UpdateWeightRatio(_SortTable[k].value);
+      w[_SortTable[k].index] *= g * g;
+    }
+    c = ioPass.saturated > K ? 2 : 1;
+    largest = iAllLargest;
+  } else {
+    c = std::max(c, iLocal);
+    for (const Ranked& r : _SortTable) {
+      const double g =
+          1.0 / std::max(ioPass.epsilon, QORFEAllConstraints1D::UpdateWeightRatio(r.value));
+      w[r.index] *= g * g;
+    }
+    largest = iMetLargest;
+  }
+  ioPass.maxRatio = std::max(ioPass.maxRatio, largest);
   return c;
 }
 

@@ -61,6 +61,16 @@ class QORPercentPinpointConstraints : public QORAllPinpointConstraints {
   }
   void CountRatio(double q);
   int PrepareSortTable();
+  /// The inputs and running results of one update of the filtered arrays.
+  struct FilteredPass;
+  /// Measures filtered array i, raising violated weights and lowering those met with margin.
+  /// @return the largest ratio over met pinpoints; ioAllLargest takes it over all of them.
+  double UpdateFilteredArray(int i, FilteredPass& ioPass, double& ioAllLargest, int& oLocal);
+  /// Gives back part of the raise of the ranked violated pinpoints of array i: the K
+  /// largest when more than its free fraction K are violated, else all of them.
+  /// @return the code of the array.
+  int ReleaseRanked(int i, FilteredPass& ioPass, int iCode, int iLocal, double iAllLargest,
+                    double iMetLargest);
 
   std::vector<double> _FreeFractions;
   double _RatioStats[4] = {0.0, 0.0, 0.0, 0.0};
