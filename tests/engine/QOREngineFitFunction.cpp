@@ -363,7 +363,12 @@ int QOREngineFitFunction::SelectDeltaSurface(int iSource) {
       if (_CutV) _Delta = *_CutV;
       return 0;
     case 4:
-      if (_CutU && _CutV) {
+      if (_CutU && _CutV && _Inserts) {
+        // Both insertions kept: the knots of each, poles for the solve that follows.
+        _Delta.knotsU = _CutU->knotsU;
+        _Delta.knotsV = _CutV->knotsV;
+        _Delta.poles.assign(3 * static_cast<size_t>(NumberOfVertices()), 0.0);
+      } else if (_CutU && _CutV) {
         _Delta = *_CutU;
         for (size_t q = 0; q < _Delta.poles.size(); ++q) {
           _Delta.poles[q] = 0.5 * _CutU->poles[q] + 0.5 * _CutV->poles[q];
