@@ -175,7 +175,7 @@ void QORBuildPlateDeformControl::MeasureJunction(Junction& ioJ) const {
     PB1 = PCurveEnd(ioJ.locB, true);
     ioJ.tol = kSupportJunctionResolutions * _Factory->GetResolution();
   } else {
-    double xyz[3];
+    double xyz[3] = {0.0, 0.0, 0.0};  // a contact without geometry writes nothing
     ioJ.contactA->D0(ioJ.pA, xyz);
     PA.SetCoord(xyz);
     ioJ.contactB->D0(ioJ.sB, xyz);
