@@ -12,6 +12,8 @@
 #include "initsurf/QORInitialSurfaceFixture.h"
 #include "operators/QORDistanceMin.h"
 #include "support/QORTestShapes.h"
+#include "system/QORHYXProgressBar.h"
+#include "system/QORStatus.h"
 
 namespace {
 
@@ -185,10 +187,7 @@ namespace {
 // The top of a box closed tangentially to its four walls: the plane stands at right
 // angles to them, a point is introduced above it, and the second phase fails for a
 // result of degree 1. The run fails, and the point it introduced does not stay.
-TEST(InitialSurfaceFaults, IntroducedPointGoesOnAFailedPhase) {
-  qortest::BuilderFixture f;
-  f.builder.SetLevel(1);
-  f.builder.SetDegreesAndSpans(2, 2, 1, 1, 64);
+void AddBoxWalls(qortest::BuilderFixture& f) {
   const QORMathPoint corners[4] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
   for (int k = 0; k < 4; ++k) {
     const QORMathPoint a = corners[k], b = corners[(k + 1) % 4];
@@ -196,10 +195,47 @@ TEST(InitialSurfaceFaults, IntroducedPointGoesOnAFailedPhase) {
                                            QORSurLimits({-10, -10}, {110, 110}));
     f.AddPCurve(f.factory.CreatePLine(wall, {0, 0}, {100, 0}), 1);
   }
+}
+
+TEST(InitialSurfaceFaults, IntroducedPointGoesOnAFailedPhase) {
+  qortest::BuilderFixture f;
+  f.builder.SetLevel(1);
+  f.builder.SetDegreesAndSpans(2, 2, 1, 1, 64);
+  AddBoxWalls(f);
   ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 0);
   EXPECT_NE(f.builder.Run(), 0);
   EXPECT_EQ(Probe::NbPointConstraints(f.builder), 0);
   EXPECT_EQ(Probe::NbConstraintPoints(f.builder), 0);
+}
+
+// The same box top interrupted at each progress report in turn (the caller's bar follows the
+// recomputation's first solve): every interrupted run answers kInterrupted, deletes its
+// solver and the phase's surface, and leaves no point constraint.
+TEST(InitialSurfaceFaults, AnInterruptedRecomputationLeavesNothingOfItsPhase) {
+  for (int level : {1, 3}) {
+    int stop = 1;
+    for (;; ++stop) {
+      SCOPED_TRACE(testing::Message() << level << " " << stop);
+      qortest::BuilderFixture f;
+      f.builder.SetLevel(level);
+      AddBoxWalls(f);
+      int reports = 0;
+      auto bar = QORHolder<QORHYXProgressBar>::Adopt(
+          new QORHYXProgressBar([&](double, const char*) { return ++reports < stop; }));
+      f.builder.SetProgressBar(bar.get());
+      const int inputs = f.factory.GetNumberOfObjects();
+      const int code = f.builder.Run();
+      EXPECT_EQ(Probe::NbPointConstraints(f.builder), 0);
+      EXPECT_EQ(Probe::NbConstraintPoints(f.builder), 0);
+      if (reports < stop) break;  // the whole run went by
+      EXPECT_EQ(code, kInterrupted);
+      EXPECT_EQ(Probe::PlateFE(f.builder), nullptr);
+      // The plane and its four projections stay; the phase's NURBS form of the plane goes.
+      EXPECT_EQ(f.factory.GetNumberOfObjects(), inputs + 1 + 4);
+      ASSERT_LT(stop, 2000);
+    }
+    EXPECT_GE(stop, 2) << level;  // some report was answered with an interruption
+  }
 }
 
 }  // namespace
