@@ -98,10 +98,12 @@ TEST(InitialSurfaceFaults, NoBorderTestWithoutABoundToMeasure) {
 
 // The plane of the end circle sees the cylinder's normals at right angles: it is refused,
 // the initial surface is recomputed, and the fill meets the cylinder within twice the
-// tolerances at 200 samples. The builder's own point above the plane does not stay.
+// tolerances at 200 samples. The builder's own point above the plane does not stay. At
+// level 0 the recomputation ends after its first phase: the fill holds the rim, and the
+// tangency it misses is the one it reports.
 TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
   constexpr double kRadius = 50.0, kHeight = 100.0;
-  for (int level : {1, 3, 4}) {
+  for (int level : {0, 1, 3, 4}) {
     qortest::BuilderFixture f;
     f.builder.SetLevel(level);
     auto* cylinder = f.factory.Adopt(new qortest::Cylinder(kRadius, kHeight));
@@ -114,7 +116,8 @@ TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
     EXPECT_EQ(Probe::PlaneAccepted(f.builder), 0);
 
     ASSERT_EQ(f.builder.Run(), 0) << level;
-    EXPECT_EQ(Probe::PhaseOfLoading(f.builder), 3);  // the final run after the phases
+    // The final run after the phases; at level 0 after the first.
+    EXPECT_EQ(Probe::PhaseOfLoading(f.builder), level == 0 ? 0 : 3);
     EXPECT_EQ(Probe::NbPointConstraints(f.builder), 0);
     EXPECT_EQ(Probe::NbConstraintPoints(f.builder), 0);
     QORSurface* fill = f.builder.GetSurface();
@@ -134,7 +137,12 @@ TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
       worstAngle = std::max(worstAngle, a > 90.0 ? 180.0 - a : a);
     }
     EXPECT_LE(worstGap, 2 * 0.01) << level;
-    EXPECT_LE(worstAngle, 2 * 0.5) << level;
+    if (level == 0) {
+      EXPECT_FALSE(f.builder.IsG1Reached());
+      EXPECT_NEAR(f.builder.GetG1MaxDeviation(), worstAngle, 0.5);
+    } else {
+      EXPECT_LE(worstAngle, 2 * 0.5) << level;
+    }
     // Once the builder is gone the factory holds the inputs, the result taken and the
     // surface it deformed (which its checker's analyses took): nothing the phases made.
     distance.reset();
