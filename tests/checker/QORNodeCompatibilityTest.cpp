@@ -170,47 +170,8 @@ TEST(NodeCompatibility, QuadricMisfitOverAPlane) {
   QORSoftwareConfigurationRelease(older);
 }
 
-TEST(NodeCompatibility, AnInnerCurveLeavingTheTangentPlaneIsRelaxedAroundTheNode) {
-  // Two bound lines of the plane z = 0 along x and y, and an inner space line through
-  // their crossing rising 10 degrees out of the plane: no plane holds the three tangents,
-  // so the inner curve alone gets a G0 zone around the node.
-  QORGeoFactory f;
-  QORPlane* plane = qortest::HorizontalPlane(f);
-  FakeBuilder builder;
-  builder.surface = plane;
-  QORBuildPlateDeformControl checker(&f, nullptr, &builder, 3, 0);
-  const double a = 10.0 * kDeg, c = std::cos(a) / std::sqrt(2.0), d = 3.0;
-  QORPLine* x = f.CreatePLine(plane, {-d, 0}, {d, 0});
-  QORPLine* y = f.CreatePLine(plane, {0, -d}, {0, d});
-  QORLine* rising =
-      f.CreateLine({-d * c, -d * c, -d * std::sin(a)}, {d * c, d * c, d * std::sin(a)});
-  QORPLine* under = f.CreatePLine(plane, {-d * c, -d * c}, {d * c, d * c});
-  Constraint bx(x, x, 0), by(y, y, 0), inner(rising, under, 0.001, 0);
-  for (const Constraint* k : {&bx, &by, &inner}) builder.list.Append(k->get());
-  builder.SizeTables(0.001, 0.5, 0.01);
-  ASSERT_EQ(checker.SearchIntersectionsAndIncompatibilities(builder.list), 0);
-  ASSERT_EQ(checker.GetNodes().size(), 1u);
-  ASSERT_EQ(checker.GetNodes()[0]->Size(), 3);
-  QORIncompatibilityList records;
-  ASSERT_EQ(checker.ComputeIncompatibilities(builder.list, records), 0);
-  for (QORFillingIncompatibility* r : records) delete r;
-
-  ASSERT_EQ(inner.get()->GetNbG0RelaxZones(), 1);
-  EXPECT_EQ(inner.get()->GetNbG1RelaxZones(), 0);
-  EXPECT_EQ(inner.get()->GetNbG2RelaxZones(), 0);
-  double lo = 0.0, hi = 0.0;
-  inner.get()->GetG0RelaxZone(1, lo, hi);
-  EXPECT_NEAR(0.5 * (lo + hi), 0.5, 1e-9);  // centred on the crossing
-  EXPECT_GT(hi, lo);
-  const double zone = inner.get()->GetToleranceG0(0.5);
-  EXPECT_GT(zone, 0.001);
-  EXPECT_EQ(builder.start[0][2], zone);
-  // The zone's tolerance has four decimals.
-  EXPECT_NEAR(zone * 1e4, std::round(zone * 1e4), 1e-6);
-  for (const Constraint* k : {&bx, &by}) EXPECT_EQ(k->get()->GetNbG0RelaxZones(), 0);
-}
-
-// The scene of the test above, analysed with or without local zones.
+// Two bound lines of the plane z = 0 along x and y, and an inner space line through their
+// crossing rising 10 degrees out of the plane, analysed with or without local zones.
 struct RisingInnerLine {
   QORGeoFactory f;
   QORPlane* plane = qortest::HorizontalPlane(f);
@@ -237,6 +198,7 @@ struct RisingInnerLine {
   void Analyse() {
     ASSERT_EQ(checker.SearchIntersectionsAndIncompatibilities(builder.list), 0);
     ASSERT_EQ(checker.GetNodes().size(), 1u);
+    ASSERT_EQ(checker.GetNodes()[0]->Size(), 3);
     QORIncompatibilityList records;
     ASSERT_EQ(checker.ComputeIncompatibilities(builder.list, records), 0);
     for (QORFillingIncompatibility* r : records) delete r;
@@ -253,6 +215,27 @@ struct RisingInnerLine {
     return zones;
   }
 };
+
+TEST(NodeCompatibility, AnInnerCurveLeavingTheTangentPlaneIsRelaxedAroundTheNode) {
+  // Two bound lines of the plane z = 0 along x and y, and an inner space line through
+  // their crossing rising 10 degrees out of the plane: no plane holds the three tangents,
+  // so the inner curve alone gets a G0 zone around the node.
+  RisingInnerLine scene(false);
+  scene.Analyse();
+  QORCurveConstraint* inner = scene.inner();
+  ASSERT_EQ(inner->GetNbG0RelaxZones(), 1);
+  EXPECT_EQ(inner->GetNbG1RelaxZones(), 0);
+  EXPECT_EQ(inner->GetNbG2RelaxZones(), 0);
+  double lo = 0.0, hi = 0.0;
+  inner->GetG0RelaxZone(1, lo, hi);
+  EXPECT_NEAR(0.5 * (lo + hi), 0.5, 1e-9);  // centred on the crossing
+  EXPECT_GT(hi, lo);
+  const double zone = inner->GetToleranceG0(0.5);
+  EXPECT_GT(zone, 0.001);
+  EXPECT_EQ(scene.builder.start[0][2], zone);
+  // The zone's tolerance has four decimals.
+  EXPECT_NEAR(zone * 1e4, std::round(zone * 1e4), 1e-6);
+}
 
 TEST(NodeCompatibility, LocalZonesReachTwiceTheRadiusOnEachSideOfTheNode) {
   // Without local zones the inner line gets one zone of half-width R (its parameters)
