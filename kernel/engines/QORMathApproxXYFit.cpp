@@ -372,8 +372,9 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
   if (!SampleGrid(m)) return false;
   const std::vector<int> peaks = m.Peaks();
   m.best = m.err[peaks[0]];
-  m.bestS = static_cast<double>(peaks[0] / m.mv) / (m.mu - 1);
-  m.bestT = static_cast<double>(peaks[0] % m.mv) / (m.mv - 1);
+  const int row = peaks[0] / m.mv, column = peaks[0] % m.mv;
+  m.bestS = static_cast<double>(row) / (m.mu - 1);
+  m.bestT = static_cast<double>(column) / (m.mv - 1);
   // A function that gives values that are not numbers cannot be approximated.
   if (!RefinePeaks(m, peaks) || !std::isfinite(m.best)) return false;
   ioPatch.error = m.best;
@@ -386,7 +387,7 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
 bool QORMathApproxXY::State::SampleGrid(PatchMeasure& m) {
   const Values params = UniformParams(m.u0, m.u1, m.mu);
   Values line(static_cast<std::size_t>(m.mu * dim));
-  m.err.assign(static_cast<std::size_t>(m.mu * m.mv), 0.0);
+  m.err.assign(static_cast<std::size_t>(m.mu) * static_cast<std::size_t>(m.mv), 0.0);
   for (int k = 0; k < m.mv; ++k) {
     const double t = static_cast<double>(k) / (m.mv - 1);
     if (!Eval(2, m.v0 + (m.v1 - m.v0) * t, params, 0, 0, line.data())) return false;
@@ -413,8 +414,9 @@ bool QORMathApproxXY::State::RefinePeaks(PatchMeasure& m, const std::vector<int>
   const double worthRefining = qorapprox::kRefinedPeakShare * m.err[iPeaks[0]];
   for (std::size_t r = 0; r < iPeaks.size() && m.err[iPeaks[r]] > 0.0; ++r) {
     if (m.err[iPeaks[r]] < worthRefining) break;
-    double s = (iPeaks[r] / m.mv) * ds;
-    double t = (iPeaks[r] % m.mv) * dt;
+    const int row = iPeaks[r] / m.mv, column = iPeaks[r] % m.mv;
+    double s = row * ds;
+    double t = column * dt;
     for (int round = 0; round < kRefineRounds && ok; ++round) {
       const auto [ns, es] =
           qorapprox::GoldenMaximum(std::max(0.0, s - ds), std::min(1.0, s + ds), kGoldenSteps,
