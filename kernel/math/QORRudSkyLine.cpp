@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -37,19 +38,34 @@ bool AllFinite(const double* iX, int iN) {
 
 }  // namespace
 
-int QORRudSkyLine::Factorize(int iN, int iNnz, const int* iRowStart, const int* iColumns,
-                             const double* iValues) {
+int QORRudSkyLine::LayOut(int iN, std::span<const int> iFirst) {
   _Factor.Invalidate();
+  if (iN < 0 || iFirst.size() < static_cast<std::size_t>(iN)) return kSkyLineBadInput;
+  for (int r = 0; r < iN; ++r)
+    if (iFirst[r] < 0 || iFirst[r] > r) return kSkyLineBadInput;
   try {
-    if (!ReadProfile(iN, iNnz, iRowStart, iColumns, iValues, _First)) return kSkyLineBadInput;
+    _First.assign(iFirst.begin(), iFirst.begin() + iN);
     _Factor.Reset(iN, _First);
   } catch (const std::bad_alloc&) {
     _Factor = QORMathDenseProfileCholesky();
     return kSkyLineOutOfMemory;
   }
+  return 0;
+}
+
+int QORRudSkyLine::Factorize(int iN, int iNnz, const int* iRowStart, const int* iColumns,
+                             const double* iValues) {
+  _Factor.Invalidate();
+  std::vector<int> first;
+  try {
+    if (!ReadProfile(iN, iNnz, iRowStart, iColumns, iValues, first)) return kSkyLineBadInput;
+  } catch (const std::bad_alloc&) {
+    return kSkyLineOutOfMemory;
+  }
+  if (const int code = LayOut(iN, first); code != 0) return code;
   for (int r = 0; r < iN; ++r) {
-    // Entry (r, c), c from 1, at row[c − 1 − first(r)]; the layout may start before first(r).
-    double* row = _Factor.RowFrom(r) + (_First[r] - _Factor.FirstColumn(r));
+    // Entry (r, c), c from 1, at row[c − 1 − first(r)].
+    double* row = Row(r);
     const int begin = iRowStart[r], count = iRowStart[r + 1] - begin;
     const int* columns = iColumns + begin;
     const double* values = iValues + begin;
@@ -57,13 +73,13 @@ int QORRudSkyLine::Factorize(int iN, int iNnz, const int* iRowStart, const int* 
     int mismatch = 0;
     for (int e = 1; e < count; ++e) mismatch |= columns[e] ^ (columns[0] + e);
     if (count > 0 && mismatch == 0) {
-      double* to = row + (columns[0] - 1 - _First[r]);
+      double* to = row + (columns[0] - 1 - first[r]);
       for (int e = 0; e < count; ++e) to[e] += values[e];
     } else {
-      for (int e = 0; e < count; ++e) row[columns[e] - 1 - _First[r]] += values[e];
+      for (int e = 0; e < count; ++e) row[columns[e] - 1 - first[r]] += values[e];
     }
   }
-  return _Factor.Factorize() ? 0 : kSkyLineNotPositive;
+  return FactorizeLaidOut();
 }
 
 int QORRudSkyLine::Solve(int iN, double* ioX) const {

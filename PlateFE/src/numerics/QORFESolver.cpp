@@ -233,6 +233,43 @@ int SolveActive(QORFEMatrix& iM, int iN, double** ioXYZ, const int* iActive, boo
   return kSuccess;
 }
 
+// Two passes over one traversal: the count, then the entries, handed over as compressed
+// rows.
+int FactorizeCompressed(QORFEMatrix& iM, int iN, QORRudSkyLine& ioSkyLine) {
+  const KeepRule kept(iM);
+  std::size_t count = 0;
+  VisitLowerTriangle(iM, [&](int, int, double v) { count += kept(v) ? 1 : 0; });
+  CompressedRows rows;
+  rows.Reserve(count, iN);
+  VisitLowerTriangle(iM, [&](int r, int c, double v) {
+    if (kept(v)) rows.Add(r, c, v);
+  });
+  rows.Finish(iN);
+  return rows.Factorize(ioSkyLine, iN);
+}
+
+// The tensor-product storage keeps every stored entry, so its profile is its pattern: row
+// k·NU + i starts at column firstV(k)·NU + firstU(i). The entries then go straight into
+// the factor's rows, with the same values at the same places as through compressed rows.
+int FactorizeInPlace(QORFESparsePPMatrix& iM, QORRudSkyLine& ioSkyLine) {
+  const int nu = iM.GetNU(), nv = iM.GetNV();
+  std::vector<int> first(static_cast<std::size_t>(nu) * nv);
+  for (int k = 0; k < nv; ++k)
+    for (int i = 0; i < nu; ++i) first[k * nu + i] = iM.GetFirstV(k) * nu + iM.GetFirstU(i);
+  if (const int code = ioSkyLine.LayOut(nu * nv, first); code != 0) return code;
+  int current = -1, base = 0;
+  double* row = nullptr;
+  VisitPP(iM, [&](int r, int c, double v) {
+    if (r != current) {
+      current = r;
+      row = ioSkyLine.Row(r);
+      base = first[r];
+    }
+    row[c - base] += v;
+  });
+  return ioSkyLine.FactorizeLaidOut();
+}
+
 }  // namespace
 
 QORFESolver::QORFESolver(QORFEMatrix* iMatrix) : _FeMatrix(iMatrix) {
@@ -251,17 +288,9 @@ int QORFESolver::Factorize() {
   int code = kFailure;
   try {
     _SkyLine = std::make_unique<QORRudSkyLine>();
-    // Two passes over one traversal: the count, then the entries.
-    const KeepRule kept(*_FeMatrix);
-    std::size_t count = 0;
-    VisitLowerTriangle(*_FeMatrix, [&](int, int, double v) { count += kept(v) ? 1 : 0; });
-    CompressedRows rows;
-    rows.Reserve(count, _N);
-    VisitLowerTriangle(*_FeMatrix, [&](int r, int c, double v) {
-      if (kept(v)) rows.Add(r, c, v);
-    });
-    rows.Finish(_N);
-    code = rows.Factorize(*_SkyLine, _N);
+    code = _FeMatrix->GetMatrixType() == kPPType
+               ? FactorizeInPlace(static_cast<QORFESparsePPMatrix&>(*_FeMatrix), *_SkyLine)
+               : FactorizeCompressed(*_FeMatrix, _N, *_SkyLine);
   } catch (const std::bad_alloc&) {
     _SkyLine.reset();
     return staticErrorPtrNULL(QOR_HERE, kFailure);
