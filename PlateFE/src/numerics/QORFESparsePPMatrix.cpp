@@ -112,8 +112,11 @@ int QORFESparsePPMatrix::Reset() {
 }
 
 // The coefficients are read in storage order; each off-diagonal one updates the four
-// entries it stands for.
-int QORFESparsePPMatrix::MultiplyVector(const double* x, double* y) {
+// entries it stands for. The sums of row i's own entries, (k, i) and (l, i), are carried
+// in registers: every entry still receives its terms in storage order. The inner runs are
+// a degree long, too short for vector code to pay its set-up.
+__attribute__((optimize("no-tree-vectorize"))) int QORFESparsePPMatrix::MultiplyVector(
+    const double* x, double* y) {
   if (!x || !y) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
   const int nu = _NU;
   std::fill(y, y + static_cast<size_t>(nu) * _NV, 0.0);
@@ -125,23 +128,27 @@ int QORFESparsePPMatrix::MultiplyVector(const double* x, double* y) {
       const double* xl = x + static_cast<size_t>(l) * nu;
       double* yl = y + static_cast<size_t>(l) * nu;
       for (int i = 0; i < nu; ++i) {
+        const double xki = xk[i], xli = xl[i];
+        double yki = yk[i], yli = yl[i];
         for (int j = _FirstU[i]; j < i; ++j, ++a) {
-          yk[i] += *a * xl[j];
-          yl[j] += *a * xk[i];
-          yl[i] += *a * xk[j];
-          yk[j] += *a * xl[i];
+          yki += *a * xl[j];
+          yl[j] += *a * xki;
+          yli += *a * xk[j];
+          yk[j] += *a * xli;
         }
-        yk[i] += *a * xl[i];
-        yl[i] += *a * xk[i];
+        yk[i] = yki + *a * xli;
+        yl[i] = yli + *a * xki;
         ++a;
       }
     }
     for (int i = 0; i < nu; ++i) {
+      const double xki = xk[i];
+      double yki = yk[i];
       for (int j = _FirstU[i]; j < i; ++j, ++a) {
-        yk[i] += *a * xk[j];
-        yk[j] += *a * xk[i];
+        yki += *a * xk[j];
+        yk[j] += *a * xki;
       }
-      yk[i] += *a * xk[i];
+      yk[i] = yki + *a * xki;
       ++a;
     }
   }
