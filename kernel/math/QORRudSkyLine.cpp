@@ -30,8 +30,8 @@ bool ReadProfile(int iN, int iNnz, const int* iRowStart, const int* iColumns, co
   return true;
 }
 
-bool AllFinite(const double* iX, int iN) {
-  for (int i = 0; i < iN; ++i)
+bool AllFinite(const double* iX, std::size_t iN) {
+  for (std::size_t i = 0; i < iN; ++i)
     if (!std::isfinite(iX[i])) return false;
   return true;
 }
@@ -92,23 +92,24 @@ int QORRudSkyLine::MultiSolve(int iN, int iCount, double** ioX) const {
   if (iCount < 0 || (iCount > 0 && !ioX)) return kSkyLineBadInput;
   for (int v = 0; v < iCount; ++v) {
     if (!ioX[v]) return kSkyLineBadInput;
-    if (!AllFinite(ioX[v], iN)) return kSkyLineNonFinite;
+    if (!AllFinite(ioX[v], static_cast<std::size_t>(iN))) return kSkyLineNonFinite;
   }
   // Solved in copies, so that a result that overflows leaves the caller's vectors as
-  // they were.
-  std::vector<std::vector<double>> solutions;
+  // they were; one block holds them all.
+  std::vector<double> solutions;
+  std::vector<double*> vectors;
   try {
-    solutions.resize(iCount);
-    for (int v = 0; v < iCount; ++v) solutions[v].assign(ioX[v], ioX[v] + iN);
+    solutions.resize(static_cast<std::size_t>(iCount) * iN);
+    vectors.resize(iCount);
   } catch (const std::bad_alloc&) {
     return kSkyLineOutOfMemory;
   }
-  std::vector<double*> vectors;
-  vectors.reserve(solutions.size());
-  for (auto& x : solutions) vectors.push_back(x.data());
+  for (int v = 0; v < iCount; ++v) {
+    vectors[v] = solutions.data() + static_cast<std::size_t>(v) * iN;
+    std::copy(ioX[v], ioX[v] + iN, vectors[v]);
+  }
   _Factor.Solve(iCount, vectors.data());
-  for (auto& x : solutions)
-    if (!AllFinite(x.data(), iN)) return kSkyLineNonFinite;
-  for (int v = 0; v < iCount; ++v) std::copy(solutions[v].begin(), solutions[v].end(), ioX[v]);
+  if (!AllFinite(solutions.data(), solutions.size())) return kSkyLineNonFinite;
+  for (int v = 0; v < iCount; ++v) std::copy(vectors[v], vectors[v] + iN, ioX[v]);
   return 0;
 }
