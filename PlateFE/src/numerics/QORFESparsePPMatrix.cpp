@@ -10,6 +10,14 @@
 #include "system/QORSourcePath.h"
 #include "system/QORStatus.h"
 
+// Loops a degree long: the vectoriser's set-up costs more than it saves (GCC only; other
+// compilers keep their default).
+#if defined(__GNUC__) && !defined(__clang__)
+#define QOR_SCALAR_LOOPS __attribute__((optimize("no-tree-vectorize")))
+#else
+#define QOR_SCALAR_LOOPS
+#endif
+
 namespace {
 
 // first(i) = first coupled vertex − 1, pos(i) = running number of pairs before row i.
@@ -117,8 +125,7 @@ int QORFESparsePPMatrix::Reset() {
 // registers: every entry of every vector receives its terms in storage order, as it would
 // alone. The inner runs are a degree long, too short for vector code to pay its set-up.
 template <int C>
-__attribute__((optimize("no-tree-vectorize"))) void QORFESparsePPMatrix::MultiplyBlock(
-    const double* x, double* y) const {
+QOR_SCALAR_LOOPS void QORFESparsePPMatrix::MultiplyBlock(const double* x, double* y) const {
   const int nu = _NU;
   const size_t n = static_cast<size_t>(nu) * _NV;
   std::fill(y, y + C * n, 0.0);
