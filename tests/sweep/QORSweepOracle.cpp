@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace qorsweep {
 namespace {
@@ -16,7 +17,7 @@ constexpr int kFootGrid = 48;
 // kConverged of the box.
 constexpr std::size_t kStarts = 4;
 constexpr int kDescentSteps = 60;
-constexpr int kHalvings = 30;
+constexpr int kHalvings = 20;
 constexpr double kConverged = 1e-14;
 // Nearer to a border than this share of the box, a coordinate that d² pulls out is put on it.
 constexpr double kBorderSnap = 1e-6;
@@ -196,26 +197,27 @@ struct FootPoint {
 // Hessian H = JᵀJ + (r·Suu, r·Suv, r·Svv) is positive definite; otherwise Gauss-Newton
 // with JᵀJ alone, which always descends: far from the foot or on a strongly bent or
 // distorted fill, r·S'' makes H indefinite and the Newton step climbs.
-std::array<double, 2> DescentStep(const Frame& f, const Vec3& r, const std::array<bool, 2>& iFixed,
-                                  bool iNewton) {
+std::optional<std::array<double, 2>> DescentStep(const Frame& f, const Vec3& r,
+                                                 const std::array<bool, 2>& iFixed, bool iNewton) {
   const double g[2] = {Dot(r, f.su), Dot(r, f.sv)};
   double h[2][2] = {{Dot(f.su, f.su), Dot(f.su, f.sv)}, {Dot(f.su, f.sv), Dot(f.sv, f.sv)}};
   if (iNewton) {
     h[0][0] += Dot(r, f.suu), h[0][1] += Dot(r, f.suv), h[1][0] += Dot(r, f.suv);
     h[1][1] += Dot(r, f.svv);
   }
-  if (iFixed[0] && iFixed[1]) return {0.0, 0.0};
+  if (iFixed[0] && iFixed[1]) return std::nullopt;
   if (iFixed[0] || iFixed[1]) {
     const int k = iFixed[0] ? 1 : 0;
-    if (!(h[k][k] > 0.0)) return {0.0, 0.0};
+    if (!(h[k][k] > 0.0)) return std::nullopt;
     std::array<double, 2> step{0.0, 0.0};
     step[k] = -g[k] / h[k][k];
     return step;
   }
   const double det = h[0][0] * h[1][1] - h[0][1] * h[1][0];
   // Positive definite: both pivots positive.
-  if (!(h[0][0] > 0.0) || !(det > kDefinite * h[0][0] * h[1][1])) return {0.0, 0.0};
-  return {-(h[1][1] * g[0] - h[0][1] * g[1]) / det, -(h[0][0] * g[1] - h[1][0] * g[0]) / det};
+  if (!(h[0][0] > 0.0) || !(det > kDefinite * h[0][0] * h[1][1])) return std::nullopt;
+  return std::array<double, 2>{-(h[1][1] * g[0] - h[0][1] * g[1]) / det,
+                               -(h[0][0] * g[1] - h[1][0] * g[0]) / det};
 }
 
 // The coordinates that sit on a border of the box and whose gradient points out of it:
@@ -254,23 +256,25 @@ FootPoint Descend(const NurbsData& iFill, const Vec3& p, FootPoint at) {
     const Vec3 r = Sub(at.f.s, p);
     const std::array<bool, 2> fixed = HeldOnBorder(iFill, at, r);
     bool nearer = false;
-    double moved = 0.0;
     for (bool newton : {true, false}) {
-      std::array<double, 2> d = DescentStep(at.f, r, fixed, newton);
-      for (int halving = 0; halving < kHalvings && !nearer; ++halving, d[0] *= 0.5, d[1] *= 0.5) {
+      const std::optional<std::array<double, 2>> step = DescentStep(at.f, r, fixed, newton);
+      if (!step) continue;
+      std::array<double, 2> d = *step;
+      const auto size = [&] { return std::fabs(d[0]) / spanU + std::fabs(d[1]) / spanV; };
+      // A Newton step this small at a definite Hessian: the minimum is reached.
+      if (newton && size() < kConverged) return at;
+      for (int halving = 0; halving < kHalvings && !nearer && size() >= kConverged;
+           ++halving, d[0] *= 0.5, d[1] *= 0.5) {
         FootPoint trial;
         trial.u = std::clamp(at.u + d[0], iFill.uMin, iFill.uMax);
         trial.v = std::clamp(at.v + d[1], iFill.vMin, iFill.vMax);
         trial.f = iFill.Eval(trial.u, trial.v);
         trial.distance = Norm(Sub(trial.f.s, p));
-        if (trial.distance < at.distance) {
-          moved = std::fabs(trial.u - at.u) / spanU + std::fabs(trial.v - at.v) / spanV;
-          at = trial, nearer = true;
-        }
+        if (trial.distance < at.distance) at = trial, nearer = true;
       }
       if (nearer) break;
     }
-    if (!nearer || moved < kConverged) break;
+    if (!nearer) break;
   }
   return at;
 }
