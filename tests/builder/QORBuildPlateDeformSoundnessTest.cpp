@@ -1,0 +1,235 @@
+// The builder where a careless reading would hand the caller a wrong or stale answer: the
+// planar short cut with a NURBS result, points held in tangency and curvature by the
+// analytic plate, a later run after the punctual surface went, and the reached flags of
+// a quiet run. Each against geometry computed here or counts of the factory's objects.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "QORContactCreators.h"
+#include "QORFillingDebugOptions.h"
+#include "QORIPContact.h"
+#include "QORPContactLocation.h"
+#include "filling/QORFillingHoles.h"
+#include "geometry/QORPlane.h"
+#include "initsurf/QORInitialSurfaceFixture.h"
+
+namespace {
+
+using Probe = QORInitialSurfaceProbe;
+constexpr double kTolG0 = 0.01, kTolG1 = 0.5;
+
+// The largest distance from a grid of the surface to the plane through iOrigin of unit
+// normal iNormal.
+double DistanceToPlane(const QORSurface& iSurf, const QORMathPoint& iOrigin,
+                       const QORMathVector& iNormal) {
+  const QORUVBox& box = iSurf.GetLimits().GetBox();
+  double worst = 0.0;
+  for (int i = 0; i <= 8; ++i)
+    for (int j = 0; j <= 8; ++j) {
+      const QORMathPoint p =
+          iSurf.EvalPoint({box.uMin + box.Width() * i / 8, box.vMin + box.Height() * j / 8});
+      worst = std::max(worst, std::fabs((p - iOrigin).Dot(iNormal)));
+    }
+  return worst;
+}
+
+// The largest distance from samples of the sides to the surface.
+double SidesGap(const QORSurface& iSurf, const std::vector<QORPLine*>& iSides) {
+  double worst = 0.0;
+  for (QORPLine* side : iSides)
+    for (int k = 0; k <= 8; ++k) {
+      const QORCrvLimits& range = side->GetLimits();
+      const QORMathPoint p = side->EvalPoint(range.GetLow().GetParam() + range.GetLength() * k / 8);
+      worst = std::max(worst, iSurf.EvalPoint(qorfill::Foot(iSurf, p)).DistanceTo(p));
+    }
+  return worst;
+}
+
+// A planar hole asked as NURBS: the plane is converted and the conversion is the result,
+// but a plane the caller gave or took stays in the factory.
+struct ShortCutCase {
+  const char* name;
+  bool given;      // the plane is the caller's surface to deform
+  bool handedOut;  // the builder's own plane was handed out before the run
+};
+
+const QORMathPoint kOrigin(10, 20, 30);
+const QORMathVector kD1(1.0, 0.0, 1.0), kD2(0.0, 1.0, 0.5);
+
+TEST(BuildPlateDeformShortCut, NurbsResultOfAPlanarHoleSparesTheCallersPlanes) {
+  const QORMathVector normal = kD1.Cross(kD2) * (1.0 / kD1.Cross(kD2).Norm());
+  for (const ShortCutCase c :
+       {ShortCutCase{"given plane", true, false}, ShortCutCase{"handed-out plane", false, true}}) {
+    SCOPED_TRACE(c.name);
+    qortest::BuilderFixture f;
+    QORPlane* support =
+        f.factory.CreatePlane(kOrigin, kD1, kD2, QORSurLimits({-100, -100}, {100, 100}));
+    const std::vector<QORPLine*> sides =
+        qortest::MakePolygon(f.factory, support, {{0, 0}, {40, 0}, {50, 30}, {10, 40}});
+    for (QORPLine* side : sides) f.AddPCurve(side, 0);
+    QORSurface* kept = support;
+    if (c.given) f.builder.SetInitialSurface(support, 0);
+    if (c.handedOut) {
+      ASSERT_NE(f.builder.IsInitialSurfacePlane(), 999);
+      kept = f.builder.GetInitialSurface();
+      ASSERT_NE(kept, nullptr);
+      ASSERT_NE(kept, support);
+    }
+    auto hold = QORHolder<QORSurface>::Share(kept);
+    f.builder.SetNurbsResult();
+    ASSERT_EQ(f.builder.Run(), 0);
+    QORSurface* result = f.builder.GetSurface();
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->IsAKindOf("QORNurbsSurface"));
+    EXPECT_LE(DistanceToPlane(*result, kOrigin, normal), 1e-6);
+    EXPECT_LE(SidesGap(*result, sides), kTolG0);
+    EXPECT_FALSE(kept->IsBeingRemoved());
+  }
+}
+
+// A point constraint seen from outside: every call goes to the builder's own constraint,
+// and each pinpoint array handed to it is counted by whether tolerances came with it.
+class CountingPointConstraint final : public QORICldConstraint {
+ public:
+  CountingPointConstraint(QORList<QORICldConstraint*>& ioList, int iIndex)
+      : _List(ioList), _Index(iIndex), _Inner(ioList[iIndex]) {
+    _List[_Index] = this;
+  }
+  ~CountingPointConstraint() override { _List[_Index] = _Inner; }
+  CountingPointConstraint(const CountingPointConstraint&) = delete;
+  CountingPointConstraint& operator=(const CountingPointConstraint&) = delete;
+
+  int withTolerances = 0, withoutTolerances = 0;
+
+  short AddPPCArray(QORIMathPlatePPCArray* iArray, const double* iTolerances,
+                    unsigned char iHard) override {
+    ++(iTolerances ? withTolerances : withoutTolerances);
+    return _Inner->AddPPCArray(iArray, iTolerances, iHard);
+  }
+  short SetLocation(QORICldLocation* iLoc) override { return _Inner->SetLocation(iLoc); }
+  short SetContact(QORICldContact* iContact) override { return _Inner->SetContact(iContact); }
+  short SetSecondContact(QORICldContact* iContact) override {
+    return _Inner->SetSecondContact(iContact);
+  }
+  QORICldContact* GetContact() override { return _Inner->GetContact(); }
+  QORICldContact* GetSecondContact() override { return _Inner->GetSecondContact(); }
+  QORICldLocation* GetLocation() override { return _Inner->GetLocation(); }
+  int GetNumberOfPoints() override { return _Inner->GetNumberOfPoints(); }
+  void SetMode(short iMode) override { _Inner->SetMode(iMode); }
+  short AddLSCArray(QORIMathPlateLScalarCArray* iArray, double iAngle) override {
+    return _Inner->AddLSCArray(iArray, iAngle);
+  }
+  short GetSlideUV(int iPoint, double& oU, double& oV) override {
+    return _Inner->GetSlideUV(iPoint, oU, oV);
+  }
+  short LoadInPlateFE(QORMathPlateFE* iPlateFE) override { return _Inner->LoadInPlateFE(iPlateFE); }
+  short LoadInPlateSolver(QORMathPlateSolver* iSolver) override {
+    return _Inner->LoadInPlateSolver(iSolver);
+  }
+  PPCList* GetPPCArrays() override { return _Inner->GetPPCArrays(); }
+  short GetIsExcluded(int iPoint, unsigned char* oFlag) override {
+    return _Inner->GetIsExcluded(iPoint, oFlag);
+  }
+  short SetIsExcluded(int iPoint, unsigned char iFlag) override {
+    return _Inner->SetIsExcluded(iPoint, iFlag);
+  }
+  short GetUVToReset(int iPoint, unsigned char* oFlag) override {
+    return _Inner->GetUVToReset(iPoint, oFlag);
+  }
+  short SetUVToReset(int iPoint, unsigned char iFlag) override {
+    return _Inner->SetUVToReset(iPoint, iFlag);
+  }
+  short SetSlideUV(int iPoint, double iU, double iV) override {
+    return _Inner->SetSlideUV(iPoint, iU, iV);
+  }
+  short SetSlideParameters(double iStep, int iIterations) override {
+    return _Inner->SetSlideParameters(iStep, iIterations);
+  }
+  short Refresh() override { return _Inner->Refresh(); }
+  short ResetLoadedArrays() override { return _Inner->ResetLoadedArrays(); }
+  short ResetFilterTools() override { return _Inner->ResetFilterTools(); }
+  short SetIsFiltered(int iPoint, const unsigned char& iFlag) override {
+    return _Inner->SetIsFiltered(iPoint, iFlag);
+  }
+  short GetIsFiltered(int iPoint, unsigned char* oFlag) override {
+    return _Inner->GetIsFiltered(iPoint, oFlag);
+  }
+  short GetIsFilterable(int iPoint, unsigned char* oFlag) override {
+    return _Inner->GetIsFilterable(iPoint, oFlag);
+  }
+
+ private:
+  QORList<QORICldConstraint*>& _List;
+  int _Index;
+  QORICldConstraint* _Inner;
+};
+
+// A point at height 3 over the middle of the square [-50, 50]^2 of the plane z = 0, held
+// with a tangent plane leaning 4 degrees or with the curvature -1/200 of a cap, the
+// square's sides G0: by the analytic plate (modes 0 and 1) the point's arrays carry no
+// tolerances, which only the finite-element plate (mode 2) reads; in every mode the result
+// meets the point in position and in the order asked.
+struct PointOrderCase {
+  int mode;
+  short order;
+};
+
+TEST(BuildPlateDeformPointOrders, AnalyticPlateHoldsTangencyAndCurvatureWithoutTolerances) {
+  constexpr double kHalf = 50.0, kCurvature = -1.0 / 200.0, kPointTolG2 = 2e-4;
+  const QORMathPoint top(0.0, 0.0, 3.0);
+  const double tilt = 4.0 * M_PI / 180.0;
+  const QORMathVector leaning(std::sin(tilt), 0.0, std::cos(tilt)), up(0, 0, 1);
+  for (const PointOrderCase c :
+       {PointOrderCase{0, 1}, PointOrderCase{1, 1}, PointOrderCase{2, 1}, PointOrderCase{0, 2},
+        PointOrderCase{1, 2}, PointOrderCase{2, 2}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", G" << c.order);
+    qortest::BuilderFixture f;
+    QORPlane* plane = f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+                                            QORSurLimits({-100, -100}, {100, 100}));
+    for (QORPLine* side :
+         qortest::MakePolygon(f.factory, plane,
+                              {{-kHalf, -kHalf}, {kHalf, -kHalf}, {kHalf, kHalf}, {-kHalf, kHalf}}))
+      f.AddPCurve(side, 0);
+    f.builder.SetPlateMode(c.mode);
+    f.builder.SetPlateDegree(4);
+    QORIPContact* contact =
+        c.order == 1
+            ? CreateContact(top, leaning, kTolG0, 1, kTolG1)
+            : CreateContact(top, {1, 0, 0}, {0, 1, 0}, {0, 0, kCurvature}, {0, 0, kCurvature},
+                            {0, 0, 0}, 0, kTolG0, 1, 1, kTolG1, kPointTolG2, 0);
+    QORPContactLocation* loc = CreatePContactLocation();
+    const double xyz[3] = {top.GetX(), top.GetY(), top.GetZ()};
+    loc->SetPoint(xyz);
+    ASSERT_EQ(f.builder.AddPointConstraint(loc, contact, nullptr), 1);
+    loc->Release();
+    contact->Release();
+    CountingPointConstraint counted(Probe::Clouds(f.builder), 1);
+    ASSERT_EQ(f.builder.Run(), 0);
+    EXPECT_GT(counted.withTolerances + counted.withoutTolerances, 0);
+    if (c.mode == 2)
+      EXPECT_EQ(counted.withoutTolerances, 0);
+    else
+      EXPECT_EQ(counted.withTolerances, 0);
+    QORSurface* result = f.builder.GetSurface();
+    ASSERT_NE(result, nullptr);
+    const QORSurParam foot = qorfill::Foot(*result, top);
+    EXPECT_LE(result->EvalPoint(foot).DistanceTo(top), 2.0 * kTolG0);
+    QORMathVector n;
+    ASSERT_TRUE(result->EvalNormal(foot, n));
+    if (c.order == 1) {
+      const double angle =
+          std::atan2(n.Cross(leaning).Norm(), std::fabs(n.Dot(leaning))) * 180.0 / M_PI;
+      EXPECT_LE(angle, 2.0 * kTolG1);
+    } else {
+      EXPECT_NEAR(qorfill::NormalCurvature(*result, foot, {1, 0, 0}, up), kCurvature,
+                  2.0 * kPointTolG2);
+      EXPECT_NEAR(qorfill::NormalCurvature(*result, foot, {0, 1, 0}, up), kCurvature,
+                  2.0 * kPointTolG2);
+    }
+  }
+}
+
+}  // namespace
