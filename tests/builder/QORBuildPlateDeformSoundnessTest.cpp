@@ -12,6 +12,7 @@
 #include "QORFillingDebugOptions.h"
 #include "QORIPContact.h"
 #include "QORPContactLocation.h"
+#include "builder/QORBuilderSides.h"
 #include "filling/QORFillingHoles.h"
 #include "geometry/QORPlane.h"
 #include "initsurf/QORInitialSurfaceFixture.h"
@@ -230,6 +231,29 @@ TEST(BuildPlateDeformPointOrders, AnalyticPlateHoldsTangencyAndCurvatureWithoutT
                   2.0 * kPointTolG2);
     }
   }
+}
+
+// A quiet run whose sides cannot be met (a G0 tolerance of 1e-7 with one span) fails
+// inside the hole too: with the report judging G0 by the interior, the run does not say
+// G0 reached. The gap, sampled against the sphere, is far above the tolerance.
+TEST(BuildPlateDeformReport, QuietRunJudgedByItsInteriorIsNotReached) {
+  constexpr double kTightG0 = 1e-7;
+  struct InteriorSwitch {
+    unsigned char saved = QORFillingDebugOptions::_WithInteriorTol;
+    InteriorSwitch() { QORFillingDebugOptions::_WithInteriorTol = 1; }
+    ~InteriorSwitch() { QORFillingDebugOptions::_WithInteriorTol = saved; }
+  } interior;
+  qortest::BuilderFixture f;
+  const qorfill::Hole hole = qorfill::SphereCap(f.factory, 100.0, 4, M_PI / 6);
+  for (QORPCurve* side : hole.sides)
+    ASSERT_GT(qorbuild::AddBoundSide(*f.deform, side, 0, kTightG0, kTolG1, 0.05), 0);
+  f.builder.SetPlateMode(2);
+  f.builder.SetDegreesAndSpans(2, 2, 3, 3, 1);
+  f.builder.Run();
+  QORSurface* result = f.builder.GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_GT(qorfill::SampleBoundary(*result, hole, 20).distance, 10.0 * kTightG0);
+  EXPECT_FALSE(f.builder.IsG0Reached());
 }
 
 }  // namespace
