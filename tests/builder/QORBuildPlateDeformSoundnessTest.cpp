@@ -256,4 +256,24 @@ TEST(BuildPlateDeformReport, QuietRunJudgedByItsInteriorIsNotReached) {
   EXPECT_FALSE(f.builder.IsG0Reached());
 }
 
+// A cap too steep for a plane: its surface to deform is recomputed, and the arrays of
+// that run are expressed on a punctual copy, which goes with the run. A following run on
+// a surface the caller gives loads on that surface itself, and meets the sphere.
+TEST(BuildPlateDeformPunctual, RunAfterThePunctualSurfaceWentLoadsOnTheRealSurface) {
+  qortest::BuilderFixture f;
+  const qorfill::Hole hole = qorfill::SphereCap(f.factory, 100.0, 4, 1.45);
+  for (QORPCurve* side : hole.sides) f.AddPCurve(side, 0);
+  f.builder.SetLevel(3);
+  f.builder.Run();
+  ASSERT_FALSE(Probe::SurfInit(f.builder)->IsAKindOf("QORPlane"));  // recomputed
+  auto* near = new qortest::Sphere(95.0);
+  auto given = QORHolder<qortest::Sphere>::Adopt(near);
+  f.builder.SetInitialSurface(near, 0);
+  ASSERT_EQ(Probe::SurfInit(f.builder), near);
+  ASSERT_EQ(f.builder.Run(), 0);
+  QORSurface* result = f.builder.GetSurface();
+  ASSERT_NE(result, nullptr);
+  EXPECT_LE(qorfill::SampleBoundary(*result, hole, 20).distance, 2.0 * kTolG0);
+}
+
 }  // namespace
