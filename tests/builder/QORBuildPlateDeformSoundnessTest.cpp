@@ -10,6 +10,7 @@
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "QORContactCreators.h"
 #include "QORFillingDebugOptions.h"
+#include "QORICContact.h"
 #include "QORIPContact.h"
 #include "QORPContactLocation.h"
 #include "builder/QORBuilderSides.h"
@@ -274,6 +275,40 @@ TEST(BuildPlateDeformPunctual, RunAfterThePunctualSurfaceWentLoadsOnTheRealSurfa
   QORSurface* result = f.builder.GetSurface();
   ASSERT_NE(result, nullptr);
   EXPECT_LE(qorfill::SampleBoundary(*result, hole, 20).distance, 2.0 * kTolG0);
+}
+
+// After a fill whose result was the plane itself, a curve added inside, 2 above the
+// plane, asks a solve that meets it; a new initial contact on a side likewise makes the
+// plane no longer taken for the result until a run has judged it again.
+TEST(BuildPlateDeformAfterAPlanarFill, AddedCurveOrInitialContactAsksASolve) {
+  for (const bool addCurve : {true, false}) {
+    SCOPED_TRACE(addCurve ? "added curve" : "initial contact");
+    qortest::BuilderFixture f;
+    const QORSurLimits limits({-100, -100}, {100, 100});
+    QORPlane* plane = f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, limits);
+    const std::vector<QORPLine*> sides =
+        qortest::MakePolygon(f.factory, plane, {{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    for (QORPLine* side : sides) f.AddPCurve(side, 0);
+    ASSERT_EQ(f.builder.Run(), 0);
+    ASSERT_EQ(Probe::SurfInitIsResult(f.builder), 1);
+    if (!addCurve) {
+      const QORCrvLimits range = sides[0]->GetLimits();
+      QORICContact* contact = CreateContact(sides[0], &range, 0, 1, kTolG0, kTolG1, 0.05);
+      ASSERT_EQ(f.builder.SetInitialContact(1, contact), 0);
+      contact->Release();
+      EXPECT_EQ(Probe::SurfInitIsResult(f.builder), 0);
+      continue;
+    }
+    QORPlane* raised = f.factory.CreatePlane({0, 0, 2}, {1, 0, 0}, {0, 1, 0}, limits);
+    QORPLine* inner = f.factory.CreatePLine(raised, {10, 20}, {30, 20});
+    ASSERT_EQ(f.AddPCurve(inner, 0, 0), 5);
+    EXPECT_EQ(Probe::SurfInitIsResult(f.builder), 0);
+    ASSERT_EQ(f.builder.Run(), 0);
+    QORSurface* result = f.builder.GetSurface();
+    ASSERT_NE(result, nullptr);
+    EXPECT_LE(SidesGap(*result, {inner}), 2.0 * kTolG0);
+    EXPECT_LE(SidesGap(*result, sides), 2.0 * kTolG0);
+  }
 }
 
 }  // namespace
