@@ -311,4 +311,44 @@ TEST(BuildPlateDeformAfterAPlanarFill, AddedCurveOrInitialContactAsksASolve) {
   }
 }
 
+// Two points on the plane z = 0 that ask a curvature of it, each judged by its own G2
+// tolerance: the plane's second derivatives are zero, so the gaps are |k|, 0.03 within
+// 0.05 and then 0.001 within 0.002 (the given plane already holds every constraint and is
+// the result at once; judged by the largest gap the second point would not hold) or
+// 0.003 beyond it (the plane is deformed).
+TEST(BuildPlateDeformPointOrders, EachCurvatureIsJudgedByItsOwnTolerance) {
+  struct CurvedPoint {
+    QORMathPoint at;
+    double curvature, tolerance;
+  };
+  for (const double second : {-0.001, -0.003}) {
+    SCOPED_TRACE(second);
+    const bool held = second == -0.001;
+    qortest::BuilderFixture f;
+    QORPlane* plane = f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+                                            QORSurLimits({-100, -100}, {100, 100}));
+    for (QORPLine* side :
+         qortest::MakePolygon(f.factory, plane, {{0, 0}, {40, 0}, {40, 40}, {0, 40}}))
+      f.AddPCurve(side, 0);
+    f.builder.SetLevel(4);
+    f.builder.SetPlateDegree(4);
+    f.builder.SetInitialSurface(plane, 0);
+    for (const CurvedPoint& p :
+         {CurvedPoint{{10, 10, 0}, -0.03, 0.05}, CurvedPoint{{30, 30, 0}, second, 0.002}}) {
+      QORIPContact* contact =
+          CreateContact(p.at, {1, 0, 0}, {0, 1, 0}, {0, 0, p.curvature}, {0, 0, p.curvature},
+                        {0, 0, 0}, 0, kTolG0, 1, 1, kTolG1, p.tolerance, 0);
+      QORPContactLocation* loc = CreatePContactLocation();
+      const double xyz[3] = {p.at.GetX(), p.at.GetY(), p.at.GetZ()};
+      loc->SetPoint(xyz);
+      ASSERT_GT(f.builder.AddPointConstraint(loc, contact, nullptr), 0);
+      loc->Release();
+      contact->Release();
+    }
+    f.builder.Run();
+    EXPECT_EQ(Probe::SurfInitIsResult(f.builder), held ? 2 : 0);
+    EXPECT_EQ(f.builder.GetSurface() == plane, held);
+  }
+}
+
 }  // namespace
