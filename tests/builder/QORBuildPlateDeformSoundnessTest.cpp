@@ -351,4 +351,27 @@ TEST(BuildPlateDeformPointOrders, EachCurvatureIsJudgedByItsOwnTolerance) {
   }
 }
 
+// From level 2, a plane of the normals that cannot be made (a point of the hole is not
+// finite, so neither is the plane's box) is the computation's answer, 999, and the run
+// ends on it instead of verifying a plane that does not exist.
+TEST(BuildPlateDeformInitialSurface, PlaneOfNormalsThatCannotBeMadeAnswersItsCode) {
+  qortest::BuilderFixture f;
+  f.builder.SetLevel(2);
+  QORPlane* support =
+      f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+  for (QORPLine* side : qortest::MakePolygon(f.factory, support, {{0, 0}, {10, 0}, {0, 10}}))
+    f.AddPCurve(side, 1);
+  const QORMathPoint lost(std::nan(""), 1.0, 0.0);
+  QORIPContact* contact = CreateContact(lost, kTolG0);
+  QORPContactLocation* loc = CreatePContactLocation();
+  const double xyz[3] = {lost.GetX(), lost.GetY(), lost.GetZ()};
+  loc->SetPoint(xyz);
+  ASSERT_EQ(f.builder.AddPointConstraint(loc, contact, nullptr), 1);
+  loc->Release();
+  contact->Release();
+  Probe::SetJoined(f.builder, 1);
+  EXPECT_EQ(f.builder.ComputeSurfinit(), 999);
+  EXPECT_EQ(f.builder.Run(), 1);  // no surface to deform
+}
+
 }  // namespace
