@@ -1,9 +1,12 @@
 // The builder where a careless reading would hand the caller a wrong or stale answer: the
 // planar short cut with a NURBS result, points held in tangency and curvature by the
-// analytic plate, a later run after the punctual surface went, and the reached flags of
-// a quiet run. Each against geometry computed here or counts of the factory's objects.
+// analytic plate and judged each by its own tolerance, a run after the punctual surface
+// went, changes after a planar fill, a plane of normals that cannot be made, and the
+// reached flags of a quiet run. Each against geometry computed here, the factory's
+// objects, or flags that the geometry decides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
