@@ -53,6 +53,19 @@ double SidesGap(const QORSurface& iSurf, const std::vector<QORPLine*>& iSides) {
   return worst;
 }
 
+// A point to pass through at iPoint, with iContact (taken over).
+// @return the builder's answer to the add.
+int AddPoint(QORBuildPlateDeformImp& ioBuilder, const QORMathPoint& iPoint,
+             QORIPContact* iContact) {
+  QORPContactLocation* loc = CreatePContactLocation();
+  const double xyz[3] = {iPoint.GetX(), iPoint.GetY(), iPoint.GetZ()};
+  loc->SetPoint(xyz);
+  const int index = ioBuilder.AddPointConstraint(loc, iContact, nullptr);
+  loc->Release();
+  iContact->Release();
+  return index;
+}
+
 // A planar hole asked as NURBS: the plane is converted and the conversion is the result,
 // but a plane the caller gave or took stays in the factory.
 struct ShortCutCase {
@@ -205,12 +218,7 @@ TEST(BuildPlateDeformPointOrders, AnalyticPlateHoldsTangencyAndCurvatureWithoutT
             ? CreateContact(top, leaning, kTolG0, 1, kTolG1)
             : CreateContact(top, {1, 0, 0}, {0, 1, 0}, {0, 0, kCurvature}, {0, 0, kCurvature},
                             {0, 0, 0}, 0, kTolG0, 1, 1, kTolG1, kPointTolG2, 0);
-    QORPContactLocation* loc = CreatePContactLocation();
-    const double xyz[3] = {top.GetX(), top.GetY(), top.GetZ()};
-    loc->SetPoint(xyz);
-    ASSERT_EQ(f.builder.AddPointConstraint(loc, contact, nullptr), 1);
-    loc->Release();
-    contact->Release();
+    ASSERT_EQ(AddPoint(f.builder, top, contact), 1);
     CountingPointConstraint counted(Probe::Clouds(f.builder), 1);
     ASSERT_EQ(f.builder.Run(), 0);
     EXPECT_GT(counted.withTolerances + counted.withoutTolerances, 0);
@@ -341,12 +349,7 @@ TEST(BuildPlateDeformPointOrders, EachCurvatureIsJudgedByItsOwnTolerance) {
       QORIPContact* contact =
           CreateContact(p.at, {1, 0, 0}, {0, 1, 0}, {0, 0, p.curvature}, {0, 0, p.curvature},
                         {0, 0, 0}, 0, kTolG0, 1, 1, kTolG1, p.tolerance, 0);
-      QORPContactLocation* loc = CreatePContactLocation();
-      const double xyz[3] = {p.at.GetX(), p.at.GetY(), p.at.GetZ()};
-      loc->SetPoint(xyz);
-      ASSERT_GT(f.builder.AddPointConstraint(loc, contact, nullptr), 0);
-      loc->Release();
-      contact->Release();
+      ASSERT_GT(AddPoint(f.builder, p.at, contact), 0);
     }
     f.builder.Run();
     EXPECT_EQ(Probe::SurfInitIsResult(f.builder), held ? 2 : 0);
@@ -365,13 +368,7 @@ TEST(BuildPlateDeformInitialSurface, PlaneOfNormalsThatCannotBeMadeAnswersItsCod
   for (QORPLine* side : qortest::MakePolygon(f.factory, support, {{0, 0}, {10, 0}, {0, 10}}))
     f.AddPCurve(side, 1);
   const QORMathPoint lost(std::nan(""), 1.0, 0.0);
-  QORIPContact* contact = CreateContact(lost, kTolG0);
-  QORPContactLocation* loc = CreatePContactLocation();
-  const double xyz[3] = {lost.GetX(), lost.GetY(), lost.GetZ()};
-  loc->SetPoint(xyz);
-  ASSERT_EQ(f.builder.AddPointConstraint(loc, contact, nullptr), 1);
-  loc->Release();
-  contact->Release();
+  ASSERT_EQ(AddPoint(f.builder, lost, CreateContact(lost, kTolG0)), 1);
   Probe::SetJoined(f.builder, 1);
   EXPECT_EQ(f.builder.ComputeSurfinit(), 999);
   EXPECT_EQ(f.builder.Run(), 1);  // no surface to deform
