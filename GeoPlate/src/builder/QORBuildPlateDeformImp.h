@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include <vector>
@@ -542,6 +543,20 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void RemoveOwnSurface(QORSurface* iSurface);
   /// The unit normal of a contact's support at t (Su × Sv, or the contact's own).
   QORMathVector SupportNormal(QORICContact& iContact, double t) const;
+  // ComputePlaneWithNormal, step by step.
+  struct NormalField;
+  void SampleSupportNormals(NormalField& ioField);
+  void WarnNormalChainUndetermined(NormalField& ioField) const;
+  /// @return false when the plane surface cannot be made.
+  bool FitPlaneToNormals(NormalField& ioField);
+  /// "Normal is ( x , y , z )" when verbose.
+  void TraceNormal(const QORMathVector& iNormal) const;
+  /// The points of the point and cloud constraints, in position order, appended to
+  /// ioPoints from ioNext. @return kSuccess; iMissingCode (reported) for a constraint
+  /// without contact; for a point that cannot be evaluated, iFailureCode reported with
+  /// iFailureMessage, or the evaluation's own code when iFailureCode is 0.
+  int AppendCloudPoints(QORMathSetOfPoints& ioPoints, int& ioNext, int iMissingCode,
+                        const char* iFailureMessage, int iFailureCode) const;
   void VerifyInitialPlane(const PlaneSurvey& iSurvey);
   PlaneAngles MeasurePlaneAngles(const QORMathVector& iNormal, const PlaneSurvey& iSurvey);
   /// A G0 relaxation zone between two contact parameters of the constraint at iPosition.
@@ -582,6 +597,35 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   // (end of block)
 
   // ---- Approx: helpers
+  // (end of block)
+
+  // ---- Recompute, lone cloud, report: the steps of their outlines
+  void StartPhaseOne(RecomputeState& ioState, int iPlaneMethod);
+  bool AnyActiveContactOffersG1();
+  double PhaseOneAnisotropy(const RecomputeState& iState);
+  /// The plane's NURBS form and its math form. @return false when it cannot be made.
+  bool MakePhaseOneForm(RecomputeState& ioState);
+  void MakePhaseOneSolver(RecomputeState& ioState);
+  int CoarseCodeLevel() const;
+  void SetUpCoarseSolver(int iCodeLevel, double iOrder1Energy, QORDmxNurbsBipar* iForm,
+                         double iAnisotropy, bool iTraceCompaction);
+  struct LoneCloud;
+  std::optional<int> FindLoneCloud(LoneCloud& oCloud);
+  std::optional<int> SumCloudPoints(LoneCloud& ioCloud);
+  QORUVBox WidenedCloudBox(const QORUVBox& iBox);
+  void SetCloudAnisotropy(const QORUVBox& iBox);
+  struct CloudUV;
+  std::optional<int> GatherCloudUV(CloudUV& oCloud);
+  void FilterSteps(const QORUVBox& iBox, int iCount, double& oStepU, double& oStepV) const;
+  int DropCoincidentPoints(const CloudUV& iCloud);
+  struct ResultSizes;
+  void PrintReachedDeviations(double iG0, double iG1, double iG2, unsigned char iG0Ok,
+                              unsigned char iG1Ok, unsigned char iG2Ok,
+                              unsigned char iInteriorG0Ok);
+  void PrintFillCounts(int iNbC2, bool iG0G1Ok);
+  ResultSizes PrintResultSizes(QORSurface* iSurf);
+  void PrintResultStatistics(double iG0, double iG1, double iG2, const ResultSizes& iSizes,
+                             int iNbC2);
   // (end of block)
 
   // =====================================================================================

@@ -35,6 +35,10 @@ class QORPlateFEOptimUVImp : public QORMathPlateFEImp {
   QORPlateFEOptimUVOption* GetOptimUVOption() override { return _Option.get(); }
   /// Also unbinds the option; the next Add of pinpoints binds it to a new container.
   void RemoveAllConstraints() override;
+  /// The sliding container made at construction holds nothing yet, so a first percent
+  /// array still makes the percent kind, as on the linear solver; nothing slides then.
+  void AddPercentPinpointConstraints(QORIMathPlatePPCArray* iArray, const double* iTolerances,
+                                     const double* iPercent) override;
   /// The linear solver's run; 666 also when the sliding container holds no array.
   int Run() override;
 
