@@ -335,8 +335,14 @@ TEST(BeamRun, TargetsThatCannotBeMetMissWithAFiniteResult) {
   Pin twin = twins[4];
   twin.value[1] += 0.5;  // two different targets at one parameter
   twins.push_back(twin);
+  // A deformation of 1e-9 with tolerances at the near-zero epsilon: the weight search
+  // finds no energy, phase one re-weights, and the run reports the miss.
+  std::vector<Pin> tiny = WavePins(false, 1e-12);
+  for (Pin& p : tiny)
+    for (double& v : p.value) v *= 1e-9;
   const std::vector<Case> cases = {{"twin targets", twins, 64},
-                                   {"too few spans", WavePins(false, 1e-4), 1}};
+                                   {"too few spans", WavePins(false, 1e-4), 1},
+                                   {"below the energy floor", tiny, 64}};
   for (const Case& c : cases) {
     auto beam = MakeBeam(curve);
     beam->SetMaxNumberOfArcs(c.maxArcs);
