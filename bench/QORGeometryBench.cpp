@@ -44,6 +44,18 @@ std::vector<QORMathPoint> Points(double iHalf) {
   return points;
 }
 
+// One distance a turn, from the points round the torus in turn.
+template <class DistanceMin>
+void MeasureFromPoints(benchmark::State& state, DistanceMin& ioOp) {
+  const std::vector<QORMathPoint> points = Points(14.0);
+  std::size_t k = 0;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    ioOp.SetPoint(points[k++ % points.size()]);
+    ioOp.Run();
+    benchmark::DoNotOptimize(ioOp.GetDistance());
+  }
+}
+
 void DistanceToCurve(benchmark::State& state) {
   QORGeoFactory factory;
   auto* torus = factory.Adopt(new BenchTorus());
@@ -52,13 +64,7 @@ void DistanceToCurve(benchmark::State& state) {
       factory.CreatePLine(torus, {0.0, 0.0}, {2 * std::numbers::pi, 10 * std::numbers::pi});
   std::unique_ptr<QORDistanceMinPtCrv> op(
       QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), curve, QORSkillRunByCaller));
-  const std::vector<QORMathPoint> points = Points(14.0);
-  std::size_t k = 0;
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    op->SetPoint(points[k++ % points.size()]);
-    op->Run();
-    benchmark::DoNotOptimize(op->GetDistance());
-  }
+  MeasureFromPoints(state, *op);
 }
 BENCHMARK(DistanceToCurve)->Unit(benchmark::kMicrosecond);
 
@@ -67,13 +73,7 @@ void DistanceToSurface(benchmark::State& state) {
   auto* torus = factory.Adopt(new BenchTorus());
   std::unique_ptr<QORDistanceMinPtSur> op(
       QORCreateDistanceMin(&factory, nullptr, QORMathPoint(), torus, 0, QORSkillRunByCaller));
-  const std::vector<QORMathPoint> points = Points(14.0);
-  std::size_t k = 0;
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    op->SetPoint(points[k++ % points.size()]);
-    op->Run();
-    benchmark::DoNotOptimize(op->GetDistance());
-  }
+  MeasureFromPoints(state, *op);
 }
 BENCHMARK(DistanceToSurface)->Unit(benchmark::kMicrosecond);
 

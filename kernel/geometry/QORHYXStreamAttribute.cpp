@@ -3,7 +3,10 @@
 #include <map>
 #include <memory>
 
+#include "geometry/QORGeoFactory.h"
 #include "geometry/QORGeoObject.h"
+#include "system/QORError.h"
+#include "system/QORHYXOutput.h"
 #include "system/QORHYXStream.h"
 
 namespace {
@@ -74,7 +77,11 @@ bool QORHYXStreamAttribute::Save(QORHYXStream& ioStream) const {
 
 QORHYXStreamAttribute* QORHYXStreamAttribute::Load(QORHYXStream& ioStream) {
   const std::size_t start = ioStream.Tell();
+  std::vector<QORGeoObject*> restored;  // the links this load put into a factory
   auto fail = [&]() -> QORHYXStreamAttribute* {
+    // A refused record leaves nothing behind: neither the links it restored nor a
+    // position past its start.
+    for (QORGeoObject* object : restored) object->GetFactory()->Remove(object);
     ioStream.Reset();
     ioStream.Advance(start);
     return nullptr;
@@ -92,8 +99,21 @@ QORHYXStreamAttribute* QORHYXStreamAttribute::Load(QORHYXStream& ioStream) {
     if (!object) return fail();
     attribute->AddLink(object);
     // A link read without a factory is held by the attribute alone.
-    if (!object->GetFactory()) object->Release();
+    if (object->GetFactory())
+      restored.push_back(object);
+    else
+      object->Release();
   }
-  attribute->UnStream(ioStream);
+  try {
+    attribute->UnStream(ioStream);
+  } catch (QORError& error) {
+    // The class refused its own record: the reader answers null, as for any other
+    // record it cannot read, and says why on the trace channel.
+    QORHYXOutput::GetOut() << "*** ERROR : attribute " << name << " not read: " << error.what()
+                           << QORendl;
+    error.Flush();
+    attribute.reset();
+    return fail();
+  }
   return attribute.release();
 }

@@ -92,7 +92,10 @@ class QOR_KERNEL_API QORHYXStreamAttribute {
 
   /// @return false when the class or a link cannot be written (the stream is then unchanged).
   bool Save(QORHYXStream& ioStream) const;
-  /// A new attribute read from the stream, the caller's; null when it cannot be read.
+  /// A new attribute read from the stream, the caller's; null when it cannot be read,
+  /// the class's own UnStream refusing it with a QORError included (the reason then goes
+  /// to the trace channel). A refused record leaves the stream where it was and removes
+  /// the links it had restored into the stream's factory.
   static QORHYXStreamAttribute* Load(QORHYXStream& ioStream);
 
  private:

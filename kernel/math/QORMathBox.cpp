@@ -4,8 +4,9 @@
 
 QORMathBox::QORMathBox(const QORMathPoint& iLow, const QORMathPoint& iHigh) noexcept
     : _Low(iLow), _High(iHigh) {
-  _Empty =
-      !(iLow.GetX() <= iHigh.GetX() && iLow.GetY() <= iHigh.GetY() && iLow.GetZ() <= iHigh.GetZ());
+  // Only corners in the wrong order make the empty box: a corner that is not a number
+  // keeps its value, for the box's users to refuse it rather than take it for "no box".
+  _Empty = iLow.GetX() > iHigh.GetX() || iLow.GetY() > iHigh.GetY() || iLow.GetZ() > iHigh.GetZ();
   if (_Empty) _Low = _High = QORMathPoint();
 }
 

@@ -7,6 +7,7 @@ class QOR_KERNEL_API QORMathBox {
   /// The empty box.
   QORMathBox() noexcept = default;
   /// The box of corners iLow and iHigh; empty when a coordinate of iLow exceeds iHigh's.
+  /// A coordinate that is not a number leaves the box not empty, with that coordinate.
   QORMathBox(const QORMathPoint& iLow, const QORMathPoint& iHigh) noexcept;
 
   bool IsEmpty() const noexcept { return _Empty; }

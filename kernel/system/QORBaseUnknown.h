@@ -97,3 +97,13 @@ class QORHolder {
   explicit QORHolder(T* iObject) noexcept : _Object(iObject) {}
   T* _Object = nullptr;
 };
+
+/// Makes a raw counted pointer hold iNew (null allowed) instead: the new object is counted
+/// before the old one is let go, because getters hand out uncounted pointers and the
+/// object set may be the one already held.
+template <class T>
+void QORReplaceHeld(T*& ioHeld, T* iNew) {
+  if (iNew) iNew->AddRef();
+  if (ioHeld) ioHeld->Release();
+  ioHeld = iNew;
+}

@@ -2,9 +2,6 @@
 // constraint terms into any storage allocates nothing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "PlateFE/src/containers/QORAllLinearScalarConstraints.h"
 #include "PlateFE/src/containers/QORAllLinearXYZConstraints.h"
 #include "PlateFE/src/containers/QORAllPinpointConstraintsUV.h"
@@ -13,28 +10,8 @@
 #include "engines/QORMathPlateLScalarCArray.h"
 #include "engines/QORMathPlateLXYZCArray.h"
 #include "math/QORMathGrid.h"
+#include "support/QORTestAllocationCount.h"
 #include "support/QORTestSupport.h"
-
-// Counts the allocations of this program.
-namespace {
-long gAllocations = 0;
-}
-
-// The replacements below pair malloc with free by design; the compiler cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t iSize) {
-  ++gAllocations;
-  if (void* p = std::malloc(iSize ? iSize : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* iPointer) noexcept {
-  std::free(iPointer);
-}
-void operator delete(void* iPointer, std::size_t) noexcept {
-  std::free(iPointer);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -61,9 +38,9 @@ class AssemblyAllocation : public testing::TestWithParam<qortest::Exchange> {
   template <class Assemble>
   long AllocationsOfRepeat(Assemble&& iAssemble) {
     EXPECT_EQ(iAssemble(), 0);
-    const long before = gAllocations;
+    const long before = qortest::gAllocations;
     EXPECT_EQ(iAssemble(), 0);
-    return gAllocations - before;
+    return qortest::gAllocations - before;
   }
 };
 

@@ -210,6 +210,27 @@ TEST_P(LinearScalar, CompactedPairsInTheSparseStorageAndOverTheArcs) {
   EXPECT_NE(quiet.Text().find("  iDir>2 || iDir<1 "), std::string::npos);
 }
 
+// The sparse storage takes a compacted constraint at its first pinpoint and first vector:
+// a second pinpoint 8e-13 away across the U knot 1.2 adds nothing, so the storage holds the
+// band terms of the constraint without it.
+TEST_P(LinearScalar, TheSparseStorageTakesACompactedConstraintAtItsFirstPinpoint) {
+  const double u = 1.2, v = 0.3, h = 4e-13;
+  const Pin first{u - h, v, 1, 0, 1e-3}, second{u + h, v, 0, 0, 1e-3};
+  const Constraint other{{{0.9, -0.4, 0, 1, 1e-3}}, {{1.0, 1.0, 1.0}}, 2e-3};
+  container->SetCompacted(1);
+  Load({{{{first, second}, {{1.0, 0.5, -0.25}, {0.7, 0.0, 1.0}}, 1e-3}, other}});
+  const int band = container->GetBandWidth(plate.U.get(), plate.V.get(), &plate.cv);
+  QORFESparseLSCMatrix sparse(plate.U.get(), plate.V.get(), band, true, 5);
+  Dense rhs(3 * static_cast<size_t>(N()), 0.0);
+  ASSERT_EQ(container->FillMatrix(&sparse, rhs.data(), plate.U.get(), plate.V.get(), &plate.cv), 0);
+
+  container = std::make_unique<QORAllLinearScalarConstraints>(5);
+  Load({{{{first}, {{1.0, 0.5, -0.25}}, 1e-3}, other}});  // the same seeds, the same targets
+  const auto [a, b] = Band();
+  ExpectNear(qortest::Dense(sparse), a);
+  ExpectNear(rhs, b);
+}
+
 TEST_P(LinearScalar, AccumulatingAfterUpdateWeightsEqualsAFreshAssembly) {
   Load({Mixed()});
   const int band = container->GetBandWidth(plate.U.get(), plate.V.get(), &plate.cv);

@@ -8,6 +8,7 @@
 #include "PlateFE/src/containers/QORAllPinpointConstraintsUV.h"
 #include "PlateFE/src/numerics/QORFESparsePPMatrix.h"
 #include "QORContainerFixtures.h"
+#include "support/QORTestPartialsXY.h"
 #include "support/QORTestSupport.h"
 
 namespace {
@@ -16,7 +17,7 @@ using qortest::Pin;
 using Dense = std::vector<double>;
 
 // a sin(αu + βv + γ): the derivative of orders (i, j) is a α^i β^j sin(… + (i + j)π/2).
-struct Wave final : QORMathFunctionXY {
+struct Wave final : qortest::PartialsXY<Wave> {
   double a, alpha, beta, gamma;
   Wave(double iA, double iAlpha, double iBeta, double iGamma)
       : a(iA), alpha(iAlpha), beta(iBeta), gamma(iGamma) {}
@@ -24,27 +25,6 @@ struct Wave final : QORMathFunctionXY {
     return a * std::pow(alpha, i) * std::pow(beta, j) *
            std::sin(alpha * u + beta * v + gamma + (i + j) * M_PI / 2.0);
   }
-  double Eval(const double& u, const double& v) const override { return D(0, 0, u, v); }
-  double EvalFirstDerivX(const double& u, const double& v) const override { return D(1, 0, u, v); }
-  double EvalFirstDerivY(const double& u, const double& v) const override { return D(0, 1, u, v); }
-  double EvalSecondDerivX2(const double& u, const double& v) const override {
-    return D(2, 0, u, v);
-  }
-  double EvalSecondDerivXY(const double& u, const double& v) const override {
-    return D(1, 1, u, v);
-  }
-  double EvalSecondDerivY2(const double& u, const double& v) const override {
-    return D(0, 2, u, v);
-  }
-  double EvalThirdDerivX3(const double& u, const double& v) const override { return D(3, 0, u, v); }
-  double EvalThirdDerivX2Y(const double& u, const double& v) const override {
-    return D(2, 1, u, v);
-  }
-  double EvalThirdDerivXY2(const double& u, const double& v) const override {
-    return D(1, 2, u, v);
-  }
-  double EvalThirdDerivY3(const double& u, const double& v) const override { return D(0, 3, u, v); }
-  QORMathFunctionXY* Duplicate() const override { return new Wave(*this); }
 };
 
 class PinpointUV : public testing::TestWithParam<qortest::Exchange> {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "PlateFE/src/containers/QORFEOuterProduct.h"
 #include "PlateFE/src/numerics/QOREnergy.h"
@@ -232,7 +233,7 @@ int QOREngineFitFunction::AddErrorsToCuttings(QORPlateFECutting* ioCutU, QORPlat
     if (ioCutV) ioCutV->AddWeight(_Points[k].v, e);
   }
   if (ioRatioMax) *ioRatioMax = ratioMax;
-  return 0;
+  return _FailMeasures && ioRatioMax && !ioCutU && !ioCutV ? 1 : 0;
 }
 
 int QOREngineFitFunction::SetSolution(const double* iSol, QORSingleVarBB*, QORSingleVarBB*) {
@@ -362,7 +363,12 @@ int QOREngineFitFunction::SelectDeltaSurface(int iSource) {
       if (_CutV) _Delta = *_CutV;
       return 0;
     case 4:
-      if (_CutU && _CutV) {
+      if (_CutU && _CutV && _Inserts) {
+        // Both insertions kept: the knots of each, poles for the solve that follows.
+        _Delta.knotsU = _CutU->knotsU;
+        _Delta.knotsV = _CutV->knotsV;
+        _Delta.poles.assign(3 * static_cast<size_t>(NumberOfVertices()), 0.0);
+      } else if (_CutU && _CutV) {
         _Delta = *_CutU;
         for (size_t q = 0; q < _Delta.poles.size(); ++q) {
           _Delta.poles[q] = 0.5 * _CutU->poles[q] + 0.5 * _CutV->poles[q];
@@ -444,6 +450,26 @@ int QOREngineFitFunction::ComputeLeastSquares(double& oValue) {
 int QOREngineFitFunction::GetNumberOfPatches(int& oNb) {
   oNb = _Delta.knotsU.GetNumberOfArcs() * (_Curve ? 1 : _Delta.knotsV.GetNumberOfArcs());
   return oNb > 0 ? 0 : 1;
+}
+
+int QOREngineFitFunction::InsertionKnot(const double* iKnots, const int* iMults, int iNb,
+                                        int iDir) {
+  if (!_Inserts) return 1;
+  QORKnotVector& kv = iDir == 1 ? _Delta.knotsU : _Delta.knotsV;
+  std::map<double, int> knots;
+  for (int k = 1; k <= kv.GetNumberOfKnots(); ++k) knots[kv.GetKnot(k)] = kv.GetKnotMultiplicity(k);
+  for (int k = 0; k < iNb; ++k) knots[iKnots[k]] = std::max(knots[iKnots[k]], iMults[k]);
+  std::vector<double> values;
+  std::vector<int> mults;
+  for (const auto& [t, m] : knots) {
+    values.push_back(t);
+    mults.push_back(m);
+  }
+  kv = QORKnotVector(kv.GetDegree(), 0, static_cast<int>(values.size()), values.data(),
+                     mults.data(), 0);
+  _Delta.poles.assign(3 * static_cast<size_t>(NumberOfVertices()), 0.0);
+  ++_Insertions;
+  return 0;
 }
 
 const double* QOREngineFitFunction::GetDeltaKnots(int iDir, int& oNb) {

@@ -63,6 +63,12 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
     int status = 0;
   };
   void ScriptUpdates(std::vector<ScriptedUpdate> iScript) { _Script = std::move(iScript); }
+  /// The measures of a whole solution that ask for its largest ratio (errors added to no
+  /// cutting) report a failure (1) from now on, their sum and ratio still given.
+  void FailMeasures(bool iFail) { _FailMeasures = iFail; }
+  /// Knot insertions are refused (1) unless allowed; the insertions made since construction.
+  void AllowInsertion(bool iAllow) { _Inserts = iAllow; }
+  int Insertions() const { return _Insertions; }
   /// Dense independent solve of (Σ w N Nᵀ + E) x = Σ w N t with the given weights.
   std::vector<double> DenseSolve(const std::vector<double>& iWeights,
                                  QORMathPlateFEBasic& iEngine) const;
@@ -103,7 +109,9 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
     oRatio = 0.0;
     return 0;
   }
-  int InsertionKnot(const double*, const int*, int, int) override { return 1; }
+  /// The knots join the delta's knot vector of direction iDir and its poles start again
+  /// from 0, for the solve that follows.
+  int InsertionKnot(const double* iKnots, const int* iMults, int iNb, int iDir) override;
   int ComputeLeastSquares(double& oValue) override;
   int SaveDeltaSurfaceForCutU() override;
   int SaveDeltaSurfaceForCutV() override;
@@ -178,6 +186,9 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
   std::vector<Relaxation> _Relaxations;
   std::vector<ScriptedUpdate> _Script;
   size_t _ScriptAt = 0;
+  bool _FailMeasures = false;
+  bool _Inserts = false;
+  int _Insertions = 0;
   bool _RelaxationPending = false;
   std::unique_ptr<QORMathPlateFEBasic> _Engine;
 };

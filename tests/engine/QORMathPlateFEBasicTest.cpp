@@ -50,6 +50,11 @@ std::array<double, 3> Smooth(double u, double v) {
   return {0.2 * std::sin(u) * std::cos(0.5 * v), 0.1 * u * v, 0.3 * std::exp(-0.3 * (u + v))};
 }
 
+// Finer than a few knots can follow.
+std::array<double, 3> Wavy(double u, double v) {
+  return {0.2 * std::sin(6 * u) * std::cos(4 * v), 0.1 * u * v, 0.3 * std::exp(-0.3 * (u + v))};
+}
+
 double MaxResidualRatio(const QOREngineFitFunction& iF) {
   double worst = 0.0;
   for (const FitPinpoint& p : iF.Points()) {
@@ -472,6 +477,40 @@ TEST(SolveEngineWeightOnEnergy, WithoutStatisticsEveryEnergyWeightThatLowersTheE
     const std::vector<double> poles = f.Poles();
     ASSERT_EQ(e.Run(), r);
     EXPECT_EQ(f.Poles(), poles) << level;
+  }
+}
+
+// After each weighted pass the solution is measured; a measure that reports a failure ends
+// the passes, where a sound one lets the next pass insert again (without statistics every
+// constraint counts as out of tolerance): the refinement loop's percent passes and the
+// passes with weight steps. One pass inserts once in each direction.
+TEST(SolveEngineWeightOnEnergy, AFailedMeasureEndsTheWeightedPasses) {
+  struct Case {
+    int level;
+    bool percent;
+  };
+  for (const Case c : {Case{12, true}, Case{13, false}, Case{15, false}}) {
+    for (const bool fail : {false, true}) {
+      QOREngineFitFunction f(3, 1, 1, kU0, kU1, kV0, kV1, GridPoints(12, 1e-4, Wavy));
+      QORMathPlateFEBasic& e = f.Engine();
+      e.SetCodeLevel(c.level);
+      e.SetWeightOnEnergy(1);
+      if (c.percent) e.SetPercentMode();
+      f.AllowInsertion(true);
+      e.ReInitFunction();
+      ASSERT_EQ(e.InitMember(1), kSuccess);
+      double eq = 0.0, ee = 0.0, w = 1.0, ratio = 0.0;
+      ASSERT_EQ(e.Phase1(eq, ee, w, ratio, 0), kSuccess);
+      const int before = f.Insertions();
+      f.FailMeasures(fail);
+      e.RefineLoop(eq, ee, w, ratio, 2, 2.0, true, 10);
+      const int inserted = f.Insertions() - before;
+      if (fail) {
+        EXPECT_EQ(inserted, 2) << c.level;
+      } else {
+        EXPECT_GT(inserted, 2) << c.level;
+      }
+    }
   }
 }
 

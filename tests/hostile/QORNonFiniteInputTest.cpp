@@ -431,6 +431,12 @@ const Row kImplicitRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Implicit, NonFinite, ::testing::ValuesIn(kImplicitRows), RowName);
 
+// A box corner that is not a number is refused, not taken for the empty box ("no box").
+const Row kIsoBoxRows[] = {
+    {"IsoBoxCornerNaN", [] { return IsoSphere({.boxHigh = kNaN}); }},
+};
+INSTANTIATE_TEST_SUITE_P(IsoBox, NonFinite, ::testing::ValuesIn(kIsoBoxRows), RowName);
+
 // ---- The same calls with finite values succeed: each row fails for its value alone ----
 
 TEST(NonFiniteBaseline, TheSameCallsWithFiniteValuesSucceed) {

@@ -8,6 +8,7 @@
 #include "math/QORMathConstants.h"
 #include "math/QORMathFunctionXY.h"
 #include "math/QORMathPoint.h"
+#include "support/QORTestPartialsXY.h"
 
 namespace qormathtest {
 
@@ -33,7 +34,7 @@ struct Term {
   Factor u, v;
 };
 
-class SeparableXY final : public QORMathFunctionXY {
+class SeparableXY final : public qortest::PartialsXY<SeparableXY> {
  public:
   explicit SeparableXY(std::vector<Term> iTerms) : _Terms(std::move(iTerms)) {}
   double D(int i, int j, double u, double v) const {
@@ -41,27 +42,6 @@ class SeparableXY final : public QORMathFunctionXY {
     for (const Term& t : _Terms) s += t.c * t.u.Derivative(i, u) * t.v.Derivative(j, v);
     return s;
   }
-  double Eval(const double& u, const double& v) const override { return D(0, 0, u, v); }
-  double EvalFirstDerivX(const double& u, const double& v) const override { return D(1, 0, u, v); }
-  double EvalFirstDerivY(const double& u, const double& v) const override { return D(0, 1, u, v); }
-  double EvalSecondDerivX2(const double& u, const double& v) const override {
-    return D(2, 0, u, v);
-  }
-  double EvalSecondDerivXY(const double& u, const double& v) const override {
-    return D(1, 1, u, v);
-  }
-  double EvalSecondDerivY2(const double& u, const double& v) const override {
-    return D(0, 2, u, v);
-  }
-  double EvalThirdDerivX3(const double& u, const double& v) const override { return D(3, 0, u, v); }
-  double EvalThirdDerivX2Y(const double& u, const double& v) const override {
-    return D(2, 1, u, v);
-  }
-  double EvalThirdDerivXY2(const double& u, const double& v) const override {
-    return D(1, 2, u, v);
-  }
-  double EvalThirdDerivY3(const double& u, const double& v) const override { return D(0, 3, u, v); }
-  QORMathFunctionXY* Duplicate() const override { return new SeparableXY(*this); }
 
  private:
   std::vector<Term> _Terms;

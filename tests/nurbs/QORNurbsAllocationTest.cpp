@@ -1,33 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "QORNurbsShapes.h"
 #include "math/QORMathFunctionX.h"
 #include "math/QORMathFunctionXY.h"
-
-// Counts the allocations of this program, so that a test can show that evaluating a
-// form allocates nothing.
-namespace {
-long gAllocations = 0;
-}
-
-// The replacements below pair malloc with free by design; the compiler cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t iSize) {
-  ++gAllocations;
-  if (void* p = std::malloc(iSize ? iSize : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* iPointer) noexcept {
-  std::free(iPointer);
-}
-void operator delete(void* iPointer, std::size_t) noexcept {
-  std::free(iPointer);
-}
+#include "support/QORTestAllocationCount.h"
 
 namespace {
 
@@ -41,7 +19,7 @@ TEST(Evaluation, AllocatesNothing) {
   QORMathFunctionX *cx = nullptr, *cy = nullptr, *cz = nullptr;
   curve.GetGlobalEquation(1, cx, cy, cz);
   double sum = 0.0;
-  const long before = gAllocations;
+  const long before = qortest::gAllocations;
   for (int k = 0; k < 200; ++k) {
     const double u = 0.2 + 0.01 * k, v = 1.9 - 0.008 * k;
     double frame[30];
@@ -52,7 +30,7 @@ TEST(Evaluation, AllocatesNothing) {
     sum += frame[0] + all[9] + y->EvalSecondDerivXY(u, v) + z->Eval(u, v) + cx->EvalThirdDeriv(u) +
            cy->Eval(v);
   }
-  EXPECT_EQ(gAllocations, before);
+  EXPECT_EQ(qortest::gAllocations, before);
   EXPECT_TRUE(std::isfinite(sum));
   for (auto* f : {x, y, z}) delete f;
   for (auto* f : {cx, cy, cz}) delete f;

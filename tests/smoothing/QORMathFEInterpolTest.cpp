@@ -53,18 +53,28 @@ TEST(FEInterpol, PassesThroughItsValuesAndEndsExactlyOnOpenData) {
   EXPECT_DOUBLE_EQ(f->Eval(data.x.back()), data.y.back());
 }
 
+// One period of cos x + 0.5 sin 2x, whose slope is 1 at both ends: sampled unevenly, the
+// open interpolation ends at slopes that differ; the closed one ends at their mean at both
+// ends, near the function's own slope.
 TEST(FEInterpol, ClosedDataEndsWithEqualSlopes) {
-  // One period of a function whose own end slopes differ once sampled unevenly.
   const Data data =
       Sample(13, 0.0, 2.0 * kPi, [](double x) { return std::cos(x) + 0.5 * std::sin(2 * x); });
+  constexpr double kTrueEndSlope = 1.0;  // -sin x + cos 2x at 0 and 2 pi
   qortest::TraceCapture trace;
   int code = -1;
+  const auto open = Interpolate(data, 0, code);
+  ASSERT_EQ(code, kSuccess);
+  const double d0 = open->EvalFirstDeriv(data.x.front()), d1 = open->EvalFirstDeriv(data.x.back());
+  ASSERT_GT(std::abs(d0 - d1), 1e-3);  // the closing solve has work to do
   const auto f = Interpolate(data, 1, code);
   ASSERT_EQ(code, kSuccess);
   ASSERT_NE(f, nullptr);
   EXPECT_NE(trace.Text().find("QORMathFEInterpol::Interpole Reprise pour avoir une fermeture C1 "),
             std::string::npos);
-  EXPECT_NEAR(f->EvalFirstDeriv(data.x.front()), f->EvalFirstDeriv(data.x.back()), 1e-5);
+  for (const double x : {data.x.front(), data.x.back()}) {
+    EXPECT_NEAR(f->EvalFirstDeriv(x), 0.5 * (d0 + d1), 1e-5) << x;
+    EXPECT_NEAR(f->EvalFirstDeriv(x), kTrueEndSlope, 0.05) << x;
+  }
   for (std::size_t i = 0; i < data.x.size(); ++i)
     EXPECT_NEAR(f->Eval(data.x[i]), data.y[i], 1e-6) << i;
 }

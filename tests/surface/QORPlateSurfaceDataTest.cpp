@@ -16,7 +16,10 @@
 #include "geometry/QORCloneManager.h"
 #include "geometry/QORForeignSurface.h"
 #include "geometry/QORGeoFactory.h"
+#include "geometry/QORHYXStreamAttribute.h"
+#include "geometry/QORPoint.h"
 #include "support/QORTestShapes.h"
+#include "support/QORTestSupport.h"
 #include "system/QORError.h"
 #include "system/QORHYXStream.h"
 
@@ -363,6 +366,49 @@ TEST_F(PlateSurface, RefusesTruncatedAndCorruptRecords) {
   QORPlateSurfaceData unlinked;  // a record needs its initial surface
   QORHYXStream reader(bytes);
   EXPECT_THROW(unlinked.UnStream(reader), QORError);
+}
+
+// Through the kernel's attribute reader a refused record is a null answer with its reason
+// on the trace channel, never an error thrown at the caller: the stream goes back to where
+// the record began and the link it restored leaves the target factory.
+TEST_F(PlateSurface, ModelReaderAnswersNullForARefusedRecord) {
+  ASSERT_NE(QORHYXAttributeDef::Find("QORPlateSurfaceData"), nullptr);
+  QORGeoFactory source;
+  QORPoint* marker = source.CreateCartesianPoint({1, 2, 3});
+  QORHYXStream model;
+  model.WriteLong(77);  // what precedes the attribute in the model
+  const std::size_t start = model.GetBytes().size();
+  model.WriteString("QORPlateSurfaceData");
+  model.WriteLong(1);
+  ASSERT_TRUE(QORHYXStream::GetGeometryCodec()->Write(model, *marker));
+  const std::size_t recordAt = model.GetBytes().size();
+  Data(Make(1e-6)).Stream(model);
+  const std::vector<std::uint8_t> whole = model.GetBytes();
+
+  std::vector<std::uint8_t> corrupt = whole;
+  const std::int32_t negative = -3;
+  std::memcpy(&corrupt[recordAt + 4 * sizeof(double)], &negative, sizeof negative);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } records[] = {{"truncated", {whole.begin(), whole.end() - 5}}, {"corrupt count", corrupt}};
+  for (const auto& record : records) {
+    QORGeoFactory target;
+    QORHYXStream reader(record.bytes);
+    reader.SetFactory(&target);
+    reader.Advance(start);
+    qortest::TraceCapture trace;
+    QORHYXStreamAttribute* loaded = nullptr;
+    EXPECT_NO_THROW(loaded = QORHYXStreamAttribute::Load(reader)) << record.name;
+    EXPECT_EQ(loaded, nullptr) << record.name;
+    delete loaded;
+    EXPECT_NE(trace.Text().find("*** ERROR : attribute QORPlateSurfaceData not read: "
+                                "QORPlateSurfaceData: "),
+              std::string::npos)
+        << record.name << ": " << trace.Text();
+    EXPECT_EQ(reader.Tell(), start) << record.name;
+    EXPECT_EQ(target.GetNumberOfLiveObjects(), 0) << record.name;
+  }
 }
 
 TEST_F(PlateSurface, BrokenPreconditionsEndTheRun) {

@@ -284,6 +284,51 @@ TEST(PlateOptimUV, NothingToSlideOrLinearConstraintsLeaveThePlateSolve) {
   }
 }
 
+// A first percent array makes the percent kind here too: the solver gives up the two
+// outliers, 30 tolerances off the known surface, and meets the other points, as the
+// linear solver does with the same fraction; had the fraction been dropped, the fit would
+// bend towards the outliers.
+TEST(PlateOptimUV, AFirstPercentArrayGivesUpTheOutliers) {
+  constexpr double kPercent = 0.9;
+  constexpr int kOutliers[] = {6, 18};
+  const auto spoil = [&](Disturbed& ioData) {
+    for (const int k : kOutliers) {
+      const QORMathPlatePinpointConstraint* p = nullptr;
+      ioData.array->GetPinpointConstraint(k, p);
+      const QORMathVector t = p->GetTarget();
+      ioData.array->SetPinpointConstraint(
+          k, QORMathPlatePinpointConstraint(
+                 p->GetUV(), QORMathVector(t.GetX(), t.GetY(), t.GetZ() + 30 * kTolerance), 0, 0));
+    }
+  };
+  Disturbed data(5, 0.0, 4), same(5, 0.0, 4);
+  spoil(data);
+  spoil(same);
+  const auto load = [&](QORMathPlateFE* iPlate, Disturbed& iData) {
+    std::unique_ptr<QORMathPlateFE> plate(iPlate);
+    plate->SetMaxNumberOfSpansUV(3, 3);
+    plate->SetSurface(Plane().get(), 1.0, 50.0);
+    plate->AddPercentPinpointConstraints(iData.array.get(), iData.tolerances.data(), &kPercent);
+    return plate;
+  };
+  auto plate = load(CreatePlateFEOptimUV(3, 3, 2), data);
+  auto linear = load(CreatePlateFE(3, 3, 2), same);
+  EXPECT_EQ(AsSliding(*plate).GetPercent(), kPercent);
+  EXPECT_EQ(plate->GetOptimUVOption()->SetSlideUV(data.array.get(), 1), kFailure);  // unbound
+  TraceCapture trace;
+  EXPECT_EQ(plate->Run(), linear->Run());
+  const auto a = qorplate::Result(*plate), b = qorplate::Result(*linear);
+  ASSERT_TRUE(a && b);
+  EXPECT_NEAR(GapToKnownSurface(*a), GapToKnownSurface(*b), 1e-12);
+  int met = 0;
+  for (const QORMathPoint2D& uv : data.given) {
+    double p[3];
+    a->Eval(uv[0], uv[1], 0, p);
+    met += std::hypot(p[0] - uv[0], p[1] - uv[1], p[2] - Height(uv[0], uv[1])) <= kTolerance;
+  }
+  EXPECT_GE(met, static_cast<int>(data.given.size()) - 2);
+}
+
 // An interruption anywhere, in the plate's phases or in a solve of the criterion, ends
 // the run with its code.
 TEST(PlateOptimUV, InterruptionAnywhereGivesInterrupted) {

@@ -329,7 +329,13 @@ void QORBuildPlateDeformImp::AddMerged(CurveLoad& ioLoad, QORIMathPlatePPCArray*
       iDerivatives->Release();
     return;
   }
-  QORGeoPlateUtilities::JoinPPCArrays(ioLoad.c, iCount, iWaiting, iDerivatives, tolerances, iLevel);
+  // The conversion may give fewer derivatives than its order calls for (a G2 condition
+  // whose curvature part cannot be carried keeps its G1 part): the point is joined to what
+  // it gave, for a join to a missing derivative would drop the point with it.
+  int derivatives = iCount - 1;
+  iDerivatives->GetNumberOfPinpointConstraints(derivatives);
+  QORGeoPlateUtilities::JoinPPCArrays(ioLoad.c, std::min(iCount, 1 + derivatives), iWaiting,
+                                      iDerivatives, tolerances, iLevel);
 }
 
 // The conversion's array: the conversion keeps a reference of its own and hands the

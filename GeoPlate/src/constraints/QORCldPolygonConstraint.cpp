@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "GeoPlate/src/constraints/QORCldConstraintCommon.h"
 #include "GeoPlate/src/contacts/QORCldContacts.h"
 #include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "engines/QORMathPlateSolver.h"
+#include "system/QORBaseUnknown.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
 

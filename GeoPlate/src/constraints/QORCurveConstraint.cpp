@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GeoPlate/src/constraints/QORCldConstraintCommon.h"
 #include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "QORCContactLocation.h"
 #include "QORICContact.h"
@@ -14,6 +13,7 @@
 #include "math/QORMathConstants.h"
 #include "math/QORTolerance.h"
 #include "operators/QORMassProperties1D.h"
+#include "system/QORBaseUnknown.h"
 #include "system/QORStatus.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "GeoPlate/src/constraints/QORCldConstraintCommon.h"
 #include "GeoPlate/src/contacts/QORCldContacts.h"
 #include "QORMathPlateFE.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "engines/QORMathPlateSolver.h"
+#include "system/QORBaseUnknown.h"
 #include "system/QORStatus.h"
 
 namespace {

@@ -4,17 +4,10 @@
 
 #include "QORSurfGeoErrorMessg.h"
 #include "math/QORMathPoint.h"
+#include "system/QORBaseUnknown.h"
 #include "system/QORStatus.h"
 
 namespace {
-// Holds the new object before letting the old one go: the object set may be the one
-// already held, handed out uncounted by a getter.
-template <class T>
-void Replace(T*& ioHeld, T* iNew) {
-  if (iNew) iNew->AddRef();
-  if (ioHeld) ioHeld->Release();
-  ioHeld = iNew;
-}
 
 bool IsOneOf(const char* iName, const char* iFirst, const char* iSecond) {
   return iName && (!std::strcmp(iName, iFirst) || !std::strcmp(iName, iSecond));
@@ -30,10 +23,10 @@ constexpr double kUnset = 1e25;
 
 QORCldPolygonContact::QORCldPolygonContact(QORIPowerCldPolygon* iCloud, double iRatio)
     : _Ratio(iRatio) {
-  Replace(_Cloud, iCloud);
+  QORReplaceHeld(_Cloud, iCloud);
 }
 QORCldPolygonContact::~QORCldPolygonContact() {
-  Replace<QORIPowerCldPolygon>(_Cloud, nullptr);
+  QORReplaceHeld<QORIPowerCldPolygon>(_Cloud, nullptr);
 }
 
 unsigned char QORCldPolygonContact::IsAKindOf(const char* iClassName) const {
@@ -115,13 +108,13 @@ unsigned char QORCldPolygonContact::IsFree(int iPoint) {
 // ---------------------------------------------------------------- single point contact
 
 QORCldSinglePointContact::QORCldSinglePointContact(QORIPContact* iContact) {
-  Replace(_Contact, iContact);
+  QORReplaceHeld(_Contact, iContact);
 }
 QORCldSinglePointContact::~QORCldSinglePointContact() {
-  Replace<QORIPContact>(_Contact, nullptr);
+  QORReplaceHeld<QORIPContact>(_Contact, nullptr);
 }
 void QORCldSinglePointContact::SetPointContact(QORIPContact* iContact) {
-  Replace(_Contact, iContact);
+  QORReplaceHeld(_Contact, iContact);
 }
 
 unsigned char QORCldSinglePointContact::IsAKindOf(const char* iClassName) const {
@@ -201,10 +194,10 @@ short QORCldSinglePointContact::GetMode() {
 
 QORCldPolygonContactLocation::QORCldPolygonContactLocation(QORIPowerCldPolygon* iCloud) {
   if (!iCloud) staticErrorPtrNULL(QOR_HERE, kFailure);
-  Replace(_Cloud, iCloud);
+  QORReplaceHeld(_Cloud, iCloud);
 }
 QORCldPolygonContactLocation::~QORCldPolygonContactLocation() {
-  Replace<QORIPowerCldPolygon>(_Cloud, nullptr);
+  QORReplaceHeld<QORIPowerCldPolygon>(_Cloud, nullptr);
 }
 unsigned char QORCldPolygonContactLocation::IsAKindOf(const char* iClassName) const {
   return IsOneOf(iClassName, "QORCldPolygonContactLocation", "QORICldLocation") ? 1 : 0;
@@ -241,13 +234,13 @@ int QORCldPolygonContactLocation::ResetUV() {
 // ---------------------------------------------------------------- single point location
 
 QORCldSinglePointLocation::QORCldSinglePointLocation(QORPContactLocation* iLocation) {
-  Replace(_Location, iLocation);
+  QORReplaceHeld(_Location, iLocation);
 }
 QORCldSinglePointLocation::~QORCldSinglePointLocation() {
-  Replace<QORPContactLocation>(_Location, nullptr);
+  QORReplaceHeld<QORPContactLocation>(_Location, nullptr);
 }
 void QORCldSinglePointLocation::SetPointLocation(QORPContactLocation* iLoc) {
-  Replace(_Location, iLoc);
+  QORReplaceHeld(_Location, iLoc);
 }
 unsigned char QORCldSinglePointLocation::IsAKindOf(const char* iClassName) const {
   return IsOneOf(iClassName, "QORCldSinglePointLocation", "QORICldLocation") ? 1 : 0;

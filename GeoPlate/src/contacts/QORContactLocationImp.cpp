@@ -2,23 +2,12 @@
 
 #include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "geometry/QORPCurve.h"
+#include "system/QORBaseUnknown.h"
 #include "system/QORError.h"
 
-namespace {
-// Holds the new object before letting the old one go: the getters hand out uncounted
-// pointers, so the object set may be the one already held, and releasing it first
-// could destroy it.
-template <class T>
-void Replace(T*& ioHeld, T* iNew) {
-  if (iNew) iNew->AddRef();
-  if (ioHeld) ioHeld->Release();
-  ioHeld = iNew;
-}
-}  // namespace
-
 QORCContactLocationImp::~QORCContactLocationImp() {
-  Replace<QORCurve>(_Curve, nullptr);
-  Replace<QORPCurve>(_PCurve, nullptr);
+  QORReplaceHeld<QORCurve>(_Curve, nullptr);
+  QORReplaceHeld<QORPCurve>(_PCurve, nullptr);
 }
 
 void QORCContactLocationImp::SetIsBound(const unsigned char* isBound) {
@@ -28,13 +17,13 @@ void QORCContactLocationImp::SetIsBound(const unsigned char* isBound) {
 
 void QORCContactLocationImp::SetCurve(QORCurve* iC, const QORCrvLimits* iLim) {
   if (iC) QOR_REQUIRE_NOT_NULL(iLim);
-  Replace(_Curve, iC);
+  QORReplaceHeld(_Curve, iC);
   if (iC) _CurveLimits = *iLim;
 }
 
 void QORCContactLocationImp::SetPCurve(QORPCurve* iPC, const QORCrvLimits* iLim) {
   if (iPC) QOR_REQUIRE_NOT_NULL(iLim);
-  Replace(_PCurve, iPC);
+  QORReplaceHeld(_PCurve, iPC);
   if (iPC) _PCurveLimits = *iLim;
 }
 

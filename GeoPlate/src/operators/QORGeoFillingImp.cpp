@@ -200,15 +200,7 @@ int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits
     _Builder->SetPlateDegree(4);
     _FillG2Added = 1;
   }
-  QORCContactLocation* loc = CreateCContactLocation();
-  QOR_REQUIRE_NOT_NULL(loc);
-  loc->SetCurve(pcurve, &iLimits);
-  loc->SetIsBound(&iIsBound);
-  ++_FillNbCurves;
-  const int r = _Builder->AddCurveConstraint(loc, contact, nullptr);
-  loc->Release();
-  if (contact) contact->Release();
-  return r;
+  return AddCurveContact(pcurve, iLimits, iIsBound, contact);
 }
 
 int QORGeoFillingImp::AddConstraint(const QORCurve* iCurve, const QORCrvLimits& iLimits,
@@ -220,14 +212,19 @@ int QORGeoFillingImp::AddConstraint(const QORCurve* iCurve, const QORCrvLimits& 
   const double tolerance = G0Tolerance(iTolG0);
   auto* curve = const_cast<QORCurve*>(iCurve);
   QORICContact* contact = CreateContact(curve, &iLimits, tolerance);
+  return AddCurveContact(curve, iLimits, iIsBound, contact);
+}
+
+int QORGeoFillingImp::AddCurveContact(QORCurve* iCurve, const QORCrvLimits& iLimits,
+                                      unsigned char iIsBound, QORICContact* iContact) {
   QORCContactLocation* loc = CreateCContactLocation();
   QOR_REQUIRE_NOT_NULL(loc);
-  loc->SetCurve(curve, &iLimits);
+  loc->SetCurve(iCurve, &iLimits);
   loc->SetIsBound(&iIsBound);
   ++_FillNbCurves;
-  const int r = _Builder->AddCurveConstraint(loc, contact, nullptr);
+  const int r = _Builder->AddCurveConstraint(loc, iContact, nullptr);
   loc->Release();
-  if (contact) contact->Release();
+  if (iContact) iContact->Release();
   return r;
 }
 

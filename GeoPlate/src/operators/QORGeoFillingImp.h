@@ -2,6 +2,7 @@
 #include "QORGeoFilling.h"
 
 class QORBuildPlateDeform;
+class QORICContact;
 class QORSoftwareConfiguration;
 
 /// The filling over one plate-deformation builder: each call becomes contacts and builder
@@ -50,6 +51,10 @@ class QORGeoFillingImp final : public QORGeoFilling {
   bool IsRefusedAtLevel4() const;
   /// The G0 tolerance to use: iTol, or the factory's default when not positive.
   double G0Tolerance(double iTol);
+  /// Hands the builder iContact (null allowed; released here) at a location on iCurve.
+  /// @return the builder's code.
+  int AddCurveContact(QORCurve* iCurve, const QORCrvLimits& iLimits, unsigned char iIsBound,
+                      QORICContact* iContact);
   void DumpInputs();
 
   QORBuildPlateDeform* _Builder = nullptr;

@@ -87,14 +87,9 @@ class QORAllLinearScalarConstraints : public QORFELinearConstraints {
 
  private:
   using Loaded = QORFELinearArray<QORIMathPlateLScalarCArray>;
-  /// One constraint, its pinpoints converted (solver) and as stored (user).
-  struct Term {
-    std::vector<QORMathPlatePinpointConstraint> ppcs;
-    std::vector<const QORMathPlatePinpointConstraint*> stored;
-    std::vector<double> factors;  // D_a
+  /// One constraint and its coefficients.
+  struct Term : QORFELinearTerm {
     const QORMathPoint* gammas = nullptr;
-    int rows = 0;
-    int m = 0;
   };
 
   /// Reads constraint k of iArray into ioTerm. @return 0, or iCode after a report.

@@ -104,14 +104,9 @@ class QORAllLinearXYZConstraints : public QORFELinearConstraints {
   using Loaded = QORFELinearArray<QORIMathPlateLXYZCArray>;
   /// How the coefficients of a row are read.
   enum class Coefficients { kStored, kOverFactor, kNormalised };
-  /// One constraint, its pinpoints converted (solver) and as stored (user).
-  struct Term {
-    std::vector<QORMathPlatePinpointConstraint> ppcs;
-    std::vector<const QORMathPlatePinpointConstraint*> stored;
-    std::vector<double> factors;  // D_a
+  /// One constraint and its coefficients.
+  struct Term : QORFELinearTerm {
     const double* lambda = nullptr;
-    int rows = 0;
-    int m = 0;
   };
 
   bool IsNormalised() const noexcept { return _CodeLevel >= 7; }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PlateFE/src/containers/QORFEAllConstraints.h"
+#include "PlateFE/src/containers/QORFEAllConstraints1D.h"
 #include "PlateFE/src/containers/QORFEPinpointWeighting.h"
 #include "PlateFE/src/containers/QORFETensorBasis.h"
 #include "engines/QORMathPlatePPCArray.h"
@@ -182,6 +183,19 @@ class QORAllPinpointConstraints : public QORFEAllConstraints, public QORFEPinpoi
     _HighestWeight = std::max(_HighestWeight, iW);
     _LowestWeight = std::min(_LowestWeight, iW);
   }
+  /// What one weight update reads: the solution, the change of variables, where violated
+  /// pinpoints are registered, the highest order measured, the decrease law and the floor
+  /// of the tolerances.
+  struct WeightInputs {
+    const QORMathFunctionXY* fx;
+    const QORMathFunctionXY* fy;
+    const QORMathFunctionXY* fz;
+    QORChangementVariables* cv;
+    QORPlateFELocalRelax* relax;
+    int maxOrder;
+    QORFEDecreaseLaw decrease;
+    double epsilon;
+  };
   /// The inputs and running results of one weight update.
   struct WeightPass;
   /// Activates pending array i when the solution violates one of its pinpoints.

@@ -101,7 +101,9 @@ double QORAllPinpointConstraints::EvalErrorPerArc(
   if (!IsLoaded()) return 0.0;
   if (!iCV || !iFx || !iFy || !iFz) return PrintCode(-1, "Pb Ptr NULL !");
   if (_CurrentWeights.empty()) return staticErrorPtrNULL(QOR_HERE, -1);
-  if (!iKnotsU || !iKnotsV) return PrintCode(-1, "Pb Ptr NULL !");
+  // A knot vector needs two knot values to hold an arc.
+  if (!iKnotsU || !iKnotsV || iKnotsU->GetNumberOfKnots() < 2 || iKnotsV->GetNumberOfKnots() < 2)
+    return PrintCode(-1, "Pb Ptr NULL !");
   const double h = kOnKnot * _ParamScale;
   int arcU = 1, arcV = 1;
   for (int i = 1; i <= _NbArrays; ++i) {

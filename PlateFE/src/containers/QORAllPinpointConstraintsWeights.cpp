@@ -135,15 +135,7 @@ int QORAllPinpointConstraints::FirstViolated(int i, QORChangementVariables* iCV,
   return -1;
 }
 
-struct QORAllPinpointConstraints::WeightPass {
-  const QORMathFunctionXY* fx;
-  const QORMathFunctionXY* fy;
-  const QORMathFunctionXY* fz;
-  QORChangementVariables* cv;
-  QORPlateFELocalRelax* relax;
-  int maxOrder;
-  QORFEDecreaseLaw decrease;
-  double epsilon;
+struct QORAllPinpointConstraints::WeightPass : WeightInputs {
   int status = 0;
   double maxRatio = 0.0;
   int minViolatedOrder = 100;
@@ -165,8 +157,8 @@ int QORAllPinpointConstraints::UpdateWeights(const QORMathFunctionXY* iFx,
   if (!iFx || !iFy || !iFz || !iCV || !_WeightsAllocated)
     return staticErrorPtrNULL(QOR_HERE, kWeightsNotUpdated);
   std::swap(_CurrentWeights, _PreventWeights);
-  WeightPass pass{iFx,    iFy,       iFz,      iCV,
-                  iRelax, iMaxOrder, decrease, QORGetDefaultTolerance()->GetEpsilon()};
+  WeightPass pass{
+      {iFx, iFy, iFz, iCV, iRelax, iMaxOrder, decrease, QORGetDefaultTolerance()->GetEpsilon()}};
   for (int i = 1; i <= _NbArrays; ++i)
     if (!ActivateIfViolated(i, pass) && _Levels[i] == 0) UpdateActiveArray(i, pass);
   oMinViolatedOrder = pass.minViolatedOrder;

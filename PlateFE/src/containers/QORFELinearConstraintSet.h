@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engines/QORMathPlatePPCArray.h"
 #include "math/QORMathPoint.h"
 #include "nurbs/QORKnotVector.h"
 #include "system/QORBaseUnknown.h"
@@ -21,6 +22,17 @@ struct QORFELinearArray {
   std::vector<int> structureStamps;  // per constraint, of its pinpoint array
   int count = 0;
   int offset = 0;
+};
+
+/// One constraint of a surface linear-constraint container while it is read: its m
+/// pinpoints converted (solver) and as stored (user), their order factors D_a, and its R
+/// rows of coefficients.
+struct QORFELinearTerm {
+  std::vector<QORMathPlatePinpointConstraint> ppcs;
+  std::vector<const QORMathPlatePinpointConstraint*> stored;
+  std::vector<double> factors;  // D_a
+  int rows = 0;
+  int m = 0;
 };
 
 /// The one stamp scan of the linear-constraint containers: from the stored status, an

@@ -131,15 +131,7 @@ double* QORPercentPinpointConstraints::GetRatioStatistics(bool iPrint) {
   return _RatioStats;
 }
 
-struct QORPercentPinpointConstraints::FilteredPass {
-  const QORMathFunctionXY* fx;
-  const QORMathFunctionXY* fy;
-  const QORMathFunctionXY* fz;
-  QORChangementVariables* cv;
-  QORPlateFELocalRelax* relax;
-  int maxOrder;
-  QORFEDecreaseLaw decrease;
-  double epsilon;
+struct QORPercentPinpointConstraints::FilteredPass : WeightInputs {
   int saturated = 0;
   double maxRatio = 0.0;
 };
@@ -167,8 +159,8 @@ int QORPercentPinpointConstraints::UpdateWeights(const QORMathFunctionXY* iFx,
   if (_CurrentWeights.empty()) return staticErrorPtrNULL(QOR_HERE, kWeightsNotUpdated);
   if (_FirstFilteredArray == 1) std::swap(_CurrentWeights, _PreventWeights);
   std::fill(std::begin(_RatioStats), std::end(_RatioStats), 0.0);
-  FilteredPass pass{iFx, iFy,      iFz, iCV, iRelax, iMaxOrder, decrease, FractionEpsilon(),
-                    0,   oMaxRatio};
+  FilteredPass pass{
+      {iFx, iFy, iFz, iCV, iRelax, iMaxOrder, decrease, FractionEpsilon()}, 0, oMaxRatio};
   for (int i = _FirstFilteredArray; i <= _NbArrays; ++i) {
     if (PrepareSortTable() != kSuccess)
       return SurfGeoErrorMessg("************ERROR", kWeightsNotUpdated, QOR_HERE);

@@ -334,7 +334,7 @@ class QORMathPlateFEBasic {
   void StartDirections(Pass& ioPass, double iEQ, double iEE);
   int TryDirection(Pass& ioPass, int iDir, bool iPrune, double iGrowth);
   int RebuildKeptDirections(bool iKeepU, bool iKeepV, bool iPrune, int& oStatus);
-  double MeasureAfterPass(double& oEQ, double& oEE, double& ioS, bool& oHasStats);
+  double MeasureAfterPass(double& oEQ, double& oEE, double& ioS, bool& oHasStats, int& oCode);
   // The steps of RefineLoop, in their order.
   void SetRefineThresholds(RefineState& ioS, double iW, int iNbCycles, double iGrowth,
                            int iMaxCuts);

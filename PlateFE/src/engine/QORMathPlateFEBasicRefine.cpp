@@ -125,10 +125,11 @@ int QORMathPlateFEBasic::RebuildKeptDirections(bool iKeepU, bool iKeepV, bool iP
   return kSuccess;
 }
 
-double QORMathPlateFEBasic::MeasureAfterPass(double& oEQ, double& oEE, double& ioS,
-                                             bool& oHasStats) {
+// oCode is the evaluation's: a failed one ends the weighted passes.
+double QORMathPlateFEBasic::MeasureAfterPass(double& oEQ, double& oEE, double& ioS, bool& oHasStats,
+                                             int& oCode) {
   double ratioMax = 100000.0;
-  _Func->AddErrorsToCuttings(nullptr, nullptr, oEQ, false, &ratioMax);
+  oCode = _Func->AddErrorsToCuttings(nullptr, nullptr, oEQ, false, &ratioMax);
   oEQ = std::sqrt(_Phase1Weight * 0.5 * oEQ);
   oEE = _EE;
   const double* stats = _Func->GetRatioStatistics(false);
@@ -367,7 +368,7 @@ int QORMathPlateFEBasic::DecideNextWeightedPass(RefineState& ioS, double iSpansP
   bool hasStats = false;
   if (ioS.status == kSuccess && _PercentPinpoints) {
     const double p = _Func->GetPercent();
-    double ratioMax = MeasureAfterPass(ioS.eq, ioS.ee, s, hasStats);
+    double ratioMax = MeasureAfterPass(ioS.eq, ioS.ee, s, hasStats, ioS.r);
     const double lim = (1 - p) * 0.01;
     bool faster = ioS.growth > 2.0;
     if (_CodeLevel > 6) faster = !hasStats || ioS.sPrev > 0.7 || s > 0.8 * ioS.sPrev;
@@ -379,7 +380,7 @@ int QORMathPlateFEBasic::DecideNextWeightedPass(RefineState& ioS, double iSpansP
       ioS.r = Phase1(ioS.eq, ioS.ee, w, rr, _CodeLevel > 6 ? 1 : 0);
       if (ioS.r == kInterrupted) return InterruptWarning(QOR_HERE);
       if (ioS.r == kSuccess) {
-        ratioMax = MeasureAfterPass(ioS.eq, ioS.ee, s, hasStats);
+        ratioMax = MeasureAfterPass(ioS.eq, ioS.ee, s, hasStats, ioS.r);
         ioS.more = (!hasStats || s > lim) && ratioMax > 0.9;
       }
       if (_CodeLevel < 7) ioS.growth = (hasStats && s > 0.5) ? 5.0 : 2.0;
@@ -544,7 +545,7 @@ void QORMathPlateFEBasic::DecideNextWeightedStep(WeightedRefineState& ioS, bool 
   bool extraNow = false;
   if (ioS.status == kSuccess) {
     bool hasStats = false;
-    MeasureAfterPass(ioS.eq, ioS.ee, sNow, hasStats);
+    MeasureAfterPass(ioS.eq, ioS.ee, sNow, hasStats, ioS.r);
     ioS.more = sNow > ioS.rest;
     if (!ioS.more && ioS.extraDone < ioS.extraSteps) {
       ++ioS.extraDone;

@@ -137,6 +137,7 @@ class QORGeoRockMeshExtractorImp : public QORGeoRockMeshExtractor {
   bool _BoxSet = false;
   unsigned char _OptionD = 0;
   // Point generation.
+  // Always on: distances are taken through the anisotropy (its switch only traces).
   bool _DistanceWithAnisotropy = true;
   double _RatioForSpacingDistance = 1.0;
   double _MinimalLength = 0.0;

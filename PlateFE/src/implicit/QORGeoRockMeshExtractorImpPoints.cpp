@@ -248,7 +248,6 @@ void QORGeoRockMeshExtractorImp::AddOutsideCandidates(int& ioSkipped, int& ioLow
       const double d = DistanceToInSegments(q);
       if (d < kSkipBelow * std::abs(v)) return static_cast<void>(++ioSkipped);
       if (d < kLowerBelow * std::abs(v)) {
-        if (!_DistanceWithAnisotropy) return static_cast<void>(++ioSkipped);
         ++ioLowered;
         _OutPoints.Append(q), _OutValues.Append(-d);
         return;

@@ -179,7 +179,6 @@ int QORPowerCurveSmoothImp::RunOperator() {
   try {
     if (const int refused = InitRunPoint(); refused != kSuccess)
       return SurfGeoErrorMessg(" Error  InitRunPoint ", refused, nullptr, -1);
-    if (_PCSNbPoints < 1) return SurfGeoErrorMessg(" Error no  points ", kFailure, QOR_HERE);
     const int status = _PCSBeam->Run();
     if (status == kFailure) return SurfGeoErrorMessg(" Error  de  BeameFe ", kFailure, nullptr, -1);
     if (status == kToleranceMissed)

@@ -37,9 +37,6 @@ constexpr double kSmallestWidth = 1e-12;
 // Interior parameters become knots of this multiplicity: C2 at the data.
 constexpr int kInteriorMultiplicity = 3;
 constexpr int kKnotVectorRefused = 555;
-// The closing solve asks both ends for the mean slope less this: the two targets are
-// one value, so the end slopes agree whatever it is.
-constexpr double kClosingSlopeOffset = 1.0;
 
 using Curve = std::unique_ptr<QORMathNurbsMultiForm>;
 using Function = std::unique_ptr<QORMathFunctionX>;
@@ -117,12 +114,14 @@ struct QORMathFEInterpol::Interpolation {
   QORMathPoint First() const { return {y[0], x[0], 0.0}; }
   QORMathPoint Last() const { return {y[n - 1], x[n - 1], 0.0}; }
 
-  // The line through the end values; a zero width is taken as the smallest one.
-  double Line(double iX) const {
+  // The slope of the line through the end values; a zero width is taken as the smallest
+  // one.
+  double LineSlope() const {
     double dx = x[n - 1] - x[0];
     if (std::abs(dx) < kSmallestWidth) dx = std::copysign(kSmallestWidth, dx);
-    return y[0] + (iX - x[0]) * ((y[n - 1] - y[0]) / dx);
+    return (y[n - 1] - y[0]) / dx;
   }
+  double Line(double iX) const { return y[0] + (iX - x[0]) * LineSlope(); }
 
   // One pinpoint per value on the deformation of the line.
   Pinpoints ValuePinpoints() const {
@@ -183,8 +182,10 @@ struct QORMathFEInterpol::Interpolation {
     return Curve(result);
   }
 
-  // Closed data: when the end slopes of ioFunction differ, solves again with equal
-  // end-slope pinpoints beside the values and keeps that result when there is one.
+  // Closed data: when the end slopes d0, d1 of ioFunction differ, solves again with
+  // end-slope pinpoints beside the values and keeps that result when there is one. The
+  // pinpoints act on the deformation of the line, whose own slope s is added back: asking
+  // it for (d0 + d1)/2 - s at both ends closes the function at the mean of its end slopes.
   // @return 0; 666 when the slope pinpoints cannot be made; 1 without beam.
   int CloseEndSlopes(const QORMathNurbsMultiForm& iCurve, QORIMathPlateCurvPPCArray* iValues,
                      Function& ioFunction) const {
@@ -192,7 +193,7 @@ struct QORMathFEInterpol::Interpolation {
     const double d0 = ioFunction->EvalFirstDeriv(x[0]);
     const double d1 = ioFunction->EvalFirstDeriv(x[n - 1]);
     if (std::abs(d0 - d1) <= kClosedSlopeGap) return kSuccess;
-    const Pinpoints slopes = EqualEndSlopes(0.5 * (d0 + d1) - kClosingSlopeOffset);
+    const Pinpoints slopes = EqualEndSlopes(0.5 * (d0 + d1) - LineSlope());
     if (!slopes) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
     int code = kSuccess;
     const Curve closed = Solve(iCurve, {iValues, slopes.get()}, true, code);

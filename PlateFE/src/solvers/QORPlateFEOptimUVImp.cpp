@@ -61,6 +61,16 @@ void QORPlateFEOptimUVImp::RemoveAllConstraints() {
   QORMathPlateFEImp::RemoveAllConstraints();
 }
 
+void QORPlateFEOptimUVImp::AddPercentPinpointConstraints(QORIMathPlatePPCArray* iArray,
+                                                         const double* iTolerances,
+                                                         const double* iPercent) {
+  if (iArray && iPercent && _PPCs && _PPCs->_NbArrays == 0 && SlidingPinpoints()) {
+    if (_Option) _Option->Set(nullptr);
+    _PPCs.reset();
+  }
+  QORMathPlateFEImp::AddPercentPinpointConstraints(iArray, iTolerances, iPercent);
+}
+
 int QORPlateFEOptimUVImp::Run() {
   // The container made at construction is no constraint.
   if (_PPCs && _PPCs->_NbArrays == 0 && !_LSCs && !_LXYZs)

@@ -35,6 +35,10 @@ class QORPlateFEOptimUVImp : public QORMathPlateFEImp {
   QORPlateFEOptimUVOption* GetOptimUVOption() override { return _Option.get(); }
   /// Also unbinds the option; the next Add of pinpoints binds it to a new container.
   void RemoveAllConstraints() override;
+  /// The sliding container made at construction holds nothing yet, so a first percent
+  /// array still makes the percent kind, as on the linear solver; nothing slides then.
+  void AddPercentPinpointConstraints(QORIMathPlatePPCArray* iArray, const double* iTolerances,
+                                     const double* iPercent) override;
   /// The linear solver's run; 666 also when the sliding container holds no array.
   int Run() override;
 
@@ -110,6 +114,18 @@ class QORPlateFEOptimUVImp : public QORMathPlateFEImp {
   QORAllPinpointConstraintsUV* SlidingPinpoints() const;
   /// OptimUV, its fixed part kept from one criterion to the next.
   int OptimizeSlidingPoints(int iPhase, double& ioEQ, double& ioEE, double& ioW, double& ioR);
+  // OptimUV, step by step; they share one state.
+  struct SlidingRun;
+  /// @return false when a conjugate-gradient run failed.
+  bool AlternateActiveSets(SlidingRun& ioRun);
+  bool ProgressivePass(SlidingRun& ioRun, bool& oConverged);
+  bool FixedPass(SlidingRun& ioRun, bool& oConverged);
+  bool PassConverged(double iJBefore, const char* iSmallDecrease) const;
+  bool GradientConverged() const;
+  int SlidingFailure() const;
+  void TraceSlidingSummary(const SlidingRun& iRun, double iJ) const;
+  /// max |G_i| over the active parameters, and over the inactive ones; 0 over none.
+  void GradientNorms(const double* G, double& oNormActive, double& oNormInactive) const;
   int NumberOfPoints() const noexcept { return _NbParam / 2; }
   int FillPartially(const double* X);
   int FillCompletely(const double* X);
@@ -135,6 +151,15 @@ class QORPlateFEOptimUVImp : public QORMathPlateFEImp {
   void TestDescentConvergence(DescentState& ioState);
   int FinishDescent(DescentState& ioState);
   void SelectNextActiveSet(const std::vector<double>& iXstart);
+  // The criterion along a line, and the bracket's steps on it.
+  struct Line;
+  double CriterionAlong(Line& ioLine, double iA);
+  struct BracketSearch;
+  bool LeaveFlatStart(BracketSearch& ioSearch, double iJX);
+  bool DoubleWhileFalling(BracketSearch& ioSearch, double& ioJX);
+  void ShrinkOvershoot(BracketSearch& ioSearch, double iJX, double iSG);
+  void SearchBackwards(BracketSearch& ioSearch);
+  int BracketDefects(const BracketSearch& iSearch) const;
 
   std::unique_ptr<QORPlateFEOptimUVOption> _Option;
   double _JStart = 0.0;

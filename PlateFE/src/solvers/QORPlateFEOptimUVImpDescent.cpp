@@ -3,6 +3,7 @@
 // parabolic steps.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "PlateFE/src/containers/QORAllPinpointConstraintsUV.h"
@@ -59,6 +60,19 @@ double Dot(const std::vector<double>& a, const std::vector<double>& b) {
   for (std::size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
   return s;
 }
+
+// Three values within iEps of each other, the middle one lowest: the bracket of a flat
+// minimum.
+bool IsFlatMinimum(const double J[3], double iEps) {
+  return std::fabs(J[0] - J[1]) < iEps && std::fabs(J[1] - J[2]) < iEps &&
+         std::fabs(J[0] - J[2]) < iEps && J[1] < J[0] && J[1] < J[2];
+}
+
+// Three abscissas that should increase and do not.
+void TraceDisorder(const char* iWho, double a0, double a1, double a2) {
+  Trace() << iWho << ": les Alphak ne sont pas dans l'ordre croissant\n(Alpha0, Alpha1, Alpha2) = ("
+          << a0 << ", " << a1 << ", " << a2 << ")" << QORendl;
+}
 }  // namespace
 
 // ---- OptimUV ---------------------------------------------------------------------------
@@ -72,6 +86,15 @@ int QORPlateFEOptimUVImp::OptimUV(int iPhase, double& ioEQ, double& ioEE, double
   _FixedPart = FixedPart();
   return r;
 }
+
+// What OptimUV carries from one pass to the next.
+struct QORPlateFEOptimUVImp::SlidingRun {
+  double J0 = 0.0;       // J before the optimisation, known after the first run
+  double Jtarget = 0.0;  // J0 / kCriterionDivisor: below it J has fallen far enough
+  double g0 = 0.0;       // max |∂J/∂X_i| before the optimisation
+  bool first = true;
+  bool progressive = true;  // the next run chooses its active parameters as it goes
+};
 
 int QORPlateFEOptimUVImp::OptimizeSlidingPoints(int iPhase, double& ioEQ, double& ioEE, double& ioW,
                                                 double& ioR) {
@@ -88,79 +111,11 @@ int QORPlateFEOptimUVImp::OptimizeSlidingPoints(int iPhase, double& ioEQ, double
   }
   if (status != kSuccess) return kFailure;
 
-  // The gradient test: small absolutely, or relatively to the gradient before.
-  auto gradientConverged = [this] {
-    Trace() << "Norme du gradient"
-            << " total = " << MaxAbs(_Grad) << QORendl;
-    bool absolute = true, relative = true;
-    for (int i = 0; i < _NbParam; ++i) {
-      absolute = absolute && std::fabs(_Grad[i]) <= kAbsoluteGradient;
-      relative = relative && std::fabs(_Grad[i]) <= kRelativeGradient * std::fabs(_GradInit[i]);
-    }
-    if (absolute || relative)
-      Trace() << "\n\n##### Convergence sur le gradient: "
-              << (relative ? "||GradJ|| < 1.e-6 * ||GradJ avant OptimUV||" : "||GradJ|| < 1.e-9")
-              << QORendl;
-    return absolute || relative;
-  };
-
-  // A criterion refused by the progress bar is an interruption, not a failure.
-  auto failed = [this] {
-    return _Interrupted ? QORPlateFEEngine::InterruptWarning(QOR_HERE) : kFailure;
-  };
-  const int m = _NbParam / 2;
-  double J0 = 0.0, Jtarget = 0.0, g0 = 0.0;
-  bool first = true, progressive = true, converged = false;
-  // Every pass that goes on has lowered J by the factor kSmallDecrease, and J stays above
-  // Jtarget > 0: the loop ends by itself.
-  while (true) {
-    double Jcur = _JBest;
-    if (!(_JBest > Jtarget)) break;
-    if (progressive) {
-      if (ConjugateGradient(false, m + 6) != kSuccess) return failed();
-      if (first) {
-        J0 = _JStart;
-        Jtarget = J0 / kCriterionDivisor;
-        g0 = MaxAbs(_GradInit);
-      }
-      converged = gradientConverged();
-      if (_JBest * kSmallDecrease > Jcur) {
-        Trace() << "\n##### Convergence par faible diminution du critere" << QORendl;
-        converged = true;
-      }
-      first = false;
-    }
-    if ((_NbActive < 2 && _NbActive < _NbParam) || converged) break;
-    Jcur = _JBest;
-    PrintActive("\n\n##### Les ");
-    if (ConjugateGradient(true, _NbActive + 6) != kSuccess) return failed();
-    double activeNorm = 0.0;
-    for (int i = 0; i < _NbParam; ++i)
-      if (_Active[i]) activeNorm = std::max(activeNorm, std::fabs(_Grad[i]));
-    Trace() << "Norme du gradient"
-            << " sur les actifs = " << activeNorm << QORendl;
-    progressive = activeNorm <= kActiveGradientDone;
-    converged = gradientConverged();
-    if (_JBest * kSmallDecrease > Jcur) {
-      Trace() << "\n\n##### Convergence par faible diminution du critere" << QORendl;
-      break;
-    }
-    if (converged) break;
-  }
-  if (Jtarget >= _JBest)
-    Trace() << "\n\n##### Convergence sur le critere: J a ete divise par 2000" << QORendl;
-
+  SlidingRun run;
+  if (!AlternateActiveSets(run)) return SlidingFailure();
   const double J = EvalJ(_X.data(), 0.0);
-  if (J == -1.0 || _Interrupted) return failed();
-  const double g = MaxAbs(_Grad);
-  Trace() << "#####\n##### Critere J avant OptimUV = " << J0
-          << "\n##### Critere J apres OptimUV = " << J
-          << "\n#####\n##### Gradient J avant OptimUV = " << g0
-          << "\n##### Gradient J apres OptimUV = " << g << "\n#####\n##### " << _NbEvalJ
-          << " evaluations du critere  (" << (_NbIter ? _NbEvalJ / _NbIter : 0) << " eval/iter)"
-          << "\n##### " << _NbEvalGrad << " evaluations du gradient en U,V"
-          << "\n##### " << _NbIter << " iterations\n"
-          << QORendl;
+  if (J == -1.0 || _Interrupted) return SlidingFailure();
+  TraceSlidingSummary(run, J);
   if (iPhase == 1) {
     // The plate is solved again with the moved points.
     const int r = _Engine->Phase1(ioEQ, ioEE, ioW, ioR, 0);
@@ -168,6 +123,95 @@ int QORPlateFEOptimUVImp::OptimizeSlidingPoints(int iPhase, double& ioEQ, double
   }
   Trace() << "\n################### FIN OptimUV apres phase " << iPhase << QORendl;
   return kSuccess;
+}
+
+// A run that chooses its active parameters from the gradient finds the points that matter;
+// a run on that set then converges on them. They alternate until J has fallen to its
+// target, the gradient vanishes or a run hardly lowers J.
+bool QORPlateFEOptimUVImp::AlternateActiveSets(SlidingRun& ioRun) {
+  // Every pass that goes on has lowered J by the factor kSmallDecrease, and J stays above
+  // Jtarget > 0: the loop ends by itself.
+  while (_JBest > ioRun.Jtarget) {
+    bool converged = false;
+    if (ioRun.progressive && !ProgressivePass(ioRun, converged)) return false;
+    if ((_NbActive < 2 && _NbActive < _NbParam) || converged) break;
+    if (!FixedPass(ioRun, converged)) return false;
+    if (converged) break;
+  }
+  if (ioRun.Jtarget >= _JBest)
+    Trace() << "\n\n##### Convergence sur le critere: J a ete divise par 2000" << QORendl;
+  return true;
+}
+
+// The first run also fixes the start values: J0 and the gradient before any move.
+bool QORPlateFEOptimUVImp::ProgressivePass(SlidingRun& ioRun, bool& oConverged) {
+  const double Jbefore = _JBest;
+  if (ConjugateGradient(false, NumberOfPoints() + 6) != kSuccess) return false;
+  if (ioRun.first) {
+    ioRun.J0 = _JStart;
+    ioRun.Jtarget = ioRun.J0 / kCriterionDivisor;
+    ioRun.g0 = MaxAbs(_GradInit);
+    ioRun.first = false;
+  }
+  oConverged = PassConverged(Jbefore, "\n##### Convergence par faible diminution du critere");
+  return true;
+}
+
+// Once the gradient has vanished on the fixed set, the next run looks for other points.
+bool QORPlateFEOptimUVImp::FixedPass(SlidingRun& ioRun, bool& oConverged) {
+  const double Jbefore = _JBest;
+  PrintActive("\n\n##### Les ");
+  if (ConjugateGradient(true, _NbActive + 6) != kSuccess) return false;
+  double activeNorm = 0.0, inactiveNorm = 0.0;
+  GradientNorms(_Grad.data(), activeNorm, inactiveNorm);
+  Trace() << "Norme du gradient"
+          << " sur les actifs = " << activeNorm << QORendl;
+  ioRun.progressive = activeNorm <= kActiveGradientDone;
+  oConverged = PassConverged(Jbefore, "\n\n##### Convergence par faible diminution du critere");
+  return true;
+}
+
+// A pass converges with the gradient, or when J fell by less than the factor kSmallDecrease.
+bool QORPlateFEOptimUVImp::PassConverged(double iJBefore, const char* iSmallDecrease) const {
+  bool converged = GradientConverged();
+  if (_JBest * kSmallDecrease > iJBefore) {
+    Trace() << iSmallDecrease << QORendl;
+    converged = true;
+  }
+  return converged;
+}
+
+// The gradient is small absolutely, or relatively to the gradient before the optimisation.
+bool QORPlateFEOptimUVImp::GradientConverged() const {
+  Trace() << "Norme du gradient"
+          << " total = " << MaxAbs(_Grad) << QORendl;
+  bool absolute = true, relative = true;
+  for (int i = 0; i < _NbParam; ++i) {
+    absolute = absolute && std::fabs(_Grad[i]) <= kAbsoluteGradient;
+    relative = relative && std::fabs(_Grad[i]) <= kRelativeGradient * std::fabs(_GradInit[i]);
+  }
+  if (absolute || relative)
+    Trace() << "\n\n##### Convergence sur le gradient: "
+            << (relative ? "||GradJ|| < 1.e-6 * ||GradJ avant OptimUV||" : "||GradJ|| < 1.e-9")
+            << QORendl;
+  return absolute || relative;
+}
+
+// A criterion refused by the progress bar is an interruption, not a failure.
+int QORPlateFEOptimUVImp::SlidingFailure() const {
+  return _Interrupted ? QORPlateFEEngine::InterruptWarning(QOR_HERE) : kFailure;
+}
+
+void QORPlateFEOptimUVImp::TraceSlidingSummary(const SlidingRun& iRun, double iJ) const {
+  const double g = MaxAbs(_Grad);
+  Trace() << "#####\n##### Critere J avant OptimUV = " << iRun.J0
+          << "\n##### Critere J apres OptimUV = " << iJ
+          << "\n#####\n##### Gradient J avant OptimUV = " << iRun.g0
+          << "\n##### Gradient J apres OptimUV = " << g << "\n#####\n##### " << _NbEvalJ
+          << " evaluations du critere  (" << (_NbIter ? _NbEvalJ / _NbIter : 0) << " eval/iter)"
+          << "\n##### " << _NbEvalGrad << " evaluations du gradient en U,V"
+          << "\n##### " << _NbIter << " iterations\n"
+          << QORendl;
 }
 
 void QORPlateFEOptimUVImp::PrintActive(const char* iHead) const {
@@ -417,10 +461,7 @@ void QORPlateFEOptimUVImp::UpdateActiveParameters(const double* G, double& oNorm
                                                   bool iOnlyNorms, bool iDecrease) {
   if (!G || static_cast<int>(_Active.size()) < _NbParam) return staticWarningPtrNULL(QOR_HERE);
   if (iInit) std::fill(_Active.begin(), _Active.end(), 1);
-  oNormActive = oNormInactive = 0.0;
-  for (int i = 0; i < _NbParam; ++i)
-    (_Active[i] ? oNormActive : oNormInactive) =
-        std::max(_Active[i] ? oNormActive : oNormInactive, std::fabs(G[i]));
+  GradientNorms(G, oNormActive, oNormInactive);
   Trace() << "\n  Norme Actif = " << oNormActive << "  Norme InActif = " << oNormInactive
           << QORendl;
   if (iOnlyNorms) return;
@@ -454,6 +495,15 @@ void QORPlateFEOptimUVImp::UpdateActiveParameters(const double* G, double& oNorm
   for (int i = 0; i < _NbParam; ++i)
     if (_Active[i]) Trace() << i << "  ";
   Trace() << QORendl;
+}
+
+void QORPlateFEOptimUVImp::GradientNorms(const double* G, double& oNormActive,
+                                         double& oNormInactive) const {
+  oNormActive = oNormInactive = 0.0;
+  for (int i = 0; i < _NbParam; ++i) {
+    double& norm = _Active[i] ? oNormActive : oNormInactive;
+    norm = std::max(norm, std::fabs(G[i]));
+  }
 }
 
 int QORPlateFEOptimUVImp::BetaKmoins1(const double* G, const double* Gold, const double* S,
@@ -500,97 +550,149 @@ double QORPlateFEOptimUVImp::InitialStep(const double* G, const double* S, doubl
 
 // ---- Line search -----------------------------------------------------------------------
 
+// The line X + a·S, evaluated on one scratch vector; the failed evaluations are counted.
+struct QORPlateFEOptimUVImp::Line {
+  const double* X = nullptr;
+  const double* S = nullptr;
+  std::vector<double> at;
+  int failures = 0;
+};
+
+// J(X + a·S) with the penalty that keeps the points in their box; -1.0 on a failure.
+double QORPlateFEOptimUVImp::CriterionAlong(Line& ioLine, double iA) {
+  for (int i = 0; i < _NbParam; ++i) ioLine.at[i] = ioLine.X[i] + iA * ioLine.S[i];
+  const double j = EvalJ(ioLine.at.data(), 1.0);
+  if (j == -1.0) ++ioLine.failures;
+  return j;
+}
+
+// The search of α0 ≤ α1 ≤ α2 along the line with J(α1) below J(α0) and J(α2).
+struct QORPlateFEOptimUVImp::BracketSearch {
+  Line line;
+  double alpha = 0.0;  // the step tried last
+  double j = 0.0;      // J there
+  double a[3] = {};    // α0, α1, α2
+  double J[3] = {};    // J at each
+};
+
 int QORPlateFEOptimUVImp::InitSchema3Points(const double* X, double& ioJX, const double* S,
                                             double iSG, double& oA0, double& oA1, double& oA2,
                                             double& oJ0, double& oJ1, double& oJ2,
                                             double& ioAlpha) {
   if (!X || !S) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  int failures = 0;
-  std::vector<double> at(_NbParam);
-  auto J = [&](double a) {
-    for (int i = 0; i < _NbParam; ++i) at[i] = X[i] + a * S[i];
-    const double j = EvalJ(at.data(), 1.0);
-    if (j == -1.0) ++failures;
-    return j;
-  };
   // A null step or direction cannot bracket anything.
   if (ioAlpha == 0.0 || !std::isfinite(ioAlpha) ||
       std::all_of(S, S + _NbParam, [](double s) { return s == 0.0; }))
     return 1;
+  BracketSearch b{{X, S, std::vector<double>(_NbParam)}, ioAlpha};
+  if (!LeaveFlatStart(b, ioJX)) return b.line.failures + 1;
+  if (b.j < ioJX) {
+    if (!DoubleWhileFalling(b, ioJX)) return b.line.failures + 1;
+  } else {
+    b.a[0] = 0.0, b.J[0] = ioJX, b.a[1] = b.alpha, b.J[1] = b.j, b.a[2] = 0.0, b.J[2] = 0.0;
+    if (b.j == ioJX) {
+      Trace() << "InitSchema3Points: pas de depart trop faible" << QORendl;
+      ++b.line.failures;
+    } else {
+      ShrinkOvershoot(b, ioJX, iSG);
+    }
+  }
+  ioAlpha = b.alpha;
+  oA0 = b.a[0], oA1 = b.a[1], oA2 = b.a[2];
+  oJ0 = b.J[0], oJ1 = b.J[1], oJ2 = b.J[2];
+  return b.line.failures + BracketDefects(b);
+}
+
+// A step too short to change J doubles until it does. @return false when it cannot grow.
+bool QORPlateFEOptimUVImp::LeaveFlatStart(BracketSearch& ioSearch, double iJX) {
+  BracketSearch& b = ioSearch;
+  b.j = CriterionAlong(b.line, b.alpha);
+  for (int d = 0; std::fabs(b.j - iJX) < _Eps && b.line.failures == 0; ++d) {
+    b.alpha *= 2.0;
+    if (!std::isfinite(b.alpha) || d >= kMaxDoublings) return false;
+    b.j = CriterionAlong(b.line, b.alpha);
+  }
+  return true;
+}
+
+// Descent: the step doubles while J falls, ioJX following it; the last three steps bracket
+// the minimum. Each new step takes the slot of the oldest. @return false when the step
+// cannot grow.
+bool QORPlateFEOptimUVImp::DoubleWhileFalling(BracketSearch& ioSearch, double& ioJX) {
+  BracketSearch& b = ioSearch;
+  double a[3] = {0.0, b.alpha, 0.0}, v[3] = {ioJX, b.j, 0.0};
+  for (int e = 2; b.j < ioJX && b.line.failures == 0; ++e) {
+    ioJX = b.j;
+    b.alpha *= 2.0;
+    if (!std::isfinite(b.alpha) || e > kMaxDoublings) return false;
+    b.j = CriterionAlong(b.line, b.alpha);
+    a[e % 3] = b.alpha, v[e % 3] = b.j;
+  }
+  // The slots by increasing step, by insertion (ties keep their slots' order).
+  int order[3] = {0, 1, 2};
+  for (int k = 1; k < 3; ++k)
+    for (int m = k; m > 0 && a[order[m]] < a[order[m - 1]]; --m) std::swap(order[m], order[m - 1]);
+  for (int k = 0; k < 3; ++k) b.a[k] = a[order[k]], b.J[k] = v[order[k]];
+  return true;
+}
+
+// Overshoot: α1 moves to the minimum of the parabola through (0, JX) with the start slope s
+// and through (α2, J2), α1 = −s·α2² / (2·(J2 − JX − s·α2)), until J(α1) falls below JX or
+// the three values are flat around a minimum. Steps too small for that formula divide by
+// 10 instead; a bracket shrunk to nothing turns the search backwards.
+void QORPlateFEOptimUVImp::ShrinkOvershoot(BracketSearch& ioSearch, double iJX, double iSG) {
+  BracketSearch& b = ioSearch;
   const double tAlpha = _Eps / gSigma;
   const double slope = iSG / gSigma;
-  double alpha = ioAlpha;
-  double j = J(alpha);
-  for (int d = 0; std::fabs(j - ioJX) < _Eps && failures == 0; ++d) {
-    alpha *= 2.0;
-    if (!std::isfinite(alpha) || d >= kMaxDoublings) return failures + 1;
-    j = J(alpha);
-  }
-  double a[3] = {0.0, alpha, 0.0}, v[3] = {ioJX, j, 0.0};
-  if (j < ioJX) {
-    // Descent: double the step while J falls; the last three steps bracket the minimum.
-    for (int e = 2; j < ioJX && failures == 0; ++e) {
-      ioJX = j;
-      alpha *= 2.0;
-      if (!std::isfinite(alpha) || e > kMaxDoublings) return failures + 1;
-      j = J(alpha);
-      a[e % 3] = alpha, v[e % 3] = j;
-    }
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int x, int y) { return a[x] < a[y]; });
-    oA0 = a[order[0]], oA1 = a[order[1]], oA2 = a[order[2]];
-    oJ0 = v[order[0]], oJ1 = v[order[1]], oJ2 = v[order[2]];
-  } else {
-    oA0 = 0.0, oJ0 = ioJX, oA1 = alpha, oJ1 = j, oA2 = 0.0, oJ2 = 0.0;
-    if (j == ioJX) {
-      Trace() << "InitSchema3Points: pas de depart trop faible" << QORendl;
-      ++failures;
-    } else {
-      // Overshoot: the minimum of the parabola through J0 with the start slope and the far
-      // point, until a point below J0 is found.
-      bool flat = false, tooSmall = false;
-      while (oJ1 > ioJX && failures == 0 && !flat) {
-        oA2 = oA1, oJ2 = oJ1;
-        tooSmall = tooSmall || std::fabs(oA1 - oA0) < _Eps;
-        oA1 = tooSmall ? oA1 / 10.0 : -slope * oA2 * oA2 / (2.0 * (oJ2 - ioJX - slope * oA2));
-        oJ1 = J(oA1);
-        flat = std::fabs(oJ0 - oJ1) < _Eps && std::fabs(oJ1 - oJ2) < _Eps &&
-               std::fabs(oJ0 - oJ2) < _Eps && oJ1 < oJ0 && oJ1 < oJ2;
-        if (std::fabs(oA2 - oA0) < kTinyBracket * tAlpha || !std::isfinite(oA1)) {
-          if (!flat && oJ1 > ioJX && failures == 0) {
-            // No bracket forwards: try backwards.
-            oA2 = oA1, oJ2 = oJ1, oA1 = 0.0, oJ1 = oJ0, oA0 = -oA2, oJ0 = J(oA0);
-            if (oJ0 < oJ1 && failures == 0) {
-              Trace() << " Mauvaise direction on part a l'envers !!" << QORendl;
-              for (int d = 0; failures == 0 && d < kMaxDoublings; ++d) {
-                const double further = 2.0 * oA0;
-                const double jf = J(further);
-                oA0 = further, oJ0 = jf;
-                if (!(jf < oJ1)) break;
-              }
-            }
-          }
-          break;
-        }
-      }
+  bool flat = false, tooSmall = false;
+  while (b.J[1] > iJX && b.line.failures == 0 && !flat) {
+    b.a[2] = b.a[1], b.J[2] = b.J[1];
+    tooSmall = tooSmall || std::fabs(b.a[1] - b.a[0]) < _Eps;
+    b.a[1] = tooSmall ? b.a[1] / 10.0
+                      : -slope * b.a[2] * b.a[2] / (2.0 * (b.J[2] - iJX - slope * b.a[2]));
+    b.J[1] = CriterionAlong(b.line, b.a[1]);
+    flat = IsFlatMinimum(b.J, _Eps);
+    if (std::fabs(b.a[2] - b.a[0]) < kTinyBracket * tAlpha || !std::isfinite(b.a[1])) {
+      if (!flat && b.J[1] > iJX && b.line.failures == 0) SearchBackwards(b);
+      break;
     }
   }
-  ioAlpha = alpha;
-  if (!(oA0 <= oA1 && oA1 <= oA2)) {
-    Trace() << "InitSchema3Points: les Alphak ne sont pas dans l'ordre croissant\n(Alpha0, Alpha1, "
-               "Alpha2) = ("
-            << oA0 << ", " << oA1 << ", " << oA2 << ")" << QORendl;
-    ++failures;
+}
+
+// No bracket forwards: the start becomes the middle point, the mirrored step the first,
+// and that one doubles while J keeps falling backwards.
+void QORPlateFEOptimUVImp::SearchBackwards(BracketSearch& ioSearch) {
+  BracketSearch& b = ioSearch;
+  b.a[2] = b.a[1], b.J[2] = b.J[1], b.a[1] = 0.0, b.J[1] = b.J[0], b.a[0] = -b.a[2];
+  b.J[0] = CriterionAlong(b.line, b.a[0]);
+  if (!(b.J[0] < b.J[1] && b.line.failures == 0)) return;
+  Trace() << " Mauvaise direction on part a l'envers !!" << QORendl;
+  for (int d = 0; b.line.failures == 0 && d < kMaxDoublings; ++d) {
+    const double further = 2.0 * b.a[0];
+    const double jf = CriterionAlong(b.line, further);
+    b.a[0] = further, b.J[0] = jf;
+    if (!(jf < b.J[1])) break;
   }
-  if (oJ1 > oJ0) {
+}
+
+// @return the number of ways in which the three points fail to bracket a minimum, each
+// traced.
+int QORPlateFEOptimUVImp::BracketDefects(const BracketSearch& iSearch) const {
+  const double *a = iSearch.a, *J = iSearch.J;
+  int defects = 0;
+  if (!(a[0] <= a[1] && a[1] <= a[2])) {
+    TraceDisorder("InitSchema3Points", a[0], a[1], a[2]);
+    ++defects;
+  }
+  if (J[1] > J[0]) {
     Trace() << "Echec de InitSchema3Points: J1>J0 !" << QORendl;
-    ++failures;
+    ++defects;
   }
-  if (oJ1 > oJ2) {
+  if (J[1] > J[2]) {
     Trace() << "Echec de InitSchema3Points: J1>J2 !" << QORendl;
-    ++failures;
+    ++defects;
   }
-  return failures;
+  return defects;
 }
 
 int QORPlateFEOptimUVImp::OptimUVOnOneDirection(const double* X, const double* S, double iAlpha,
@@ -604,7 +706,7 @@ int QORPlateFEOptimUVImp::OptimUVOnOneDirection(const double* X, const double* S
   const double tAlpha = _Eps / gSigma;
   bool done = c - a < tAlpha;
   double slope = 0.0, slope0 = 0.0, Jt = Jb;
-  std::vector<double> at(_NbParam);
+  Line line{X, S, std::vector<double>(_NbParam)};
   const int precision = Trace().GetPrecision();
   for (int pass = 1; pass <= kLineSearchPasses && !done; ++pass) {
     if (Jb > Ja || Jb > Jc) {
@@ -637,8 +739,7 @@ int QORPlateFEOptimUVImp::OptimUVOnOneDirection(const double* X, const double* S
       const double hi = std::min({c, 10.0 * b - 9.0 * a, 0.1 * b + 0.9 * c});
       t = hi > lo ? (lo + hi) / 2.0 : hi;
     }
-    for (int i = 0; i < _NbParam; ++i) at[i] = X[i] + t * S[i];
-    Jt = EvalJ(at.data(), 1.0);
+    Jt = CriterionAlong(line, t);
     if (Jt == -1.0) return kFailure;
     if (t == b || Jt == Jb) {
       done = true;
@@ -653,9 +754,7 @@ int QORPlateFEOptimUVImp::OptimUVOnOneDirection(const double* X, const double* S
       return kFailure;
     }
     if (a > b || b > c) {
-      Trace() << "OptimUVOnOneDirection: les Alphak ne sont pas dans l'ordre croissant\n(Alpha0, "
-                 "Alpha1, Alpha2) = ("
-              << a << ", " << b << ", " << c << ")" << QORendl;
+      TraceDisorder("OptimUVOnOneDirection", a, b, c);
       return kFailure;
     }
     if (c - a < tAlpha) {
