@@ -13,11 +13,18 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPlane.h"
 #include "initsurf/QORInitialSurfaceFixture.h"
+#include "nurbs/QORKnotVector.h"
 #include "system/QORSoftwareConfiguration.h"
 
 namespace {
 
 constexpr double kTolG0 = 0.01, kTolG1 = 0.5, kTolG2 = 0.05;
+
+bool HasKnot(const QORKnotVector& iKnots, double iValue) {
+  for (int k = 0; k < iKnots.GetNumberOfKnots(); ++k)
+    if (std::fabs(iKnots.GetKnots()[k] - iValue) < 1e-6) return true;
+  return false;
+}
 
 void AddSide(QORBuildPlateDeform& ioBuilder, QORPCurve* iSide) {
   QORICContact* contact = CreateContact(iSide, &iSide->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
@@ -32,7 +39,9 @@ void AddSide(QORBuildPlateDeform& ioBuilder, QORPCurve* iSide) {
 
 // A given neighbour fits at once in plate mode 2, so that run needs no solver at all; the
 // next run, in an analytic mode on the tangent plane at the middle of the cap, loads every
-// side and meets the sphere along the boundary.
+// side and meets the sphere along the boundary. The approximation of mode 1 is cut at the
+// curvature breaks of the boundary: its knots hold the parameters of each corner's foot on
+// the tangent plane.
 TEST(BuildPlateDeformModeChange, AnalyticRunAfterAFiniteElementFitAtOnce) {
   for (const int mode : {0, 1}) {
     QORGeoFactory factory;
@@ -62,6 +71,15 @@ TEST(BuildPlateDeformModeChange, AnalyticRunAfterAFiniteElementFitAtOnce) {
     const qorfill::Gaps gaps = qorfill::SampleBoundary(*result, hole, 50);
     EXPECT_LE(gaps.distance, 2.0 * kTolG0) << mode;
     EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1) << mode;
+    if (mode == 1) {
+      ASSERT_TRUE(result->GetKnotVectorU() && result->GetKnotVectorV());
+      for (QORPCurve* side : hole.sides) {
+        const QORSurParam corner =
+            qorfill::Foot(*tangent, side->EvalPoint(side->GetLimits().GetLow().GetParam()));
+        EXPECT_TRUE(HasKnot(*result->GetKnotVectorU(), corner.GetParamU()));
+        EXPECT_TRUE(HasKnot(*result->GetKnotVectorV(), corner.GetParamV()));
+      }
+    }
     RemoveDeform(builder);
     QORSoftwareConfigurationRelease(config);
   }

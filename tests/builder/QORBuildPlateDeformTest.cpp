@@ -2,7 +2,9 @@
 // runs whose result a formula predicts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
@@ -165,6 +167,64 @@ TEST(BuildPlateDeform, UpdateAfterAPointMoved) {
   ASSERT_NE(result, nullptr);
   const QORSurParam foot = qorfill::Foot(*result, moved);
   EXPECT_LE(result->EvalPoint(foot).DistanceTo(moved), 2.0 * kTolG0);
+}
+
+// The second contact of a point is the surface point its displacement starts from; a new
+// one given after a run is taken by Update. The update meets, at dense samples, a fresh run
+// given that second contact from the start, and differs from the run before it by more
+// than that. A point made without a second contact refuses one, as does an index beyond
+// the points.
+TEST(BuildPlateDeform, UpdateAfterAPointsSecondContactMoved) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  const QORMathPoint top = hole.neighbour->EvalPoint({0.0, 0.0});
+  const QORMathPoint below = top - QORMathVector(0.0, 0.0, 2.0);
+  auto fill = [&](Bench& b, const QORMathPoint& iSecond) {
+    for (QORPCurve* side : hole.sides) b.AddSide(side, 0);
+    QORPContactLocation* loc = CreatePContactLocation();
+    const double xyz[3] = {top.GetX(), top.GetY(), top.GetZ()};
+    loc->SetPoint(xyz);
+    QORIPContact* contact = CreateContact(top, kTolG0);
+    QORIPContact* second = CreateContact(iSecond, kTolG0);
+    b.builder->AddPointConstraint(loc, contact, second);
+    for (QORBaseUnknown* held : std::initializer_list<QORBaseUnknown*>{loc, contact, second})
+      held->Release();
+  };
+  Bench updated(factory), fresh(factory);
+  fill(updated, top);
+  fill(fresh, below);
+  ASSERT_EQ(updated.builder->Run(), 0);
+  ASSERT_EQ(fresh.builder->Run(), 0);
+  std::vector<QORMathPoint> samples;  // of the neighbour over the hole
+  const auto grid = [](int i, int j) { return QORSurParam(-0.3 + 0.06 * i, -0.3 + 0.06 * j); };
+  QORSurface* first = updated.builder->GetSurface();
+  ASSERT_NE(first, nullptr);
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) samples.push_back(hole.neighbour->EvalPoint(grid(i, j)));
+
+  QORIPContact* moved = CreateContact(below, kTolG0);
+  EXPECT_EQ(updated.builder->SetPointSecondContact(2, moved), 1);
+  ASSERT_EQ(updated.builder->SetPointSecondContact(1, moved), 0);
+  moved->Release();
+  ASSERT_EQ(updated.builder->Update(), 0);
+  QORSurface* again = updated.builder->GetSurface();
+  QORSurface* reference = fresh.builder->GetSurface();
+  ASSERT_TRUE(again && reference);
+  double apart = 0.0, changed = 0.0;
+  for (const QORMathPoint& p : samples) {
+    const QORMathPoint a = again->EvalPoint(qorfill::Foot(*again, p));
+    apart = std::max(apart, a.DistanceTo(reference->EvalPoint(qorfill::Foot(*reference, a))));
+    changed = std::max(changed, a.DistanceTo(first->EvalPoint(qorfill::Foot(*first, a))));
+  }
+  EXPECT_LE(apart, 2.0 * kTolG0);
+  EXPECT_GT(changed, 2.0 * kTolG0);
+
+  Bench bare(factory);
+  for (QORPCurve* side : hole.sides) bare.AddSide(side, 0);
+  bare.AddPoint(top);
+  QORIPContact* refused = CreateContact(below, kTolG0);
+  EXPECT_EQ(bare.builder->SetPointSecondContact(1, refused), 1);
+  refused->Release();
 }
 
 // Points alone on the analytic plate: a first run on points that lie on the given plane

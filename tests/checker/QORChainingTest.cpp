@@ -177,4 +177,36 @@ TEST(Chaining, TangentJunctionsMarkTheEndsUniform) {
   }
 }
 
+TEST(Chaining, OnSupportsTheJunctionIsMeasuredOnTheSurfaceToDeform) {
+  // Two sides whose contacts and locations (their curves on the surface to deform) leave
+  // different gaps at the junction. Chaining on supports measures the locations, within
+  // 10 resolutions of the factory; otherwise the contacts, within their G0 tolerance.
+  struct Case {
+    double contactGap, locationGap;
+  };
+  for (const Case c : {Case{0.5, 0.0}, Case{0.0, 0.02}, Case{0.005, 0.005}}) {
+    for (bool onSupports : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.contactGap << " " << c.locationGap << " " << onSupports);
+      Polygon two({}, {}, {});
+      two.Add({0, 0}, {10, 0}, 1);
+      QORPLine* contact = two.f.CreatePLine(two.plane, {10 + c.contactGap, 0}, {10, 10});
+      QORPLine* location = two.f.CreatePLine(two.plane, {10 + c.locationGap, 0}, {10, 10});
+      two.sides.push_back(std::make_unique<Constraint>(contact, location, 0));
+      two.builder.list.Append(two.sides.back()->get());
+      if (onSupports) two.checker->SetChainingOnSupports();
+      const double gap = onSupports ? c.locationGap : c.contactGap;
+      const double within = onSupports ? 10 * two.f.GetResolution() : 0.001;
+      int end = -1;
+      double distance = 1e30;
+      EXPECT_EQ(two.checker->TestJunction(two.builder.list[1], two.builder.list[2], &end, &distance,
+                                          0, nullptr),
+                gap < within ? 1 : 0);
+      EXPECT_NEAR(distance, gap, 1e-12);
+      if (gap < within) {
+        EXPECT_EQ(end, 0);
+      }
+    }
+  }
+}
+
 }  // namespace

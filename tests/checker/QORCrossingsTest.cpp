@@ -163,6 +163,41 @@ TEST(CrossingZones, ASearchRecordsTheCrossingAndOpensAZoneOnEach) {
   EXPECT_EQ(s.checker->AreNodesUpToDate(), 0);
 }
 
+TEST(CrossingZones, WithTheTangentTestTheEndsACrossingReachesAreMarked) {
+  // A T whose stem starts on the bar, and a line running on into an arc that leaves it
+  // tangentially. Each flag starts opposite to what the crossing gives, so that a write is
+  // seen; with the test off nothing is written.
+  struct Case {
+    bool tangentCurves;
+    unsigned char test;
+  };
+  for (const Case c : {Case{false, 1}, Case{true, 1}, Case{false, 0}, Case{true, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.tangentCurves << " " << int(c.test));
+    Scene s(10);
+    QORCurveConstraint* first = nullptr;
+    QORCurveConstraint* second = nullptr;
+    if (c.tangentCurves) {
+      first = s.Line({0, 0}, {10, 0});
+      second = s.Arc(4.0);
+    } else {
+      first = s.Line({-5, 0}, {5, 0});
+      second = s.Line({0, 0}, {0, 5}, 0);
+    }
+    s.checker->SetTangentAngleTest(c.test);
+    const unsigned char unset = c.tangentCurves ? 0 : 1;  // opposite of the crossing's
+    for (QORCurveConstraint* k : {first, second})
+      for (int end : {0, 1}) k->SetUniformAtEnd(end, unset);
+    ASSERT_EQ(s.checker->SearchIntersectionsAndIncompatibilities(s.builder.list), 0);
+    ASSERT_EQ(s.checker->GetNodes().size(), 1u);
+    const unsigned char met = c.test ? 1 - unset : unset;
+    // The second starts at the crossing; the first ends there only when it runs into the arc.
+    EXPECT_EQ(second->IsUniformAtEnd(1), met);
+    EXPECT_EQ(second->IsUniformAtEnd(0), unset);
+    EXPECT_EQ(first->IsUniformAtEnd(1), unset);
+    EXPECT_EQ(first->IsUniformAtEnd(0), c.tangentCurves ? met : unset);
+  }
+}
+
 TEST(CornerCuttings, ATangentCurvatureBreakCutsTheKnotsAtTheMeetingPoint) {
   enum Next { kTangentArc, kSameArc, kRightAngle, kStraightOn };
   for (Next next : {kTangentArc, kSameArc, kRightAngle, kStraightOn}) {

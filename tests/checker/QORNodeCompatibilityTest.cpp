@@ -1,8 +1,10 @@
 // G1 and G2 compatibility at a node of three constraints, and the quadric misfit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "QORCheckerFixture.h"
@@ -168,44 +170,100 @@ TEST(NodeCompatibility, QuadricMisfitOverAPlane) {
   QORSoftwareConfigurationRelease(older);
 }
 
+// Two bound lines of the plane z = 0 along x and y, and an inner space line through their
+// crossing rising 10 degrees out of the plane, analysed with or without local zones.
+struct RisingInnerLine {
+  QORGeoFactory f;
+  QORPlane* plane = qortest::HorizontalPlane(f);
+  FakeBuilder builder;
+  QORBuildPlateDeformControl checker{&f, nullptr, &builder, 3, 0};
+  std::vector<std::unique_ptr<Constraint>> curves;
+
+  explicit RisingInnerLine(bool iLocalZones) {
+    builder.surface = plane;
+    if (iLocalZones) checker.SetLocalToleranceZones();
+    const double a = 10.0 * kDeg, c = std::cos(a) / std::sqrt(2.0), d = 3.0;
+    QORPLine* x = f.CreatePLine(plane, {-d, 0}, {d, 0});
+    QORPLine* y = f.CreatePLine(plane, {0, -d}, {0, d});
+    QORLine* rising =
+        f.CreateLine({-d * c, -d * c, -d * std::sin(a)}, {d * c, d * c, d * std::sin(a)});
+    QORPLine* under = f.CreatePLine(plane, {-d * c, -d * c}, {d * c, d * c});
+    curves.push_back(std::make_unique<Constraint>(x, x, 0));
+    curves.push_back(std::make_unique<Constraint>(y, y, 0));
+    curves.push_back(std::make_unique<Constraint>(rising, under, 0.001, 0));
+    for (const auto& k : curves) builder.list.Append(k->get());
+    builder.SizeTables(0.001, 0.5, 0.01);
+  }
+  QORCurveConstraint* inner() const { return curves[2]->get(); }
+  void Analyse() {
+    ASSERT_EQ(checker.SearchIntersectionsAndIncompatibilities(builder.list), 0);
+    ASSERT_EQ(checker.GetNodes().size(), 1u);
+    ASSERT_EQ(checker.GetNodes()[0]->Size(), 3);
+    QORIncompatibilityList records;
+    ASSERT_EQ(checker.ComputeIncompatibilities(builder.list, records), 0);
+    for (QORFillingIncompatibility* r : records) delete r;
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(curves[k]->get()->GetNbG0RelaxZones(), 0);
+  }
+  std::vector<std::pair<double, double>> Zones() const {
+    std::vector<std::pair<double, double>> zones;
+    for (int i = 1; i <= inner()->GetNbG0RelaxZones(); ++i) {
+      double lo = 0.0, hi = 0.0;
+      inner()->GetG0RelaxZone(i, lo, hi);
+      zones.emplace_back(lo, hi);
+    }
+    std::sort(zones.begin(), zones.end());
+    return zones;
+  }
+};
+
 TEST(NodeCompatibility, AnInnerCurveLeavingTheTangentPlaneIsRelaxedAroundTheNode) {
   // Two bound lines of the plane z = 0 along x and y, and an inner space line through
   // their crossing rising 10 degrees out of the plane: no plane holds the three tangents,
   // so the inner curve alone gets a G0 zone around the node.
-  QORGeoFactory f;
-  QORPlane* plane = qortest::HorizontalPlane(f);
-  FakeBuilder builder;
-  builder.surface = plane;
-  QORBuildPlateDeformControl checker(&f, nullptr, &builder, 3, 0);
-  const double a = 10.0 * kDeg, c = std::cos(a) / std::sqrt(2.0), d = 3.0;
-  QORPLine* x = f.CreatePLine(plane, {-d, 0}, {d, 0});
-  QORPLine* y = f.CreatePLine(plane, {0, -d}, {0, d});
-  QORLine* rising =
-      f.CreateLine({-d * c, -d * c, -d * std::sin(a)}, {d * c, d * c, d * std::sin(a)});
-  QORPLine* under = f.CreatePLine(plane, {-d * c, -d * c}, {d * c, d * c});
-  Constraint bx(x, x, 0), by(y, y, 0), inner(rising, under, 0.001, 0);
-  for (const Constraint* k : {&bx, &by, &inner}) builder.list.Append(k->get());
-  builder.SizeTables(0.001, 0.5, 0.01);
-  ASSERT_EQ(checker.SearchIntersectionsAndIncompatibilities(builder.list), 0);
-  ASSERT_EQ(checker.GetNodes().size(), 1u);
-  ASSERT_EQ(checker.GetNodes()[0]->Size(), 3);
-  QORIncompatibilityList records;
-  ASSERT_EQ(checker.ComputeIncompatibilities(builder.list, records), 0);
-  for (QORFillingIncompatibility* r : records) delete r;
-
-  ASSERT_EQ(inner.get()->GetNbG0RelaxZones(), 1);
-  EXPECT_EQ(inner.get()->GetNbG1RelaxZones(), 0);
-  EXPECT_EQ(inner.get()->GetNbG2RelaxZones(), 0);
+  RisingInnerLine scene(false);
+  scene.Analyse();
+  QORCurveConstraint* inner = scene.inner();
+  ASSERT_EQ(inner->GetNbG0RelaxZones(), 1);
+  EXPECT_EQ(inner->GetNbG1RelaxZones(), 0);
+  EXPECT_EQ(inner->GetNbG2RelaxZones(), 0);
   double lo = 0.0, hi = 0.0;
-  inner.get()->GetG0RelaxZone(1, lo, hi);
+  inner->GetG0RelaxZone(1, lo, hi);
   EXPECT_NEAR(0.5 * (lo + hi), 0.5, 1e-9);  // centred on the crossing
   EXPECT_GT(hi, lo);
-  const double zone = inner.get()->GetToleranceG0(0.5);
+  const double zone = inner->GetToleranceG0(0.5);
   EXPECT_GT(zone, 0.001);
-  EXPECT_EQ(builder.start[0][2], zone);
+  EXPECT_EQ(scene.builder.start[0][2], zone);
   // The zone's tolerance has four decimals.
   EXPECT_NEAR(zone * 1e4, std::round(zone * 1e4), 1e-6);
-  for (const Constraint* k : {&bx, &by}) EXPECT_EQ(k->get()->GetNbG0RelaxZones(), 0);
+}
+
+TEST(NodeCompatibility, LocalZonesReachTwiceTheRadiusOnEachSideOfTheNode) {
+  // Without local zones the inner line gets one zone of half-width R (its parameters)
+  // around the node; with them, one zone on each side, out to the points of the line at
+  // 3D distance 2 R from the node: parameter offset 2 R / 6 on the line of length 6.
+  RisingInnerLine ball(false), local(true);
+  ball.Analyse();
+  local.Analyse();
+  const auto around = ball.Zones(), sides = local.Zones();
+  ASSERT_EQ(around.size(), 1u);
+  const double R = 0.5 * (around[0].second - around[0].first);
+  ASSERT_GT(R, 0.0);
+  const double offset = 2.0 * R / 6.0;
+  ASSERT_EQ(sides.size(), 2u);
+  EXPECT_NEAR(sides[0].first, 0.5 - offset, 1e-6);
+  EXPECT_NEAR(sides[0].second, 0.5, 1e-9);
+  EXPECT_NEAR(sides[1].first, 0.5, 1e-9);
+  EXPECT_NEAR(sides[1].second, 0.5 + offset, 1e-6);
+  // Along the contact: the zone's tolerance inside, the line's own beyond; the start entry
+  // raised to that tolerance.
+  QORCurveConstraint* inner = local.inner();
+  const double zone = inner->GetToleranceG0(0.5);
+  EXPECT_GT(zone, 0.001);
+  EXPECT_EQ(local.builder.start[0][2], zone);
+  for (double side : {-1.0, 1.0}) {
+    EXPECT_EQ(inner->GetToleranceG0(0.5 + side * 0.8 * offset), zone) << side;
+    EXPECT_EQ(inner->GetToleranceG0(0.5 + side * std::min(1.2 * offset, 0.49)), 0.001) << side;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // has nothing to do, how it picks the borders it keeps, and what it leaves in the factory.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -231,6 +232,34 @@ TEST(ImproveFilletRun, MissedTangencyFailsWithOrWithoutASecondRun) {
     EXPECT_EQ(s.Count(trace.Text(), " #################################### On n'a pas le G1 "),
               noRetry ? 0 : 1);
     EXPECT_EQ(s.factory.GetNumberOfObjects(), objects) << noRetry;
+  }
+}
+
+// The same leaning previous fillet under a G1 tolerance wide enough for its 10 degrees: the
+// contacts and the check take the tolerances given, so the first run is accepted, and the
+// fillet meets both planes within them at dense samples, away from the corner where it
+// meets the previous fillet (the incompatibility found there relaxes it).
+TEST(ImproveFilletRun, TheTolerancesGivenDecideTheCheck) {
+  constexpr double kLooseG1 = 15.0;
+  constexpr int kSamples = 200, kCorner = 5;  // the first 1 mm along the border
+  Scene s;
+  QORNurbsSurface* previous = MakeFillet(s.factory, -kLength, kUniform, true, {0.0, 10.0});
+  s.op->SetInputs(s.floor, s.wall, s.fillet, 2, previous, -1, nullptr, -1);
+  s.op->SetPlateParameters(6, 6, 20, 1, 1);
+  s.op->SetTolerances(kTolG0, kLooseG1, 0.05, 0.5);
+  ASSERT_EQ(s.op->Run(), 1);
+  const QORSurface* result = s.Result();
+  ASSERT_NE(result, nullptr);
+  for (const auto& [border, normal] :
+       {std::pair{Border{false, false}, kFloorNormal}, {Border{false, true}, kWallNormal}}) {
+    Gaps gaps;
+    for (int k = kCorner; k <= kSamples; ++k) {
+      const QORSurParam uv = BorderParam(*result, border, k, kSamples);
+      gaps.Take(std::abs(QORMathVector(result->EvalPoint(uv)).Dot(normal)),
+                NormalAt(*result, uv.GetParamU(), uv.GetParamV()).AngleTo(normal));
+    }
+    EXPECT_LE(gaps.distance, kTolG0);
+    EXPECT_LE(gaps.angleDegrees, kLooseG1);
   }
 }
 

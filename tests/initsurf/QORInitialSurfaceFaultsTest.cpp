@@ -12,6 +12,8 @@
 #include "initsurf/QORInitialSurfaceFixture.h"
 #include "operators/QORDistanceMin.h"
 #include "support/QORTestShapes.h"
+#include "system/QORHYXProgressBar.h"
+#include "system/QORStatus.h"
 
 namespace {
 
@@ -96,10 +98,12 @@ TEST(InitialSurfaceFaults, NoBorderTestWithoutABoundToMeasure) {
 
 // The plane of the end circle sees the cylinder's normals at right angles: it is refused,
 // the initial surface is recomputed, and the fill meets the cylinder within twice the
-// tolerances at 200 samples. The builder's own point above the plane does not stay.
+// tolerances at 200 samples. The builder's own point above the plane does not stay. At
+// level 0 the recomputation ends after its first phase: the fill holds the rim, and the
+// tangency it misses is the one it reports.
 TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
   constexpr double kRadius = 50.0, kHeight = 100.0;
-  for (int level : {1, 3, 4}) {
+  for (int level : {0, 1, 3, 4}) {
     qortest::BuilderFixture f;
     f.builder.SetLevel(level);
     auto* cylinder = f.factory.Adopt(new qortest::Cylinder(kRadius, kHeight));
@@ -112,7 +116,8 @@ TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
     EXPECT_EQ(Probe::PlaneAccepted(f.builder), 0);
 
     ASSERT_EQ(f.builder.Run(), 0) << level;
-    EXPECT_EQ(Probe::PhaseOfLoading(f.builder), 3);  // the final run after the phases
+    // The final run after the phases; at level 0 after the first.
+    EXPECT_EQ(Probe::PhaseOfLoading(f.builder), level == 0 ? 0 : 3);
     EXPECT_EQ(Probe::NbPointConstraints(f.builder), 0);
     EXPECT_EQ(Probe::NbConstraintPoints(f.builder), 0);
     QORSurface* fill = f.builder.GetSurface();
@@ -132,7 +137,12 @@ TEST(CylinderEnd, PlaneRefusedAndInitialSurfaceRecomputed) {
       worstAngle = std::max(worstAngle, a > 90.0 ? 180.0 - a : a);
     }
     EXPECT_LE(worstGap, 2 * 0.01) << level;
-    EXPECT_LE(worstAngle, 2 * 0.5) << level;
+    if (level == 0) {
+      EXPECT_FALSE(f.builder.IsG1Reached());
+      EXPECT_NEAR(f.builder.GetG1MaxDeviation(), worstAngle, 0.5);
+    } else {
+      EXPECT_LE(worstAngle, 2 * 0.5) << level;
+    }
     // Once the builder is gone the factory holds the inputs, the result taken and the
     // surface it deformed (which its checker's analyses took): nothing the phases made.
     distance.reset();
@@ -185,10 +195,7 @@ namespace {
 // The top of a box closed tangentially to its four walls: the plane stands at right
 // angles to them, a point is introduced above it, and the second phase fails for a
 // result of degree 1. The run fails, and the point it introduced does not stay.
-TEST(InitialSurfaceFaults, IntroducedPointGoesOnAFailedPhase) {
-  qortest::BuilderFixture f;
-  f.builder.SetLevel(1);
-  f.builder.SetDegreesAndSpans(2, 2, 1, 1, 64);
+void AddBoxWalls(qortest::BuilderFixture& f) {
   const QORMathPoint corners[4] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
   for (int k = 0; k < 4; ++k) {
     const QORMathPoint a = corners[k], b = corners[(k + 1) % 4];
@@ -196,10 +203,47 @@ TEST(InitialSurfaceFaults, IntroducedPointGoesOnAFailedPhase) {
                                            QORSurLimits({-10, -10}, {110, 110}));
     f.AddPCurve(f.factory.CreatePLine(wall, {0, 0}, {100, 0}), 1);
   }
+}
+
+TEST(InitialSurfaceFaults, IntroducedPointGoesOnAFailedPhase) {
+  qortest::BuilderFixture f;
+  f.builder.SetLevel(1);
+  f.builder.SetDegreesAndSpans(2, 2, 1, 1, 64);
+  AddBoxWalls(f);
   ASSERT_EQ(f.builder.IsInitialSurfacePlane(), 0);
   EXPECT_NE(f.builder.Run(), 0);
   EXPECT_EQ(Probe::NbPointConstraints(f.builder), 0);
   EXPECT_EQ(Probe::NbConstraintPoints(f.builder), 0);
+}
+
+// The same box top interrupted at each progress report in turn (the caller's bar follows the
+// recomputation's first solve): every interrupted run answers kInterrupted, deletes its
+// solver and the phase's surface, and leaves no point constraint.
+TEST(InitialSurfaceFaults, AnInterruptedRecomputationLeavesNothingOfItsPhase) {
+  for (int level : {1, 3}) {
+    int stop = 1;
+    for (;; ++stop) {
+      SCOPED_TRACE(testing::Message() << level << " " << stop);
+      qortest::BuilderFixture f;
+      f.builder.SetLevel(level);
+      AddBoxWalls(f);
+      int reports = 0;
+      auto bar = QORHolder<QORHYXProgressBar>::Adopt(
+          new QORHYXProgressBar([&](double, const char*) { return ++reports < stop; }));
+      f.builder.SetProgressBar(bar.get());
+      const int inputs = f.factory.GetNumberOfObjects();
+      const int code = f.builder.Run();
+      EXPECT_EQ(Probe::NbPointConstraints(f.builder), 0);
+      EXPECT_EQ(Probe::NbConstraintPoints(f.builder), 0);
+      if (reports < stop) break;  // the whole run went by
+      EXPECT_EQ(code, kInterrupted);
+      EXPECT_EQ(Probe::PlateFE(f.builder), nullptr);
+      // The plane and its four projections stay; the phase's NURBS form of the plane goes.
+      EXPECT_EQ(f.factory.GetNumberOfObjects(), inputs + 1 + 4);
+      ASSERT_LT(stop, 2000);
+    }
+    EXPECT_GE(stop, 2) << level;  // some report was answered with an interruption
+  }
 }
 
 }  // namespace

@@ -542,6 +542,20 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void RemoveOwnSurface(QORSurface* iSurface);
   /// The unit normal of a contact's support at t (Su × Sv, or the contact's own).
   QORMathVector SupportNormal(QORICContact& iContact, double t) const;
+  // ComputePlaneWithNormal, step by step.
+  struct NormalField;
+  void SampleSupportNormals(NormalField& ioField);
+  void WarnNormalChainUndetermined(NormalField& ioField) const;
+  /// @return false when the plane surface cannot be made.
+  bool FitPlaneToNormals(NormalField& ioField);
+  /// "Normal is ( x , y , z )" when verbose.
+  void TraceNormal(const QORMathVector& iNormal) const;
+  /// The points of the point and cloud constraints, in position order, appended to
+  /// ioPoints from ioNext. @return kSuccess; iMissingCode (reported) for a constraint
+  /// without contact; for a point that cannot be evaluated, iFailureCode reported with
+  /// iFailureMessage, or the evaluation's own code when iFailureCode is 0.
+  int AppendCloudPoints(QORMathSetOfPoints& ioPoints, int& ioNext, int iMissingCode,
+                        const char* iFailureMessage, int iFailureCode) const;
   void VerifyInitialPlane(const PlaneSurvey& iSurvey);
   PlaneAngles MeasurePlaneAngles(const QORMathVector& iNormal, const PlaneSurvey& iSurvey);
   /// A G0 relaxation zone between two contact parameters of the constraint at iPosition.

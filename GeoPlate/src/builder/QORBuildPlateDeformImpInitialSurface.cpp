@@ -41,6 +41,7 @@ constexpr int kMissing = 999;
 constexpr double kSteepNormalsDegrees = 69.0, kHalfSpaceDegrees = 89.9;
 constexpr double kRightAngleSlack = 0.01;  // degrees: a chaining of normals undetermined
 constexpr double kFlipDegrees = 90.01;
+constexpr double kNormalFitUnused = 0.01;  // taken by the fit of the normals, not used
 constexpr double kTangentSeenDegrees = 50.0, kTangentTryDegrees = 10.0,
                  kTangentCompareDegrees = 30.0;
 constexpr double kTangentStep = 0.1;  // radians per rotation of the tangent fit
@@ -55,6 +56,22 @@ void PutPoint(QORMathSetOfPoints& ioSet, int& ioIndex, const QORMathPoint& iPoin
 void PutVector(QORMathSetOfVectors& ioSet, int& ioIndex, const QORMathVector& iVector) {
   if (ioIndex >= ioSet.GetNumberOfVectors()) ioSet.SetNumberOfVectors(ioIndex + 1);
   ioSet.SetVector(iVector, ioIndex++);
+}
+
+bool IsRightAngle(double iDegrees) {
+  return std::fabs(iDegrees - 90.0) < kRightAngleSlack;
+}
+
+// A constraint that gives the plane of the normals its points (and its normals on a support).
+bool IsSampledForNormals(const QORCurveConstraint* iConstraint) {
+  return iConstraint && !iConstraint->IsIgnored() && iConstraint->GetLocation() &&
+         iConstraint->GetContact();
+}
+
+// k points of the contact from t0, a step d / k apart.
+void AppendContactPoints(QORMathSetOfPoints& ioSet, int& ioIndex, QORICContact& iContact, double t0,
+                         double d, int k) {
+  for (int j = 0; j < k; ++j) PutPoint(ioSet, ioIndex, PointAt(iContact, t0 + j * d / k));
 }
 
 bool IsOnSupport(const QORCurveConstraint& iConstraint) {
@@ -198,9 +215,7 @@ int QORBuildPlateDeformImp::PlaneFromPoints(PlaneSurvey& ioSurvey) {
   QORUVBox box;
   builder->GetBox(box.uMin, box.vMin, box.uMax, box.vMax);
   const QORMathVector n1 = plane.GetNormal();
-  if (_myVerbose)
-    out << "Normal is ( " << n1.GetX() << " , " << n1.GetY() << " , " << n1.GetZ() << " )"
-        << QORendl;
+  TraceNormal(n1);
   double distance = 0.0;
   const bool crossingOfInertia =
       _BoundariesJoined && _level >= 3 && ContourCrosses(plane, s, distance);
@@ -255,16 +270,9 @@ int QORBuildPlateDeformImp::SamplePlanePoints(PlaneSamples& ioSamples) {
       for (int k = first; k < s.nextPoint; ++k)
         s.subset.SetPoint(_myPlanePoints->GetPoint(k), s.subsetCount++);
   }
-  for (QORICldConstraint* constraint : _myCldConstraints) {
-    QORICldContact* contact = constraint ? constraint->GetContact() : nullptr;
-    if (!contact) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    for (int k = 0; k < contact->GetNumberOfPoints(); ++k) {
-      QORMathPoint p;
-      if (const short code = contact->D0(k, &p); code != 0)
-        return SurfGeoErrorMessg("  ", code, QOR_HERE);
-      PutPoint(*_myPlanePoints, s.nextPoint, p);
-    }
-  }
+  if (const int code = AppendCloudPoints(*_myPlanePoints, s.nextPoint, kFailure, "  ", 0);
+      code != kSuccess)
+    return code;
   s.pointsBeforeFree = s.nextPoint;
   s.vectorsBeforeFree = s.nextVector;
   if (_level >= 2 && s.vectorSet) {
@@ -350,99 +358,132 @@ QORMathVector QORBuildPlateDeformImp::SupportNormal(QORICContact& iContact, doub
   return normal;
 }
 
-int QORBuildPlateDeformImp::ComputePlaneWithNormal(QORMathSetOfPoints** oPoints) {
-  if (!_Factory) return staticErrorPtrNULL(QOR_HERE, kMissing);
-  QORHYXOutput& out = QORHYXOutput::GetOut();
-  if (_myVerbose) out << " Calcul du plan avec les normales " << QORendl;
-  int result = kNormalPlane;
-  const int nbNormals =
-      _level >= 2 && _myNbCurves == 1 ? kNormalsSingleConstraint : kNormalsPerConstraint;
-  for (QORICldConstraint* constraint : _myCldConstraints)
-    if (!constraint) return staticErrorPtrNULL(QOR_HERE, kFailure);
-
+// The samples of the plane of the normals: each support's normals, turned to one side of
+// the chain, and the points of every constraint.
+struct QORBuildPlateDeformImp::NormalField {
+  int perConstraint = kNormalsPerConstraint;  // normals after the first of each support
   QORMathSetOfPoints points;
   QORMathSetOfVectors normals;
   int nextPoint = 0, nextNormal = 0;
-  QORMathVector previous, first;
-  bool flip = false;
-  auto warnUndetermined = [&] {
-    if (_myVerbose) out << "Warning : Chainage des normales non determinee ! " << QORendl;
-    result = kNormalChainUndetermined;
-  };
+  QORMathVector previous;  // the last normal stored; null before the first support
+  QORMathVector first;     // the normal at the start of the constraint at position 1
+  bool flip = false;       // the current support's normals are reversed
+  int result = kNormalPlane;
+};
+
+int QORBuildPlateDeformImp::ComputePlaneWithNormal(QORMathSetOfPoints** oPoints) {
+  if (!_Factory) return staticErrorPtrNULL(QOR_HERE, kMissing);
+  if (_myVerbose) QORHYXOutput::GetOut() << " Calcul du plan avec les normales " << QORendl;
+  NormalField f;
+  if (_level >= 2 && _myNbCurves == 1) f.perConstraint = kNormalsSingleConstraint;
+  for (QORICldConstraint* constraint : _myCldConstraints)
+    if (!constraint) return staticErrorPtrNULL(QOR_HERE, kFailure);
+
+  SampleSupportNormals(f);
+  for (QORCurveConstraint* constraint : _myCurveConstraints) {
+    if (!IsSampledForNormals(constraint) || LocationIsBound(*constraint)) continue;
+    const double t0 = constraint->GetStartParam(), d = constraint->GetEndParam() - t0;
+    AppendContactPoints(f.points, f.nextPoint, *constraint->GetContact(), t0, d,
+                        constraint->GetNbPoints());
+  }
+  if (const int code =
+          AppendCloudPoints(f.points, f.nextPoint, kMissing, " ComputePlaneWithNormal ", kMissing);
+      code != kSuccess)
+    return code;
+  if (!FitPlaneToNormals(f)) return staticErrorPtrNULL(QOR_HERE, kMissing);
+  if (oPoints) {
+    delete *oPoints;
+    *oPoints = new QORMathSetOfPoints(f.points);
+  }
+  return f.result;
+}
+
+// The supports' normals in chain order. Consecutive supports of a joined boundary face
+// the same side: a normal more than a right angle away from the last one stored turns
+// its whole constraint over, and one at a right angle leaves the side undetermined.
+void QORBuildPlateDeformImp::SampleSupportNormals(NormalField& ioField) {
+  NormalField& f = ioField;
   for (int i = 1; i <= _myCurveConstraints.Size(); ++i) {
     QORCurveConstraint* constraint = _myCurveConstraints[i];
-    if (!constraint || constraint->IsIgnored() || !constraint->GetLocation() ||
-        !constraint->GetContact() || !LocationIsBound(*constraint))
-      continue;
+    if (!IsSampledForNormals(constraint) || !LocationIsBound(*constraint)) continue;
     QORICContact& contact = *constraint->GetContact();
-    const int k = constraint->GetNbPoints();
     double t0 = constraint->GetStartParam(), d = constraint->GetEndParam() - t0;
     if (constraint->GetChainSense() == 1) t0 = constraint->GetEndParam(), d = -d;
     QORMathVector normal = SupportNormal(contact, t0);
     if (i > 1) {
-      const double a = normal.AngleTo(previous);
-      if (std::fabs(a - 90.0) < kRightAngleSlack) warnUndetermined();
-      flip = a >= kFlipDegrees;
-      if (flip) normal = -normal;
+      const double a = normal.AngleTo(f.previous);
+      if (IsRightAngle(a)) WarnNormalChainUndetermined(f);
+      f.flip = a >= kFlipDegrees;
+      if (f.flip) normal = -normal;
     } else {
-      first = normal;
+      f.first = normal;
     }
-    PutVector(normals, nextNormal, normal);
-    for (int j = 0; j < k; ++j) PutPoint(points, nextPoint, PointAt(contact, t0 + j * d / k));
-    for (int j = 1; j <= nbNormals; ++j) {
-      QORMathVector n = SupportNormal(contact, t0 + j * d / nbNormals);
-      PutVector(normals, nextNormal, flip ? -n : n);
+    PutVector(f.normals, f.nextNormal, normal);
+    AppendContactPoints(f.points, f.nextPoint, contact, t0, d, constraint->GetNbPoints());
+    for (int j = 1; j <= f.perConstraint; ++j) {
+      QORMathVector n = SupportNormal(contact, t0 + j * d / f.perConstraint);
+      PutVector(f.normals, f.nextNormal, f.flip ? -n : n);
     }
-    previous = normals.GetVector(nextNormal - 1);
+    f.previous = f.normals.GetVector(f.nextNormal - 1);
   }
-  if (_level >= 10 && std::fabs(previous.AngleTo(first) - 90.0) < kRightAngleSlack)
-    warnUndetermined();
-  for (QORCurveConstraint* constraint : _myCurveConstraints) {
-    if (!constraint || constraint->IsIgnored() || !constraint->GetLocation() ||
-        !constraint->GetContact() || LocationIsBound(*constraint))
-      continue;
-    const int k = constraint->GetNbPoints();
-    const double t0 = constraint->GetStartParam(), d = constraint->GetEndParam() - t0;
-    for (int j = 0; j < k; ++j)
-      PutPoint(points, nextPoint, PointAt(*constraint->GetContact(), t0 + j * d / k));
-  }
-  for (QORICldConstraint* constraint : _myCldConstraints) {
-    QORICldContact* contact = constraint->GetContact();
-    if (!contact) return staticErrorPtrNULL(QOR_HERE, kMissing);
-    for (int k = 0; k < contact->GetNumberOfPoints(); ++k) {
-      QORMathPoint p;
-      if (contact->D0(k, &p) != 0)
-        return SurfGeoErrorMessg(" ComputePlaneWithNormal ", kMissing, QOR_HERE);
-      PutPoint(points, nextPoint, p);
-    }
-  }
+  // The closing junction: the last support back to the first.
+  if (_level >= 10 && IsRightAngle(f.previous.AngleTo(f.first))) WarnNormalChainUndetermined(f);
+}
 
+void QORBuildPlateDeformImp::WarnNormalChainUndetermined(NormalField& ioField) const {
+  if (_myVerbose)
+    QORHYXOutput::GetOut() << "Warning : Chainage des normales non determinee ! " << QORendl;
+  ioField.result = kNormalChainUndetermined;
+}
+
+// The plane across the mean of the normals, over the box of the points. The spread of
+// the field tells how far the supports face one side. @return false when the plane
+// surface cannot be made.
+bool QORBuildPlateDeformImp::FitPlaneToNormals(NormalField& ioField) {
   std::unique_ptr<QORBuildAveragePlane> builder(
       CreateBuildAveragePlane(Tolerance(), PlaneBuilderMode(_level)));
   QOR_REQUIRE_NAMED(builder != nullptr, "NULL!=BAP");
-  builder->ComputePlaneFromNormals(normals, points, 0.01, 0);
+  builder->ComputePlaneFromNormals(ioField.normals, ioField.points, kNormalFitUnused, 0);
   const QORMathPlane plane = builder->GetPlane();
-  if (_myVerbose) {
-    const QORMathVector& n = plane.GetNormal();
-    out << "Normal is ( " << n.GetX() << " , " << n.GetY() << " , " << n.GetZ() << " )" << QORendl;
-  }
+  TraceNormal(plane.GetNormal());
   QORUVBox box;
   builder->GetBox(box.uMin, box.vMin, box.uMax, box.vMax);
-  if (!MakePlaneSurface(plane, box, kPlaneMargin)) return staticErrorPtrNULL(QOR_HERE, kMissing);
+  if (!MakePlaneSurface(plane, box, kPlaneMargin)) return false;
+  QORHYXOutput& out = QORHYXOutput::GetOut();
   const double maxAngle = builder->GetMaxAngleDegrees();
   if (_myVerbose) out << " Angle Max du champ de normale " << maxAngle << QORendl;
   if (maxAngle > kHalfSpaceDegrees) {
     if (_myVerbose) out << "*** Normals are not in half space *** " << QORendl << QORendl;
-    result = kNormalsNotInHalfSpace;
+    ioField.result = kNormalsNotInHalfSpace;
   } else if (maxAngle > kSteepNormalsDegrees) {
     if (_myVerbose) out << "*** MaxAngle is too big *** " << QORendl;
-    result = kNormalsSteep;
+    ioField.result = kNormalsSteep;
   }
-  if (oPoints) {
-    delete *oPoints;
-    *oPoints = new QORMathSetOfPoints(points);
+  return true;
+}
+
+void QORBuildPlateDeformImp::TraceNormal(const QORMathVector& iNormal) const {
+  if (_myVerbose)
+    QORHYXOutput::GetOut() << "Normal is ( " << iNormal.GetX() << " , " << iNormal.GetY() << " , "
+                           << iNormal.GetZ() << " )" << QORendl;
+}
+
+// The points of the point and cloud constraints in position order, appended from ioNext.
+int QORBuildPlateDeformImp::AppendCloudPoints(QORMathSetOfPoints& ioPoints, int& ioNext,
+                                              int iMissingCode, const char* iFailureMessage,
+                                              int iFailureCode) const {
+  for (QORICldConstraint* constraint : _myCldConstraints) {
+    QORICldContact* contact = constraint ? constraint->GetContact() : nullptr;
+    if (!contact) return staticErrorPtrNULL(QOR_HERE, iMissingCode);
+    for (int k = 0; k < contact->GetNumberOfPoints(); ++k) {
+      QORMathPoint p;
+      if (const short code = contact->D0(k, &p); code != 0)
+        return SurfGeoErrorMessg(iFailureMessage, iFailureCode != 0 ? iFailureCode : code,
+                                 QOR_HERE);
+      PutPoint(ioPoints, ioNext, p);
+    }
   }
-  return result;
+  return kSuccess;
 }
 
 // ---------------------------------------------------------------------------------------

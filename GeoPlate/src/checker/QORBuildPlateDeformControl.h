@@ -268,6 +268,26 @@ class QORBuildPlateDeformControl final {
   /// @return false on a missing object.
   bool JoinNextBoundary(ChainWalk& w, int i);
   bool FindJunction(ChainWalk& w, int i, int& oJ, int& oSide, double* oParams);
+  // ---- steps of the junction test
+  struct Junction;
+  void ReadJunctionEnds(Junction& ioJ);
+  void MeasureJunction(Junction& ioJ) const;
+  void MarkJunctionZones(const Junction& iJ) const;
+  /// Marks the end of A and the end of B met as uniform when they continue each other.
+  void MarkJunctionTangency(const Junction& iJ, int iEndOfB) const;
+  /// Whether two directions are tangent, from the angle of two vectors along them in
+  /// radians; their senses do not count.
+  static bool AreTangent(double iAngle);
+  // ---- steps of the crossing search
+  struct CrossingSearch;
+  /// Constraint i of the search against itself and every later one. @return false on a
+  /// missing object.
+  bool IntersectWithLater(CrossingSearch& ioSearch, const QORCurveConstraintList& iList);
+  /// One crossing of the pair, at its parameters pI and pJ on the curves on the surface.
+  void ApplyCrossing(const CrossingSearch& iSearch, double pI, double pJ);
+  double MeetingDistance(const CrossingSearch& iSearch, double pI, double pJ, double& oCI,
+                         double& oCJ) const;
+  void OpenCrossingZones(const CrossingSearch& iSearch, double pI, double pJ);
   struct CurveUnderCheck;
   struct CurveSample;
   enum class SampleLocation { kLocated, kUnmeasured, kMissingObject };

@@ -15,8 +15,6 @@
 #include "system/QORStatus.h"
 
 namespace {
-// Two tangents closer than this (radians) continue each other.
-constexpr double kTangentAngle = 0.0017;
 // The junction zones and the tangency test of the surface points: this times the scale.
 constexpr double kJunctionZoneHalfWidth = 1e-6;
 // On the supports, ends closer than this many factory resolutions meet.
@@ -105,94 +103,121 @@ int QORBuildPlateDeformControl::NextBoundConstraint(const QORCurveConstraintList
   return 0;
 }
 
+// One junction test: the end of A that the chain leaves by, both ends of B, and what
+// was measured between them.
+struct QORBuildPlateDeformControl::Junction {
+  QORCurveConstraint* A;
+  QORCurveConstraint* B;
+  QORICContact* contactA;
+  QORICContact* contactB;
+  QORCContactLocation* locA;
+  QORCContactLocation* locB;
+  double eps = 0.0;               // half width of the zones; (u, v) bound of a tangency
+  double tolA = 0.0, tolB = 0.0;  // G0 tolerances at the starts of the contacts
+  double tol = 0.0;               // ends closer than this meet
+  int senseA = 0;
+  double pA = 0.0;                 // A's junction end
+  double sB = 0.0, eB = 0.0;       // B's start and end
+  double pB = 0.0;                 // B's end met
+  unsigned char g1A = 0, g1B = 0;  // tangency available on each contact
+  double d0 = 0.0, d1 = 0.0;       // from A's junction end to B's start and end
+};
+
 unsigned char QORBuildPlateDeformControl::TestJunction(QORCurveConstraint* iA,
                                                        QORCurveConstraint* iB, int* oEndOfB,
                                                        double* ioMinDistance, unsigned char iApply,
                                                        double* oParams) {
   if (!iA || !iB || !oEndOfB || !ioMinDistance) return staticErrorPtrNULL(QOR_HERE, 0);
-  QORICContact* contactA = iA->GetContact();
-  QORICContact* contactB = iB->GetContact();
-  QORCContactLocation* locA = iA->GetLocation();
-  QORCContactLocation* locB = iB->GetLocation();
-  if (!contactA || !contactB || !locA || !locB) return staticErrorPtrNULL(QOR_HERE, 0);
+  Junction j{iA, iB, iA->GetContact(), iB->GetContact(), iA->GetLocation(), iB->GetLocation()};
+  if (!j.contactA || !j.contactB || !j.locA || !j.locB) return staticErrorPtrNULL(QOR_HERE, 0);
   const bool tangentTest = _TangentAngleTest || _TangentCuttingTest;
-  if ((tangentTest || _ChainingOnSupports) && (!HasPCurve(locA) || !HasPCurve(locB)))
+  if ((tangentTest || _ChainingOnSupports) && (!HasPCurve(j.locA) || !HasPCurve(j.locB)))
     return staticErrorPtrNULL(QOR_HERE, 0);
 
-  const double eps = Tolerance().GetScaleFactor() * kJunctionZoneHalfWidth;
-  const double tolA = StartToleranceG0(iA), tolB = StartToleranceG0(iB);
-  double tol = std::max(tolA, tolB);
-  if (iApply && oParams) oParams[2] = tol;
-
-  const int senseA = iA->GetChainSense();
-  const double pA = senseA == 0 ? iA->GetEndParam() : iA->GetStartParam();
-  const double sB = iB->GetStartParam(), eB = iB->GetEndParam();
-  unsigned char g1A = 0, g1B = 0;
-  _Builder->IsContactOrderAvailable(contactA, 1, &g1A);
-  _Builder->IsContactOrderAvailable(contactB, 1, &g1B);
-
-  QORMathPoint PA, PB0, PB1;
-  if (_ChainingOnSupports) {
-    PA = PCurveEnd(locA, senseA == 0);
-    PB0 = PCurveEnd(locB, false);
-    PB1 = PCurveEnd(locB, true);
-    tol = kSupportJunctionResolutions * _Factory->GetResolution();
-  } else {
-    double xyz[3];
-    contactA->D0(pA, xyz);
-    PA.SetCoord(xyz);
-    contactB->D0(sB, xyz);
-    PB0.SetCoord(xyz);
-    contactB->D0(eB, xyz);
-    PB1.SetCoord(xyz);
-  }
-  const double d0 = PA.DistanceTo(PB0), d1 = PA.DistanceTo(PB1);
-  *ioMinDistance = std::min({*ioMinDistance, d0, d1});
-
-  double pB = 0.0;
-  if (d0 < tol) {
-    *oEndOfB = 0, pB = sB;
-  } else if (d1 < tol) {
-    *oEndOfB = 1, pB = eB;
+  ReadJunctionEnds(j);
+  if (iApply && oParams) oParams[2] = j.tol;
+  MeasureJunction(j);
+  *ioMinDistance = std::min({*ioMinDistance, j.d0, j.d1});
+  if (j.d0 < j.tol) {
+    *oEndOfB = 0, j.pB = j.sB;
+  } else if (j.d1 < j.tol) {
+    *oEndOfB = 1, j.pB = j.eB;
   } else {
     return 0;
   }
-
   if (iApply) {
-    // The constraint with the finer position keeps its samples at the junction, unless
-    // it loses the tangency the other imposes.
-    const bool coarserB = _Builder->GetChainingEndTest() && tolB > tolA;
-    const bool aDrops = (_Level <= 4 && !coarserB) || (tolB <= tolA && (!g1A || g1B));
-    QORCurveConstraint* dropping = aDrops ? iA : iB;
-    QORCurveConstraint* keeping = aDrops ? iB : iA;
-    const double pDrop = aDrops ? pA : pB, pKeep = aDrops ? pB : pA;
-    dropping->AddDropZoneContactBound(pDrop - eps);
-    dropping->AddDropZoneContactBound(pDrop + eps);
-    keeping->AddKeepZoneContactBound(pKeep - eps);
-    keeping->AddKeepZoneContactBound(pKeep + eps);
-    if (oParams) oParams[0] = pA, oParams[1] = pB;
+    MarkJunctionZones(j);
+    if (oParams) oParams[0] = j.pA, oParams[1] = j.pB;
   }
-
-  if (tangentTest) {
-    QORMathVector TA, TB;
-    const int ra = contactA->D0Derivative(1, pA, &TA);
-    const int rb = contactB->D0Derivative(1, pB, &TB);
-    // The contact parameters serve as parameters of the curves on the surface here.
-    QORMathPoint2D uvA, uvB;
-    QORMathVector2D dA, dB;
-    PCurveUV(locA, pA, uvA, dA);
-    PCurveUV(locB, pB, uvB, dB);
-    if (ra == 0 && rb == 0) {
-      auto reduced = [](double a) { return a > M_PI ? a - M_PI : a; };
-      const double a3 = reduced(std::fabs(TA.GetAngleTo(TB)));
-      const double a2 = reduced(std::fabs(dA.GetAngleTo(dB)));
-      const unsigned char tangent =
-          uvA.DistanceTo(uvB) < eps && a2 < kTangentAngle && a3 < kTangentAngle ? 1 : 0;
-      iA->SetUniformAtEnd(senseA != 0 ? 1 : 0, tangent);
-      iB->SetUniformAtEnd(*oEndOfB == 0 ? 1 : 0, tangent);
-    }
-  }
+  if (tangentTest) MarkJunctionTangency(j, *oEndOfB);
   return 1;
+}
+
+// The tolerances, A's junction end by its chain sense, and B's two ends.
+void QORBuildPlateDeformControl::ReadJunctionEnds(Junction& ioJ) {
+  ioJ.eps = Tolerance().GetScaleFactor() * kJunctionZoneHalfWidth;
+  ioJ.tolA = StartToleranceG0(ioJ.A), ioJ.tolB = StartToleranceG0(ioJ.B);
+  ioJ.tol = std::max(ioJ.tolA, ioJ.tolB);
+  ioJ.senseA = ioJ.A->GetChainSense();
+  ioJ.pA = ioJ.senseA == 0 ? ioJ.A->GetEndParam() : ioJ.A->GetStartParam();
+  ioJ.sB = ioJ.B->GetStartParam(), ioJ.eB = ioJ.B->GetEndParam();
+  _Builder->IsContactOrderAvailable(ioJ.contactA, 1, &ioJ.g1A);
+  _Builder->IsContactOrderAvailable(ioJ.contactB, 1, &ioJ.g1B);
+}
+
+// The distances from A's junction end to B's ends: between the contacts' points, or on
+// the supports between the ends of the curves on them, within a few resolutions.
+void QORBuildPlateDeformControl::MeasureJunction(Junction& ioJ) const {
+  QORMathPoint PA, PB0, PB1;
+  if (_ChainingOnSupports) {
+    PA = PCurveEnd(ioJ.locA, ioJ.senseA == 0);
+    PB0 = PCurveEnd(ioJ.locB, false);
+    PB1 = PCurveEnd(ioJ.locB, true);
+    ioJ.tol = kSupportJunctionResolutions * _Factory->GetResolution();
+  } else {
+    double xyz[3] = {0.0, 0.0, 0.0};  // a contact without geometry writes nothing
+    ioJ.contactA->D0(ioJ.pA, xyz);
+    PA.SetCoord(xyz);
+    ioJ.contactB->D0(ioJ.sB, xyz);
+    PB0.SetCoord(xyz);
+    ioJ.contactB->D0(ioJ.eB, xyz);
+    PB1.SetCoord(xyz);
+  }
+  ioJ.d0 = PA.DistanceTo(PB0), ioJ.d1 = PA.DistanceTo(PB1);
+}
+
+// The constraint with the finer position keeps its samples at the junction, unless it
+// loses the tangency the other imposes.
+void QORBuildPlateDeformControl::MarkJunctionZones(const Junction& iJ) const {
+  const bool coarserB = _Builder->GetChainingEndTest() && iJ.tolB > iJ.tolA;
+  const bool aDrops = (_Level <= 4 && !coarserB) || (iJ.tolB <= iJ.tolA && (!iJ.g1A || iJ.g1B));
+  QORCurveConstraint* dropping = aDrops ? iJ.A : iJ.B;
+  QORCurveConstraint* keeping = aDrops ? iJ.B : iJ.A;
+  const double pDrop = aDrops ? iJ.pA : iJ.pB, pKeep = aDrops ? iJ.pB : iJ.pA;
+  dropping->AddDropZoneContactBound(pDrop - iJ.eps);
+  dropping->AddDropZoneContactBound(pDrop + iJ.eps);
+  keeping->AddKeepZoneContactBound(pKeep - iJ.eps);
+  keeping->AddKeepZoneContactBound(pKeep + iJ.eps);
+}
+
+// The two ends continue each other when they meet on the surface too and both their
+// tangents in space and on the surface are parallel; each end met is marked either way.
+void QORBuildPlateDeformControl::MarkJunctionTangency(const Junction& iJ, int iEndOfB) const {
+  QORMathVector TA, TB;
+  const int ra = iJ.contactA->D0Derivative(1, iJ.pA, &TA);
+  const int rb = iJ.contactB->D0Derivative(1, iJ.pB, &TB);
+  // The contact parameters serve as parameters of the curves on the surface here.
+  QORMathPoint2D uvA, uvB;
+  QORMathVector2D dA, dB;
+  PCurveUV(iJ.locA, iJ.pA, uvA, dA);
+  PCurveUV(iJ.locB, iJ.pB, uvB, dB);
+  if (ra != 0 || rb != 0) return;
+  const unsigned char tangent =
+      uvA.DistanceTo(uvB) < iJ.eps && AreTangent(dA.GetAngleTo(dB)) && AreTangent(TA.GetAngleTo(TB))
+          ? 1
+          : 0;
+  iJ.A->SetUniformAtEnd(iJ.senseA != 0 ? 1 : 0, tangent);
+  iJ.B->SetUniformAtEnd(iEndOfB == 0 ? 1 : 0, tangent);
 }
 
 // The running state of one chaining.

@@ -19,7 +19,8 @@
 #include "system/QORStatus.h"
 
 namespace {
-constexpr double kTangentAngle = 0.0017;  // radians
+// Two directions closer than this (radians) are tangent.
+constexpr double kTangentAngle = 0.0017;
 // A 2-D derivative shorter than this times the resolution gives no zone radius.
 constexpr double kLeast2DSpeed = 1e-4;
 // The zone radius starts at this many parameter steps of the G0 tolerance.
@@ -108,6 +109,10 @@ void MarkTangentEnds(const Side& iSide, double iP, double iR, unsigned char iTan
     iSide.constraint->SetUniformAtEnd(0, iTangent);
 }
 
+bool IsActive(const QORCurveConstraintList& iList, int k) {
+  return iList[k] && !iList[k]->IsIgnored();
+}
+
 // Which end of the curve's limits a confusion reaches: 1 its low end, 2 its high end.
 int ConfusionEnd(const Side& iSide, double e0, double e1, double& oAt) {
   const double lo = iSide.limits.GetLow().GetParam(), hi = iSide.limits.GetHigh().GetParam();
@@ -116,6 +121,24 @@ int ConfusionEnd(const Side& iSide, double e0, double e1, double& oAt) {
     if (e == hi) return oAt = hi, 2;
   }
   return 0;
+}
+
+// Two constraints running together up to an end of each: both ends are marked, when
+// they meet in space.
+void MarkConfusion(const Side& iA, const Side& iB, QORIntersectionPCrvPCrv& ioInter,
+                   const QORTolerance& T) {
+  ioInter.BeginningConfusion();
+  double atA = 0.0, atB = 0.0;
+  const int endA = ConfusionEnd(iA, ioInter.GetCurrentConfusionExtremityParam(0, 1).GetParam(),
+                                ioInter.GetCurrentConfusionExtremityParam(1, 1).GetParam(), atA);
+  const int endB = ConfusionEnd(iB, ioInter.GetCurrentConfusionExtremityParam(0, 2).GetParam(),
+                                ioInter.GetCurrentConfusionExtremityParam(1, 2).GetParam(), atB);
+  if (endA && endB &&
+      iA.pcurve->EvalPoint(atA).DistanceTo(iB.pcurve->EvalPoint(atB)) < T.GetResolution()) {
+    QORHYXOutput::GetOut() << "confusion trouvee" << QORendl;
+    iA.constraint->_CrossingEnd = endA;
+    iB.constraint->_CrossingEnd = endB;
+  }
 }
 }  // namespace
 
@@ -151,96 +174,120 @@ void QORBuildPlateDeformControl::ChooseCrossingZoneKinds(
   *oKeep2 = keep2;
 }
 
+bool QORBuildPlateDeformControl::AreTangent(double iAngle) {
+  double angle = std::fabs(iAngle);
+  if (angle > M_PI) angle -= M_PI;
+  return angle < kTangentAngle;
+}
+
+// One search: what every pair reads, and the pair under test.
+struct QORBuildPlateDeformControl::CrossingSearch {
+  const QORTolerance& T;
+  bool confusions = false;  // overlaps reaching an end are looked for
+  bool tangentTest = false;
+  int i = 0, j = 0;  // positions of the pair in the list, i <= j
+  Side a{}, b{};
+  double tolG0 = 0.0;  // of the pair: the larger of the two
+};
+
 int QORBuildPlateDeformControl::SearchIntersectionsAndIncompatibilities(
     const QORCurveConstraintList& iList) {
   ClearNodes();
-  const QORTolerance& T = Tolerance();
-  const bool confusions =
-      GetHYXLevel(_Config, "bid") >= QORHYXVersionLevel_GeoPlate_ConfusionCurves;
-  const unsigned char tangentTest = _TangentAngleTest || _TangentCuttingTest;
+  CrossingSearch s{Tolerance()};
+  s.confusions = GetHYXLevel(_Config, "bid") >= QORHYXVersionLevel_GeoPlate_ConfusionCurves;
+  s.tangentTest = _TangentAngleTest || _TangentCuttingTest;
   if (Verbose())
     QORHYXOutput::GetOut() << kRule << QORendl
                            << " Recherche des intersections et des incompatibilites  " << QORendl
                            << kRule << QORendl;
-  const int n = iList.Size();
-  auto active = [&](int k) { return iList[k] && !iList[k]->IsIgnored(); };
-  for (int i = 1; i <= n; ++i) {
-    if (!active(i)) continue;
-    Side a;
-    const Read readA = ReadSide(iList[i], *_Builder, _Level, a);
-    if (readA == Read::kMissing) return staticErrorPtrNULL(QOR_HERE, kFailure);
-    if (readA == Read::kSkip) continue;
-    for (int j = i; j <= n; ++j) {
-      if (!active(j)) continue;
-      Side b;
-      const Read readB = ReadSide(iList[j], *_Builder, _Level, b);
-      if (readB == Read::kMissing) return staticErrorPtrNULL(QOR_HERE, kFailure);
-      if (readB == Read::kSkip) continue;
-      std::unique_ptr<QORIntersectionPCrvPCrv> inter(QORCreateIntersection(
-          _Factory, _Config, a.pcurve, a.limits, b.pcurve, b.limits, QORSkillRunAtCreation));
-      if (!inter) return staticErrorPtrNULL(QOR_HERE, kFailure);
-      const double tolG0 = std::max(a.tolG0, b.tolG0);
-
-      if (inter->GetNumberOfPoints() == 0) {
-        // Two constraints running together up to an end of each.
-        if (!confusions || inter->GetNumberOfConfusions() != 1 || i == j) continue;
-        inter->BeginningConfusion();
-        double atA = 0.0, atB = 0.0;
-        const int endA =
-            ConfusionEnd(a, inter->GetCurrentConfusionExtremityParam(0, 1).GetParam(),
-                         inter->GetCurrentConfusionExtremityParam(1, 1).GetParam(), atA);
-        const int endB =
-            ConfusionEnd(b, inter->GetCurrentConfusionExtremityParam(0, 2).GetParam(),
-                         inter->GetCurrentConfusionExtremityParam(1, 2).GetParam(), atB);
-        if (endA && endB &&
-            a.pcurve->EvalPoint(atA).DistanceTo(b.pcurve->EvalPoint(atB)) < T.GetResolution()) {
-          QORHYXOutput::GetOut() << "confusion trouvee" << QORendl;
-          a.constraint->_CrossingEnd = endA;
-          b.constraint->_CrossingEnd = endB;
-        }
-        continue;
-      }
-
-      for (bool more = inter->BeginningPoint(); more; more = inter->NextPoint()) {
-        const double pI = inter->GetCurveParam(1).GetParam();
-        const double pJ = inter->GetCurveParam(2).GetParam();
-        QORICContact* contactI = a.constraint->GetContact();
-        QORICContact* contactJ = b.constraint->GetContact();
-        double cI = _Builder->mapx(2, i, pI, a.constraint->IsSameSense(), 0);
-        double cJ = _Builder->mapx(2, j, pJ, b.constraint->IsSameSense(), 0);
-        double d = QORContactPoint(contactI, cI).DistanceTo(QORContactPoint(contactJ, cJ));
-        if (d > tolG0) {
-          // The exact parameter maps, when the linear ones miss the meeting.
-          const double cI1 = _Builder->mapx(2, i, pI, a.constraint->IsSameSense(), 1);
-          const double cJ1 = _Builder->mapx(2, j, pJ, b.constraint->IsSameSense(), 1);
-          const double d1 =
-              QORContactPoint(contactI, cI1).DistanceTo(QORContactPoint(contactJ, cJ1));
-          if (d1 < tolG0) cI = cI1, cJ = cJ1, d = d1;
-        }
-        RecordCrossingNode(i, a.constraint, cI, pI, j, b.constraint, cJ, pJ, tolG0);
-        if (!(d < tolG0)) continue;
-
-        const double rI = ZoneRadius(a, pI, tolG0, T);
-        unsigned char keepI = 0, keepJ = 1;
-        ChooseCrossingZoneKinds(static_cast<unsigned char>(a.constraint->_IsBound),
-                                static_cast<unsigned char>(b.constraint->_IsBound), a.order,
-                                b.order, a.tolG0, b.tolG0, a.tolG1, b.tolG1, _Level, &keepI,
-                                &keepJ);
-        AddZone(a.constraint, keepI, pI, rI);
-        const double rJ = _Builder->GetLevel() > 0 ? ZoneRadius(b, pJ, tolG0, T) : rI;
-        AddZone(b.constraint, keepJ, pJ, rJ);
-        if (tangentTest) {
-          double angle = std::fabs(Derivative2D(a, pI).GetAngleTo(Derivative2D(b, pJ)));
-          if (angle > M_PI) angle -= M_PI;
-          const unsigned char tangent = std::fabs(angle) < kTangentAngle ? 1 : 0;
-          MarkTangentEnds(a, pI, rI, tangent);
-          MarkTangentEnds(b, pJ, rJ, tangent);
-        }
-      }
-    }
+  for (s.i = 1; s.i <= iList.Size(); ++s.i) {
+    if (!IsActive(iList, s.i)) continue;
+    s.a = Side{};
+    const Read read = ReadSide(iList[s.i], *_Builder, _Level, s.a);
+    if (read == Read::kMissing) return staticErrorPtrNULL(QOR_HERE, kFailure);
+    if (read == Read::kSkip) continue;
+    if (!IntersectWithLater(s, iList)) return staticErrorPtrNULL(QOR_HERE, kFailure);
   }
   _NodesUpToDate = 1;
   return kSuccess;
+}
+
+// A curve on the surface may cross itself: the pair (i, i) is tested too.
+bool QORBuildPlateDeformControl::IntersectWithLater(CrossingSearch& ioSearch,
+                                                    const QORCurveConstraintList& iList) {
+  CrossingSearch& s = ioSearch;
+  for (s.j = s.i; s.j <= iList.Size(); ++s.j) {
+    if (!IsActive(iList, s.j)) continue;
+    s.b = Side{};
+    const Read read = ReadSide(iList[s.j], *_Builder, _Level, s.b);
+    if (read == Read::kMissing) return false;
+    if (read == Read::kSkip) continue;
+    std::unique_ptr<QORIntersectionPCrvPCrv> inter(QORCreateIntersection(
+        _Factory, _Config, s.a.pcurve, s.a.limits, s.b.pcurve, s.b.limits, QORSkillRunAtCreation));
+    if (!inter) return false;
+    s.tolG0 = std::max(s.a.tolG0, s.b.tolG0);
+    if (inter->GetNumberOfPoints() == 0) {
+      if (s.confusions && inter->GetNumberOfConfusions() == 1 && s.i != s.j)
+        MarkConfusion(s.a, s.b, *inter, s.T);
+      continue;
+    }
+    for (bool more = inter->BeginningPoint(); more; more = inter->NextPoint())
+      ApplyCrossing(s, inter->GetCurveParam(1).GetParam(), inter->GetCurveParam(2).GetParam());
+  }
+  return true;
+}
+
+// Every crossing makes or completes a node; only where the two contacts really meet
+// does it open zones and mark tangent ends.
+void QORBuildPlateDeformControl::ApplyCrossing(const CrossingSearch& iSearch, double pI,
+                                               double pJ) {
+  const CrossingSearch& s = iSearch;
+  double cI = 0.0, cJ = 0.0;
+  const double d = MeetingDistance(s, pI, pJ, cI, cJ);
+  RecordCrossingNode(s.i, s.a.constraint, cI, pI, s.j, s.b.constraint, cJ, pJ, s.tolG0);
+  if (d < s.tolG0) OpenCrossingZones(s, pI, pJ);
+}
+
+// The contact parameters of the crossing and the distance between the contacts' points
+// there: by the linear parameter maps, or by the exact ones when only they bring the
+// points within the pair's tolerance.
+double QORBuildPlateDeformControl::MeetingDistance(const CrossingSearch& iSearch, double pI,
+                                                   double pJ, double& oCI, double& oCJ) const {
+  const CrossingSearch& s = iSearch;
+  QORICContact* contactI = s.a.constraint->GetContact();
+  QORICContact* contactJ = s.b.constraint->GetContact();
+  oCI = _Builder->mapx(2, s.i, pI, s.a.constraint->IsSameSense(), 0);
+  oCJ = _Builder->mapx(2, s.j, pJ, s.b.constraint->IsSameSense(), 0);
+  double d = QORContactPoint(contactI, oCI).DistanceTo(QORContactPoint(contactJ, oCJ));
+  if (d > s.tolG0) {
+    const double cI1 = _Builder->mapx(2, s.i, pI, s.a.constraint->IsSameSense(), 1);
+    const double cJ1 = _Builder->mapx(2, s.j, pJ, s.b.constraint->IsSameSense(), 1);
+    const double d1 = QORContactPoint(contactI, cI1).DistanceTo(QORContactPoint(contactJ, cJ1));
+    if (d1 < s.tolG0) oCI = cI1, oCJ = cJ1, d = d1;
+  }
+  return d;
+}
+
+// One constraint keeps its samples around the crossing and the other drops them, over
+// the parameter span that the pair's tolerance takes on each curve.
+void QORBuildPlateDeformControl::OpenCrossingZones(const CrossingSearch& iSearch, double pI,
+                                                   double pJ) {
+  const CrossingSearch& s = iSearch;
+  const double rI = ZoneRadius(s.a, pI, s.tolG0, s.T);
+  unsigned char keepI = 0, keepJ = 1;
+  ChooseCrossingZoneKinds(static_cast<unsigned char>(s.a.constraint->_IsBound),
+                          static_cast<unsigned char>(s.b.constraint->_IsBound), s.a.order,
+                          s.b.order, s.a.tolG0, s.b.tolG0, s.a.tolG1, s.b.tolG1, _Level, &keepI,
+                          &keepJ);
+  AddZone(s.a.constraint, keepI, pI, rI);
+  const double rJ = _Builder->GetLevel() > 0 ? ZoneRadius(s.b, pJ, s.tolG0, s.T) : rI;
+  AddZone(s.b.constraint, keepJ, pJ, rJ);
+  if (s.tangentTest) {
+    const unsigned char tangent =
+        AreTangent(Derivative2D(s.a, pI).GetAngleTo(Derivative2D(s.b, pJ))) ? 1 : 0;
+    MarkTangentEnds(s.a, pI, rI, tangent);
+    MarkTangentEnds(s.b, pJ, rJ, tangent);
+  }
 }
 
 unsigned char QORBuildPlateDeformControl::IntersectsOtherConstraints(
