@@ -99,6 +99,20 @@ std::vector<double> GaussParams(const qormath::GaussRule& iRule, double a, doubl
   return t;
 }
 
+// n equally spaced parameters from a to b.
+std::vector<double> UniformParams(double a, double b, int n) {
+  std::vector<double> t(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) t[i] = a + (b - a) * i / (n - 1);
+  return t;
+}
+
+// The Euclidean distance between two points of iDim coordinates.
+double Distance(const double* iA, const double* iB, int iDim) {
+  double d = 0.0;
+  for (int c = 0; c < iDim; ++c) d += (iA[c] - iB[c]) * (iA[c] - iB[c]);
+  return std::sqrt(d);
+}
+
 }  // namespace
 
 bool QORMathApproxXY::State::Eval(int iDirection, double iIso, std::span<const double> iParams,
@@ -308,85 +322,115 @@ bool QORMathApproxXY::State::FixedPartResiduals(const PatchFit& f, const Values&
   return true;
 }
 
+// One patch being measured: its net, its corners, the grid of mu × mv samples over the
+// local square [0, 1]² and the distance at each, and the worst point found so far.
+struct QORMathApproxXY::State::PatchMeasure {
+  const double* net = nullptr;
+  int p = 0, q = 0, dim = 0;
+  double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+  int mu = 0, mv = 0;
+  Values err;  // at sample (i, k), i in u and k in v: i·mv + k
+  double best = 0.0, bestS = 0.0, bestT = 0.0;
+
+  // The distance from the function's value iF to the net at the local (s, t).
+  double NetDistance(const double* iF, double s, double t) const {
+    std::array<double, kDimXY> x{};
+    EvalNet(net, p, q, dim, s, t, 0, 0, x.data());
+    return Distance(iF, x.data(), dim);
+  }
+
+  // The samples that no neighbour of the 8 around them exceeds, largest first.
+  std::vector<int> Peaks() const {
+    std::vector<int> peaks;
+    for (int i = 0; i < mu; ++i)
+      for (int k = 0; k < mv; ++k) {
+        const double e = err[i * mv + k];
+        bool peak = true;
+        for (int di = -1; di <= 1 && peak; ++di)
+          for (int dk = -1; dk <= 1 && peak; ++dk) {
+            const int ni = i + di, nk = k + dk;
+            if ((di || dk) && ni >= 0 && ni < mu && nk >= 0 && nk < mv && err[ni * mv + nk] > e)
+              peak = false;
+          }
+        if (peak) peaks.push_back(i * mv + k);
+      }
+    std::sort(peaks.begin(), peaks.end(), [&](int x, int y) { return err[x] > err[y]; });
+    return peaks;
+  }
+};
+
 // The deviation of a patch: a dense grid, then alternating golden-section searches in u
 // and v from every local maximum of the grid that may hide the largest one.
 bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
-  const int p = dir[0].degree, q = dir[1].degree;
-  const double u0 = dir[0].breaks[a], u1 = dir[0].breaks[a + 1];
-  const double v0 = dir[1].breaks[b], v1 = dir[1].breaks[b + 1];
-  const int mu = kSamplesPerDensity * density * (p + 1) + 1;
-  const int mv = kSamplesPerDensity * density * (q + 1) + 1;
-  Values params(static_cast<std::size_t>(mu));
-  for (int i = 0; i < mu; ++i) params[i] = u0 + (u1 - u0) * i / (mu - 1);
-  Values line(static_cast<std::size_t>(mu * dim));
-  Values err(static_cast<std::size_t>(mu * mv));
-  const auto distance = [&](const double* f, double s, double t) {
-    std::array<double, kDimXY> x{};
-    EvalNet(ioPatch.net.data(), p, q, dim, s, t, 0, 0, x.data());
-    double d = 0.0;
-    for (int c = 0; c < dim; ++c) d += (f[c] - x[c]) * (f[c] - x[c]);
-    return std::sqrt(d);
-  };
-  for (int k = 0; k < mv; ++k) {
-    const double t = static_cast<double>(k) / (mv - 1);
-    if (!Eval(2, v0 + (v1 - v0) * t, params, 0, 0, line.data())) return false;
-    for (int i = 0; i < mu; ++i) {
-      err[i * mv + k] = distance(&line[i * dim], static_cast<double>(i) / (mu - 1), t);
-      if (!std::isfinite(err[i * mv + k])) return false;  // no number to approximate
+  PatchMeasure m;
+  m.net = ioPatch.net.data();
+  m.p = dir[0].degree, m.q = dir[1].degree, m.dim = dim;
+  m.u0 = dir[0].breaks[a], m.u1 = dir[0].breaks[a + 1];
+  m.v0 = dir[1].breaks[b], m.v1 = dir[1].breaks[b + 1];
+  m.mu = kSamplesPerDensity * density * (m.p + 1) + 1;
+  m.mv = kSamplesPerDensity * density * (m.q + 1) + 1;
+  if (!SampleGrid(m)) return false;
+  const std::vector<int> peaks = m.Peaks();
+  m.best = m.err[peaks[0]];
+  const int row = peaks[0] / m.mv, column = peaks[0] % m.mv;
+  m.bestS = static_cast<double>(row) / (m.mu - 1);
+  m.bestT = static_cast<double>(column) / (m.mv - 1);
+  // A function that gives values that are not numbers cannot be approximated.
+  if (!RefinePeaks(m, peaks) || !std::isfinite(m.best)) return false;
+  ioPatch.error = m.best;
+  ioPatch.worstU = m.u0 + (m.u1 - m.u0) * m.bestS;
+  ioPatch.worstV = m.v0 + (m.v1 - m.v0) * m.bestT;
+  return true;
+}
+
+// The distance at every sample, the function evaluated one iso line of v at a time.
+bool QORMathApproxXY::State::SampleGrid(PatchMeasure& m) {
+  const Values params = UniformParams(m.u0, m.u1, m.mu);
+  Values line(static_cast<std::size_t>(m.mu * dim));
+  m.err.assign(static_cast<std::size_t>(m.mu) * static_cast<std::size_t>(m.mv), 0.0);
+  for (int k = 0; k < m.mv; ++k) {
+    const double t = static_cast<double>(k) / (m.mv - 1);
+    if (!Eval(2, m.v0 + (m.v1 - m.v0) * t, params, 0, 0, line.data())) return false;
+    for (int i = 0; i < m.mu; ++i) {
+      m.err[i * m.mv + k] = m.NetDistance(&line[i * dim], static_cast<double>(i) / (m.mu - 1), t);
+      if (!std::isfinite(m.err[i * m.mv + k])) return false;  // no number to approximate
     }
   }
-  // The local maxima of the grid (at least their 8 neighbours), largest first.
-  std::vector<int> order;
-  for (int i = 0; i < mu; ++i)
-    for (int k = 0; k < mv; ++k) {
-      const double e = err[i * mv + k];
-      bool peak = true;
-      for (int di = -1; di <= 1 && peak; ++di)
-        for (int dk = -1; dk <= 1 && peak; ++dk) {
-          const int ni = i + di, nk = k + dk;
-          if ((di || dk) && ni >= 0 && ni < mu && nk >= 0 && nk < mv && err[ni * mv + nk] > e)
-            peak = false;
-        }
-      if (peak) order.push_back(i * mv + k);
-    }
-  std::sort(order.begin(), order.end(), [&](int x, int y) { return err[x] > err[y]; });
-  double best = err[order[0]];
-  const int firstRow = order[0] / mv, firstColumn = order[0] % mv;
-  double bestS = static_cast<double>(firstRow) / (mu - 1);
-  double bestT = static_cast<double>(firstColumn) / (mv - 1);
+  return true;
+}
+
+// From each peak of at least a share of the largest, rounds of a golden-section search in
+// s within one grid step, then in t from the s found; the largest distance met is kept.
+// @return false when the function could not be evaluated.
+bool QORMathApproxXY::State::RefinePeaks(PatchMeasure& m, const std::vector<int>& iPeaks) {
   bool ok = true;
   const auto errorAt = [&](double s, double t) {
     std::array<double, kDimXY> f{};
-    const double u = u0 + (u1 - u0) * s;
-    if (!Eval(2, v0 + (v1 - v0) * t, {&u, 1}, 0, 0, f.data())) ok = false;
-    return distance(f.data(), s, t);
+    const double u = m.u0 + (m.u1 - m.u0) * s;
+    if (!Eval(2, m.v0 + (m.v1 - m.v0) * t, {&u, 1}, 0, 0, f.data())) ok = false;
+    return m.NetDistance(f.data(), s, t);
   };
-  const double ds = 1.0 / (mu - 1), dt = 1.0 / (mv - 1);
-  const double worthRefining = qorapprox::kRefinedPeakShare * err[order[0]];
-  for (std::size_t r = 0; r < order.size() && err[order[r]] > 0.0; ++r) {
-    if (err[order[r]] < worthRefining) break;
-    const int row = order[r] / mv, column = order[r] % mv;
+  const double ds = 1.0 / (m.mu - 1), dt = 1.0 / (m.mv - 1);
+  const double worthRefining = qorapprox::kRefinedPeakShare * m.err[iPeaks[0]];
+  for (std::size_t r = 0; r < iPeaks.size() && m.err[iPeaks[r]] > 0.0; ++r) {
+    if (m.err[iPeaks[r]] < worthRefining) break;
+    const int row = iPeaks[r] / m.mv, column = iPeaks[r] % m.mv;
     double s = row * ds;
     double t = column * dt;
     for (int round = 0; round < kRefineRounds && ok; ++round) {
       const auto [ns, es] =
           qorapprox::GoldenMaximum(std::max(0.0, s - ds), std::min(1.0, s + ds), kGoldenSteps,
                                    [&](double x) { return errorAt(x, t); });
-      if (es > best) best = es, bestS = ns, bestT = t;
+      if (es > m.best) m.best = es, m.bestS = ns, m.bestT = t;
       s = ns;
       const auto [nt, et] =
           qorapprox::GoldenMaximum(std::max(0.0, t - dt), std::min(1.0, t + dt), kGoldenSteps,
                                    [&](double y) { return errorAt(s, y); });
-      if (et > best) best = et, bestS = s, bestT = nt;
+      if (et > m.best) m.best = et, m.bestS = s, m.bestT = nt;
       t = nt;
     }
   }
-  // A function that gives values that are not numbers cannot be approximated.
-  if (!ok || !std::isfinite(best)) return false;
-  ioPatch.error = best;
-  ioPatch.worstU = u0 + (u1 - u0) * bestS;
-  ioPatch.worstV = v0 + (v1 - v0) * bestT;
-  return true;
+  return ok;
 }
 
 void QORMathApproxXY::State::TestCriterion(int a, int b, Patch& ioPatch) {
@@ -431,8 +475,7 @@ double QORMathApproxXY::State::IsoLineError(int iDir, double iFrom, double iTo, 
   if (!oOk) return 0.0;
   FitLine(deg, c, dim, iTo - iFrom, start.data(), end.data(), rule, values.data(), coefs.data());
   const int n = kIsoSamplesPerCoefficient * (deg + 1) + 1;
-  Values ts(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) ts[i] = iFrom + (iTo - iFrom) * i / (n - 1);
+  const Values ts = UniformParams(iFrom, iTo, n);
   Values f(ts.size() * static_cast<std::size_t>(dim));
   if (!Eval(evalDir, iIso, ts, 0, 0, f.data())) {
     oOk = false;
@@ -442,9 +485,7 @@ double QORMathApproxXY::State::IsoLineError(int iDir, double iFrom, double iTo, 
   for (int i = 0; i < n; ++i) {
     std::array<double, kDimXY> x{};
     qorapprox::EvalArc(deg, dim, coefs.data(), static_cast<double>(i) / (n - 1), x.data());
-    double s = 0.0;
-    for (int k = 0; k < dim; ++k) s += (f[i * dim + k] - x[k]) * (f[i * dim + k] - x[k]);
-    worst = std::max(worst, std::sqrt(s));
+    worst = std::max(worst, Distance(&f[i * dim], x.data(), dim));
   }
   return worst;
 }

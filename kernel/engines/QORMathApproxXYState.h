@@ -98,6 +98,9 @@ struct QORMathApproxXY::State {
   bool FixedPartResiduals(const PatchFit& f, const Values& iBu, const Values& iBv,
                           Values& oResidual);
   bool MeasurePatch(int a, int b, Patch& ioPatch);
+  struct PatchMeasure;
+  bool SampleGrid(PatchMeasure& m);
+  bool RefinePeaks(PatchMeasure& m, const std::vector<int>& iPeaks);
   void TestCriterion(int a, int b, Patch& ioPatch);
   double IsoLineError(int iDir, double iFrom, double iTo, double iIso, bool& oOk);
   // The projection onto continuity 2 (QORMathApproxXYConversion.cpp).

@@ -143,7 +143,14 @@ class QOR_KERNEL_API QORMathIsoMeshExtractor {
   bool Frame(QORMathIsoFrame& oFrame) const;
   QORMathIsoGrid Grid() const;
   int MeshLevel(int iClosure, double iLow, double iHigh, bool iShell);
+  struct RecordOptions;
   bool ReadRecord(QORMathStream& ioStream);
+  bool ReadPoints(QORMathStream& ioStream);
+  static bool ReadOptions(QORMathStream& ioStream, RecordOptions& oRead);
+  bool ApplyOptions(const RecordOptions& iRead);
+  bool ReadKernel(QORMathStream& ioStream);
+  /// The options' doubles in the order of the record, shared by its writer and its reader.
+  static std::array<double*, 13> RecordedDoubles(Options& ioOptions);
 
   std::vector<QORMathPoint> _Points;
   std::vector<double> _Values;

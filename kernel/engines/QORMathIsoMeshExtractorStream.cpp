@@ -1,8 +1,11 @@
 // The record of an iso-mesh extractor: its data, options and kernel, and whether it had
 // run; the reader fits again.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "engines/QORMathIsoMeshExtractor.h"
 #include "engines/QORMathIsoMeshExtractorState.h"
@@ -16,6 +19,67 @@ constexpr const char* kRecordTag = "QORMathIsoMeshExtractor";
 constexpr int kMaxElementDegree = 64;  // a larger degree is not a record of ours
 
 }  // namespace
+
+// The options a record holds, as read and before their setters judge them.
+struct QORMathIsoMeshExtractor::RecordOptions {
+  Options values;
+  std::int32_t order = 0, closure = 0, optionI = 0, optionJ = 0, optionK = 0;
+  std::int16_t optionD = 0;
+  bool boxSet = false;
+  double box[6] = {};
+};
+
+namespace {
+
+using ElementHold =
+    std::unique_ptr<QORMathMarshExternSolElem, void (*)(QORMathMarshExternSolElem*)>;
+
+void ReleaseElement(QORMathMarshExternSolElem* iElement) {
+  iElement->Release();
+}
+
+// The element's knots, its polynomial coefficients arc by arc, then its shifts, in the
+// order of the record.
+template <class Element, class Visit>
+void ForEachElementDouble(Element& iElement, int iDegree, int iArcs, Visit&& iVisit) {
+  for (int i = 0; i <= iArcs; ++i) iVisit(iElement.Knots()[i]);
+  for (int i = 0; i < (iDegree + 1) * iArcs; ++i) iVisit(iElement.CoefPol()[i]);
+  for (int i = 0; i < iArcs; ++i) iVisit(iElement.ShiftPol()[i]);
+}
+
+// A piecewise-polynomial element: its shape, refused when no writer of ours could have
+// made it or when the bytes left cannot hold its arcs, then its numbers. Null when refused.
+ElementHold ReadElement(QORMathStream& s) {
+  ElementHold none(nullptr, &ReleaseElement);
+  std::int32_t degree = -1, arcs = 0, minOrder = 0, type = 0;
+  if (!s.ReadLong(degree, "") || !s.ReadLong(arcs, "") || !s.ReadLong(minOrder, "") ||
+      !s.ReadLong(type, "") || degree < 0 || degree > kMaxElementDegree || arcs < 1 || type < 0 ||
+      type >= QORMathMarshExternSolElem::kTypeEnergyCount)
+    return none;
+  // arcs + 1 knots, (degree + 1)·arcs coefficients and arcs shifts.
+  const std::size_t doubles = static_cast<std::size_t>(arcs) * (degree + 3) + 1;
+  if (doubles > s.GetBytesLeft() / sizeof(double)) return none;
+  QORMathMarshExternSolElem* element = CreateQORMathMarshExternSolElemPWP(degree, arcs, minOrder);
+  element->AddRef();
+  ElementHold hold(element, &ReleaseElement);
+  element->SetTypeEnergy(static_cast<QORMathMarshExternSolElem::TypeEnergy>(type));
+  bool ok = true;
+  ForEachElementDouble(*element, degree, arcs, [&](double& d) { ok = ok && s.ReadDouble(d, ""); });
+  return ok ? std::move(hold) : std::move(none);
+}
+
+}  // namespace
+
+std::array<double*, 13> QORMathIsoMeshExtractor::RecordedDoubles(Options& ioOptions) {
+  Options& o = ioOptions;
+  return {&o.thresholdLength, &o.characteristicLength,
+          &o.anisotropyA,     &o.anisotropyB,
+          &o.anglesDeg[0],    &o.anglesDeg[1],
+          &o.anglesDeg[2],    &o.anisotropyX,
+          &o.optionA,         &o.optionA2,
+          &o.optionA3,        &o.optionB,
+          &o.optionC};
+}
 
 int QORMathIsoMeshExtractor::Stream(QORMathStream& ioStream, unsigned char) {
   Options& o = *_Options;
@@ -34,10 +98,7 @@ int QORMathIsoMeshExtractor::Stream(QORMathStream& ioStream, unsigned char) {
   for (const QORMathPoint& corner : {o.box.GetLow(), o.box.GetHigh()})
     for (int a = 0; a < 3; ++a) ioStream.WriteDouble(corner[a], "");
   ioStream.WriteLong(o.closure, "");
-  for (double d : {o.thresholdLength, o.characteristicLength, o.anisotropyA, o.anisotropyB,
-                   o.anglesDeg[0], o.anglesDeg[1], o.anglesDeg[2], o.anisotropyX, o.optionA,
-                   o.optionA2, o.optionA3, o.optionB, o.optionC})
-    ioStream.WriteDouble(d, "");
+  for (const double* d : RecordedDoubles(o)) ioStream.WriteDouble(*d, "");
   ioStream.WriteShort(o.optionD, "");
   for (int i : {o.optionI, o.optionJ, o.optionK}) ioStream.WriteLong(i, "");
   ioStream.WriteBoolean(o.optionF, "");
@@ -53,22 +114,32 @@ int QORMathIsoMeshExtractor::Stream(QORMathStream& ioStream, unsigned char) {
     ioStream.WriteLong(e->GetNbArcs(), "");
     ioStream.WriteLong(e->GetMinEnergyOrder(), "");
     ioStream.WriteLong(e->GetTypeEnergy(), "");
-    const int arcs = e->GetNbArcs();
-    for (int i = 0; i <= arcs; ++i) ioStream.WriteDouble(e->Knots()[i], "");
-    for (int i = 0; i < (e->GetDegree() + 1) * arcs; ++i) ioStream.WriteDouble(e->CoefPol()[i], "");
-    for (int i = 0; i < arcs; ++i) ioStream.WriteDouble(e->ShiftPol()[i], "");
+    ForEachElementDouble(*e, e->GetDegree(), e->GetNbArcs(),
+                         [&](double d) { ioStream.WriteDouble(d, ""); });
   }
   ioStream.WriteBoolean(_Field != nullptr, "");
   return 0;
 }
 
+// The record in the order Stream writes it; an extractor that had run fits again.
 bool QORMathIsoMeshExtractor::ReadRecord(QORMathStream& s) {
   std::string tag;
   std::int16_t version = -1;
-  std::int32_t count = -1;
   if (!s.ReadString(tag, "") || tag != kRecordTag) return false;
   if (!s.ReadShort(version, "") || version != kRecordVersion) return false;
+  RecordOptions options;
+  if (!ReadPoints(s) || !ReadOptions(s, options) || !ApplyOptions(options) || !ReadKernel(s))
+    return false;
+  bool hadRun = false;
+  if (!s.ReadBoolean(hadRun, "")) return false;
+  if (hadRun) Run();
+  return true;
+}
+
+// A count no larger than the bytes left can hold, then x, y, z and the value of each point.
+bool QORMathIsoMeshExtractor::ReadPoints(QORMathStream& s) {
   constexpr std::size_t kPointBytes = 4 * sizeof(double);
+  std::int32_t count = -1;
   if (!s.ReadLong(count, "") || count < 0 ||
       static_cast<std::size_t>(count) > s.GetBytesLeft() / kPointBytes)
     return false;
@@ -81,67 +152,54 @@ bool QORMathIsoMeshExtractor::ReadRecord(QORMathStream& s) {
       return false;
     _Points[i] = QORMathPoint(x, y, z);
   }
-  Options o;
-  std::int32_t order = 0, closure = 0, optionI = 0, optionJ = 0, optionK = 0;
-  std::int16_t optionD = 0;
-  bool boxSet = false;
-  double box[6] = {};
-  bool ok =
-      s.ReadLong(order, "") && s.ReadDouble(o.valueTolerance, "") && s.ReadBoolean(boxSet, "");
-  for (double& b : box) ok = ok && s.ReadDouble(b, "");
-  ok = ok && s.ReadLong(closure, "");
-  for (double* d : {&o.thresholdLength, &o.characteristicLength, &o.anisotropyA, &o.anisotropyB,
-                    &o.anglesDeg[0], &o.anglesDeg[1], &o.anglesDeg[2], &o.anisotropyX, &o.optionA,
-                    &o.optionA2, &o.optionA3, &o.optionB, &o.optionC})
-    ok = ok && s.ReadDouble(*d, "");
-  ok = ok && s.ReadShort(optionD, "") && s.ReadLong(optionI, "") && s.ReadLong(optionJ, "") &&
-       s.ReadLong(optionK, "") && s.ReadBoolean(o.optionF, "") && s.ReadBoolean(o.optionG, "");
-  if (!ok) return false;
-  // Every option goes through its setter, which refuses what it would refuse from a caller.
-  _Options->optionD = static_cast<unsigned char>(optionD);
-  _Options->optionI = optionI, _Options->optionJ = optionJ, _Options->optionK = optionK;
+  return true;
+}
+
+// The options in the order of the record, none judged yet.
+bool QORMathIsoMeshExtractor::ReadOptions(QORMathStream& s, RecordOptions& oRead) {
+  Options& o = oRead.values;
+  bool ok = s.ReadLong(oRead.order, "") && s.ReadDouble(o.valueTolerance, "") &&
+            s.ReadBoolean(oRead.boxSet, "");
+  for (double& b : oRead.box) ok = ok && s.ReadDouble(b, "");
+  ok = ok && s.ReadLong(oRead.closure, "");
+  for (double* d : RecordedDoubles(o)) ok = ok && s.ReadDouble(*d, "");
+  return ok && s.ReadShort(oRead.optionD, "") && s.ReadLong(oRead.optionI, "") &&
+         s.ReadLong(oRead.optionJ, "") && s.ReadLong(oRead.optionK, "") &&
+         s.ReadBoolean(o.optionF, "") && s.ReadBoolean(o.optionG, "");
+}
+
+// Every option that has a setter goes through it, which refuses what it would refuse from
+// a caller; the others are taken as they stand.
+bool QORMathIsoMeshExtractor::ApplyOptions(const RecordOptions& iRead) {
+  const Options& o = iRead.values;
+  const double* box = iRead.box;
+  _Options->optionD = static_cast<unsigned char>(iRead.optionD);
+  _Options->optionI = iRead.optionI, _Options->optionJ = iRead.optionJ,
+  _Options->optionK = iRead.optionK;
   _Options->optionF = o.optionF, _Options->optionG = o.optionG;
-  if (SetKernelOrder(order) || (o.valueTolerance != 0.0 && SetValueTolerance(o.valueTolerance)) ||
-      (boxSet && SetBox(QORMathBox({box[0], box[1], box[2]}, {box[3], box[4], box[5]}))) ||
-      SetClosureMode(closure) || SetThresholdLength(o.thresholdLength) ||
+  return !(
+      SetKernelOrder(iRead.order) ||
+      (o.valueTolerance != 0.0 && SetValueTolerance(o.valueTolerance)) ||
+      (iRead.boxSet && SetBox(QORMathBox({box[0], box[1], box[2]}, {box[3], box[4], box[5]}))) ||
+      SetClosureMode(iRead.closure) || SetThresholdLength(o.thresholdLength) ||
       SetCharacteristicLength(o.characteristicLength) ||
       SetAnisotropy(o.anisotropyA, o.anisotropyB, o.anglesDeg[0], o.anglesDeg[1], o.anglesDeg[2],
                     o.anisotropyX) ||
       SetOptionA(o.optionA, o.optionA2, o.optionA3) || SetOptionB(o.optionB) ||
-      SetOptionC(o.optionC))
-    return false;
+      SetOptionC(o.optionC));
+}
 
-  bool installed = false, hasElement = false, hadRun = false;
+// The kernel as installed: an element read here is held only until SetKernel takes its
+// own reference.
+bool QORMathIsoMeshExtractor::ReadKernel(QORMathStream& s) {
+  bool installed = false, hasElement = false;
   double cf = 1.0, parameter = 0.0;
   if (!s.ReadBoolean(installed, "") || !s.ReadBoolean(hasElement, "") || !s.ReadDouble(cf, "") ||
       !s.ReadDouble(parameter, ""))
     return false;
-  QORMathMarshExternSolElem* element = nullptr;
-  if (hasElement) {
-    std::int32_t degree = -1, arcs = 0, minOrder = 0, type = 0;
-    if (!s.ReadLong(degree, "") || !s.ReadLong(arcs, "") || !s.ReadLong(minOrder, "") ||
-        !s.ReadLong(type, "") || degree < 0 || degree > kMaxElementDegree || arcs < 1 || type < 0 ||
-        type >= QORMathMarshExternSolElem::kTypeEnergyCount)
-      return false;
-    const std::size_t doubles = static_cast<std::size_t>(arcs) * (degree + 3) + 1;
-    if (doubles > s.GetBytesLeft() / sizeof(double)) return false;
-    element = CreateQORMathMarshExternSolElemPWP(degree, arcs, minOrder);
-    element->AddRef();
-    std::unique_ptr<QORMathMarshExternSolElem, void (*)(QORMathMarshExternSolElem*)> hold(
-        element, [](QORMathMarshExternSolElem* e) { e->Release(); });
-    element->SetTypeEnergy(static_cast<QORMathMarshExternSolElem::TypeEnergy>(type));
-    for (int i = 0; i <= arcs; ++i) ok = ok && s.ReadDouble(element->Knots()[i], "");
-    for (int i = 0; i < (degree + 1) * arcs; ++i)
-      ok = ok && s.ReadDouble(element->CoefPol()[i], "");
-    for (int i = 0; i < arcs; ++i) ok = ok && s.ReadDouble(element->ShiftPol()[i], "");
-    if (!ok) return false;
-    if (installed && SetKernel(element, cf, parameter)) return false;
-  } else if (installed && SetKernel(nullptr, cf, parameter)) {
-    return false;
-  }
-  if (!s.ReadBoolean(hadRun, "")) return false;
-  if (hadRun) Run();
-  return true;
+  ElementHold element(nullptr, &ReleaseElement);
+  if (hasElement && !(element = ReadElement(s))) return false;
+  return !installed || SetKernel(element.get(), cf, parameter) == 0;
 }
 
 QORMathIsoMeshExtractor* QORMathIsoMeshExtractor::CreateMathIsoMeshExtractor(

@@ -74,6 +74,9 @@ class QORGeoRockMeshExtractorImp : public QORGeoRockMeshExtractor {
   void AddInsidePoints(int iNbP);
   void AddOutsideCandidates(int& ioSkipped, int& ioLowered);
   void AddSpreadSamples();
+  /// The closed contacts; oOpen counts the open ones.
+  QORListValQORMathPoint ClosedContacts(int& oOpen) const;
+  int AddWorstSamples(const QORRawColldouble& iValues, double iTol);
   int ContactInertia(QORMath3x3Matrix& oInertia) const;
   int FitFirst();
   void AddWrongPoints();

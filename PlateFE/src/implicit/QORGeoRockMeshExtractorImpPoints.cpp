@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "PlateFE/src/implicit/QORGeoBorehole.h"
@@ -276,24 +277,34 @@ void QORGeoRockMeshExtractorImp::AddSpreadSamples() {
   }
 }
 
-int QORGeoRockMeshExtractorImp::CheckInterpolation() {
-  if (!_Extractor) return kNotAvailable;
+namespace {
+
+// The groups of points checked against the fitted function, one after the other: the
+// evaluation codes and the wrong points that count are summed, the values of the last
+// group kept.
+struct InterpolationCheck {
+  InterpolationCheck(const QORMathIsoMeshExtractor& iExtractor, double iTol, double iBound)
+      : extractor(iExtractor), tol(iTol), bound(iBound) {}
+
+  const QORMathIsoMeshExtractor& extractor;
   QORHYXOutput& out = QORHYXOutput::GetOut();
-  const double tol = _ValueTolerance > 0.0 ? _ValueTolerance : _Extractor->GetValueTolerance();
-  const double bound = _Tolerance ? _Tolerance->GetUpperLengthBound() : kUpperBoundWithoutTolerance;
+  double tol;
+  double bound;  // where the traced range of the wrong values starts
   int count = 0;
-  QORListValQORMathPoint closed;
-  int open = 0;
-  for (int i = 1; i <= _EndPoints.Size(); ++i)
-    (_EndClosed[i] ? closed.Append(_EndPoints[i]) : static_cast<void>(++open));
-  // Evaluates a group and reports its wrong values; wrong(v) decides.
-  const auto check = [&](const QORListValQORMathPoint& points, const char* header,
-                         const char* countError, auto&& wrong, QORRawColldouble& values) {
-    out << header << QORendl;
-    if (&points == &closed && open) out << " Nb Open Extremites = " << open << QORendl;
-    count += _Extractor->EvalValues(points, values);
-    if (values.Size() != points.Size()) {
-      out << countError << values.Size() << QORendl;
+  QORRawColldouble values;
+
+  // Evaluates a group and traces its wrong values, wrong(i, v) deciding for the value v of
+  // the point i; false, the group untested, when the values are not one per point.
+  template <class Wrong>
+  bool Group(const QORListValQORMathPoint& iPoints, const char* iWhat, int iOpen,
+             const char* iCountError, Wrong&& wrong) {
+    const std::string header =
+        " --- Check Interpolation on " + std::to_string(iPoints.Size()) + iWhat;
+    out << header.c_str() << QORendl;
+    if (iOpen) out << " Nb Open Extremites = " << iOpen << QORendl;
+    count += extractor.EvalValues(iPoints, values);
+    if (values.Size() != iPoints.Size()) {
+      out << iCountError << values.Size() << QORendl;
       return false;
     }
     int nbWrong = 0;
@@ -304,53 +315,62 @@ int QORGeoRockMeshExtractorImp::CheckInterpolation() {
     if (nbWrong)
       out << " NbWrong = " << nbWrong << ", Min = " << low << ", Max = " << high << QORendl;
     return true;
-  };
-  QORRawColldouble values;
-  const std::string endHeader = " --- Check Interpolation on " + std::to_string(closed.Size()) +
-                                " extremities : nul values expected --- ";
-  check(
-      closed, endHeader.c_str(),
-      "Error in number END_Values : ", [&](int, double v) { return v * v > tol * tol; }, values);
-  const std::string inHeader = " --- Check Interpolation on " + std::to_string(_InPoints.Size()) +
-                               " points IN : positive values expected ---";
-  check(
-      _InPoints, inHeader.c_str(),
-      "Error in number IN_Values : ", [&](int, double v) { return v < -tol; }, values);
-  const std::string candidateHeader = " --- Check Interpolation on " +
-                                      std::to_string(_CandidateInPoints.Size()) +
-                                      " Candidate points IN : positive values expected ---";
-  check(
-      _CandidateInPoints, candidateHeader.c_str(), "Error in number IN_Values : ",
-      [&](int i, double v) {
-        if (v >= tol) return false;
-        _WrongCandidates.Append(i);
-        ++count;
-        return true;
-      },
-      values);
-  const std::string outHeader = " --- Check Interpolation on " + std::to_string(_OutPoints.Size()) +
-                                " points OUT : negative values expected ---";
-  check(
-      _OutPoints, outHeader.c_str(),
-      "Error in number OUT_Values : ", [&](int, double v) { return v > tol; }, values);
-  const std::string midHeader = " --- Check Interpolation on " +
-                                std::to_string(_SamplePoints.Size()) +
-                                "  middles of OUT segments : negative values expected ---";
-  if (check(
-          _SamplePoints, midHeader.c_str(),
-          "Error in number MID_Values : ", [&](int, double v) { return v > tol; }, values)) {
-    // The worst sample of each borehole above the tolerance is a wrong point.
-    int at = 1;
-    for (int group : _SampleCounts) {
-      int worst = 0;
-      double largest = -1.0;
-      for (int i = at; i < at + group; ++i)
-        if (values[i] > largest) largest = values[i], worst = i;
-      if (worst && largest > tol) _WrongPoints.Append(_SamplePoints[worst]), ++count;
-      at += group;
-    }
   }
-  return count;
+};
+
+}  // namespace
+
+// The contacts should take the value 0, the inside points a positive one and the outside
+// points and the samples of the other rocks a negative one. Wrong candidates and the worst
+// wrong sample of each borehole are kept for the refinement, and counted.
+int QORGeoRockMeshExtractorImp::CheckInterpolation() {
+  if (!_Extractor) return kNotAvailable;
+  const double tol = _ValueTolerance > 0.0 ? _ValueTolerance : _Extractor->GetValueTolerance();
+  InterpolationCheck c(
+      *_Extractor, tol,
+      _Tolerance ? _Tolerance->GetUpperLengthBound() : kUpperBoundWithoutTolerance);
+  int open = 0;
+  const QORListValQORMathPoint closed = ClosedContacts(open);
+  c.Group(closed, " extremities : nul values expected --- ", open,
+          "Error in number END_Values : ", [&](int, double v) { return v * v > tol * tol; });
+  c.Group(_InPoints, " points IN : positive values expected ---", 0,
+          "Error in number IN_Values : ", [&](int, double v) { return v < -tol; });
+  c.Group(_CandidateInPoints, " Candidate points IN : positive values expected ---", 0,
+          "Error in number IN_Values : ", [&](int i, double v) {
+            if (v >= tol) return false;
+            _WrongCandidates.Append(i);
+            ++c.count;
+            return true;
+          });
+  c.Group(_OutPoints, " points OUT : negative values expected ---", 0,
+          "Error in number OUT_Values : ", [&](int, double v) { return v > tol; });
+  if (c.Group(_SamplePoints, "  middles of OUT segments : negative values expected ---", 0,
+              "Error in number MID_Values : ", [&](int, double v) { return v > tol; }))
+    c.count += AddWorstSamples(c.values, tol);
+  return c.count;
+}
+
+QORListValQORMathPoint QORGeoRockMeshExtractorImp::ClosedContacts(int& oOpen) const {
+  QORListValQORMathPoint closed;
+  for (int i = 1; i <= _EndPoints.Size(); ++i)
+    (_EndClosed[i] ? closed.Append(_EndPoints[i]) : static_cast<void>(++oOpen));
+  return closed;
+}
+
+// The sample of largest value of each borehole goes to the wrong points when that value
+// exceeds iTol. @return how many went.
+int QORGeoRockMeshExtractorImp::AddWorstSamples(const QORRawColldouble& iValues, double iTol) {
+  int added = 0;
+  int at = 1;
+  for (int group : _SampleCounts) {
+    int worst = 0;
+    double largest = -1.0;
+    for (int i = at; i < at + group; ++i)
+      if (iValues[i] > largest) largest = iValues[i], worst = i;
+    if (worst && largest > iTol) _WrongPoints.Append(_SamplePoints[worst]), ++added;
+    at += group;
+  }
+  return added;
 }
 
 namespace {
