@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -29,27 +30,42 @@ bool ReadProfile(int iN, int iNnz, const int* iRowStart, const int* iColumns, co
   return true;
 }
 
-bool AllFinite(const double* iX, int iN) {
-  for (int i = 0; i < iN; ++i)
+bool AllFinite(const double* iX, std::size_t iN) {
+  for (std::size_t i = 0; i < iN; ++i)
     if (!std::isfinite(iX[i])) return false;
   return true;
 }
 
 }  // namespace
 
-int QORRudSkyLine::Factorize(int iN, int iNnz, const int* iRowStart, const int* iColumns,
-                             const double* iValues) {
+int QORRudSkyLine::LayOut(int iN, std::span<const int> iFirst) {
   _Factor.Invalidate();
+  if (iN < 0 || iFirst.size() < static_cast<std::size_t>(iN)) return kSkyLineBadInput;
+  for (int r = 0; r < iN; ++r)
+    if (iFirst[r] < 0 || iFirst[r] > r) return kSkyLineBadInput;
   try {
-    if (!ReadProfile(iN, iNnz, iRowStart, iColumns, iValues, _First)) return kSkyLineBadInput;
+    _First.assign(iFirst.begin(), iFirst.begin() + iN);
     _Factor.Reset(iN, _First);
   } catch (const std::bad_alloc&) {
     _Factor = QORMathDenseProfileCholesky();
     return kSkyLineOutOfMemory;
   }
+  return 0;
+}
+
+int QORRudSkyLine::Factorize(int iN, int iNnz, const int* iRowStart, const int* iColumns,
+                             const double* iValues) {
+  _Factor.Invalidate();
+  std::vector<int> first;
+  try {
+    if (!ReadProfile(iN, iNnz, iRowStart, iColumns, iValues, first)) return kSkyLineBadInput;
+  } catch (const std::bad_alloc&) {
+    return kSkyLineOutOfMemory;
+  }
+  if (const int code = LayOut(iN, first); code != 0) return code;
   for (int r = 0; r < iN; ++r) {
-    // Entry (r, c), c from 1, at row[c − 1 − first(r)]; the layout may start before first(r).
-    double* row = _Factor.RowFrom(r) + (_First[r] - _Factor.FirstColumn(r));
+    // Entry (r, c), c from 1, at row[c − 1 − first(r)].
+    double* row = Row(r);
     const int begin = iRowStart[r], count = iRowStart[r + 1] - begin;
     const int* columns = iColumns + begin;
     const double* values = iValues + begin;
@@ -57,13 +73,13 @@ int QORRudSkyLine::Factorize(int iN, int iNnz, const int* iRowStart, const int* 
     int mismatch = 0;
     for (int e = 1; e < count; ++e) mismatch |= columns[e] ^ (columns[0] + e);
     if (count > 0 && mismatch == 0) {
-      double* to = row + (columns[0] - 1 - _First[r]);
+      double* to = row + (columns[0] - 1 - first[r]);
       for (int e = 0; e < count; ++e) to[e] += values[e];
     } else {
-      for (int e = 0; e < count; ++e) row[columns[e] - 1 - _First[r]] += values[e];
+      for (int e = 0; e < count; ++e) row[columns[e] - 1 - first[r]] += values[e];
     }
   }
-  return _Factor.Factorize() ? 0 : kSkyLineNotPositive;
+  return FactorizeLaidOut();
 }
 
 int QORRudSkyLine::Solve(int iN, double* ioX) const {
@@ -76,23 +92,24 @@ int QORRudSkyLine::MultiSolve(int iN, int iCount, double** ioX) const {
   if (iCount < 0 || (iCount > 0 && !ioX)) return kSkyLineBadInput;
   for (int v = 0; v < iCount; ++v) {
     if (!ioX[v]) return kSkyLineBadInput;
-    if (!AllFinite(ioX[v], iN)) return kSkyLineNonFinite;
+    if (!AllFinite(ioX[v], static_cast<std::size_t>(iN))) return kSkyLineNonFinite;
   }
   // Solved in copies, so that a result that overflows leaves the caller's vectors as
-  // they were.
-  std::vector<std::vector<double>> solutions;
+  // they were; one block holds them all.
+  std::vector<double> solutions;
+  std::vector<double*> vectors;
   try {
-    solutions.resize(iCount);
-    for (int v = 0; v < iCount; ++v) solutions[v].assign(ioX[v], ioX[v] + iN);
+    solutions.resize(static_cast<std::size_t>(iCount) * iN);
+    vectors.resize(iCount);
   } catch (const std::bad_alloc&) {
     return kSkyLineOutOfMemory;
   }
-  std::vector<double*> vectors;
-  vectors.reserve(solutions.size());
-  for (auto& x : solutions) vectors.push_back(x.data());
+  for (int v = 0; v < iCount; ++v) {
+    vectors[v] = solutions.data() + static_cast<std::size_t>(v) * iN;
+    std::copy(ioX[v], ioX[v] + iN, vectors[v]);
+  }
   _Factor.Solve(iCount, vectors.data());
-  for (auto& x : solutions)
-    if (!AllFinite(x.data(), iN)) return kSkyLineNonFinite;
-  for (int v = 0; v < iCount; ++v) std::copy(solutions[v].begin(), solutions[v].end(), ioX[v]);
+  if (!AllFinite(solutions.data(), solutions.size())) return kSkyLineNonFinite;
+  for (int v = 0; v < iCount; ++v) std::copy(vectors[v], vectors[v] + iN, ioX[v]);
   return 0;
 }

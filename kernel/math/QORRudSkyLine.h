@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <vector>
 
 #include "math/QORMathDenseProfileCholesky.h"
@@ -29,6 +30,19 @@ class QOR_KERNEL_API QORRudSkyLine {
   /// meet in one system). @return 0, kSkyLineBadInput, kSkyLineNotPositive or
   /// kSkyLineOutOfMemory; a failure leaves the solver unfactorised.
   int Factorize(int iN, int iNnz, const int* iRowStart, const int* iColumns, const double* iValues);
+
+  /// The same factorisation for a caller that knows the profile and writes the entries in
+  /// place, with no compressed copy: LayOut, then add each entry into its Row, then
+  /// FactorizeLaidOut. iFirst[r], from 0 to r, is the first column (from 0) of row r;
+  /// every entry starts at 0. @return 0, kSkyLineBadInput or kSkyLineOutOfMemory; any
+  /// earlier factorisation is forgotten.
+  int LayOut(int iN, std::span<const int> iFirst);
+  /// Row r of the laid-out matrix: entry (r, c), iFirst[r] ≤ c ≤ r, is Row(r)[c − iFirst[r]].
+  double* Row(int iRow) noexcept {
+    return _Factor.RowFrom(iRow) + (_First[iRow] - _Factor.FirstColumn(iRow));
+  }
+  /// Factorises what LayOut laid out and the caller filled. @return 0 or kSkyLineNotPositive.
+  int FactorizeLaidOut() { return _Factor.Factorize() ? 0 : kSkyLineNotPositive; }
 
   /// Solves A x = b in place; ioX holds iN values. A failure leaves ioX unchanged.
   /// @return 0, kSkyLineNotFactorized, kSkyLineSizeMismatch, kSkyLineBadInput (null) or

@@ -223,6 +223,39 @@ TEST_P(FESolverOnStorage, LocalSolveHoldsTheInactiveUnknowns) {
 INSTANTIATE_TEST_SUITE_P(Storages, FESolverOnStorage, ::testing::ValuesIn(Storages()),
                          [](const auto& info) { return info.param.name; });
 
+// The tensor-product product against the dense matrix that the storage stands for: each
+// coefficient at ((k,i),(l,j)), ((k,j),(l,i)) and their mirrors. The three coordinate
+// vectors in one pass give the bits of three single products.
+TEST(FESparsePPMatrix, ProductsFollowTheCoefficientsDefinition) {
+  const Bases b;
+  QORFESparsePPMatrix m(const_cast<QORSingleVarBB*>(&b.u), const_cast<QORSingleVarBB*>(&b.v),
+                        b.Band(), 3);
+  FillPositive(m, 12);
+  const int n = m.GetSizeOfMatrix(), nu = b.nu;
+  Dense d(n);
+  for (int k = 0; k < b.nv; ++k)
+    for (int l = m.GetFirstV(k); l <= k; ++l)
+      for (int i = 0; i < nu; ++i)
+        for (int j = m.GetFirstU(i); j <= i; ++j) {
+          const double c = m.At(k, l, i, j);
+          const int ki = k * nu + i, lj = l * nu + j, kj = k * nu + j, li = l * nu + i;
+          d(ki, lj) = d(lj, ki) = d(kj, li) = d(li, kj) = c;
+        }
+  Uniform u(13);
+  std::vector<double> xyz(3 * static_cast<std::size_t>(n)), together(xyz.size()), alone(n);
+  for (double& v : xyz) v = u();
+  ASSERT_EQ(m.MultiplyVectorsXYZ(xyz.data(), together.data()), 0);
+  for (int c = 0; c < 3; ++c) {
+    const std::vector<double> x(xyz.begin() + c * n, xyz.begin() + (c + 1) * n);
+    const std::vector<double> reference = linalgtest::Multiply(d, x);
+    ASSERT_EQ(m.MultiplyVector(x.data(), alone.data()), 0);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_NEAR(alone[i], reference[i], 1e-13);
+      EXPECT_EQ(together[c * n + i], alone[i]);
+    }
+  }
+}
+
 TEST(FESolver, TheFactorisationIsKeptAcrossSolves) {
   QORFEBandSymMatrix m(12, 3);
   FillPositive(m, 5);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -96,6 +97,30 @@ TEST_P(SkyLineSolve, ResidualsAreAtRoundingLevel) {
   EXPECT_EQ(x0, x);
   EXPECT_EQ(x1, y1);
   EXPECT_EQ(x2, y2);
+}
+
+// The same matrix laid out by its profile and filled in place, entries added in the
+// given order, factorises to the same bits as from its compressed rows.
+TEST_P(SkyLineSolve, InPlaceFillGivesTheBitsOfCompressedRows) {
+  const auto [n, reach] = GetParam();
+  const Compressed a = RandomSkyline(n, reach, 100 + n);
+  std::vector<int> first(n);
+  for (int r = 0; r < n; ++r) {
+    first[r] = r;
+    for (int e = a.rowStart[r]; e < a.rowStart[r + 1]; ++e)
+      first[r] = std::min(first[r], a.columns[e] - 1);
+  }
+  QORRudSkyLine compressed, inPlace;
+  ASSERT_EQ(a.Factorize(compressed), 0);
+  ASSERT_EQ(inPlace.LayOut(n, first), 0);
+  for (int r = 0; r < n; ++r)
+    for (int e = a.rowStart[r]; e < a.rowStart[r + 1]; ++e)
+      inPlace.Row(r)[a.columns[e] - 1 - first[r]] += a.values[e];
+  ASSERT_EQ(inPlace.FactorizeLaidOut(), 0);
+  std::vector<double> x = RandomVector(n, 7), y = x;
+  ASSERT_EQ(compressed.Solve(n, x.data()), 0);
+  ASSERT_EQ(inPlace.Solve(n, y.data()), 0);
+  EXPECT_EQ(x, y);
 }
 
 // Sizes around the groups of four rows, short and wide profiles, and factors of several
@@ -201,6 +226,11 @@ TEST(SkyLine, BadInputIsRefusedBeforeAnythingIsRead) {
   EXPECT_EQ(solver.Factorize(6, nnz + 1, a.rowStart.data(), a.columns.data(), a.values.data()),
             kSkyLineBadInput);
   EXPECT_EQ(solver.Factorize(-1, 0, a.rowStart.data(), nullptr, nullptr), kSkyLineBadInput);
+  // A laid-out profile: first columns from 0 to the row, one per row.
+  EXPECT_EQ(solver.LayOut(3, std::vector<int>{0, 2, 0}), kSkyLineBadInput);
+  EXPECT_EQ(solver.LayOut(3, std::vector<int>{0, -1, 0}), kSkyLineBadInput);
+  EXPECT_EQ(solver.LayOut(3, std::vector<int>{0, 0}), kSkyLineBadInput);
+  EXPECT_FALSE(solver.IsFactorized());
 
   ASSERT_EQ(a.Factorize(solver), 0);
   std::vector<double> x(7, 1.0);

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include <vector>
@@ -596,6 +597,35 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   // (end of block)
 
   // ---- Approx: helpers
+  // (end of block)
+
+  // ---- Recompute, lone cloud, report: the steps of their outlines
+  void StartPhaseOne(RecomputeState& ioState, int iPlaneMethod);
+  bool AnyActiveContactOffersG1();
+  double PhaseOneAnisotropy(const RecomputeState& iState);
+  /// The plane's NURBS form and its math form. @return false when it cannot be made.
+  bool MakePhaseOneForm(RecomputeState& ioState);
+  void MakePhaseOneSolver(RecomputeState& ioState);
+  int CoarseCodeLevel() const;
+  void SetUpCoarseSolver(int iCodeLevel, double iOrder1Energy, QORDmxNurbsBipar* iForm,
+                         double iAnisotropy, bool iTraceCompaction);
+  struct LoneCloud;
+  std::optional<int> FindLoneCloud(LoneCloud& oCloud);
+  std::optional<int> SumCloudPoints(LoneCloud& ioCloud);
+  QORUVBox WidenedCloudBox(const QORUVBox& iBox);
+  void SetCloudAnisotropy(const QORUVBox& iBox);
+  struct CloudUV;
+  std::optional<int> GatherCloudUV(CloudUV& oCloud);
+  void FilterSteps(const QORUVBox& iBox, int iCount, double& oStepU, double& oStepV) const;
+  int DropCoincidentPoints(const CloudUV& iCloud);
+  struct ResultSizes;
+  void PrintReachedDeviations(double iG0, double iG1, double iG2, unsigned char iG0Ok,
+                              unsigned char iG1Ok, unsigned char iG2Ok,
+                              unsigned char iInteriorG0Ok);
+  void PrintFillCounts(int iNbC2, bool iG0G1Ok);
+  ResultSizes PrintResultSizes(QORSurface* iSurf);
+  void PrintResultStatistics(double iG0, double iG1, double iG2, const ResultSizes& iSizes,
+                             int iNbC2);
   // (end of block)
 
   // =====================================================================================

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
@@ -43,6 +44,11 @@ constexpr double kFilterDensity = 100.0;  // points per unit of the normalised b
 constexpr double kFilterSlack = 0.01;
 constexpr double kOldFilterStep = 0.1;
 constexpr double kAnisotropyClamp = 1e6;
+
+void Extend(QORUVBox& ioBox, double iU, double iV) {
+  ioBox.uMin = std::min(ioBox.uMin, iU), ioBox.uMax = std::max(ioBox.uMax, iU);
+  ioBox.vMin = std::min(ioBox.vMin, iV), ioBox.vMax = std::max(ioBox.vMax, iV);
+}
 
 bool ClosesOnItself(QORCurveConstraint& iConstraint, double iSquaredTolerance) {
   QORICContact* contact = iConstraint.GetContact();
@@ -133,6 +139,19 @@ int QORBuildPlateDeformImp::IsInitialSurfacePlane() {
 // A lone cloud
 // ---------------------------------------------------------------------------------------
 
+// The parts of the lone cloud and what its points not filtered give the initial surface:
+// their (u, v) box, the sum of their positions and of their parameters.
+struct QORBuildPlateDeformImp::LoneCloud {
+  QORICldConstraint* constraint = nullptr;
+  QORICldLocation* location = nullptr;
+  QORIPowerCldPolygon* polygon = nullptr;
+  QORICldContact* contact = nullptr;
+  QORUVBox box{kBig, -kBig, kBig, -kBig};
+  QORMathPoint sum;
+  double sumU = 0.0, sumV = 0.0;
+  int count = 0;
+};
+
 int QORBuildPlateDeformImp::Parameterization() {
   if (!_Factory) return staticErrorPtrNULL(QOR_HERE, kFailure);
   QORHYXOutput& out = QORHYXOutput::GetOut();
@@ -142,69 +161,25 @@ int QORBuildPlateDeformImp::Parameterization() {
   if (_myNbClds != 1 || _myNbCurves != 0)
     return SurfGeoErrorMessg(" donnees erronnes pour la Parameterization ", kFailure, QOR_HERE);
   if (!_mySurfInitIsGive) ReplaceSurfInit(nullptr);
-  QORICldConstraint* constraint = _myCldConstraints[1];
-  if (!constraint || !constraint->IsAKindOf("QORCldPolygonConstraint"))
-    return SurfGeoErrorMessg("la Parameterization  attend pour l'instant 1 QORCldPolygonConstraint",
-                             kFailure, QOR_HERE);
-  QORICldLocation* location = constraint->GetLocation();
-  if (!location || !location->IsAKindOf("QORCldPolygonContactLocation"))
-    return SurfGeoErrorMessg(" Donnnees erronnees ", kFailure, QOR_HERE);
-  QORIPowerCldPolygon* polygon = static_cast<QORCldPolygonContactLocation*>(location)->GetPolygon();
-  QORICldContact* contact = constraint->GetContact();
-  if (!polygon || !contact) return staticErrorPtrNULL(QOR_HERE, kFailure);
-
-  QORUVBox box{kBig, -kBig, kBig, -kBig};
-  QORMathPoint sum;
-  double sumU = 0.0, sumV = 0.0;
-  int count = 0;
-  for (int k = 0; k < polygon->GetNumberOfPoints(); ++k) {
-    unsigned char filtered = 0, defined = 0;
-    polygon->GetIsFiltered(k, filtered);
-    if (filtered) continue;
-    double u, v;
-    QORMathPoint p;
-    if (location->GetUV(k, u, v, defined) != 0 || !defined || contact->D0(k, &p) != 0) {
-      if (!_mySurfInit && polygon->IsAKindOf("QORPowerCloudOfPoints")) return ComputeSurfinit();
-      return SurfGeoErrorMessg(" Impossible Parameterization", kFailure, QOR_HERE);
-    }
-    box.uMin = std::min(box.uMin, u), box.uMax = std::max(box.uMax, u);
-    box.vMin = std::min(box.vMin, v), box.vMax = std::max(box.vMax, v);
-    sum += QORMathVector(p.GetX(), p.GetY(), p.GetZ());
-    sumU += u, sumV += v;
-    ++count;
-  }
+  LoneCloud cloud;
+  if (const std::optional<int> code = FindLoneCloud(cloud)) return *code;
+  if (const std::optional<int> code = SumCloudPoints(cloud)) return *code;
   // No point to average, or (where no margin widens it) a box of no extent: no surface
   // can be made of them.
-  if (!_mySurfInit && (count == 0 || (_level >= 12 && (box.Width() <= 0.0 || box.Height() <= 0.0))))
+  if (!_mySurfInit && (cloud.count == 0 ||
+                       (_level >= 12 && (cloud.box.Width() <= 0.0 || cloud.box.Height() <= 0.0))))
     return SurfGeoErrorMessg(" Impossible Parameterization", kFailure, QOR_HERE);
-  const double n = count > 0 ? count : 1;
-  const QORMathPoint centre(sum.GetX() / n, sum.GetY() / n, sum.GetZ() / n);
-  const double meanU = sumU / n, meanV = sumV / n;
+  const double n = cloud.count > 0 ? cloud.count : 1;
+  const QORMathPoint centre(cloud.sum.GetX() / n, cloud.sum.GetY() / n, cloud.sum.GetZ() / n);
+  const double meanU = cloud.sumU / n, meanV = cloud.sumV / n;
   if (_myVerbose) out << " UV existant " << QORendl;
   _ImposedKnotsU.clear();
   _ImposedKnotsV.clear();
   _myContinuity = 2;
-
-  double ratio = kCloudMargin;
-  if (_myRatioValue >= 0.0) {
-    ratio = _myRatioValue;
-    _GivenSurfaceFlag = 1;
-  }
-  double margin = ratio * std::min(box.Width(), box.Height());
-  if (_level < 12) margin += kMarginResolutions * Tolerance()->GetResolution();
-  box = {box.uMin - margin, box.uMax + margin, box.vMin - margin, box.vMax + margin};
-  if (!_mySurfInitIsGive && (_ComputeAnisotropy || _AutomaticAnisotropy)) {
-    double a = _level > 10 ? std::floor(1000.0 * box.Height() / box.Width() + 0.5) * 0.001
-                           : box.Width() / box.Height();
-    if (GetHYXLevel(_myConfig, "P2S") >= QORHYXVersionLevel_P2S_2DFiltering1)
-      a = a * 100000.0 <= 1.0 ? kAnisotropyFloor : std::min(a, kAnisotropyCap);
-    if (kIsotropicLow < a && a < kIsotropicHigh) a = 1.0;
-    if (_myVerbose) out << "\t -- aniso  calculee    : " << a << QORendl;
-    _myAnisotropy = a;
-    _ComputeAnisotropy = _AutomaticAnisotropy = 0;
-  }
+  const QORUVBox box = WidenedCloudBox(cloud.box);
+  if (!_mySurfInitIsGive && (_ComputeAnisotropy || _AutomaticAnisotropy)) SetCloudAnisotropy(box);
   if (!_mySurfInit) {
-    if (!MakeCloudSurface(*constraint, centre, meanU, meanV, box))
+    if (!MakeCloudSurface(*cloud.constraint, centre, meanU, meanV, box))
       return staticErrorPtrNULL(QOR_HERE, kFailure);
     _myKeepSurfInit = 1;
     _mySurfInitIsResult = 0;
@@ -212,6 +187,72 @@ int QORBuildPlateDeformImp::Parameterization() {
   }
   if (_CloudFiltering) return FilterCloudPoints();
   return kSuccess;
+}
+
+// The polygon constraint, its location, polygon and contact; the code of the refusal when
+// one of them is missing or of another kind.
+std::optional<int> QORBuildPlateDeformImp::FindLoneCloud(LoneCloud& oCloud) {
+  oCloud.constraint = _myCldConstraints[1];
+  if (!oCloud.constraint || !oCloud.constraint->IsAKindOf("QORCldPolygonConstraint"))
+    return SurfGeoErrorMessg("la Parameterization  attend pour l'instant 1 QORCldPolygonConstraint",
+                             kFailure, QOR_HERE);
+  oCloud.location = oCloud.constraint->GetLocation();
+  if (!oCloud.location || !oCloud.location->IsAKindOf("QORCldPolygonContactLocation"))
+    return SurfGeoErrorMessg(" Donnnees erronnees ", kFailure, QOR_HERE);
+  oCloud.polygon = static_cast<QORCldPolygonContactLocation*>(oCloud.location)->GetPolygon();
+  oCloud.contact = oCloud.constraint->GetContact();
+  if (!oCloud.polygon || !oCloud.contact) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  return std::nullopt;
+}
+
+// The box and the sums of the points not filtered. A point without (u, v) or position ends
+// the parameterisation: a cloud of points with no surface yet gets the initial surface of
+// the constraints instead; the code of that end is returned.
+std::optional<int> QORBuildPlateDeformImp::SumCloudPoints(LoneCloud& ioCloud) {
+  for (int k = 0; k < ioCloud.polygon->GetNumberOfPoints(); ++k) {
+    unsigned char filtered = 0, defined = 0;
+    ioCloud.polygon->GetIsFiltered(k, filtered);
+    if (filtered) continue;
+    double u, v;
+    QORMathPoint p;
+    if (ioCloud.location->GetUV(k, u, v, defined) != 0 || !defined ||
+        ioCloud.contact->D0(k, &p) != 0) {
+      if (!_mySurfInit && ioCloud.polygon->IsAKindOf("QORPowerCloudOfPoints"))
+        return ComputeSurfinit();
+      return SurfGeoErrorMessg(" Impossible Parameterization", kFailure, QOR_HERE);
+    }
+    Extend(ioCloud.box, u, v);
+    ioCloud.sum += QORMathVector(p.GetX(), p.GetY(), p.GetZ());
+    ioCloud.sumU += u, ioCloud.sumV += v;
+    ++ioCloud.count;
+  }
+  return std::nullopt;
+}
+
+// The box grown by a share of its smaller side (the caller's ratio when given, which marks
+// the surface as given) and, below level 12, by a hundred resolutions.
+QORUVBox QORBuildPlateDeformImp::WidenedCloudBox(const QORUVBox& iBox) {
+  double ratio = kCloudMargin;
+  if (_myRatioValue >= 0.0) {
+    ratio = _myRatioValue;
+    _GivenSurfaceFlag = 1;
+  }
+  double margin = ratio * std::min(iBox.Width(), iBox.Height());
+  if (_level < 12) margin += kMarginResolutions * Tolerance()->GetResolution();
+  return {iBox.uMin - margin, iBox.uMax + margin, iBox.vMin - margin, iBox.vMax + margin};
+}
+
+// The anisotropy of the box: its width over its height (above level 10 the inverse ratio
+// rounded to a thousandth), bounded once the 2D filtering is in force, 1 when nearly so.
+void QORBuildPlateDeformImp::SetCloudAnisotropy(const QORUVBox& iBox) {
+  double a = _level > 10 ? std::floor(1000.0 * iBox.Height() / iBox.Width() + 0.5) * 0.001
+                         : iBox.Width() / iBox.Height();
+  if (GetHYXLevel(_myConfig, "P2S") >= QORHYXVersionLevel_P2S_2DFiltering1)
+    a = a * 100000.0 <= 1.0 ? kAnisotropyFloor : std::min(a, kAnisotropyCap);
+  if (kIsotropicLow < a && a < kIsotropicHigh) a = 1.0;
+  if (_myVerbose) QORHYXOutput::GetOut() << "\t -- aniso  calculee    : " << a << QORendl;
+  _myAnisotropy = a;
+  _ComputeAnisotropy = _AutomaticAnisotropy = 0;
 }
 
 bool QORBuildPlateDeformImp::MakeCloudSurface(QORICldConstraint& iConstraint,
@@ -289,8 +330,9 @@ int QORBuildPlateDeformImp::SolveInitSurfaceFit(QORICldConstraint* iPolygon, QOR
   return kSuccess;
 }
 
-int QORBuildPlateDeformImp::FilterCloudPoints() {
-  QORHYXOutput& out = QORHYXOutput::GetOut();
+// The clouds' points offered to the (u, v) filter: their parameters, the filter's marks
+// (1: not examined), where each comes from, and their box.
+struct QORBuildPlateDeformImp::CloudUV {
   struct Source {
     QORICldConstraint* constraint;
     int index;
@@ -300,6 +342,36 @@ int QORBuildPlateDeformImp::FilterCloudPoints() {
   std::vector<unsigned char> flags;
   std::vector<Source> sources;
   QORUVBox box{kBig, -kBig, kBig, -kBig};
+};
+
+// Points closer in (u, v) than a step set by their density are filtered out, all but one
+// of each group.
+int QORBuildPlateDeformImp::FilterCloudPoints() {
+  CloudUV cloud;
+  if (const std::optional<int> code = GatherCloudUV(cloud)) return *code;
+  const int n = static_cast<int>(cloud.us.size());
+  if (n == 0) return SurfGeoErrorMessg(" Fillter ", kFailure, QOR_HERE);
+  double stepU, stepV;
+  FilterSteps(cloud.box, n, stepU, stepV);
+  if (_myVerbose) {
+    QORHYXOutput& out = QORHYXOutput::GetOut();
+    out << " filtrage min max " << cloud.box.uMin << " " << cloud.box.uMax << " " << cloud.box.vMin
+        << " " << cloud.box.vMax << QORendl;
+    out << " filtrage MiniU " << stepU << " MinV " << stepV << QORendl;
+  }
+  const double coincidence = Tolerance()->GetCoincidenceEpsilon();
+  if (coincidence > stepU || coincidence > stepV)
+    return SurfGeoErrorMessg(" Fillter ", kFailure, QOR_HERE);
+  std::vector<int> labels(static_cast<std::size_t>(n), 0);
+  QORGeoPlateUtilities::MarkCoincidentPoints(n, cloud.us.data(), cloud.vs.data(), cloud.box.uMin,
+                                             cloud.box.uMax, cloud.box.vMin, cloud.box.vMax,
+                                             labels.data(), cloud.flags.data(), stepU, stepV);
+  return DropCoincidentPoints(cloud);
+}
+
+// The points of every cloud that are defined and not filtered yet; the refusal's code when
+// a constraint or its location is missing or a point cannot be read.
+std::optional<int> QORBuildPlateDeformImp::GatherCloudUV(CloudUV& oCloud) {
   for (QORICldConstraint* constraint : _myCldConstraints) {
     if (!constraint) return staticErrorPtrNULL(QOR_HERE, kFailure);
     QORICldLocation* location = constraint->GetLocation();
@@ -312,46 +384,45 @@ int QORBuildPlateDeformImp::FilterCloudPoints() {
           location->GetUV(k, u, v, defined) != 0)
         return SurfGeoErrorMessg(" Fillter ", kFailure, QOR_HERE);
       if (filtered || !defined) continue;
-      us.push_back(u), vs.push_back(v);
-      flags.push_back(filterable ? 0 : 1);  // a point that may not go is not examined
-      sources.push_back({constraint, k, filterable != 0});
-      box.uMin = std::min(box.uMin, u), box.uMax = std::max(box.uMax, u);
-      box.vMin = std::min(box.vMin, v), box.vMax = std::max(box.vMax, v);
+      oCloud.us.push_back(u), oCloud.vs.push_back(v);
+      oCloud.flags.push_back(filterable ? 0 : 1);  // a point that may not go is not examined
+      oCloud.sources.push_back({constraint, k, filterable != 0});
+      Extend(oCloud.box, u, v);
     }
   }
-  const int n = static_cast<int>(us.size());
-  if (n == 0) return SurfGeoErrorMessg(" Fillter ", kFailure, QOR_HERE);
-  double stepU, stepV;
+  return std::nullopt;
+}
+
+// The filter's steps over a box holding iCount points. Under the 2D filtering, about
+// kFilterDensity points per cell: su sv = kFilterDensity n with sv / su the anisotropy a,
+// at least one cell each way. Before it, a tenth of the box over sqrt(n), stretched by a.
+void QORBuildPlateDeformImp::FilterSteps(const QORUVBox& iBox, int iCount, double& oStepU,
+                                         double& oStepV) const {
   if (GetHYXLevel(_myConfig, "P2S") >= QORHYXVersionLevel_P2S_2DFiltering1) {
     const double a = std::clamp(_myAnisotropy, 1.0 / kAnisotropyClamp, kAnisotropyClamp);
-    double su = std::sqrt(kFilterDensity * n / a), sv = su * a;
-    if (a >= 1.0 && su < 1.0) su = 1.0, sv = std::min(10.0 * n, a);
-    if (a < 1.0 && sv < 1.0) sv = 1.0, su = std::min(10.0 * n, 1.0 / a);
+    double su = std::sqrt(kFilterDensity * iCount / a), sv = su * a;
+    if (a >= 1.0 && su < 1.0) su = 1.0, sv = std::min(10.0 * iCount, a);
+    if (a < 1.0 && sv < 1.0) sv = 1.0, su = std::min(10.0 * iCount, 1.0 / a);
     su += kFilterSlack, sv += kFilterSlack;
-    stepU = box.Width() / su, stepV = box.Height() / sv;
+    oStepU = iBox.Width() / su, oStepV = iBox.Height() / sv;
   } else {
-    const double k = kOldFilterStep / std::sqrt(static_cast<double>(n)), a = _myAnisotropy;
+    const double k = kOldFilterStep / std::sqrt(static_cast<double>(iCount)), a = _myAnisotropy;
     if (a >= 1.0) {
-      stepU = box.Width() * a * k, stepV = box.Height() * k;
+      oStepU = iBox.Width() * a * k, oStepV = iBox.Height() * k;
     } else {
-      stepU = box.Width() * k;
-      stepV = box.Height() * k / std::max(a, Tolerance()->GetEpsilon());
+      oStepU = iBox.Width() * k;
+      oStepV = iBox.Height() * k / std::max(a, Tolerance()->GetEpsilon());
     }
   }
-  if (_myVerbose) {
-    out << " filtrage min max " << box.uMin << " " << box.uMax << " " << box.vMin << " " << box.vMax
-        << QORendl;
-    out << " filtrage MiniU " << stepU << " MinV " << stepV << QORendl;
-  }
-  const double coincidence = Tolerance()->GetCoincidenceEpsilon();
-  if (coincidence > stepU || coincidence > stepV)
-    return SurfGeoErrorMessg(" Fillter ", kFailure, QOR_HERE);
-  std::vector<int> labels(static_cast<std::size_t>(n), 0);
-  QORGeoPlateUtilities::MarkCoincidentPoints(n, us.data(), vs.data(), box.uMin, box.uMax, box.vMin,
-                                             box.vMax, labels.data(), flags.data(), stepU, stepV);
+}
+
+// Every point the filter left unmarked is filtered out of its constraint. One that may not
+// go is a fault of the filter: reported, and kept.
+int QORBuildPlateDeformImp::DropCoincidentPoints(const CloudUV& iCloud) {
+  const int n = static_cast<int>(iCloud.us.size());
   int removed = 0, visited = 0, result = kSuccess;
-  for (const Source& source : sources) {
-    if (flags[static_cast<std::size_t>(visited++)] != 0) continue;
+  for (const CloudUV::Source& source : iCloud.sources) {
+    if (iCloud.flags[static_cast<std::size_t>(visited++)] != 0) continue;
     if (!source.filterable) {
       result = SurfGeoErrorMessg(" Attention  bug , on filtre des points non filtrable ", kFailure,
                                  QOR_HERE);
@@ -362,6 +433,7 @@ int QORBuildPlateDeformImp::FilterCloudPoints() {
   }
   if (visited != n) return SurfGeoErrorMessg(" Fillter ", kFailure, QOR_HERE);
   if (_myVerbose)
-    out << " nb filtre uv  : " << removed << " / " << n << " Points elimines ... " << QORendl;
+    QORHYXOutput::GetOut() << " nb filtre uv  : " << removed << " / " << n
+                           << " Points elimines ... " << QORendl;
   return result;
 }

@@ -152,12 +152,30 @@ int QORBuildPlateDeformImp::RecomputeSurfInit(int iPlaneMethod, int iNoSlopeZone
 }
 
 int QORBuildPlateDeformImp::RecomputePhaseOne(RecomputeState& ioState, int iPlaneMethod) {
-  QORHYXOutput& out = QORHYXOutput::GetOut();
+  StartPhaseOne(ioState, iPlaneMethod);
+  ioState.anyG1 = AnyActiveContactOffersG1();
+  SetPhaseOneTolerances(ioState, iPlaneMethod);
+  if (_level >= 3) ioState.anisotropy = PhaseOneAnisotropy(ioState);
+  if (!MakePhaseOneForm(ioState)) return kFailed;
+  MakePhaseOneSolver(ioState);
+  const int r1 = PerformPhaseOne(ioState);
+  if (r1 != 0) return FailRecomputation(ioState, r1);
+  if (_level == 0) return EndPhaseOneAtLevelZero(ioState);
+  if (const int code = SolveAgainIfPerpendicular(ioState); code != kGoOn) return code;
+  ioState.form.reset();
+  if (!_myLinearScalar && ioState.s1 && ioState.noSlopeZones) SetPunctualSurfTraced(ioState.s1);
+  if (_myNurbsResult) AdoptPhaseResult();
+  return kGoOn;
+}
+
+// The phase runs on loosened tolerances with a solver capped at a coarse code level.
+void QORBuildPlateDeformImp::StartPhaseOne(RecomputeState& ioState, int iPlaneMethod) {
   _myToleranceMode = 1;
   if (_level >= 1) _StrictProjection = 0;
   _RefineAfterSolve = 0;
   if (_myOptionPlateFE.CodeLevel() >= 6) {
-    if (_myVerbose) out << " Forte Pente  Bloquage du Level de PlateFE a 5 !" << QORendl;
+    if (_myVerbose)
+      QORHYXOutput::GetOut() << " Forte Pente  Bloquage du Level de PlateFE a 5 !" << QORendl;
     _myOptionPlateFE.SetCodeLevel(kMaxPhaseCodeLevel);
   }
   _mySurfNotPlane = 0;
@@ -167,70 +185,86 @@ int QORBuildPlateDeformImp::RecomputePhaseOne(RecomputeState& ioState, int iPlan
     ioState.runKind = 1;
     _myMaxOrder = 1;
   }
+}
+
+// Whether some active curve contact offers order 1. Each contact visited is asked for
+// order 2 as well; that answer is not used.
+bool QORBuildPlateDeformImp::AnyActiveContactOffersG1() {
   for (QORCurveConstraint* constraint : _myCurveConstraints) {
     if (!IsActive(constraint) || !constraint->GetContact()) continue;
     unsigned char g1 = 0, g2 = 0;
     constraint->GetContact()->IsOrderAvailable(1, &g1);
     constraint->GetContact()->IsOrderAvailable(2, &g2);
-    if (g1) {
-      ioState.anyG1 = true;
-      break;
-    }
+    if (g1) return true;
   }
-  SetPhaseOneTolerances(ioState, iPlaneMethod);
-  if (_level >= 3) {
-    QORUVBox box;
-    ComputeUVBox(box, ioState.margin, 1);
-    const QORUVBox& s0 = ioState.s0->GetLimits().GetBox();
-    box = {std::max(box.uMin, s0.uMin), std::min(box.uMax, s0.uMax), std::max(box.vMin, s0.vMin),
-           std::min(box.vMax, s0.vMax)};
-    const QORSurLimits limits({box.uMin, box.vMin}, {box.uMax, box.vMax});
-    ioState.anisotropy = QORSurfacicGeoUtilities::ComputeAnisotropie(
-        _Factory, _myConfig, ioState.s0, &limits, _AnisotropyMode, _level >= 2 ? 1 : 0);
-    if (0.75 < ioState.anisotropy && ioState.anisotropy < 1.3333333333333333)
-      ioState.anisotropy = 1.0;
-  }
+  return false;
+}
 
-  // The plane as a NURBS surface of one span, deformed by a coarse plate.
+// The anisotropy of the plane over the constraints' (u, v) box, kept inside the plane's
+// limits; a ratio within 4/3 of 1 counts as isotropic.
+double QORBuildPlateDeformImp::PhaseOneAnisotropy(const RecomputeState& iState) {
+  QORUVBox box;
+  ComputeUVBox(box, iState.margin, 1);
+  const QORUVBox& s0 = iState.s0->GetLimits().GetBox();
+  box = {std::max(box.uMin, s0.uMin), std::min(box.uMax, s0.uMax), std::max(box.vMin, s0.vMin),
+         std::min(box.vMax, s0.vMax)};
+  const QORSurLimits limits({box.uMin, box.vMin}, {box.uMax, box.vMax});
+  const double a = QORSurfacicGeoUtilities::ComputeAnisotropie(
+      _Factory, _myConfig, iState.s0, &limits, _AnisotropyMode, _level >= 2 ? 1 : 0);
+  return 0.75 < a && a < 1.3333333333333333 ? 1.0 : a;
+}
+
+// The plane as a NURBS surface of one span, degree 2 both ways, and its math form.
+bool QORBuildPlateDeformImp::MakePhaseOneForm(RecomputeState& ioState) {
   QORApproxSurface* ApproxSurf = CreateApproxSurface(_Factory, ioState.s0, QORSkillRunByCaller);
   QOR_REQUIRE_NAMED(ApproxSurf != nullptr, "NULL != ApproxSurf");
   ApproxSurf->SetContinuity(0, 0);
   ApproxSurf->SetDegree(2, 2, 1, 1, 1);
   if (ApproxSurf->Run() != 0) {
-    if (_myVerbose) out << " Erreur dans l'approx d'un plan !!" << QORendl;
+    if (_myVerbose) QORHYXOutput::GetOut() << " Erreur dans l'approx d'un plan !!" << QORendl;
     Remove(ApproxSurf);
     _myMaxOrder = ioState.savedMaxOrder;
-    return kFailed;
+    return false;
   }
   ioState.s1 = ApproxSurf->GetResult();
   Remove(ApproxSurf);
   ioState.form = std::make_unique<QORDmxNurbsBipar>(
       _myConfig, static_cast<QORNurbsSurface*>(ioState.s1), nullptr, Tolerance());
+  return true;
+}
+
+// The coarse plate that deforms the plane: degree 2, no order-1 energy, code level at most
+// 3 below level 3.
+void QORBuildPlateDeformImp::MakePhaseOneSolver(RecomputeState& ioState) {
   delete _myPlateFE;
   _myPlateFE = CreatePlateFESolver(2, 2, 2);
   if (!_myPlateFE) {
     _Factory->Remove(ioState.s1);
     QOR_REQUIRE_NAMED(_myPlateFE != nullptr, "NULL != _myPlateFE");
   }
-  int codeLevel = _myOptionPlateFE.CodeLevel();
-  if (codeLevel < 0) codeLevel = 4;
+  int codeLevel = CoarseCodeLevel();
   if (_level < 3) codeLevel = std::min(codeLevel, 3);
-  _myPlateFE->SetCodeLevel(codeLevel);
-  _myPlateFE->SetEnergyCoefficient(1, 0.0);
+  SetUpCoarseSolver(codeLevel, 0.0, ioState.form.get(), ioState.anisotropy, true);
+}
+
+// The code level of the option, 4 when it is left unset (negative).
+int QORBuildPlateDeformImp::CoarseCodeLevel() const {
+  const int codeLevel = _myOptionPlateFE.CodeLevel();
+  return codeLevel < 0 ? 4 : codeLevel;
+}
+
+// One step of iterations on iForm; G1 loaded as linear-scalar constraints is compacted
+// (iTraceCompaction: with its statistics line).
+void QORBuildPlateDeformImp::SetUpCoarseSolver(int iCodeLevel, double iOrder1Energy,
+                                               QORDmxNurbsBipar* iForm, double iAnisotropy,
+                                               bool iTraceCompaction) {
+  _myPlateFE->SetCodeLevel(iCodeLevel);
+  _myPlateFE->SetEnergyCoefficient(1, iOrder1Energy);
   _myPlateFE->SetIterationsOfSteps(1, 0, 0, 0);
-  _myPlateFE->SetSurface(ioState.form.get(), ioState.anisotropy, kNormalisation);
-  if (_myLinearScalar) {
-    if (_Statistics) QORHYXOutput::GetStatistics() << "wqfLSC" << QORendl;
-    _myPlateFE->SetLSCCompacted(1);
-  }
-  const int r1 = PerformPhaseOne(ioState);
-  if (r1 != 0) return FailRecomputation(ioState, r1);
-  if (_level == 0) return EndPhaseOneAtLevelZero(ioState);
-  if (const int code = SolveAgainIfPerpendicular(ioState); code != kGoOn) return code;
-  ioState.form.reset();
-  if (!_myLinearScalar && ioState.s1 && ioState.noSlopeZones) SetPunctualSurfTraced(ioState.s1);
-  if (_myNurbsResult) AdoptPhaseResult();
-  return kGoOn;
+  _myPlateFE->SetSurface(iForm, iAnisotropy, kNormalisation);
+  if (!_myLinearScalar) return;
+  if (iTraceCompaction && _Statistics) QORHYXOutput::GetStatistics() << "wqfLSC" << QORendl;
+  _myPlateFE->SetLSCCompacted(1);
 }
 
 // The phase's result becomes the surface to deform; the one it replaces goes, unless it is
@@ -519,12 +553,7 @@ int QORBuildPlateDeformImp::IntroducePoints(double iMargin, double iOrder1Energy
   delete _myPlateFE;
   _myPlateFE = CreatePlateFESolver(iDegree, iDegree, iDegree);
   QOR_REQUIRE_NAMED(_myPlateFE != nullptr, "NULL != _myPlateFE");
-  const int codeLevel = _myOptionPlateFE.CodeLevel();
-  _myPlateFE->SetCodeLevel(codeLevel < 0 ? 4 : codeLevel);
-  _myPlateFE->SetEnergyCoefficient(1, iOrder1Energy);
-  _myPlateFE->SetIterationsOfSteps(1, 0, 0, 0);
-  _myPlateFE->SetSurface(iSurface, iAnisotropy, kNormalisation);
-  if (_myLinearScalar) _myPlateFE->SetLSCCompacted(1);
+  SetUpCoarseSolver(CoarseCodeLevel(), iOrder1Energy, iSurface, iAnisotropy, false);
   return kSuccess;
 }
 

@@ -9,17 +9,29 @@
 
 namespace {
 const char* const kStars = "*********************************";
+}  // namespace
 
 // The sizes of a NURBS result that the report prints; -1 energy and 0 counts otherwise.
-struct ResultSizes {
+struct QORBuildPlateDeformImp::ResultSizes {
   int degreeU = 0, degreeV = 0, spansU = 0, spansV = 0, poles = 0;
   double energy = -1.0;
 };
-}  // namespace
 
 void QORBuildPlateDeformImp::PrintResultReport(QORSurface* iSurf, double iG0, double iG1,
                                                double iG2, unsigned char iG0Ok, unsigned char iG1Ok,
                                                unsigned char iG2Ok, unsigned char iInteriorG0Ok) {
+  PrintReachedDeviations(iG0, iG1, iG2, iG0Ok, iG1Ok, iG2Ok, iInteriorG0Ok);
+  const int nbC2 = static_cast<int>(_ImposedKnotsU.size());
+  PrintFillCounts(nbC2, iG0Ok && iG1Ok);
+  const ResultSizes sizes = PrintResultSizes(iSurf);
+  if (_Statistics) PrintResultStatistics(iG0, iG1, iG2, sizes, nbC2);
+}
+
+// The measured deviations against the tolerances; the verdicts become the reached flags.
+void QORBuildPlateDeformImp::PrintReachedDeviations(double iG0, double iG1, double iG2,
+                                                    unsigned char iG0Ok, unsigned char iG1Ok,
+                                                    unsigned char iG2Ok,
+                                                    unsigned char iInteriorG0Ok) {
   QORHYXOutput& out = QORHYXOutput::GetOut();
   if (_myVerbose) out << kStars << "\n";
   out << "Bilan des resultats  CodeLevel= " << _level << "\n";
@@ -41,9 +53,13 @@ void QORBuildPlateDeformImp::PrintResultReport(QORSurface* iSurf, double iG0, do
   out << "erreur reelle G2 du resultat  " << iG2 << (iG2Ok ? " C'est OK " : " C'est insuffisant ! ")
       << "\n";
   _G2Reached = iG2Ok;
-  const int nbC2 = static_cast<int>(_ImposedKnotsU.size());
-  if (nbC2)
-    out << "DiscC2 : Fill avec " << nbC2 << " discontinuites C2"
+}
+
+// The C2 discontinuities and the incompatibilities the fill lives with, then its verdict.
+void QORBuildPlateDeformImp::PrintFillCounts(int iNbC2, bool iG0G1Ok) {
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  if (iNbC2)
+    out << "DiscC2 : Fill avec " << iNbC2 << " discontinuites C2"
         << "\n";
   if (_NbG0G0Incompatibilities)
     out << "IG0G0 : Fill avec " << _NbG0G0Incompatibilities << " incompatibilites G0G0"
@@ -54,38 +70,47 @@ void QORBuildPlateDeformImp::PrintResultReport(QORSurface* iSurf, double iG0, do
   if (_NbG1G1Incompatibilities)
     out << "IG1G1 : Fill avec " << _NbG1G1Incompatibilities << " incompatibilites G1G1"
         << "\n";
-  out << (iG0Ok && iG1Ok ? "Fill G0 et G1 OK" : "Fill G0 ou G1 KO") << "\n";
+  out << (iG0G1Ok ? "Fill G0 et G1 OK" : "Fill G0 ou G1 KO") << "\n";
+}
 
+// The degrees, spans, poles and final energy of a NURBS result, printed when verbose; the
+// statistics read them, unmeasured otherwise.
+QORBuildPlateDeformImp::ResultSizes QORBuildPlateDeformImp::PrintResultSizes(QORSurface* iSurf) {
   ResultSizes sizes;
   auto* nurbs = dynamic_cast<QORNurbsSurface*>(iSurf);
-  if (_myVerbose && nurbs && nurbs->GetKnotVectorU() && nurbs->GetKnotVectorV()) {
-    sizes.degreeU = nurbs->GetDegreeU();
-    sizes.degreeV = nurbs->GetDegreeV();
-    sizes.spansU = nurbs->GetKnotVectorU()->GetNumberOfArcs();
-    sizes.spansV = nurbs->GetKnotVectorV()->GetNumberOfArcs();
-    sizes.poles = nurbs->GetNumberOfCPsU() * nurbs->GetNumberOfCPsV();
-    out << "Degrees " << sizes.degreeU << " x " << sizes.degreeV << "\n";
-    out << " GeoPlate Final Spans : " << sizes.spansU << " x : " << sizes.spansV << "\n";
-    out << " GeoPlate Final Nb Ctrl Points : " << sizes.poles << "\n";
-    if (_myPlateFE) {
-      sizes.energy = _myPlateFE->GetFinalEnergy();
-      out << "FE Level :" << _myPlateFE->GetCodeLevel() << "\n";
-      out << " GeoPlate PlateFE Energy Final :" << sizes.energy << "\n";
-    }
-    out << kStars << "\n";
+  if (!_myVerbose || !nurbs || !nurbs->GetKnotVectorU() || !nurbs->GetKnotVectorV()) return sizes;
+  QORHYXOutput& out = QORHYXOutput::GetOut();
+  sizes.degreeU = nurbs->GetDegreeU();
+  sizes.degreeV = nurbs->GetDegreeV();
+  sizes.spansU = nurbs->GetKnotVectorU()->GetNumberOfArcs();
+  sizes.spansV = nurbs->GetKnotVectorV()->GetNumberOfArcs();
+  sizes.poles = nurbs->GetNumberOfCPsU() * nurbs->GetNumberOfCPsV();
+  out << "Degrees " << sizes.degreeU << " x " << sizes.degreeV << "\n";
+  out << " GeoPlate Final Spans : " << sizes.spansU << " x : " << sizes.spansV << "\n";
+  out << " GeoPlate Final Nb Ctrl Points : " << sizes.poles << "\n";
+  if (_myPlateFE) {
+    sizes.energy = _myPlateFE->GetFinalEnergy();
+    out << "FE Level :" << _myPlateFE->GetCodeLevel() << "\n";
+    out << " GeoPlate PlateFE Energy Final :" << sizes.energy << "\n";
   }
-  if (!_Statistics) return;
+  out << kStars << "\n";
+  return sizes;
+}
+
+// The statistics block of the level: final deviations, sizes and incompatibilities.
+void QORBuildPlateDeformImp::PrintResultStatistics(double iG0, double iG1, double iG2,
+                                                   const ResultSizes& iSizes, int iNbC2) {
   QORHYXOutput& stat = QORHYXOutput::GetStatistics();
   stat << "++++++  Bilan du Level = " << _level << " ++++++++++++++++++++++++"
        << "\n";
   stat << "Max_Final_G0: " << iG0 << "\n";
   stat << "Max_Final_G1: " << iG1 << "\n";
   stat << "Max_Final_G2: " << iG2 << "\n";
-  stat << "PlateFE_Energy_Final: " << sizes.energy << "\n";
-  stat << "GeoPlate Final_Nb_U: " << sizes.spansU << "\n";
-  stat << "GeoPlate Final_Nb_V: " << sizes.spansV << "\n";
-  stat << "GeoPlate_Final_Nb_Spans: " << sizes.spansU * sizes.spansV << "\n";
-  stat << "GeoPlate_Final_Nb_Ctrl_Points: " << sizes.poles << "\n";
+  stat << "PlateFE_Energy_Final: " << iSizes.energy << "\n";
+  stat << "GeoPlate Final_Nb_U: " << iSizes.spansU << "\n";
+  stat << "GeoPlate Final_Nb_V: " << iSizes.spansV << "\n";
+  stat << "GeoPlate_Final_Nb_Spans: " << iSizes.spansU * iSizes.spansV << "\n";
+  stat << "GeoPlate_Final_Nb_Ctrl_Points: " << iSizes.poles << "\n";
   stat << "NumberOfAllPoints: " << _myNbCloudPoints << "\n";
   stat << "RatioMax_Final: " << GetRatioMax() << "\n";
   stat << "+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++"
@@ -93,7 +118,7 @@ void QORBuildPlateDeformImp::PrintResultReport(QORSurface* iSurf, double iG0, do
   stat << "Incompatibilites G0G0: " << _NbG0G0Incompatibilities << "\n";
   stat << "Incompatibilites G0G1: " << _NbG0G1Incompatibilities << "\n";
   stat << "Incompatibilites G1G1: " << _NbG1G1Incompatibilities << "\n";
-  stat << "DiscontinuitesC2: " << nbC2 << "\n";
+  stat << "DiscontinuitesC2: " << iNbC2 << "\n";
   stat << "All_Incompatibilites: "
        << _NbG0G0Incompatibilities + _NbG0G1Incompatibilities + _NbG1G1Incompatibilities << "\n";
 }

@@ -360,6 +360,13 @@ class QORBuildPlateDeformControl final {
   void MergeAndSnap(QORRawColldouble& ioValues, double iDistance, bool iMerge,
                     const class QORKnotVector* iKnots, const char* iTrace);
 
+  // ---- C2 cuttings: the steps of their outline
+  void CollectTangentCuttings(const QORCurveConstraintList& iList);
+  bool IsC2AtNode(const QORCurveConstraintList& iList, const QORPlateConstraintNode& iNode,
+                  double iA1, double iA2);
+  void MergeCuttings();
+  // (end of block)
+
   // ---- cuttings
   QORRawColldouble _CuttingU;
   QORRawColldouble _CuttingV;

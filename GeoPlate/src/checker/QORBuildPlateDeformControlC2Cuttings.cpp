@@ -37,6 +37,10 @@ constexpr double kMergeScaleFraction = 0.005;
 // Above this level close U values are merged.
 constexpr int kMergeLevel = 9;
 
+double MergeDistance(double iLow, double iHigh, double iScale) {
+  return 2.0 * std::max(kMergeRangeFraction * (iHigh - iLow), kMergeScaleFraction * iScale);
+}
+
 QORMathVector Unit(const QORMathVector& iV, double iFloor) {
   const double norm = iV.Norm();
   return norm > iFloor ? iV / norm : iV;
@@ -161,60 +165,78 @@ int QORBuildPlateDeformControl::ComputeC2Cuttings(
   _CuttingU.RemoveAll();
   _CuttingV.RemoveAll();
   QORRawColldouble keptU, keptV;
-
   if (_TangentCuttingTest) {
-    for (QORCurveConstraint* c : iList) {
-      if (!c || !c->GetLocation()) continue;
-      QORPCurve* pcurve = nullptr;
-      QORCrvLimits limits;
-      c->GetLocation()->GetPCurve(&pcurve, &limits);
-      if (!pcurve) continue;
-      // The contact's end parameters serve as parameters of the curve on the surface.
-      for (const auto& [start, t] :
-           {std::pair{1, c->GetStartParam()}, std::pair{0, c->GetEndParam()}}) {
-        if (!c->IsUniformAtEnd(static_cast<unsigned char>(start))) continue;
-        const QORSurParam uv = pcurve->GetSurParam(QORCrvParam(t));
-        _CuttingU.Append(uv.GetParamU());
-        _CuttingV.Append(uv.GetParamV());
-      }
-    }
+    CollectTangentCuttings(iList);
   } else {
     const double L = iSize ? *iSize : 0.0;
     if (L < Tolerance().GetResolution() * kLeastSize) return kFailure;
     const double a1 = kFirstScale / L, a2 = kSecondScale / (L * L);
     for (const auto& node : _Nodes) {
-      QORMathVector su, sv;
-      _InitSurface->EvalFirstDeriv(node->_UV, su, sv);
-      const QORMathVector cross = su.Cross(sv);
-      const QORMathVector N = cross / std::max(cross.Norm(), kLeastNormal);
-      bool ok = true;
-      const int n = node->Size();
-      for (int i1 = 1; i1 <= n && ok; ++i1)
-        for (int i2 = i1 + 1; i2 <= n && ok; ++i2) {
-          const Branch a =
-              ReadBranch(*_Builder, ConstraintAt(iList, node->_Indices[i1]), node->_Params[i1]);
-          const Branch b =
-              ReadBranch(*_Builder, ConstraintAt(iList, node->_Indices[i2]), node->_Params[i2]);
-          if (!a.present || !b.present) continue;
-          QORMathVector V;
-          const bool hasV = ReferenceNormal(a, b, V);
-          ok = CheckC2AtCrossing(a.d1, b.d1, a.d2, b.d2, node->_MaxValue, a1, a2, N, kPlaneAngle,
-                                 hasV ? &V : nullptr) != 0;
-        }
-      QORRawColldouble& u = ok ? keptU : _CuttingU;
-      QORRawColldouble& v = ok ? keptV : _CuttingV;
-      u.Append(node->_UV.GetParamU());
-      v.Append(node->_UV.GetParamV());
+      const bool ok = IsC2AtNode(iList, *node, a1, a2);
+      (ok ? keptU : _CuttingU).Append(node->_UV.GetParamU());
+      (ok ? keptV : _CuttingV).Append(node->_UV.GetParamV());
     }
   }
+  MergeCuttings();
+  oCutU.assign(_CuttingU.begin(), _CuttingU.end());
+  oCutV.assign(_CuttingV.begin(), _CuttingV.end());
+  oKeptU.assign(keptU.begin(), keptU.end());
+  oKeptV.assign(keptV.begin(), keptV.end());
+  return kSuccess;
+}
 
+// The (u, v) of the ends where a constraint continues its neighbour uniformly; the
+// contact's end parameters serve as parameters of the curve on the surface.
+void QORBuildPlateDeformControl::CollectTangentCuttings(const QORCurveConstraintList& iList) {
+  for (QORCurveConstraint* c : iList) {
+    if (!c || !c->GetLocation()) continue;
+    QORPCurve* pcurve = nullptr;
+    QORCrvLimits limits;
+    c->GetLocation()->GetPCurve(&pcurve, &limits);
+    if (!pcurve) continue;
+    for (const auto& [start, t] :
+         {std::pair{1, c->GetStartParam()}, std::pair{0, c->GetEndParam()}}) {
+      if (!c->IsUniformAtEnd(static_cast<unsigned char>(start))) continue;
+      const QORSurParam uv = pcurve->GetSurParam(QORCrvParam(t));
+      _CuttingU.Append(uv.GetParamU());
+      _CuttingV.Append(uv.GetParamV());
+    }
+  }
+}
+
+// Whether every pair of constraints through the node can share one surface up to
+// curvature, tested against the normal N of the surface to deform at the node.
+bool QORBuildPlateDeformControl::IsC2AtNode(const QORCurveConstraintList& iList,
+                                            const QORPlateConstraintNode& iNode, double iA1,
+                                            double iA2) {
+  QORMathVector su, sv;
+  _InitSurface->EvalFirstDeriv(iNode._UV, su, sv);
+  const QORMathVector cross = su.Cross(sv);
+  const QORMathVector N = cross / std::max(cross.Norm(), kLeastNormal);
+  const int n = iNode.Size();
+  for (int i1 = 1; i1 <= n; ++i1)
+    for (int i2 = i1 + 1; i2 <= n; ++i2) {
+      const Branch a =
+          ReadBranch(*_Builder, ConstraintAt(iList, iNode._Indices[i1]), iNode._Params[i1]);
+      const Branch b =
+          ReadBranch(*_Builder, ConstraintAt(iList, iNode._Indices[i2]), iNode._Params[i2]);
+      if (!a.present || !b.present) continue;
+      QORMathVector V;
+      const bool hasV = ReferenceNormal(a, b, V);
+      if (CheckC2AtCrossing(a.d1, b.d1, a.d2, b.d2, iNode._MaxValue, iA1, iA2, N, kPlaneAngle,
+                            hasV ? &V : nullptr) == 0)
+        return false;
+    }
+  return true;
+}
+
+// The cuttings closer than the merge distance become one (U above the merge level only)
+// and take the value of an inner knot of the surface to deform close to them.
+void QORBuildPlateDeformControl::MergeCuttings() {
   double uLow = 1e25, vLow = 1e25, uHigh = -1e25, vHigh = -1e25;
   _InitSurface->GetLimits().GetExtremities(uLow, vLow, uHigh, vHigh);
   const double scale = Tolerance().GetScaleFactor();
-  const double DU =
-      2.0 * std::max(kMergeRangeFraction * (uHigh - uLow), kMergeScaleFraction * scale);
-  const double DV =
-      2.0 * std::max(kMergeRangeFraction * (vHigh - vLow), kMergeScaleFraction * scale);
+  const double DU = MergeDistance(uLow, uHigh, scale), DV = MergeDistance(vLow, vHigh, scale);
   const bool nurbs = _InitSurface->IsAKindOf("QORNurbsSurface") != 0;
   const QORKnotVector* knotsU = nurbs ? _InitSurface->GetKnotVectorU() : nullptr;
   const QORKnotVector* knotsV = nurbs ? _InitSurface->GetKnotVectorV() : nullptr;
@@ -224,9 +246,4 @@ int QORBuildPlateDeformControl::ComputeC2Cuttings(
   if (!_CuttingU.IsEmpty() && merge)
     MergeAndSnap(_CuttingU, DU, true, knotsU, "  valeurs U prises ");
   if (!_CuttingV.IsEmpty()) MergeAndSnap(_CuttingV, DV, merge, knotsV, "  valeurs V prises ");
-  oCutU.assign(_CuttingU.begin(), _CuttingU.end());
-  oCutV.assign(_CuttingV.begin(), _CuttingV.end());
-  oKeptU.assign(keptU.begin(), keptU.end());
-  oKeptV.assign(keptV.begin(), keptV.end());
-  return kSuccess;
 }

@@ -145,13 +145,15 @@ int QORAllPinpointConstraintsUV::GetSlideParameters(int iPoint, double& oU, doub
   int array = 0, index = 0;
   const QORMathPlatePinpointConstraint* ppc = StoredPPC(positions[0], array, index);
   if (!ppc) return kFailure;
-  QORMathPlatePinpointConstraint uv = *ppc;
+  // The solver's (u, v) is the stored one scaled, as the conversion of the whole pinpoint
+  // gives it.
+  QORMathPoint2D uv = ppc->GetUV();
   if (!iStored) {
     if (!iCV) return kFailure;
-    GetPPC(_PPCArrays[array - 1].array.get(), iCV, index, uv);
+    iCV->ScalePoint2D(uv);
   }
-  oU = uv.GetUV().GetX();
-  oV = uv.GetUV().GetY();
+  oU = uv.GetX();
+  oV = uv.GetY();
   return kSuccess;
 }
 

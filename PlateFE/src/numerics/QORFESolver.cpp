@@ -233,6 +233,53 @@ int SolveActive(QORFEMatrix& iM, int iN, double** ioXYZ, const int* iActive, boo
   return kSuccess;
 }
 
+// Two passes over one traversal: the count, then the entries, handed over as compressed
+// rows.
+int FactorizeCompressed(QORFEMatrix& iM, int iN, QORRudSkyLine& ioSkyLine) {
+  const KeepRule kept(iM);
+  std::size_t count = 0;
+  VisitLowerTriangle(iM, [&](int, int, double v) { count += kept(v) ? 1 : 0; });
+  CompressedRows rows;
+  rows.Reserve(count, iN);
+  VisitLowerTriangle(iM, [&](int r, int c, double v) {
+    if (kept(v)) rows.Add(r, c, v);
+  });
+  rows.Finish(iN);
+  return rows.Factorize(ioSkyLine, iN);
+}
+
+// The tensor-product storage keeps every stored entry, so its profile is its pattern: row
+// k·NU + i starts at column firstV(k)·NU + firstU(i). The entries go straight into the
+// factor's rows, in the order and at the places of the row traversal, which gives the
+// runs of that traversal whole: the U pairs (i, j) of a V pair lie side by side in the
+// storage and in the row, and so do the columns of the mirrored pairs (j, i).
+int FactorizeInPlace(QORFESparsePPMatrix& iM, QORRudSkyLine& ioSkyLine) {
+  const int nu = iM.GetNU(), nv = iM.GetNV(), sizeU = iM.GetSizeU();
+  std::vector<int> first(static_cast<std::size_t>(nu) * nv);
+  for (int k = 0; k < nv; ++k)
+    for (int i = 0; i < nu; ++i) first[k * nu + i] = iM.GetFirstV(k) * nu + iM.GetFirstU(i);
+  if (const int code = ioSkyLine.LayOut(nu * nv, first); code != 0) return code;
+  const double* coef = iM.GetCoefficients();
+  for (int k = 0; k < nv; ++k) {
+    const int firstV = iM.GetFirstV(k);
+    for (int i = 0; i < nu; ++i) {
+      const int row = k * nu + i, firstU = iM.GetFirstU(i), below = iM.GetBelowU(i);
+      const int pairs = i - firstU + 1;
+      double* out = ioSkyLine.Row(row);  // column first[row] + t at out[t]
+      for (int l = firstV; l <= k; ++l) {
+        const double* vBlock = coef + static_cast<std::size_t>(iM.GetPosV(k) + l - firstV) * sizeU;
+        const double* own = vBlock + iM.GetPosU(i);
+        for (int t = 0; t < pairs; ++t) out[t] += own[t];
+        out += pairs;
+        if (l == k) break;
+        for (int r = 1; r <= below; ++r) out[r - 1] += vBlock[iM.GetSymIndexU(i, r)];
+        out += nu - pairs;  // to column (l + 1)·NU + firstU(i)
+      }
+    }
+  }
+  return ioSkyLine.FactorizeLaidOut();
+}
+
 }  // namespace
 
 QORFESolver::QORFESolver(QORFEMatrix* iMatrix) : _FeMatrix(iMatrix) {
@@ -251,17 +298,9 @@ int QORFESolver::Factorize() {
   int code = kFailure;
   try {
     _SkyLine = std::make_unique<QORRudSkyLine>();
-    // Two passes over one traversal: the count, then the entries.
-    const KeepRule kept(*_FeMatrix);
-    std::size_t count = 0;
-    VisitLowerTriangle(*_FeMatrix, [&](int, int, double v) { count += kept(v) ? 1 : 0; });
-    CompressedRows rows;
-    rows.Reserve(count, _N);
-    VisitLowerTriangle(*_FeMatrix, [&](int r, int c, double v) {
-      if (kept(v)) rows.Add(r, c, v);
-    });
-    rows.Finish(_N);
-    code = rows.Factorize(*_SkyLine, _N);
+    code = _FeMatrix->GetMatrixType() == kPPType
+               ? FactorizeInPlace(static_cast<QORFESparsePPMatrix&>(*_FeMatrix), *_SkyLine)
+               : FactorizeCompressed(*_FeMatrix, _N, *_SkyLine);
   } catch (const std::bad_alloc&) {
     _SkyLine.reset();
     return staticErrorPtrNULL(QOR_HERE, kFailure);

@@ -10,6 +10,14 @@
 #include "system/QORSourcePath.h"
 #include "system/QORStatus.h"
 
+// Loops a degree long: the vectoriser's set-up costs more than it saves (GCC only; other
+// compilers keep their default).
+#if defined(__GNUC__) && !defined(__clang__)
+#define QOR_SCALAR_LOOPS __attribute__((optimize("no-tree-vectorize")))
+#else
+#define QOR_SCALAR_LOOPS
+#endif
+
 namespace {
 
 // first(i) = first coupled vertex − 1, pos(i) = running number of pairs before row i.
@@ -111,12 +119,16 @@ int QORFESparsePPMatrix::Reset() {
   return kSuccess;
 }
 
-// The coefficients are read in storage order; each off-diagonal one updates the four
-// entries it stands for.
-int QORFESparsePPMatrix::MultiplyVector(const double* x, double* y) {
-  if (!x || !y) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+// y_c = A·x_c for C vectors of N values side by side (x_c at x + c·N), in one pass over
+// the coefficients, read in storage order; each off-diagonal one updates the four entries
+// it stands for. The sums of row i's own entries, (k, i) and (l, i), are carried in
+// registers: every entry of every vector receives its terms in storage order, as it would
+// alone. The inner runs are a degree long, too short for vector code to pay its set-up.
+template <int C>
+QOR_SCALAR_LOOPS void QORFESparsePPMatrix::MultiplyBlock(const double* x, double* y) const {
   const int nu = _NU;
-  std::fill(y, y + static_cast<size_t>(nu) * _NV, 0.0);
+  const size_t n = static_cast<size_t>(nu) * _NV;
+  std::fill(y, y + C * n, 0.0);
   const double* a = _TabOfCoeff.data();
   for (int k = 0; k < _NV; ++k) {
     const double* xk = x + static_cast<size_t>(k) * nu;
@@ -125,26 +137,53 @@ int QORFESparsePPMatrix::MultiplyVector(const double* x, double* y) {
       const double* xl = x + static_cast<size_t>(l) * nu;
       double* yl = y + static_cast<size_t>(l) * nu;
       for (int i = 0; i < nu; ++i) {
-        for (int j = _FirstU[i]; j < i; ++j, ++a) {
-          yk[i] += *a * xl[j];
-          yl[j] += *a * xk[i];
-          yl[i] += *a * xk[j];
-          yk[j] += *a * xl[i];
+        double xki[C], xli[C], yki[C], yli[C];
+        for (int c = 0; c < C; ++c) {
+          xki[c] = xk[c * n + i];
+          xli[c] = xl[c * n + i];
+          yki[c] = yk[c * n + i];
+          yli[c] = yl[c * n + i];
         }
-        yk[i] += *a * xl[i];
-        yl[i] += *a * xk[i];
+        for (int j = _FirstU[i]; j < i; ++j, ++a)
+          for (int c = 0; c < C; ++c) {
+            yki[c] += *a * xl[c * n + j];
+            yl[c * n + j] += *a * xki[c];
+            yli[c] += *a * xk[c * n + j];
+            yk[c * n + j] += *a * xli[c];
+          }
+        for (int c = 0; c < C; ++c) {
+          yk[c * n + i] = yki[c] + *a * xli[c];
+          yl[c * n + i] = yli[c] + *a * xki[c];
+        }
         ++a;
       }
     }
     for (int i = 0; i < nu; ++i) {
-      for (int j = _FirstU[i]; j < i; ++j, ++a) {
-        yk[i] += *a * xk[j];
-        yk[j] += *a * xk[i];
+      double xki[C], yki[C];
+      for (int c = 0; c < C; ++c) {
+        xki[c] = xk[c * n + i];
+        yki[c] = yk[c * n + i];
       }
-      yk[i] += *a * xk[i];
+      for (int j = _FirstU[i]; j < i; ++j, ++a)
+        for (int c = 0; c < C; ++c) {
+          yki[c] += *a * xk[c * n + j];
+          yk[c * n + j] += *a * xki[c];
+        }
+      for (int c = 0; c < C; ++c) yk[c * n + i] = yki[c] + *a * xki[c];
       ++a;
     }
   }
+}
+
+int QORFESparsePPMatrix::MultiplyVector(const double* x, double* y) {
+  if (!x || !y) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+  MultiplyBlock<1>(x, y);
+  return kSuccess;
+}
+
+int QORFESparsePPMatrix::MultiplyVectorsXYZ(const double* x, double* y) {
+  if (!x || !y) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+  MultiplyBlock<3>(x, y);
   return kSuccess;
 }
 

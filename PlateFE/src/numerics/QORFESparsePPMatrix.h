@@ -29,6 +29,9 @@ class QORFESparsePPMatrix final : public QORFEMatrix {
   int Multiply(QORFEMatrix* oM, double t) override;
   int Scale(double t) override;
   int MultiplyVector(const double* x, double* y) override;
+  /// The product with the x, y and z vectors of N values each, back to back in x, into
+  /// the same layout in y: in one pass, with the bits of three MultiplyVector calls.
+  int MultiplyVectorsXYZ(const double* x, double* y);
   int Add(QORFEMatrix* iM, double t) override;
   int Add(QORFEMatrix* iM) override;
   double* GetCoefficients() override { return _TabOfCoeff.data(); }
@@ -72,6 +75,8 @@ class QORFESparsePPMatrix final : public QORFEMatrix {
  private:
   // At code levels above this one, multiplying or adding with t = 1 is a plain copy or sum.
   bool IsUnitShortcut(double t) const noexcept { return _CodeLevel > 14 && t == 1.0; }
+  template <int C>
+  void MultiplyBlock(const double* x, double* y) const;
 
   std::vector<double> _TabOfCoeff;
   QORSingleVarBB* _UBB = nullptr;

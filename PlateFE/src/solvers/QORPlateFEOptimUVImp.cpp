@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 
 #include "PlateFE/src/containers/QORAllPinpointConstraintsUV.h"
 #include "PlateFE/src/engine/QORMathPlateFEBasic.h"
 #include "PlateFE/src/numerics/QORChangementVariables.h"
 #include "PlateFE/src/numerics/QORFEMatrix.h"
+#include "PlateFE/src/numerics/QORFESparsePPMatrix.h"
 #include "QORSurfGeoErrorMessg.h"
 #include "math/QORMathFunctionXY.h"
 #include "math/QORMathPoint.h"
@@ -281,15 +283,16 @@ double QORPlateFEOptimUVImp::myStaticComputeValue(QORFEMatrix* iM, const double*
   const int n = iM->GetSizeOfMatrix();
   std::vector<double> y;
   try {
-    y.resize(n);
+    y.resize(3 * static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
     return -1.0;
   }
+  if (iM->GetMatrixType() == kSparseTensor)
+    static_cast<QORFESparsePPMatrix*>(iM)->MultiplyVectorsXYZ(iX, y.data());
+  else
+    for (int c = 0; c < 3; ++c) iM->MultiplyVector(iX + c * n, y.data() + c * n);
   double v = iC;
-  for (int c = 0; c < 3; ++c) {
-    iM->MultiplyVector(iX + c * n, y.data());
-    for (int i = 0; i < n; ++i) v += (0.5 * y[i] - iB[c * n + i]) * iX[c * n + i];
-  }
+  for (int i = 0; i < 3 * n; ++i) v += (0.5 * y[i] - iB[i]) * iX[i];
   if (v < 0.0) {
     Trace() << " \\\\\\\\|||||||||||| Moindre carre negatifs : " << v << QORendl;
     v = 0.0;
