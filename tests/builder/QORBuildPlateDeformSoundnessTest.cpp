@@ -360,6 +360,43 @@ TEST(BuildPlateDeformPointOrders, EachCurvatureIsJudgedByItsOwnTolerance) {
 // From level 2, a plane of the normals that cannot be made (a point of the hole is not
 // finite, so neither is the plane's box) is the computation's answer, 999, and the run
 // ends on it instead of verifying a plane that does not exist.
+// A point contact that gives its point until it is broken, then a point that is not a
+// number: a caller's object gone bad after the builder took it (the adder refuses one
+// that is bad from the start).
+class BreakingPointContact final : public QORIPContact {
+ public:
+  explicit BreakingPointContact(QORIPContact* iInner) : _inner(iInner) {}
+  void Break() { _broken = true; }
+
+  short IsOrderAvailable(short iOrder, unsigned char* oAvailable) override {
+    return _inner->IsOrderAvailable(iOrder, oAvailable);
+  }
+  short GetOrderFlag(short iOrder, unsigned char* oFlag) override {
+    return _inner->GetOrderFlag(iOrder, oFlag);
+  }
+  short GetMode() override { return _inner->GetMode(); }
+  short D0(QORMathPoint& oPoint) override { return Spoiled(_inner->D0(oPoint), oPoint); }
+  short D1(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVector& oV2) override {
+    return Spoiled(_inner->D1(oPoint, oV1, oV2), oPoint);
+  }
+  short D2(QORMathPoint& oPoint, QORMathVector& oV1, QORMathVector& oV2, QORMathVector& oV3,
+           QORMathVector& oV4, QORMathVector& oV5) override {
+    return Spoiled(_inner->D2(oPoint, oV1, oV2, oV3, oV4, oV5), oPoint);
+  }
+  short GetToleranceG0(double* oTol) override { return _inner->GetToleranceG0(oTol); }
+  short GetToleranceG1(double* oTol) override { return _inner->GetToleranceG1(oTol); }
+  short GetToleranceG2(double* oTol) override { return _inner->GetToleranceG2(oTol); }
+
+ private:
+  ~BreakingPointContact() override { _inner->Release(); }
+  short Spoiled(short iCode, QORMathPoint& ioPoint) const {
+    if (_broken) ioPoint.SetX(std::nan(""));
+    return iCode;
+  }
+  QORIPContact* _inner;
+  bool _broken = false;
+};
+
 TEST(BuildPlateDeformInitialSurface, PlaneOfNormalsThatCannotBeMadeAnswersItsCode) {
   qortest::BuilderFixture f;
   f.builder.SetLevel(2);
@@ -367,8 +404,12 @@ TEST(BuildPlateDeformInitialSurface, PlaneOfNormalsThatCannotBeMadeAnswersItsCod
       f.factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
   for (QORPLine* side : qortest::MakePolygon(f.factory, support, {{0, 0}, {10, 0}, {0, 10}}))
     f.AddPCurve(side, 1);
-  const QORMathPoint lost(std::nan(""), 1.0, 0.0);
-  ASSERT_EQ(AddPoint(f.builder, lost, CreateContact(lost, kTolG0)), 1);
+  const QORMathPoint lost(1.0, 1.0, 0.0);
+  auto* contact = new BreakingPointContact(CreateContact(lost, kTolG0));
+  contact->AddRef();  // kept here past the add, which takes one reference over
+  ASSERT_EQ(AddPoint(f.builder, lost, contact), 1);
+  contact->Break();
+  contact->Release();
   Probe::SetJoined(f.builder, 1);
   EXPECT_EQ(f.builder.ComputeSurfinit(), 999);
   EXPECT_EQ(f.builder.Run(), 1);  // no surface to deform
