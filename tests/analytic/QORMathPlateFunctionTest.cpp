@@ -2,11 +2,14 @@
 // copy it hands over and the form it evaluates with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "analytic/QORAnalyticPlateTestData.h"
 #include "engines/QORMathPlateFunction.h"
+#include "engines/QORMathPlateFunctionKernel.h"
 #include "engines/QORMathPlateSolver.h"
 #include "math/QORMathTransformation.h"
 
@@ -136,6 +139,30 @@ TEST(PlateFunction, ToleranceFormFollowsItsFunction) {
   own->Release();  // the view holds it now
   for (const QORMathPoint2D p : kProbes)
     EXPECT_LE((view->EvalValue(p[0], p[1]) - t * s.f().EvalValue(p[0], p[1])).Norm(), 1e-12);
+}
+
+// At a centre the derivatives of order 2m − 2 of the kernel are homogeneous of degree 0
+// plus a multiple of log ρ: the finite part is their mean over the unit circle, where
+// log ρ vanishes. Lower orders vanish there, higher ones are left out (0).
+TEST(PlateKernel, AtItsCentreGivesTheFinitePart) {
+  namespace K = QORMathPlateKernel;
+  constexpr int kSamples = 720;  // exact for the trigonometric polynomials of these orders
+  for (int m = K::kMinDegree; m <= K::kMaxDegree; ++m) {
+    const int critical = 2 * m - 2;
+    for (int n = critical - 1; n <= std::min(critical + 1, K::kMaxTotalOrder); ++n)
+      for (int a = 0; a <= n; ++a) {
+        double mean = 0.0, size = 0.0;
+        for (int k = 0; k < kSamples; ++k) {
+          const double theta = 2.0 * std::numbers::pi * k / kSamples;
+          const double d = K::Derivative(m, a, n - a, std::cos(theta), std::sin(theta));
+          mean += d / kSamples;
+          size = std::max(size, std::fabs(d));
+        }
+        const double expected = n == critical ? mean : 0.0;
+        EXPECT_NEAR(K::Derivative(m, a, n - a, 0.0, 0.0), expected, 1e-12 * (1 + size))
+            << "m " << m << " a " << a << " b " << n - a;
+      }
+  }
 }
 
 }  // namespace

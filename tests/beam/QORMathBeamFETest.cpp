@@ -283,6 +283,47 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"Level1", false, false, 1}),
     [](const testing::TestParamInfo<RunCase>& i) { return std::string(i.param.name); });
 
+// The least-squares value of the linear terms, which the engine's second refinement try
+// starts from: with unit weights, Σ |δ⁽ᵒ⁾(t) − T|² / tol² over the pins plus the squared
+// combination of each linear-scalar constraint, measured here on the user delta curve.
+// Order-1 pins are measured in solver units or in user units: the ratio is the same.
+TEST(BeamLeastSquares, LinearValueIsTheWeightedMissOfTheDeformation) {
+  constexpr double kTol = 1e-3;
+  const QORMathNurbsMultiForm curve = LineCurve(Uniform(kT0, kT1, 3));
+  auto beam = MakeBeam(curve);
+  std::vector<Pin> pins = WavePins(false, kTol);
+  for (const double t : {3.0, 5.2}) pins.push_back(Target(Wave, t, 1, kTol));
+  auto array = MakePins(pins);
+  ASSERT_EQ(beam->AddConstraints(array.get(), 0), kSuccess);
+  auto lsc = CoupledConstraint(kTol);
+  ASSERT_EQ(beam->AddConstraints(lsc.get(), 0), kSuccess);
+  const int r = beam->Run();
+  ASSERT_TRUE(r == kSuccess || r == kToleranceMissed) << r;
+  QORMathNurbsMultiForm* delta = nullptr;
+  const bool user = true;
+  ASSERT_EQ(beam->GetDeltaCurve(delta, &user), kSuccess);
+  const std::unique_ptr<QORMathNurbsMultiForm> owned(delta);
+  auto miss = [&](const Pin& p) {
+    const Vec3 d = Eval(*delta, p.t, p.order);
+    return Vec3{d[0] - p.value[0], d[1] - p.value[1], d[2] - p.value[2]};
+  };
+  double expected = 0.0;
+  for (const Pin& p : pins) {
+    const Vec3 m = miss(p);
+    expected += (m[0] * m[0] + m[1] * m[1] + m[2] * m[2]) / (p.tolerance * p.tolerance);
+  }
+  const Vec3 a = miss(Target(Wave, 3.3, 0, kTol)), b = miss(Target(Wave, 6.1, 0, kTol));
+  const double g = a[0] + 0.5 * a[2] - b[0] - 0.5 * b[2];
+  expected += g * g;
+  ASSERT_GT(expected, 1e-6);  // the deformation misses its targets: a value to compare
+  ASSERT_EQ(beam->InitWeights(1.0, true), kSuccess);
+  for (const bool divide : {false, true}) {
+    double value = -1.0;
+    EXPECT_EQ(beam->ComputeLinearLeastSquares(value, divide), kSuccess);
+    EXPECT_NEAR(value, expected, 1e-9 * expected) << divide;
+  }
+}
+
 TEST(BeamRun, TargetsThatCannotBeMetMissWithAFiniteResult) {
   const QORMathNurbsMultiForm curve = LineCurve(Uniform(kT0, kT1, 2));
   struct Case {
@@ -294,8 +335,14 @@ TEST(BeamRun, TargetsThatCannotBeMetMissWithAFiniteResult) {
   Pin twin = twins[4];
   twin.value[1] += 0.5;  // two different targets at one parameter
   twins.push_back(twin);
+  // A deformation of 1e-9 with tolerances at the near-zero epsilon: the weight search
+  // finds no energy, phase one re-weights, and the run reports the miss.
+  std::vector<Pin> tiny = WavePins(false, 1e-12);
+  for (Pin& p : tiny)
+    for (double& v : p.value) v *= 1e-9;
   const std::vector<Case> cases = {{"twin targets", twins, 64},
-                                   {"too few spans", WavePins(false, 1e-4), 1}};
+                                   {"too few spans", WavePins(false, 1e-4), 1},
+                                   {"below the energy floor", tiny, 64}};
   for (const Case& c : cases) {
     auto beam = MakeBeam(curve);
     beam->SetMaxNumberOfArcs(c.maxArcs);

@@ -15,6 +15,7 @@
 #include "QORFillingHoles.h"
 #include "QORGeoFilling.h"
 #include "QORICContact.h"
+#include "QORPContactLocation.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
@@ -459,5 +460,28 @@ TEST(FillingPreconditions, NullInputsEndTheProcess) {
   EXPECT_DEATH(fill->AddConstraint(static_cast<const QORPCurve*>(nullptr), QORCrvLimits(), 0, 1,
                                    kTolG0, kTolG1, kTolG2),
                "AssertionFailed:NULL!=iPCurve");
+}
+}  // namespace
+
+namespace {
+// A point whose (u, v) is known still has no place on a surface that does not exist: no
+// point on a surface is made, and the factory is left as it was.
+TEST(FillingResults, PointWithParametersButNoResultHasNoPlace) {
+  QORGeoFactory factory;
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  QORPoint* point = factory.CreateCartesianPoint({1.0, 2.0, 3.0});
+  ASSERT_EQ(fill->AddConstraint(point, kTolG0), 1);
+  QORBuildPlateDeform* builder = static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder();
+  QORPContactLocation* loc = builder->GetPointLocation(1);
+  ASSERT_NE(loc, nullptr);
+  const double uv[2] = {0.25, 0.75};
+  loc->Set2DPoint(uv);
+  double read[2] = {};
+  unsigned char defined = 0;
+  loc->Get2DPoint(read, &defined);
+  ASSERT_TRUE(defined);
+  const int objects = factory.GetNumberOfObjects();
+  EXPECT_EQ(fill->GetPointOnSurface(1), nullptr);
+  EXPECT_EQ(factory.GetNumberOfObjects(), objects);
 }
 }  // namespace

@@ -132,12 +132,13 @@ TEST(Projection, KeepsTheBreaksOfItsSource) {
   for (int i = 0; i < pieceKnots->GetNumberOfKnots(); ++i)
     found = found || pieceKnots->GetKnots()[i] == 0.4;
   EXPECT_TRUE(found);
-  // Its points are the feet of the source's points.
+  // Its points, at the corresponding parameters, are the feet of the source's points.
   const double resolution = factory.GetResolution();
   for (int k = 0; k <= 100; ++k) {
     const double t = 0.01 * k;
     const QORMathPoint c = polyline->EvalPoint(t);
-    EXPECT_NEAR(projection->GetPiece(1)->EvalPoint(t).DistanceTo(c), *torus->ExactDistance(c),
+    const double s = projection->GetCorrespondingParam(1, t);
+    EXPECT_NEAR(projection->GetPiece(1)->EvalPoint(s).DistanceTo(c), *torus->ExactDistance(c),
                 0.1 * resolution);
   }
 }

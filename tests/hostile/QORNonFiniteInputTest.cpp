@@ -25,8 +25,10 @@
 #include "QORGeoIsoMeshExtractor.h"
 #include "QORGeoRockMeshExtractor.h"
 #include "QORICContact.h"
+#include "QORIPContact.h"
 #include "QORMathFEInterpol.h"
 #include "QORMathPlateFE.h"
+#include "QORPContactLocation.h"
 #include "QORPowerCurveSmooth.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORLine.h"
@@ -145,34 +147,76 @@ INSTANTIATE_TEST_SUITE_P(Filling, NonFinite, ::testing::ValuesIn(kFillingRows), 
 
 // ---- Plate-deformation builder, driven directly --------------------------------------
 
-// The cap's sides as G1 boundaries of a builder; the first add or the run that refuses.
-int BuildCap(double iRadius, double iTolG0) {
-  QORGeoFactory factory;
-  const qorfill::Hole hole = qorfill::SphereCap(factory, iRadius, 5, M_PI / 6);
-  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-  QORBuildPlateDeform* builder = CreateDeform(&factory, config);
-  int code = kSuccess;
-  for (QORPCurve* side : hole.sides) {
+// The cap's sides as G1 boundaries of a builder; the first add that refuses, else 0.
+int AddCapSides(QORBuildPlateDeform& ioBuilder, const qorfill::Hole& iHole, double iTolG0) {
+  for (QORPCurve* side : iHole.sides) {
     QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, iTolG0, 0.5, 0.05);
     QORCContactLocation* loc = CreateCContactLocation();
     loc->SetCurve(side, &side->GetLimits());
     const unsigned char bound = 1;
     loc->SetIsBound(&bound);
-    const int index = builder->AddCurveConstraint(loc, contact, nullptr);
+    const int index = ioBuilder.AddCurveConstraint(loc, contact, nullptr);
     loc->Release();
     if (contact) contact->Release();
-    if (index <= 0) code = index == 0 ? kFailure : index;
-    if (code != kSuccess) break;
+    if (index <= 0) return index == 0 ? kFailure : index;
   }
-  if (code == kSuccess) code = builder->Run();
+  return kSuccess;
+}
+
+// A point to pass through at iPoint; the builder's answer to the add.
+int AddPoint(QORBuildPlateDeform& ioBuilder, const QORMathPoint& iPoint) {
+  QORPContactLocation* loc = CreatePContactLocation();
+  const double xyz[3] = {iPoint.GetX(), iPoint.GetY(), iPoint.GetZ()};
+  loc->SetPoint(xyz);
+  QORIPContact* contact = CreateContact(iPoint, 0.01);
+  const int index = ioBuilder.AddPointConstraint(loc, contact, nullptr);
+  loc->Release();
+  if (contact) contact->Release();
+  return index;
+}
+
+enum class CapPoint { kNone, kAdded, kSetAfterARun };
+
+// The first call that refuses, else the code of the run (or of the update after a point
+// was set).
+int RunCap(QORBuildPlateDeform& ioBuilder, const qorfill::Hole& iHole, double iTolG0, CapPoint iHow,
+           const QORMathPoint& iCentre, const QORMathPoint& iPoint) {
+  if (const int code = AddCapSides(ioBuilder, iHole, iTolG0); code != kSuccess) return code;
+  if (iHow == CapPoint::kNone) return ioBuilder.Run();
+  const int index = AddPoint(ioBuilder, iHow == CapPoint::kAdded ? iPoint : iCentre);
+  if (index <= 0) return index == 0 ? kFailure : index;
+  const int code = ioBuilder.Run();
+  if (iHow == CapPoint::kAdded || code != kSuccess) return code;
+  QORIPContact* contact = CreateContact(iPoint, 0.01);
+  const int set = ioBuilder.SetPointContact(index, contact);
+  if (contact) contact->Release();
+  return set != kSuccess ? set : ioBuilder.Update();
+}
+
+// The cap of a sphere of radius iRadius built with the given G0 tolerance, and a point to
+// pass through given as iPoint: added, or set in place of the cap's centre after a good
+// run and then updated.
+int BuildCap(double iRadius, double iTolG0, CapPoint iHow = CapPoint::kNone,
+             const QORMathPoint& iPoint = {}) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, iRadius, 5, M_PI / 6);
+  QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+  QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+  const int code = RunCap(*builder, hole, iTolG0, iHow, {iRadius, 0.0, 0.0}, iPoint);
   RemoveDeform(builder);
   QORSoftwareConfigurationRelease(config);
   return code;
 }
 
+const QORMathPoint kPointNaN(kNaN, 0.0, 0.0), kPointInf(100.0, kInf, 0.0);
+
 const Row kBuilderRows[] = {
     {"NeighbourOfRadiusNaN", [] { return BuildCap(kNaN, 0.01); }},
     {"G0ToleranceNaN", [] { return BuildCap(100.0, kNaN); }},
+    {"PointNaN", [] { return BuildCap(100.0, 0.01, CapPoint::kAdded, kPointNaN); }},
+    {"PointInfinite", [] { return BuildCap(100.0, 0.01, CapPoint::kAdded, kPointInf); }},
+    {"PointSetToNaNAfterARun",
+     [] { return BuildCap(100.0, 0.01, CapPoint::kSetAfterARun, kPointNaN); }},
 };
 INSTANTIATE_TEST_SUITE_P(Builder, NonFinite, ::testing::ValuesIn(kBuilderRows), RowName);
 
@@ -444,6 +488,9 @@ TEST(NonFiniteBaseline, TheSameCallsWithFiniteValuesSucceed) {
   EXPECT_EQ(FillCap({}), kSuccess);
   EXPECT_EQ(FillCap({}, 2), kSuccess);
   EXPECT_EQ(BuildCap(100.0, 0.01), kSuccess);
+  const QORMathPoint top(100.0, 0.0, 0.0);
+  EXPECT_EQ(BuildCap(100.0, 0.01, CapPoint::kAdded, top), kSuccess);
+  EXPECT_EQ(BuildCap(100.0, 0.01, CapPoint::kSetAfterARun, top), kSuccess);
   EXPECT_EQ(ImproveFillet(0.001, 0.5, 1.0), kSuccess);
   EXPECT_EQ(Smooth({.firstTangent = {0, 1, 0}}), kSuccess);
   EXPECT_EQ(ApproxHelix(0.01), kSuccess);

@@ -256,14 +256,17 @@ TEST(GeoRockMeshExtractor, RefusesWhatWouldBeLostOrUnsound) {
   EXPECT_EQ(z->GetInverseAnisotropy(), nullptr);
 }
 
-// The rock reaching a borehole's last point: its contacts stay paired within it.
+// The rock reaching a borehole's last point: its contacts stay paired within it. A rock
+// that begins at the last point itself makes no contact.
 TEST(GeoRockMeshExtractor, ARockToTheEndIsClosedByTheLastPoint) {
   auto x = std::make_unique<QORGeoRockMeshExtractorImp>(nullptr);
-  Borehole toEnd, through;
+  Borehole toEnd, through, atEnd;
   toEnd.Add(0, 0, 10, "sand"), toEnd.Add(0, 0, 0, "granite"), toEnd.Add(0, 0, -8, "granite");
   through = Vertical(20, 0, 10, -10, 1, -3);
+  atEnd.Add(40, 0, 10, "sand"), atEnd.Add(40, 0, 0, "sand"), atEnd.Add(40, 0, -8, "granite");
   x->AddBorehole(toEnd.points.data(), toEnd.rocks.data(), 3, 1, 0, true);
   x->AddBorehole(through.points.data(), through.rocks.data(), 4, 1, 1, true);
+  x->AddBorehole(atEnd.points.data(), atEnd.rocks.data(), 3, 1, 1, true);
   QORUnicodeString granite = "granite";
   x->SetRocksToExtract(&granite, 1);
   ASSERT_EQ(x->SelectPoints(0.0), 0);

@@ -159,9 +159,11 @@ TEST_P(CurveForms, CoordinateFunctionsDeriveAndExtend) {
     c.Eval(t, 3, frame, GetParam().forms - 1);
     for (int k = 0; k < 3; ++k) {
       double v[4], minus[4], plus[4];
+      const double second = f[k]->EvalSecondDeriv(t);  // before the frame of order 3 is kept
       f[k]->EvalUpTo(t, 3, v);
       EXPECT_NEAR(v[0], frame[k], 1e-12 * SizeOf(c));
       EXPECT_EQ(v[1], f[k]->EvalFirstDeriv(t));
+      EXPECT_NEAR(v[2], second, 1e-12 * (1.0 + std::abs(v[2])));
       EXPECT_EQ(v[3], f[k]->EvalThirdDeriv(t));
       if (kv.LocateKnot(t, 2 * h) != 0) continue;  // a difference across a knot
       f[k]->EvalUpTo(t - h, 3, minus);

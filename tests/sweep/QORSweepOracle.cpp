@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace qorsweep {
 namespace {
@@ -11,8 +12,17 @@ constexpr int kMaxOrder = 2;
 constexpr int kMaxDegree = 25;
 // The nearest point of the fill is sought from a grid of this many cells per direction.
 constexpr int kFootGrid = 48;
-constexpr int kNewtonSteps = 30;
+// A descent from each of the kStarts nearest valleys of the grid, of at most kDescentSteps
+// steps, each halved at most kHalvings times; it ends when a step moves less than
+// kConverged of the box.
+constexpr std::size_t kStarts = 4;
+constexpr int kDescentSteps = 60;
 constexpr int kHalvings = 20;
+constexpr double kConverged = 1e-14;
+// Nearer to a border than this share of the box, a coordinate that d² pulls out is put on it.
+constexpr double kBorderSnap = 1e-6;
+// A 2 × 2 Hessian is taken as positive definite when det > kDefinite · h00 · h11.
+constexpr double kDefinite = 1e-12;
 
 Vec3 Add(const Vec3& a, const Vec3& b) {
   return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
@@ -157,7 +167,7 @@ double NormalCurvature(const Frame& f, const Vec3& iDirection, const Vec3& iNorm
   return second / first;
 }
 
-// A grid of the fill's points, searched for the start of each foot.
+// A grid of the fill's points, searched for the starts of each foot.
 struct FootGrid {
   std::vector<Vec3> points;
   std::vector<std::array<double, 2>> params;
@@ -175,41 +185,142 @@ FootGrid MakeGrid(const NurbsData& iFill) {
   return grid;
 }
 
-Frame Foot(const NurbsData& iFill, const FootGrid& iGrid, const Vec3& p) {
-  std::size_t best = 0;
-  double bestDistance = std::numeric_limits<double>::max();
-  for (std::size_t k = 0; k < iGrid.points.size(); ++k) {
-    const Vec3 d = Sub(iGrid.points[k], p);
-    const double dd = Dot(d, d);
-    if (dd < bestDistance) bestDistance = dd, best = k;
+// A candidate foot: its parameters, its frame and its distance to the point.
+struct FootPoint {
+  double u = 0.0, v = 0.0;
+  Frame f;
+  double distance = std::numeric_limits<double>::max();
+};
+
+// The step that lowers d² = |S − P|² from (u, v), the coordinates held on a border they
+// would leave (iFixed) left out. Newton on the gradient g = (r·Su, r·Sv) where its
+// Hessian H = JᵀJ + (r·Suu, r·Suv, r·Svv) is positive definite; otherwise Gauss-Newton
+// with JᵀJ alone, which always descends: far from the foot or on a strongly bent or
+// distorted fill, r·S'' makes H indefinite and the Newton step climbs.
+std::optional<std::array<double, 2>> DescentStep(const Frame& f, const Vec3& r,
+                                                 const std::array<bool, 2>& iFixed, bool iNewton) {
+  const double g[2] = {Dot(r, f.su), Dot(r, f.sv)};
+  double h[2][2] = {{Dot(f.su, f.su), Dot(f.su, f.sv)}, {Dot(f.su, f.sv), Dot(f.sv, f.sv)}};
+  if (iNewton) {
+    h[0][0] += Dot(r, f.suu), h[0][1] += Dot(r, f.suv), h[1][0] += Dot(r, f.suv);
+    h[1][1] += Dot(r, f.svv);
   }
-  // Newton steps, halved while they do not bring the point nearer: the foot is never
-  // farther than the best sample of the grid.
-  double u = iGrid.params[best][0], v = iGrid.params[best][1];
-  Frame f = iFill.Eval(u, v);
-  double distance = Norm(Sub(f.s, p));
-  for (int step = 0; step < kNewtonSteps; ++step) {
-    const Vec3 r = Sub(f.s, p);
-    const double fu = Dot(r, f.su), fv = Dot(r, f.sv);
-    const double a = Dot(f.su, f.su) + Dot(r, f.suu), b = Dot(f.su, f.sv) + Dot(r, f.suv),
-                 c = Dot(f.sv, f.sv) + Dot(r, f.svv);
-    const double det = a * c - b * b;
-    if (!(std::fabs(det) > 1e-300)) break;
-    double du = (c * fu - b * fv) / det, dv = (a * fv - b * fu) / det;
+  if (iFixed[0] && iFixed[1]) return std::nullopt;
+  if (iFixed[0] || iFixed[1]) {
+    const int k = iFixed[0] ? 1 : 0;
+    if (!(h[k][k] > 0.0)) return std::nullopt;
+    std::array<double, 2> step{0.0, 0.0};
+    step[k] = -g[k] / h[k][k];
+    return step;
+  }
+  const double det = h[0][0] * h[1][1] - h[0][1] * h[1][0];
+  // Positive definite: both pivots positive.
+  if (!(h[0][0] > 0.0) || !(det > kDefinite * h[0][0] * h[1][1])) return std::nullopt;
+  return std::array<double, 2>{-(h[1][1] * g[0] - h[0][1] * g[1]) / det,
+                               -(h[0][0] * g[1] - h[1][0] * g[0]) / det};
+}
+
+// The coordinates that sit on a border of the box and whose gradient points out of it:
+// d² falls only by leaving the fill there.
+std::array<bool, 2> HeldOnBorder(const NurbsData& iFill, const FootPoint& iAt, const Vec3& r) {
+  const double gu = Dot(r, iAt.f.su), gv = Dot(r, iAt.f.sv);
+  return {(iAt.u <= iFill.uMin && gu > 0.0) || (iAt.u >= iFill.uMax && gu < 0.0),
+          (iAt.v <= iFill.vMin && gv > 0.0) || (iAt.v >= iFill.vMax && gv < 0.0)};
+}
+
+// A coordinate a hair from a border that d² pulls it across is put on that border: steps
+// clamped then halved approach a border only geometrically and would stall before it, so
+// the foot never slides along the edge.
+FootPoint OntoBorder(const NurbsData& iFill, const Vec3& p, const FootPoint& iAt) {
+  const Vec3 r = Sub(iAt.f.s, p);
+  const double gu = Dot(r, iAt.f.su), gv = Dot(r, iAt.f.sv);
+  const double nearU = kBorderSnap * (iFill.uMax - iFill.uMin);
+  const double nearV = kBorderSnap * (iFill.vMax - iFill.vMin);
+  FootPoint trial = iAt;
+  if (gu > 0.0 && iAt.u - iFill.uMin < nearU) trial.u = iFill.uMin;
+  if (gu < 0.0 && iFill.uMax - iAt.u < nearU) trial.u = iFill.uMax;
+  if (gv > 0.0 && iAt.v - iFill.vMin < nearV) trial.v = iFill.vMin;
+  if (gv < 0.0 && iFill.vMax - iAt.v < nearV) trial.v = iFill.vMax;
+  if (trial.u == iAt.u && trial.v == iAt.v) return iAt;
+  trial.f = iFill.Eval(trial.u, trial.v);
+  trial.distance = Norm(Sub(trial.f.s, p));
+  return trial.distance <= iAt.distance ? trial : iAt;
+}
+
+// Descends from iStart to a local minimum of the distance in the box: Newton or
+// Gauss-Newton steps, halved until they bring the point nearer, projected on the borders.
+FootPoint Descend(const NurbsData& iFill, const Vec3& p, FootPoint at) {
+  const double spanU = iFill.uMax - iFill.uMin, spanV = iFill.vMax - iFill.vMin;
+  for (int step = 0; step < kDescentSteps; ++step) {
+    at = OntoBorder(iFill, p, at);
+    const Vec3 r = Sub(at.f.s, p);
+    const std::array<bool, 2> fixed = HeldOnBorder(iFill, at, r);
     bool nearer = false;
-    for (int halving = 0; halving < kHalvings && !nearer; ++halving, du *= 0.5, dv *= 0.5) {
-      const double tu = std::clamp(u - du, iFill.uMin, iFill.uMax);
-      const double tv = std::clamp(v - dv, iFill.vMin, iFill.vMax);
-      const Frame trial = iFill.Eval(tu, tv);
-      const double d = Norm(Sub(trial.s, p));
-      if (d <= distance) nearer = true, u = tu, v = tv, f = trial, distance = d;
+    for (bool newton : {true, false}) {
+      const std::optional<std::array<double, 2>> step = DescentStep(at.f, r, fixed, newton);
+      if (!step) continue;
+      std::array<double, 2> d = *step;
+      const auto size = [&] { return std::fabs(d[0]) / spanU + std::fabs(d[1]) / spanV; };
+      // A Newton step this small at a definite Hessian: the minimum is reached.
+      if (newton && size() < kConverged) return at;
+      for (int halving = 0; halving < kHalvings && !nearer && size() >= kConverged;
+           ++halving, d[0] *= 0.5, d[1] *= 0.5) {
+        FootPoint trial;
+        trial.u = std::clamp(at.u + d[0], iFill.uMin, iFill.uMax);
+        trial.v = std::clamp(at.v + d[1], iFill.vMin, iFill.vMax);
+        trial.f = iFill.Eval(trial.u, trial.v);
+        trial.distance = Norm(Sub(trial.f.s, p));
+        if (trial.distance < at.distance) at = trial, nearer = true;
+      }
+      if (nearer) break;
     }
-    if (!nearer ||
-        std::fabs(du) / (iFill.uMax - iFill.uMin) + std::fabs(dv) / (iFill.vMax - iFill.vMin) <
-            1e-14)
-      break;
+    if (!nearer) break;
   }
-  return f;
+  return at;
+}
+
+// The starts: the grid nodes nearer to P than their eight neighbours (every valley of the
+// distance that the grid sees), the nearest first.
+std::vector<std::size_t> Starts(const FootGrid& iGrid, const Vec3& p) {
+  const int n = kFootGrid + 1;
+  std::vector<double> dd(iGrid.points.size());
+  for (std::size_t k = 0; k < dd.size(); ++k) {
+    const Vec3 d = Sub(iGrid.points[k], p);
+    dd[k] = Dot(d, d);
+  }
+  std::vector<std::size_t> starts;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const std::size_t k = static_cast<std::size_t>(i * n + j);
+      bool lowest = true;
+      for (int di = -1; di <= 1 && lowest; ++di)
+        for (int dj = -1; dj <= 1 && lowest; ++dj) {
+          const int a = i + di, b = j + dj;
+          if ((di || dj) && a >= 0 && a < n && b >= 0 && b < n)
+            lowest = dd[k] <= dd[static_cast<std::size_t>(a * n + b)];
+        }
+      if (lowest) starts.push_back(k);
+    }
+  std::sort(starts.begin(), starts.end(),
+            [&](std::size_t a, std::size_t b) { return dd[a] < dd[b]; });
+  if (starts.size() > kStarts) starts.resize(kStarts);
+  return starts;
+}
+
+// The nearest point of the fill to P: a descent from each valley of the grid, the nearest
+// of their ends. A fill bent or stretched within a cell of the grid (a sliver's tip) has
+// valleys the grid puts in the wrong order; each is followed to its own minimum.
+Frame Foot(const NurbsData& iFill, const FootGrid& iGrid, const Vec3& p) {
+  FootPoint best;
+  for (std::size_t k : Starts(iGrid, p)) {
+    FootPoint start;
+    start.u = iGrid.params[k][0], start.v = iGrid.params[k][1];
+    start.f = iFill.Eval(start.u, start.v);
+    start.distance = Norm(Sub(start.f.s, p));
+    const FootPoint end = Descend(iFill, p, start);
+    if (end.distance < best.distance) best = end;
+  }
+  return best.f;
 }
 
 }  // namespace

@@ -44,8 +44,10 @@ struct Gaps {
   bool finite = true;         ///< every figure and every evaluation was finite
 };
 
-/// Samples iSamples points per side, each against its nearest point on the fill (a grid
-/// then Newton steps on (S − P)·Su = (S − P)·Sv = 0).
+/// Samples iSamples points per side, each against its nearest point on the fill: from
+/// every valley of the distance over a grid, a descent to its minimum (Newton where the
+/// Hessian of |S − P|² is definite, Gauss-Newton elsewhere, sliding along the borders),
+/// the nearest of them.
 Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
                     const std::vector<Side>& iSides, int iSamples);
 

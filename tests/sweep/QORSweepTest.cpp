@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -54,6 +55,42 @@ TEST(SweepOracle, EvaluatesTheBilinearSurfaceItRepresents) {
           for (int c = 0; c < 3; ++c)
             EXPECT_NEAR((*got[k])[c], expected[k][c], 1e-12) << k << " " << u << " " << v;
       }
+  }
+}
+
+// The foot search against distances known in closed form: a flat sliver in z = 0 whose
+// parametrisation nearly folds (Su and Sv almost parallel, as at the tip of a thin fill),
+// sampled from the plane z = h. Above the sliver the distance is h; beside its straight
+// edge v = 0 (the x axis), sqrt(e² + h²) with the foot on that edge. A single Newton
+// descent from the nearest grid node stalls here at up to five times the distance.
+TEST(SweepOracle, FindsTheFootOnANearlyFoldedSliver) {
+  constexpr double kHeight = 1e-3;
+  struct Row {
+    double width, bend;  // of the sliver's wide end; where its far corner leans in
+    double beside;       // 0: the line runs inside the sliver; e: at y = −e beside it
+  };
+  const Row rows[] = {{0.05, 0.98, 0.0},   {0.01, 0.995, 0.0},   {0.002, 0.9, 0.0},
+                      {0.05, 0.98, 0.002}, {0.002, 0.98, 0.002}, {0.002, 0.98, 0.02}};
+  for (const Row& row : rows) {
+    qorsweep::NurbsData sliver;
+    sliver.degreeU = sliver.degreeV = 1;
+    sliver.knotsU = sliver.knotsV = {0.0, 0.0, 1.0, 1.0};
+    sliver.poles = {{0, 0, 0}, {row.bend, row.width, 0}, {1, 0, 0}, {1, row.width, 0}};
+    qorsweep::NurbsData plane;  // S(u, v) = (u, v, h) on [0, 1] × [−1, 1]
+    plane.degreeU = plane.degreeV = 1;
+    plane.knotsU = {0.0, 0.0, 1.0, 1.0};
+    plane.knotsV = {-1.0, -1.0, 1.0, 1.0};
+    plane.vMin = -1.0;
+    plane.poles = {{0, -1, kHeight}, {0, 1, kHeight}, {1, -1, kHeight}, {1, 1, kHeight}};
+    // From near the tip to the wide end: along the middle of the sliver, or beside it.
+    const double y0 = row.beside > 0.0 ? -row.beside : 0.5 * row.width * 0.05;
+    const double y1 = row.beside > 0.0 ? -row.beside : 0.5 * row.width;
+    const qorsweep::Gaps g =
+        qorsweep::SampleBoundary(sliver, plane, {{{0.05, y0}, {0.99, y1}}}, 200);
+    EXPECT_NEAR(g.distance, std::hypot(row.beside, kHeight), 1e-12)
+        << row.width << " " << row.bend << " " << row.beside;
+    EXPECT_NEAR(g.angleDegrees, 0.0, 1e-5);
+    EXPECT_TRUE(g.finite);
   }
 }
 

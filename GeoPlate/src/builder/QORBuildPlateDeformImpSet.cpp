@@ -20,6 +20,7 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
+#include "math/QORMathPoint.h"
 #include "math/QORTolerance.h"
 #include "nurbs/QORDmxNurbsBipar.h"
 #include "operators/QORMapX.h"
@@ -57,6 +58,36 @@ bool IsFiniteContact(QORICContact& ioContact) {
   }
   return true;
 }
+bool IsFinite(const QORMathPoint& iPoint) {
+  return std::isfinite(iPoint.GetX()) && std::isfinite(iPoint.GetY()) &&
+         std::isfinite(iPoint.GetZ());
+}
+
+// The same for a point contact: its point and tolerances.
+bool IsFinitePointContact(QORIPContact& ioContact) {
+  QORMathPoint p;
+  if (ioContact.D0(p) == 0 && !IsFinite(p)) return false;
+  double tol = 0.0;
+  for (auto get : {&QORIPContact::GetToleranceG0, &QORIPContact::GetToleranceG1,
+                   &QORIPContact::GetToleranceG2})
+    if ((ioContact.*get)(&tol) == 0 && !std::isfinite(tol)) return false;
+  return true;
+}
+
+// And for every point of a cloud.
+bool IsFiniteCloudContact(QORICldContact& ioContact) {
+  const int n = ioContact.GetNumberOfPoints();
+  for (int k = 0; k < n; ++k) {
+    QORMathPoint p;
+    if (ioContact.D0(k, &p) == 0 && !IsFinite(p)) return false;
+    double tol = 0.0;
+    for (auto get : {&QORICldContact::GetToleranceG0, &QORICldContact::GetToleranceG1,
+                     &QORICldContact::GetToleranceG2})
+      if ((ioContact.*get)(k, &tol) == 0 && !std::isfinite(tol)) return false;
+  }
+  return true;
+}
+
 // Above this level the orders available are also bounded by the highest one asked.
 constexpr int kOrderBoundLevel = 9;
 
@@ -122,7 +153,8 @@ int QORBuildPlateDeformImp::AddCurveConstraint(QORCContactLocation* iLoc, QORICC
 
 int QORBuildPlateDeformImp::AddPointConstraint(QORPContactLocation* iLoc, QORIPContact* iContact,
                                                QORIPContact* iSecondContact) {
-  if (!iLoc || !iContact) return kRefused;
+  if (!iLoc || !iContact || !IsFinitePointContact(*iContact)) return kRefused;
+  if (iSecondContact && !IsFinitePointContact(*iSecondContact)) return kRefused;
   const int code = OrderCode(iContact, _myPlateDegree, _myMaxOrder);
   if (code < 0) {
     PrintDegreeRefusal();
@@ -140,6 +172,7 @@ int QORBuildPlateDeformImp::AddPointConstraint(QORPContactLocation* iLoc, QORIPC
 int QORBuildPlateDeformImp::AddCldConstraint(QORICldLocation* iLoc, QORICldContact* iContact,
                                              QORICldContact* iSecondContact) {
   if (!iLoc || !iContact) return staticErrorPtrNULL(QOR_HERE, kRefused);
+  if (!IsFiniteCloudContact(*iContact)) return kRefused;
   const int n = iContact->GetNumberOfPoints();
   const double r = iContact->GetRatioObjective();
   if ((r - 1.0) * (r - 1.0) > Tolerance()->GetSquareEpsilon()) _myPercentFlag = 1;
@@ -228,7 +261,7 @@ QORPointConstraint* PointConstraintAt(const QORList<QORICldConstraint*>& iList, 
 
 int QORBuildPlateDeformImp::SetPointContact(int i, QORIPContact* iContact) {
   QORPointConstraint* p = PointConstraintAt(_myCldConstraints, i);
-  if (!p) return kFailure;
+  if (!p || (iContact && !IsFinitePointContact(*iContact))) return kFailure;
   auto* adapter = static_cast<QORCldSinglePointContact*>(p->GetContact());
   if (!adapter) return staticErrorPtrNULL(QOR_HERE, kFailure);
   adapter->SetPointContact(iContact);
@@ -238,7 +271,7 @@ int QORBuildPlateDeformImp::SetPointContact(int i, QORIPContact* iContact) {
 
 int QORBuildPlateDeformImp::SetPointSecondContact(int i, QORIPContact* iContact) {
   QORPointConstraint* p = PointConstraintAt(_myCldConstraints, i);
-  if (!p) return kFailure;
+  if (!p || (iContact && !IsFinitePointContact(*iContact))) return kFailure;
   auto* adapter = static_cast<QORCldSinglePointContact*>(p->GetSecondContact());
   if (!adapter) return staticErrorPtrNULL(QOR_HERE, kFailure);
   adapter->SetPointContact(iContact);

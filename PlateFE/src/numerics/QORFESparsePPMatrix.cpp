@@ -125,8 +125,7 @@ int QORFESparsePPMatrix::Reset() {
 // registers: every entry of every vector receives its terms in storage order, as it would
 // alone. The inner runs are a degree long, too short for vector code to pay its set-up.
 template <int C>
-QOR_SCALAR_LOOPS void QORFESparsePPMatrix::MultiplyBlock(
-    const double* x, double* y) const {
+QOR_SCALAR_LOOPS void QORFESparsePPMatrix::MultiplyBlock(const double* x, double* y) const {
   const int nu = _NU;
   const size_t n = static_cast<size_t>(nu) * _NV;
   std::fill(y, y + C * n, 0.0);
