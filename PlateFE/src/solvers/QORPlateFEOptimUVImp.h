@@ -160,6 +160,15 @@ class QORPlateFEOptimUVImp : public QORMathPlateFEImp {
   void ShrinkOvershoot(BracketSearch& ioSearch, double iJX, double iSG);
   void SearchBackwards(BracketSearch& ioSearch);
   int BracketDefects(const BracketSearch& iSearch) const;
+  // The line search's parabolic refinement, step by step; they share one state.
+  struct ParabolicSearch;
+  bool RefineBracket(ParabolicSearch& ioSearch, int iPass);
+  static bool IsConvexBracket(ParabolicSearch& ioSearch, int iPass);
+  static double SafeguardedStep(const ParabolicSearch& iSearch);
+  static void TakeStep(ParabolicSearch& ioSearch, double t);
+  static bool IsOrderedBracket(const ParabolicSearch& iSearch);
+  static void UpdateSlopeAtMiddle(ParabolicSearch& ioSearch, int iPass);
+  static void TraceFinalSlope(const ParabolicSearch& iSearch);
 
   std::unique_ptr<QORPlateFEOptimUVOption> _Option;
   double _JStart = 0.0;

@@ -695,84 +695,149 @@ int QORPlateFEOptimUVImp::BracketDefects(const BracketSearch& iSearch) const {
   return defects;
 }
 
+// The refinement of a bracket α0 < α1 < α2 of the minimum along the line, named a < b < c.
+struct QORPlateFEOptimUVImp::ParabolicSearch {
+  Line line;
+  double a = 0.0, b = 0.0, c = 0.0;     // the bracket
+  double Ja = 0.0, Jb = 0.0, Jc = 0.0;  // J at each
+  double s1 = 0.0, s2 = 0.0;            // the secant slopes from a to b and from a to c
+  double Jt = 0.0;                      // J at the step tried last
+  double tAlpha = 0.0;                  // a bracket shorter than this is the minimum
+  double slope = 0.0, slope0 = 0.0;     // the slope at b, now and after the first pass
+  int precision = 0;                    // the trace's, restored after a wider print
+  bool done = false;
+};
+
 int QORPlateFEOptimUVImp::OptimUVOnOneDirection(const double* X, const double* S, double iAlpha,
                                                 double iSG) {
   if (!X || !S) return staticErrorPtrNULL(QOR_HERE, kFailure);
   const double Jstart = _JBest;
   double JX = _JBest, alpha = iAlpha;
-  double a = 0.0, b = 0.0, c = 0.0, Ja = 0.0, Jb = 0.0, Jc = 0.0;
-  if (InitSchema3Points(X, JX, S, iSG, a, b, c, Ja, Jb, Jc, alpha) != 0) return kFailure;
+  ParabolicSearch p{{X, S, {}}};
+  if (InitSchema3Points(X, JX, S, iSG, p.a, p.b, p.c, p.Ja, p.Jb, p.Jc, alpha) != 0)
+    return kFailure;
+  // σ no smaller than the kernel's epsilon keeps tα = ε/σ finite; the raised σ stays for
+  // the rest of the process.
   gSigma = std::max(gSigma, QORGetDefaultTolerance()->GetEpsilon());
-  const double tAlpha = _Eps / gSigma;
-  bool done = c - a < tAlpha;
-  double slope = 0.0, slope0 = 0.0, Jt = Jb;
-  Line line{X, S, std::vector<double>(_NbParam)};
-  const int precision = Trace().GetPrecision();
-  for (int pass = 1; pass <= kLineSearchPasses && !done; ++pass) {
-    if (Jb > Ja || Jb > Jc) {
-      Trace().SetPrecision(15);
-      Trace() << "OptimUVOnOneDirection: parabole " << pass << " incorrecte: (J0, J1, J2) = (" << Ja
-              << ", " << Jb << ", " << Jc << ")" << QORendl;
-      Trace().SetPrecision(precision);
-      return kFailure;
-    }
-    if (b == a || c == a) return kFailure;
-    const double s1 = (Jb - Ja) / (b - a), s2 = (Jc - Ja) / (c - a);
-    if (s1 == s2) {
-      Trace() << "OptimUVOnOneDirection: a=0 la courbe n'est pas une parabole" << QORendl;
-      return kFailure;
-    }
-    if ((s1 - s2) / (c - b) > 0.0) {
-      Trace() << "OptimUVOnOneDirection: a<0, l'extremum Alphak n'est pas un minimum" << QORendl;
-      return kFailure;
-    }
-    // The vertex of the parabola, or, with b near an end, a point kept away from it.
-    double t = 0.0;
-    if ((c - b) / (c - a) > kSideShare && (b - a) / (c - a) > kSideShare) {
-      t = (a + b + s1 * (c - b) / (s1 - s2)) / 2.0;
-    } else if ((c - b) / (c - a) < kSideShare) {
-      const double lo = std::max({a, 10.0 * b - 9.0 * c, 0.9 * a + 0.1 * b});
-      const double hi = std::min({b, (10.0 * b - c) / 9.0, 0.1 * a + 0.9 * b});
-      t = hi > lo ? (lo + hi) / 2.0 : lo;
-    } else {
-      const double lo = std::max({b, (10.0 * b - a) / 9.0, 0.9 * b + 0.1 * c});
-      const double hi = std::min({c, 10.0 * b - 9.0 * a, 0.1 * b + 0.9 * c});
-      t = hi > lo ? (lo + hi) / 2.0 : hi;
-    }
-    Jt = CriterionAlong(line, t);
-    if (Jt == -1.0) return kFailure;
-    if (t == b || Jt == Jb) {
-      done = true;
-    } else if (Jt < Jb) {
-      (t > b ? a : c) = b, (t > b ? Ja : Jc) = Jb;
-      b = t, Jb = Jt;
-    } else {
-      (t < b ? a : c) = t, (t < b ? Ja : Jc) = Jt;
-    }
-    if (a == b || b == c || a == c) {
-      Trace() << "Interpolation parabolique: points de passage non distincts" << QORendl;
-      return kFailure;
-    }
-    if (a > b || b > c) {
-      TraceDisorder("OptimUVOnOneDirection", a, b, c);
-      return kFailure;
-    }
-    if (c - a < tAlpha) {
-      done = true;
-    } else {
-      slope = (((c - 2.0 * b + a) / (b - a)) * Jb + Jc - ((c - b) / (b - a)) * Ja) /
-              (2.0 * (c - b) * gSigma);
-      if (pass == 1) slope0 = slope;
-      if (pass > 1 && std::fabs(slope) < kFlatSlope * std::fabs(slope0)) done = true;
-    }
-  }
-  Trace() << "  dJ/dAlpha(Alpha1) = " << slope << QORendl;
-  if (2.0 * (c - b) * gSigma < kSlopeSignificant)
-    Trace() << "    non significatif" << QORendl;
-  else if (std::fabs(slope) > kSlopeZero)
-    Trace() << "    Alpha ne minimise pas J !" << QORendl;
-  if (Jt < _JBest) _JBest = Jt;
+  p.tAlpha = _Eps / gSigma;
+  p.done = p.c - p.a < p.tAlpha;
+  p.Jt = p.Jb;
+  p.line.at.resize(_NbParam);
+  p.precision = Trace().GetPrecision();
+  for (int pass = 1; pass <= kLineSearchPasses && !p.done; ++pass)
+    if (!RefineBracket(p, pass)) return kFailure;
+  TraceFinalSlope(p);
+  if (p.Jt < _JBest) _JBest = p.Jt;
   return _JBest > Jstart ? kFailure : kSuccess;
+}
+
+// One parabolic step: J at the safeguarded vertex replaces an end of the bracket, or the
+// middle when it is lower. @return false when the bracket no longer holds a minimum.
+bool QORPlateFEOptimUVImp::RefineBracket(ParabolicSearch& ioSearch, int iPass) {
+  ParabolicSearch& p = ioSearch;
+  if (!IsConvexBracket(p, iPass)) return false;
+  const double t = SafeguardedStep(p);
+  p.Jt = CriterionAlong(p.line, t);
+  if (p.Jt == -1.0) return false;
+  TakeStep(p, t);
+  if (!IsOrderedBracket(p)) return false;
+  UpdateSlopeAtMiddle(p, iPass);
+  return true;
+}
+
+// The parabola through the three points must open upwards: J(b) is the lowest value and the
+// second divided difference, (s1 − s2)/(c − b) = −(its leading coefficient), is negative.
+bool QORPlateFEOptimUVImp::IsConvexBracket(ParabolicSearch& ioSearch, int iPass) {
+  ParabolicSearch& p = ioSearch;
+  if (p.Jb > p.Ja || p.Jb > p.Jc) {
+    Trace().SetPrecision(15);
+    Trace() << "OptimUVOnOneDirection: parabole " << iPass << " incorrecte: (J0, J1, J2) = ("
+            << p.Ja << ", " << p.Jb << ", " << p.Jc << ")" << QORendl;
+    Trace().SetPrecision(p.precision);
+    return false;
+  }
+  if (p.b == p.a || p.c == p.a) return false;
+  p.s1 = (p.Jb - p.Ja) / (p.b - p.a), p.s2 = (p.Jc - p.Ja) / (p.c - p.a);
+  if (p.s1 == p.s2) {
+    Trace() << "OptimUVOnOneDirection: a=0 la courbe n'est pas une parabole" << QORendl;
+    return false;
+  }
+  if ((p.s1 - p.s2) / (p.c - p.b) > 0.0) {
+    Trace() << "OptimUVOnOneDirection: a<0, l'extremum Alphak n'est pas un minimum" << QORendl;
+    return false;
+  }
+  return true;
+}
+
+// The vertex of the parabola, t = (a + b + s1·(c − b)/(s1 − s2))/2, while b stands well
+// inside the bracket. With b within a tenth of an end, the vertex may fall next to b and
+// gain nothing: t is taken in the larger side instead, a tenth of that side away from both
+// its ends, and between a ninth of the short side and nine short sides away from b.
+double QORPlateFEOptimUVImp::SafeguardedStep(const ParabolicSearch& iSearch) {
+  const double a = iSearch.a, b = iSearch.b, c = iSearch.c;
+  if ((c - b) / (c - a) > kSideShare && (b - a) / (c - a) > kSideShare)
+    return (a + b + iSearch.s1 * (c - b) / (iSearch.s1 - iSearch.s2)) / 2.0;
+  if ((c - b) / (c - a) < kSideShare) {
+    const double lo = std::max({a, 10.0 * b - 9.0 * c, 0.9 * a + 0.1 * b});
+    const double hi = std::min({b, (10.0 * b - c) / 9.0, 0.1 * a + 0.9 * b});
+    return hi > lo ? (lo + hi) / 2.0 : lo;
+  }
+  const double lo = std::max({b, (10.0 * b - a) / 9.0, 0.9 * b + 0.1 * c});
+  const double hi = std::min({c, 10.0 * b - 9.0 * a, 0.1 * b + 0.9 * c});
+  return hi > lo ? (lo + hi) / 2.0 : hi;
+}
+
+// A lower J(t) makes t the middle, the old middle the end on the other side; a higher one
+// makes t the end on its own side. A step that changes nothing ends the search.
+void QORPlateFEOptimUVImp::TakeStep(ParabolicSearch& ioSearch, double t) {
+  ParabolicSearch& p = ioSearch;
+  if (t == p.b || p.Jt == p.Jb) {
+    p.done = true;
+  } else if (p.Jt < p.Jb) {
+    (t > p.b ? p.a : p.c) = p.b, (t > p.b ? p.Ja : p.Jc) = p.Jb;
+    p.b = t, p.Jb = p.Jt;
+  } else {
+    (t < p.b ? p.a : p.c) = t, (t < p.b ? p.Ja : p.Jc) = p.Jt;
+  }
+}
+
+// @return false, traced, when two abscissas meet or leave their order.
+bool QORPlateFEOptimUVImp::IsOrderedBracket(const ParabolicSearch& iSearch) {
+  const double a = iSearch.a, b = iSearch.b, c = iSearch.c;
+  if (a == b || b == c || a == c) {
+    Trace() << "Interpolation parabolique: points de passage non distincts" << QORendl;
+    return false;
+  }
+  if (a > b || b > c) {
+    TraceDisorder("OptimUVOnOneDirection", a, b, c);
+    return false;
+  }
+  return true;
+}
+
+// The slope at b, the mean of the secant slopes on its two sides (the parabola's derivative
+// when b is the middle), per unit of σ. The search ends on a bracket shorter than tα, or
+// once that slope has fallen below a small share of the first one.
+void QORPlateFEOptimUVImp::UpdateSlopeAtMiddle(ParabolicSearch& ioSearch, int iPass) {
+  ParabolicSearch& p = ioSearch;
+  if (p.c - p.a < p.tAlpha) {
+    p.done = true;
+    return;
+  }
+  const double a = p.a, b = p.b, c = p.c;
+  p.slope = (((c - 2.0 * b + a) / (b - a)) * p.Jb + p.Jc - ((c - b) / (b - a)) * p.Ja) /
+            (2.0 * (c - b) * gSigma);
+  if (iPass == 1) p.slope0 = p.slope;
+  if (iPass > 1 && std::fabs(p.slope) < kFlatSlope * std::fabs(p.slope0)) p.done = true;
+}
+
+// The last slope, and whether it shows a minimum: over a short right side it means little.
+void QORPlateFEOptimUVImp::TraceFinalSlope(const ParabolicSearch& iSearch) {
+  Trace() << "  dJ/dAlpha(Alpha1) = " << iSearch.slope << QORendl;
+  if (2.0 * (iSearch.c - iSearch.b) * gSigma < kSlopeSignificant)
+    Trace() << "    non significatif" << QORendl;
+  else if (std::fabs(iSearch.slope) > kSlopeZero)
+    Trace() << "    Alpha ne minimise pas J !" << QORendl;
 }
 
 void QORPlateFEOptimUVImp::TestConvergenceUV(int k, const double* G, const double* Xprev,
