@@ -147,6 +147,11 @@ INSTANTIATE_TEST_SUITE_P(Filling, NonFinite, ::testing::ValuesIn(kFillingRows), 
 
 // ---- Plate-deformation builder, driven directly --------------------------------------
 
+// An adder's answer as a code: an index is success, 0 a failure, a negative its refusal.
+int AddCode(int iIndex) {
+  return iIndex > 0 ? kSuccess : (iIndex == 0 ? kFailure : iIndex);
+}
+
 // The cap's sides as G1 boundaries of a builder; the first add that refuses, else 0.
 int AddCapSides(QORBuildPlateDeform& ioBuilder, const qorfill::Hole& iHole, double iTolG0) {
   for (QORPCurve* side : iHole.sides) {
@@ -158,7 +163,7 @@ int AddCapSides(QORBuildPlateDeform& ioBuilder, const qorfill::Hole& iHole, doub
     const int index = ioBuilder.AddCurveConstraint(loc, contact, nullptr);
     loc->Release();
     if (contact) contact->Release();
-    if (index <= 0) return index == 0 ? kFailure : index;
+    if (const int code = AddCode(index); code != kSuccess) return code;
   }
   return kSuccess;
 }
@@ -175,37 +180,57 @@ int AddPoint(QORBuildPlateDeform& ioBuilder, const QORMathPoint& iPoint) {
   return index;
 }
 
-enum class CapPoint { kNone, kAdded, kSetAfterARun };
+using CapStep = std::function<int(QORBuildPlateDeform&, const qorfill::Hole&)>;
 
-// The first call that refuses, else the code of the run (or of the update after a point
-// was set).
-int RunCap(QORBuildPlateDeform& ioBuilder, const qorfill::Hole& iHole, double iTolG0, CapPoint iHow,
-           const QORMathPoint& iCentre, const QORMathPoint& iPoint) {
-  if (const int code = AddCapSides(ioBuilder, iHole, iTolG0); code != kSuccess) return code;
-  if (iHow == CapPoint::kNone) return ioBuilder.Run();
-  const int index = AddPoint(ioBuilder, iHow == CapPoint::kAdded ? iPoint : iCentre);
-  if (index <= 0) return index == 0 ? kFailure : index;
-  const int code = ioBuilder.Run();
-  if (iHow == CapPoint::kAdded || code != kSuccess) return code;
-  QORIPContact* contact = CreateContact(iPoint, 0.01);
-  const int set = ioBuilder.SetPointContact(index, contact);
-  if (contact) contact->Release();
-  return set != kSuccess ? set : ioBuilder.Update();
-}
-
-// The cap of a sphere of radius iRadius built with the given G0 tolerance, and a point to
-// pass through given as iPoint: added, or set in place of the cap's centre after a good
-// run and then updated.
-int BuildCap(double iRadius, double iTolG0, CapPoint iHow = CapPoint::kNone,
-             const QORMathPoint& iPoint = {}) {
+// The cap of a sphere of radius iRadius, its sides added with the given G0 tolerance,
+// then iThen (by default a run). The first call that refuses, else the last one's code.
+int BuildCap(double iRadius, double iTolG0, const CapStep& iThen = {}) {
   QORGeoFactory factory;
   const qorfill::Hole hole = qorfill::SphereCap(factory, iRadius, 5, M_PI / 6);
   QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
   QORBuildPlateDeform* builder = CreateDeform(&factory, config);
-  const int code = RunCap(*builder, hole, iTolG0, iHow, {iRadius, 0.0, 0.0}, iPoint);
+  int code = AddCapSides(*builder, hole, iTolG0);
+  if (code == kSuccess) code = iThen ? iThen(*builder, hole) : builder->Run();
   RemoveDeform(builder);
   QORSoftwareConfigurationRelease(config);
   return code;
+}
+
+const QORMathPoint kCentre(100.0, 0.0, 0.0);  // of the cap of radius 100
+
+// A point to pass through at iPoint, then a run.
+CapStep PointAdded(QORMathPoint iPoint) {
+  return [iPoint](QORBuildPlateDeform& ioBuilder, const qorfill::Hole&) {
+    const int added = AddCode(AddPoint(ioBuilder, iPoint));
+    return added != kSuccess ? added : ioBuilder.Run();
+  };
+}
+
+// The cap's centre to pass through, a run, then the point's contact set at iPoint and an
+// update.
+CapStep PointSetAfterARun(QORMathPoint iPoint) {
+  return [iPoint](QORBuildPlateDeform& ioBuilder, const qorfill::Hole&) {
+    const int index = AddPoint(ioBuilder, kCentre);
+    if (index <= 0) return AddCode(index);
+    if (const int code = ioBuilder.Run(); code != kSuccess) return code;
+    QORIPContact* contact = CreateContact(iPoint, 0.01);
+    const int set = ioBuilder.SetPointContact(index, contact);
+    if (contact) contact->Release();
+    return set != kSuccess ? set : ioBuilder.Update();
+  };
+}
+
+// A run, then the first side's contact given again with the G0 tolerance iTolG0, and a
+// run again.
+CapStep SideSetAfterARun(double iTolG0) {
+  return [iTolG0](QORBuildPlateDeform& ioBuilder, const qorfill::Hole& iHole) {
+    if (const int code = ioBuilder.Run(); code != kSuccess) return code;
+    QORPCurve* side = iHole.sides.front();
+    QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, iTolG0, 0.5, 0.05);
+    const int set = ioBuilder.SetContact(1, contact);
+    if (contact) contact->Release();
+    return set != kSuccess ? set : ioBuilder.Run();
+  };
 }
 
 const QORMathPoint kPointNaN(kNaN, 0.0, 0.0), kPointInf(100.0, kInf, 0.0);
@@ -213,10 +238,11 @@ const QORMathPoint kPointNaN(kNaN, 0.0, 0.0), kPointInf(100.0, kInf, 0.0);
 const Row kBuilderRows[] = {
     {"NeighbourOfRadiusNaN", [] { return BuildCap(kNaN, 0.01); }},
     {"G0ToleranceNaN", [] { return BuildCap(100.0, kNaN); }},
-    {"PointNaN", [] { return BuildCap(100.0, 0.01, CapPoint::kAdded, kPointNaN); }},
-    {"PointInfinite", [] { return BuildCap(100.0, 0.01, CapPoint::kAdded, kPointInf); }},
-    {"PointSetToNaNAfterARun",
-     [] { return BuildCap(100.0, 0.01, CapPoint::kSetAfterARun, kPointNaN); }},
+    {"PointNaN", [] { return BuildCap(100.0, 0.01, PointAdded(kPointNaN)); }},
+    {"PointInfinite", [] { return BuildCap(100.0, 0.01, PointAdded(kPointInf)); }},
+    {"PointSetToNaNAfterARun", [] { return BuildCap(100.0, 0.01, PointSetAfterARun(kPointNaN)); }},
+    {"SideToleranceSetToNaNAfterARun",
+     [] { return BuildCap(100.0, 0.01, SideSetAfterARun(kNaN)); }},
 };
 INSTANTIATE_TEST_SUITE_P(Builder, NonFinite, ::testing::ValuesIn(kBuilderRows), RowName);
 
@@ -488,9 +514,9 @@ TEST(NonFiniteBaseline, TheSameCallsWithFiniteValuesSucceed) {
   EXPECT_EQ(FillCap({}), kSuccess);
   EXPECT_EQ(FillCap({}, 2), kSuccess);
   EXPECT_EQ(BuildCap(100.0, 0.01), kSuccess);
-  const QORMathPoint top(100.0, 0.0, 0.0);
-  EXPECT_EQ(BuildCap(100.0, 0.01, CapPoint::kAdded, top), kSuccess);
-  EXPECT_EQ(BuildCap(100.0, 0.01, CapPoint::kSetAfterARun, top), kSuccess);
+  EXPECT_EQ(BuildCap(100.0, 0.01, PointAdded(kCentre)), kSuccess);
+  EXPECT_EQ(BuildCap(100.0, 0.01, PointSetAfterARun(kCentre)), kSuccess);
+  EXPECT_EQ(BuildCap(100.0, 0.01, SideSetAfterARun(0.01)), kSuccess);
   EXPECT_EQ(ImproveFillet(0.001, 0.5, 1.0), kSuccess);
   EXPECT_EQ(Smooth({.firstTangent = {0, 1, 0}}), kSuccess);
   EXPECT_EQ(ApproxHelix(0.01), kSuccess);

@@ -173,6 +173,7 @@ int QORBuildPlateDeformImp::AddCldConstraint(QORICldLocation* iLoc, QORICldConta
                                              QORICldContact* iSecondContact) {
   if (!iLoc || !iContact) return staticErrorPtrNULL(QOR_HERE, kRefused);
   if (!IsFiniteCloudContact(*iContact)) return kRefused;
+  if (iSecondContact && !IsFiniteCloudContact(*iSecondContact)) return kRefused;
   const int n = iContact->GetNumberOfPoints();
   const double r = iContact->GetRatioObjective();
   if ((r - 1.0) * (r - 1.0) > Tolerance()->GetSquareEpsilon()) _myPercentFlag = 1;
@@ -221,7 +222,7 @@ QORCurveConstraint* AtCallerIndex(const QORList<int>& iMap,
 // result for it. The PCurves already made stay on the surface they lie on.
 int QORBuildPlateDeformImp::SetContact(int i, QORICContact* iContact) {
   QORCurveConstraint* c = AtCallerIndex(_myCurveIndexMap, _myCurveConstraints, i);
-  if (!c) return kFailure;
+  if (!c || (iContact && !IsFiniteContact(*iContact))) return kFailure;
   c->SetContact(iContact);
   _myChanges[2] = 1;
   _mySurfInitIsResult = 0;
@@ -230,7 +231,7 @@ int QORBuildPlateDeformImp::SetContact(int i, QORICContact* iContact) {
 
 int QORBuildPlateDeformImp::SetInitialContact(int i, QORICContact* iContact) {
   QORCurveConstraint* c = AtCallerIndex(_myCurveIndexMap, _myCurveConstraints, i);
-  if (!c) return kFailure;
+  if (!c || (iContact && !IsFiniteContact(*iContact))) return kFailure;
   c->SetInitialContact(iContact);
   _myChanges[2] = 1;
   _mySurfInitIsResult = 0;
