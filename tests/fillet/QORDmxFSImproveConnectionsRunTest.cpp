@@ -236,35 +236,47 @@ TEST(ImproveFilletRun, MissedTangencyFailsWithOrWithoutASecondRun) {
 }
 
 // The same leaning previous fillet under a G1 tolerance wide enough for its 10 degrees: the
-// contacts and the check take the tolerances given, so the first run is accepted, and the
-// fillet meets both planes within them at dense samples, away from the corner where it
-// meets the previous fillet (the incompatibility found there relaxes it).
+// contacts and the check take the tolerances given. The fillet cannot meet the floor and
+// the wall within 0.001 where it meets the previous fillet (the check measures 3.4e-3
+// there), so with that G0 tolerance nothing is improved; with 0.01 the first run is
+// accepted, and the fillet meets both planes within the tolerances given at dense samples
+// of its whole borders.
 TEST(ImproveFilletRun, TheTolerancesGivenDecideTheCheck) {
   constexpr double kLooseG1 = 15.0;
-  constexpr int kSamples = 200, kCorner = 5;  // the first 1 mm along the border
-  Scene s;
-  QORNurbsSurface* previous = MakeFillet(s.factory, -kLength, kUniform, true, {0.0, 10.0});
-  s.op->SetInputs(s.floor, s.wall, s.fillet, 2, previous, -1, nullptr, -1);
-  s.op->SetPlateParameters(6, 6, 20, 1, 1);
-  s.op->SetTolerances(kTolG0, kLooseG1, 0.05, 0.5);
-  ASSERT_EQ(s.op->Run(), 1);
-  const QORSurface* result = s.Result();
-  ASSERT_NE(result, nullptr);
-  for (const auto& [border, normal] :
-       {std::pair{Border{false, false}, kFloorNormal}, {Border{false, true}, kWallNormal}}) {
-    Gaps gaps;
-    for (int k = kCorner; k <= kSamples; ++k) {
-      const QORSurParam uv = BorderParam(*result, border, k, kSamples);
-      gaps.Take(std::abs(QORMathVector(result->EvalPoint(uv)).Dot(normal)),
-                NormalAt(*result, uv.GetParamU(), uv.GetParamV()).AngleTo(normal));
+  constexpr int kSamples = 200;
+  for (const double tolG0 : {kTolG0, 10.0 * kTolG0}) {
+    Scene s;
+    QORNurbsSurface* previous = MakeFillet(s.factory, -kLength, kUniform, true, {0.0, 10.0});
+    s.op->SetInputs(s.floor, s.wall, s.fillet, 2, previous, -1, nullptr, -1);
+    s.op->SetPlateParameters(6, 6, 20, 1, 1);
+    s.op->SetTolerances(tolG0, kLooseG1, 0.05, 0.5);
+    if (tolG0 == kTolG0) {
+      EXPECT_EQ(s.op->Run(), 0);
+      EXPECT_EQ(s.Result(), nullptr);
+      continue;
     }
-    EXPECT_LE(gaps.distance, kTolG0);
-    EXPECT_LE(gaps.angleDegrees, kLooseG1);
+    ASSERT_EQ(s.op->Run(), 1);
+    const QORSurface* result = s.Result();
+    ASSERT_NE(result, nullptr);
+    for (const auto& [border, normal] :
+         {std::pair{Border{false, false}, kFloorNormal}, {Border{false, true}, kWallNormal}}) {
+      Gaps gaps;
+      for (int k = 0; k <= kSamples; ++k) {
+        const QORSurParam uv = BorderParam(*result, border, k, kSamples);
+        gaps.Take(std::abs(QORMathVector(result->EvalPoint(uv)).Dot(normal)),
+                  NormalAt(*result, uv.GetParamU(), uv.GetParamV()).AngleTo(normal));
+      }
+      EXPECT_LE(gaps.distance, tolG0);
+      EXPECT_LE(gaps.angleDegrees, kLooseG1);
+    }
   }
 }
 
 // Both connection continuities asked of a fillet without neighbours: its two connection
-// borders keep their poles, so a fillet exact at its ends keeps its ends.
+// borders keep their poles, so a fillet exact at its ends keeps its ends. Across the
+// other direction (d = 1) the bump cannot be brought within 0.001 of the planes (the
+// check measures 0.0019 after the second run): nothing is improved, and the trace shows
+// the same connection borders kept.
 TEST(ImproveFilletRun, BothConnectionsKeptWithoutNeighbours) {
   for (const int d : {2, 1}) {
     Scene s;
@@ -272,10 +284,15 @@ TEST(ImproveFilletRun, BothConnectionsKeptWithoutNeighbours) {
     QORNurbsSurface* own = MakeFillet(s.factory, 0.0, kExact, d == 2);
     s.op->SetInputs(s.floor, s.wall, bump, d, nullptr, 1, nullptr, 1);
     qortest::TraceCapture trace;
-    ASSERT_EQ(s.op->Run(), 1);
+    const int improved = s.op->Run();
     const std::string next =
         d == 2 ? " isoparNext = 0\n isoparPrev = 1\n" : " isoparNext = 2\n isoparPrev = 3\n";
     EXPECT_NE(trace.Text().find(" PrevNext 6 isopars \n" + next), std::string::npos) << d;
+    if (d == 1) {
+      EXPECT_EQ(improved, 0);
+      continue;
+    }
+    ASSERT_EQ(improved, 1);
     const Border ends[2] = {{d == 2, false}, {d == 2, true}};
     for (const Border end : ends) {
       const Gaps gaps = BorderToBorder(*s.Result(), end, *own, end);

@@ -155,8 +155,11 @@ int QORBuildPlateDeformImp::Perform(int iOrderMax, int iNbMaxLoads, int iFinalRu
                     state.initialPlane, state.solverExisted, state.supportConverted);
 }
 
+// The gap left at the junctions of a closed chain widens the G0 bound. An open chain's
+// "gap" is its missing side, which would let any deviation pass: it widens nothing.
 int QORBuildPlateDeformImp::ComputeG0BoundAndTolerances() {
-  if (_ChainingGapTolerance) _myG0Bound = _Factory->GetResolution() + _myChainingGap;
+  if (_ChainingGapTolerance && _BoundariesJoined)
+    _myG0Bound = _Factory->GetResolution() + _myChainingGap;
   if (_myNbCurves == 0) return kSuccess;
   double largest = 0.0;
   for (QORCurveConstraint* c : _myCurveConstraints) {
