@@ -119,11 +119,55 @@ int QORFESparsePPMatrix::Reset() {
   return kSuccess;
 }
 
+namespace {
+
+// One block (k, l) of the product, l <= k, its coefficients read in storage order from
+// ioA: each off-diagonal coefficient of an off-diagonal block updates the four entries it
+// stands for, (k i, l j), (l j, k i), (l i, k j), (k j, l i); in a diagonal block (l = k,
+// iXl = iXk, ioYl = ioYk) those are two, each once. The sums of row i's own entries are
+// carried in registers: every entry of every vector receives its terms in storage order,
+// as it would alone. @return the coefficient after the block.
+template <int C, bool kDiagonal>
+QOR_SCALAR_LOOPS const double* MultiplyBlockPair(const double* ioA, const int* iFirstU, int iNU,
+                                                 std::size_t iN, const double* iXk,
+                                                 const double* iXl, double* ioYk, double* ioYl) {
+  for (int i = 0; i < iNU; ++i) {
+    double xki[C], xli[C], yki[C], yli[C];
+    for (int c = 0; c < C; ++c) {
+      xki[c] = iXk[c * iN + i];
+      yki[c] = ioYk[c * iN + i];
+      if constexpr (!kDiagonal) {
+        xli[c] = iXl[c * iN + i];
+        yli[c] = ioYl[c * iN + i];
+      }
+    }
+    for (int j = iFirstU[i]; j < i; ++j, ++ioA)
+      for (int c = 0; c < C; ++c) {
+        yki[c] += *ioA * iXl[c * iN + j];
+        ioYl[c * iN + j] += *ioA * xki[c];
+        if constexpr (!kDiagonal) {
+          yli[c] += *ioA * iXk[c * iN + j];
+          ioYk[c * iN + j] += *ioA * xli[c];
+        }
+      }
+    for (int c = 0; c < C; ++c) {
+      if constexpr (kDiagonal) {
+        ioYk[c * iN + i] = yki[c] + *ioA * xki[c];
+      } else {
+        ioYk[c * iN + i] = yki[c] + *ioA * xli[c];
+        ioYl[c * iN + i] = yli[c] + *ioA * xki[c];
+      }
+    }
+    ++ioA;
+  }
+  return ioA;
+}
+
+}  // namespace
+
 // y_c = A·x_c for C vectors of N values side by side (x_c at x + c·N), in one pass over
-// the coefficients, read in storage order; each off-diagonal one updates the four entries
-// it stands for. The sums of row i's own entries, (k, i) and (l, i), are carried in
-// registers: every entry of every vector receives its terms in storage order, as it would
-// alone. The inner runs are a degree long, too short for vector code to pay its set-up.
+// the coefficients, block pair by block pair. The inner runs are a degree long, too short
+// for vector code to pay its set-up.
 template <int C>
 QOR_SCALAR_LOOPS void QORFESparsePPMatrix::MultiplyBlock(const double* x, double* y) const {
   const int nu = _NU;
@@ -133,45 +177,10 @@ QOR_SCALAR_LOOPS void QORFESparsePPMatrix::MultiplyBlock(const double* x, double
   for (int k = 0; k < _NV; ++k) {
     const double* xk = x + static_cast<size_t>(k) * nu;
     double* yk = y + static_cast<size_t>(k) * nu;
-    for (int l = _FirstV[k]; l < k; ++l) {
-      const double* xl = x + static_cast<size_t>(l) * nu;
-      double* yl = y + static_cast<size_t>(l) * nu;
-      for (int i = 0; i < nu; ++i) {
-        double xki[C], xli[C], yki[C], yli[C];
-        for (int c = 0; c < C; ++c) {
-          xki[c] = xk[c * n + i];
-          xli[c] = xl[c * n + i];
-          yki[c] = yk[c * n + i];
-          yli[c] = yl[c * n + i];
-        }
-        for (int j = _FirstU[i]; j < i; ++j, ++a)
-          for (int c = 0; c < C; ++c) {
-            yki[c] += *a * xl[c * n + j];
-            yl[c * n + j] += *a * xki[c];
-            yli[c] += *a * xk[c * n + j];
-            yk[c * n + j] += *a * xli[c];
-          }
-        for (int c = 0; c < C; ++c) {
-          yk[c * n + i] = yki[c] + *a * xli[c];
-          yl[c * n + i] = yli[c] + *a * xki[c];
-        }
-        ++a;
-      }
-    }
-    for (int i = 0; i < nu; ++i) {
-      double xki[C], yki[C];
-      for (int c = 0; c < C; ++c) {
-        xki[c] = xk[c * n + i];
-        yki[c] = yk[c * n + i];
-      }
-      for (int j = _FirstU[i]; j < i; ++j, ++a)
-        for (int c = 0; c < C; ++c) {
-          yki[c] += *a * xk[c * n + j];
-          yk[c * n + j] += *a * xki[c];
-        }
-      for (int c = 0; c < C; ++c) yk[c * n + i] = yki[c] + *a * xki[c];
-      ++a;
-    }
+    for (int l = _FirstV[k]; l < k; ++l)
+      a = MultiplyBlockPair<C, false>(a, _FirstU.data(), nu, n, xk, x + static_cast<size_t>(l) * nu,
+                                      yk, y + static_cast<size_t>(l) * nu);
+    a = MultiplyBlockPair<C, true>(a, _FirstU.data(), nu, n, xk, xk, yk, yk);
   }
 }
 
