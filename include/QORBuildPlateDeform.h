@@ -53,7 +53,8 @@ class QOR_MORVANE_API QORBuildPlateDeform : public QORHYXOperator {
   /// factory or configuration, no active constraint or no initial plane; 2 a projection
   /// failed; 3 a solve failed; 4 the approximation of an analytic result failed; 100
   /// refused by the perform (degenerate box, refusal at a level); 200 the initial-surface
-  /// phases failed; 300 several closed boundaries; kInterrupted through the progress bar.
+  /// phases failed; 300 several closed boundaries (after SetClosedBoundaryCheck(1));
+  /// kInterrupted through the progress bar.
   int Run() override = 0;
 
   // ---- plate and discretisation
@@ -294,7 +295,8 @@ class QOR_MORVANE_API QORBuildPlateDeform : public QORHYXOperator {
   /// Gap above which an incompatibility counts as large (default 0.1 × the scale factor).
   /// @return 0.
   virtual int SetIncompatibilityThreshold(double iThreshold) = 0;
-  /// Refuses several closed boundaries (code 300).
+  /// 1: Run refuses several closed boundaries (code 300). Off by default: several closed
+  /// boundaries are then filled by one surface.
   virtual void SetClosedBoundaryCheck(unsigned char iOn) = 0;
   /// After the initial surface is computed all constraints are projected again.
   virtual void SetTotalReprojection() = 0;

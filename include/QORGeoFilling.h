@@ -25,11 +25,14 @@ class QORSurface;
 ///   delete fill;
 ///
 /// Tolerances: G0 a distance (0 or less: the factory's default), G1 an angle in degrees,
-/// G2 a curvature gap. Curve indices count from 1 in the order of addition, points from 1
+/// G2 a curvature gap; only G0 has a default (a G1 or G2 tolerance of 0 or less cannot be
+/// solved for: Run answers 3). A null point or curve is a broken precondition: the
+/// process ends. Curve indices count from 1 in the order of addition, points from 1
 /// in theirs. The result surfaces belong to the caller's factory.
 ///
 /// Levels: 0 to 5 choose the algorithm, from the plainest to the most careful (4 and 5
-/// ask curves that are at least C2 over their limits, else they refuse the input).
+/// ask curves that are at least C2 over their limits, else they refuse the input). A new
+/// filling is at level 0.
 class QOR_MORVANE_API QORGeoFilling : public QORHYXOperator {
  public:
   ~QORGeoFilling() override;
@@ -40,7 +43,8 @@ class QOR_MORVANE_API QORGeoFilling : public QORHYXOperator {
   const QORHYXVirtualMetaClass& GetMetaClass() const override;
 
   /// @return 0 done (the deviations tell what was reached); 100 refused at level 4 or 5;
-  /// else the failure code of the plate-deformation builder (1, 2, 3, 4, 300, -110).
+  /// else the failure code of the plate-deformation builder (1, 2, 3, 4, -110). Several
+  /// closed boundaries are not refused (never 300): one surface fills them all.
   int Run() override = 0;
 
   /// A point the surface passes through. @return the point's index; 1 when refused at
