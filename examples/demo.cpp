@@ -86,7 +86,7 @@ int main() {
 
   std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
   for (QORPLine* side : sides) fill->AddConstraint(side, side->GetLimits(), 1, 1, 0.01, 0.5, 0.05);
-  fill->SetLevel(4);
+  fill->SetLevel(4);  // the newest method (a new filling is at 0); the sides are C2
   const int code = fill->Run();
   QORNurbsSurface* result = fill->GetSurface();
   std::printf("five-sided G1 hole in a torus (%.0f, %.0f): Run = %d\n", kMajor, kMinor, code);

@@ -38,7 +38,8 @@ int main() {
     pinpoints->SetPinpointConstraint(k, {{u, v}, Bump(u, v), 0, 0});
   }
 
-  std::unique_ptr<QORMathPlateFE> plate(CreatePlateFE(3, 3, 2));  // bicubic, second order
+  // Bicubic, second order, at the solver's default code level 3: SetCodeLevel chooses another.
+  std::unique_ptr<QORMathPlateFE> plate(CreatePlateFE(3, 3, 2));
   plate->SetSurface(&square, 1.0, 50.0);  // isotropic energy, parameters brought to 50
   plate->AddPinpointConstraints(pinpoints.get(), tolerances.data(), 0);
   const int code = plate->Run();  // 0, or -1 with a result that misses a tolerance

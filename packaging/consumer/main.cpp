@@ -82,6 +82,7 @@ int main() {
   std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
   for (QORPLine* side : sides)
     fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0, kTolG1, 0.05);
+  fill->SetLevel(4);  // the newest method (a new filling is at 0); the sides are C2
   const int code = fill->Run();
   const QORNurbsSurface* result = fill->GetSurface();
   if (code != 0 || !result) {
