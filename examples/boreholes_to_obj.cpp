@@ -30,6 +30,9 @@ int main() {
   QORUnicodeString granite = "granite";
   extractor->SetRocksToExtract(&granite, 1);
   extractor->SetClosureMode(1);
+  // The default kernel order 2 keeps the lens whole: the boreholes are 10 apart and meet it
+  // 8.5 to 12 thick. Boreholes more than about three times as far apart as the rock is
+  // thick need SetKernelOrder(3).
   if (const int code = extractor->Run(); code != 0)
     return std::fprintf(stderr, "Run: %d\n", code), 1;
   if (const int code = extractor->Extract(); code != 0)
