@@ -15,14 +15,16 @@ class QOR_KERNEL_API QORGeoFactoryProtected {
   static QORGeoFactoryProtected* GetFactoryProtectedInterface(QORGeoFactory* iFactory);
 
   /// A NURBS curve on iKnots through the poles iPoints (as many as the knot vector has
-  /// vertices), rational with iWeights when iRational is 1. iOption is 0.
+  /// vertices), rational with iWeights when iRational is 1. The poles are Cartesian: the
+  /// points themselves, never multiplied by their weights. iOption is 0.
   /// @throws QORMathInputError on a count that does not fit, non-finite poles or weights
   /// that are not positive.
   QORNurbsCurve* CreateNurbsCurve(const QORKnotVector& iKnots, int iRational,
                                   const QORMathSetOfPoints& iPoints, const double* iWeights,
                                   int iOption = 0);
   /// A NURBS surface on two knot vectors with the nU × nV grid of poles (row i holds the
-  /// poles (i, 1..nV)), rational with iWeights (i·nV + j) when iRational is 1. iOption is 0.
+  /// poles (i, 1..nV)), rational with iWeights (i·nV + j) when iRational is 1; Cartesian
+  /// poles, as for curves. iOption is 0.
   /// @throws QORMathInputError as CreateNurbsCurve.
   QORNurbsSurface* CreateNurbsSurface(const QORKnotVector& iKnotsU, const QORKnotVector& iKnotsV,
                                       int iRational, const QORMathGridOfPoints& iPoles,

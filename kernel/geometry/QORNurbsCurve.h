@@ -4,7 +4,8 @@
 #include "geometry/QORPCurve.h"
 #include "nurbs/QORDmxNurbsMultiForm.h"
 
-/// A NURBS curve of space: one form of dimension 3. Its knot vector is the form's.
+/// A NURBS curve of space: one form of dimension 3. Its knot vector is the form's; its
+/// poles are Cartesian and its weights apart (QORMathNurbsMultiForm).
 class QOR_KERNEL_API QORNurbsCurve final : public QORCurve {
  public:
   /// @throws QORMathInputError unless the form has one form of dimension 3, finite poles

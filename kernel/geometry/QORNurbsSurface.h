@@ -3,7 +3,8 @@
 #include "nurbs/QORDmxNurbsBipar.h"
 
 /// A NURBS surface, rational or not, over its form. Poles (i, j) count from 1; all of
-/// them may coincide (a collapsed surface is allowed and reported by its normals).
+/// them may coincide (a collapsed surface is allowed and reported by its normals). Poles
+/// are Cartesian and the weights apart (QORMathNurbsBipar).
 class QOR_KERNEL_API QORNurbsSurface final : public QORSurface {
  public:
   /// @throws QORMathInputError on non-finite poles or weights that are not positive.
@@ -15,7 +16,7 @@ class QOR_KERNEL_API QORNurbsSurface final : public QORSurface {
   int IsRational() const noexcept { return _Form.IsRational(); }
   int GetNumberOfCPsU() const noexcept { return _Form.GetNumberOfCPsU(); }
   int GetNumberOfCPsV() const noexcept { return _Form.GetNumberOfCPsV(); }
-  /// The weights, i·nV + j from 0; null when not rational.
+  /// The weights, i·nV + j from 0, beside the Cartesian poles; null when not rational.
   const double* GetWeights() const noexcept { return _Form.GetWeights(); }
   /// Pole (i, j), from 1. @throws QORMathInputError when there is no such pole.
   QORMathPoint GetControlPoint(int i, int j) const;

@@ -7,8 +7,8 @@ class QORSurLimits;
 /// The editable NURBS surface form of the kernel.
 class QOR_KERNEL_API QORDmxNurbsBipar : public QORMathNurbsBipar {
  public:
-  /// From two knot vectors, nU × nV poles at i·nV + j and the weights (null: not
-  /// rational). A null tolerance is the default one.
+  /// From two knot vectors, nU × nV Cartesian poles at i·nV + j and the weights at the
+  /// same places (null: not rational). A null tolerance is the default one.
   QORDmxNurbsBipar(const QORKnotVector& iKnotsU, const QORKnotVector& iKnotsV,
                    const QORMathPoint* iPoles, const double* iWeights,
                    const QORTolerance* iTolerance = nullptr);

@@ -17,7 +17,9 @@ struct QORBSplineNet;
 ///
 /// Conventions. Directions are 1 for U and 2 for V. Poles (i, j) count from 1 in the
 /// single-pole operations; in the raw array, counted from 0, pole (i, j) lies at
-/// i·nV + j, and so does its weight. The form keeps no cache: its knot vectors may be
+/// i·nV + j, and so does its weight. Poles are Cartesian: a rational form keeps each pole
+/// as the point itself, never multiplied by its weight, and evaluates
+/// S = Σ w N P / Σ w N. The form keeps no cache: its knot vectors may be
 /// assigned to directly, provided the number of vertices stays the same.
 /// Errors (bad input, a value outside the range) throw QORMathInputError.
 class QOR_KERNEL_API QORMathNurbsBipar {

@@ -20,7 +20,8 @@ struct QORBSplineNet;
 ///
 /// Conventions. Poles count from 1 in the single-pole operations; forms count from 0.
 /// The raw pole array holds form after form, pole after pole, `dimension` doubles per
-/// pole; the weights (rational forms only) form after form, one per pole. Every
+/// pole; the weights (rational forms only) form after form, one per pole. Poles are
+/// Cartesian: the point itself, never multiplied by its weight. Every
 /// operation that changes the knots or the degree keeps all forms on one knot vector.
 /// Errors (bad input, a value outside the range) throw QORMathInputError.
 class QOR_KERNEL_API QORMathNurbsMultiForm {
