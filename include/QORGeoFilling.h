@@ -25,10 +25,11 @@ class QORSurface;
 ///   delete fill;
 ///
 /// Tolerances: G0 a distance (0 or less: the factory's default), G1 an angle in degrees,
-/// G2 a curvature gap; only G0 has a default (a G1 or G2 tolerance of 0 or less cannot be
-/// solved for: Run answers 3). A null point or curve is a broken precondition: the
-/// process ends. Curve indices count from 1 in the order of addition, points from 1
-/// in theirs. The result surfaces belong to the caller's factory.
+/// G2 a curvature gap; only G0 has a default (a G1 or G2 tolerance of 0 or less cannot
+/// be met: Run answers 3, or 0 with the miss in the deviations). A null point or curve
+/// is a broken precondition: the process ends. Curve indices count from 1 in the order
+/// of addition, points from 1 in theirs. The result surfaces belong to the caller's
+/// factory.
 ///
 /// Levels: 0 to 5 choose the algorithm, from the plainest to the most careful (4 and 5
 /// ask curves that are at least C2 over their limits, else they refuse the input). A new
