@@ -22,6 +22,7 @@
 #include "operators/QORMapX.h"
 #include "system/QORDebug.h"
 #include "system/QORError.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORStatus.h"
 
 namespace {
@@ -39,11 +40,9 @@ QORBuildPlateDeform::~QORBuildPlateDeform() = default;
 
 QORBuildPlateDeform* CreateDeform(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig) {
   // The constructor allocates too (solver, checker): out of memory is null here as well.
-  try {
+  return QORCallInFrame(static_cast<QORBuildPlateDeform*>(nullptr), [&]() -> QORBuildPlateDeform* {
     return new QORBuildPlateDeformImp(iFactory, iConfig);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  });
 }
 
 void RemoveDeform(QORBuildPlateDeform*& ioBuilder) {
@@ -158,6 +157,10 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
 }
 
 int QORBuildPlateDeformImp::Update() {
+  return QORCallInFrame(kFailure, [this] { return UpdateUnframed(); });
+}
+
+int QORBuildPlateDeformImp::UpdateUnframed() {
   if (_myChanges[0] > 0 || _myChanges[1] > 0 || _myChanges[2] > 0 || _myChanges[3] > 1)
     return kRunAgain;
   if (_mySurfInitIsResult) return Run();
