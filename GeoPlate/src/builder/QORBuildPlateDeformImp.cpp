@@ -150,6 +150,10 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
   box.vMin = std::max(box.vMin, limits.vMin);
   box.uMax = std::min(box.uMax, limits.uMax);
   box.vMax = std::min(box.vMax, limits.vMax);
+  // Constraints that span nothing in a direction (one straight side) leave the surface's
+  // own range there: a box of no area carries no surface.
+  if (!(box.uMin < box.uMax)) box.uMin = limits.uMin, box.uMax = limits.uMax;
+  if (!(box.vMin < box.vMax)) box.vMin = limits.vMin, box.vMax = limits.vMax;
   QORSurface* nurbs = nullptr;
   QORGeoPlateUtilities::ConvertSupportToNurbs(_myDegU, _myDegV, _myMaxSpans, QORSurLimits(box),
                                               iSurf, _myKnotMode, _Factory, _myConfig, nurbs);
