@@ -24,6 +24,8 @@
 #include "QORGeoFilling.h"
 #include "QORGeoRockMeshExtractor.h"
 #include "QORICContact.h"
+#include "QORIPContact.h"
+#include "QORSurfacicDistanceUtilities.h"
 #include "engines/QORMathImplicit3DFunc.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
@@ -310,6 +312,38 @@ TEST(ThrowingNeighbour, ApproximationAndFilletAnswerTheirCodes) {
     EXPECT_TRUE(improved == 0 || improved == 1) << Name(fault) << " " << improved;
     op.reset();
     QORSoftwareConfigurationRelease(config);
+  }
+}
+
+// A point contact taken on a neighbour that throws is not made, and the chordal
+// discretisation of a side on it fails and hands out no points.
+TEST(ThrowingNeighbour, ContactsAndDiscretisationAnswerTheirCodes) {
+  qortest::TraceCapture trace;
+  for (Fault fault : {Fault::kKernelError, Fault::kStdError, Fault::kNoMemory}) {
+    QORGeoFactory factory;
+    auto* everywhere = factory.Create<SpottedSphere>(fault, QORSurParam(0.0, 0.0), 10.0);
+    for (short order : {0, 1, 2}) {
+      QORIPContact* contact = nullptr;
+      ASSERT_NO_THROW(contact =
+                          CreateContact(0.1, 0.1, everywhere, order, 0, kTolG0, kTolG1, kTolG2));
+      EXPECT_EQ(contact, nullptr) << Name(fault) << " G" << order;
+    }
+    QORPLine* side = factory.CreatePLine(everywhere, {0.0, 0.0}, {0.3, 0.1});
+    QORCrvLimits limits = side->GetLimits();
+    int count = -1;
+    QORMathPoint* points = new QORMathPoint[3];
+    QORCrvParam* params = nullptr;
+    double length = -1.0;
+    int code = kSuccess;
+    ASSERT_NO_THROW(code = QORSurfacicDistanceUtilities::DiscretiseCurveChordalErrorNew(
+                        nullptr, side, &limits, 0.01, 5, 1.0, count, points, params, nullptr,
+                        nullptr, length, 1e-3, 1.0));
+    EXPECT_NE(code, kSuccess) << Name(fault);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(points, nullptr);
+    EXPECT_EQ(params, nullptr);
+    delete[] points;
+    delete[] params;
   }
 }
 
