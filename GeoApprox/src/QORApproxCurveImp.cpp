@@ -16,10 +16,13 @@
 #include "math/QORMathInterval.h"
 #include "math/QORMathSetOfPoints.h"
 #include "nurbs/QORKnotVector.h"
+#include "system/QORErrorFrame.h"
 
 namespace {
 
 constexpr int kMissingInput = 33;
+// What the error frame answers when a kernel error ended the run; never a code of Run.
+constexpr int kNoFrameAnswer = -1;
 constexpr int kMaxDegree = 14;
 // Arcs of a run without a set maximum: twice the arcs of the curve's knot vector, or this
 // many for a curve without one.
@@ -105,7 +108,15 @@ int QORApproxCurveImp::SetDegree(int iDegree, int iMaxArcs, int iMode) {
   return refused;
 }
 
+// A kernel error below is a run that makes no curve: 0 and no result.
 int QORApproxCurveImp::Run() {
+  const int code = QORCallInFrame(kNoFrameAnswer, [this] { return RunUnframed(); });
+  if (code != kNoFrameAnswer) return code;
+  _Result = nullptr;
+  return 0;
+}
+
+int QORApproxCurveImp::RunUnframed() {
   QORGeoFactoryProtected* factory =
       QORGeoFactoryProtected::GetFactoryProtectedInterface(GetFactory());
   if (_Curve == nullptr || GetFactory() == nullptr || factory == nullptr) return kMissingInput;

@@ -21,6 +21,8 @@ class QORApproxCurveImp final : public QORApproxCurve {
   double GetMaxDeviation() override { return _MaxDeviation; }
 
  private:
+  // The body of Run, which runs it under the error frame.
+  int RunUnframed();
   QORCurve* _Curve;
   QORCrvLimits* _Limits = nullptr;
   int _Continuity = 2;

@@ -15,6 +15,7 @@
 #include "math/QORMathGrid.h"
 #include "math/QORMathInterval.h"
 #include "nurbs/QORKnotVector.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSourcePath.h"
 
@@ -135,7 +136,12 @@ void QORApproxSurfaceCx2::SetCuttings(QORMathApproxCutting* iCuttingU,
   _CuttingV = iCuttingV;
 }
 
+// A kernel error below (a knot vector refused, exhausted memory) is an engine failure.
 int QORApproxSurfaceCx2::Run() {
+  return QORCallInFrame(kEngineFailed, [this] { return RunUnframed(); });
+}
+
+int QORApproxSurfaceCx2::RunUnframed() {
   QORGeoFactoryProtected* factory =
       QORGeoFactoryProtected::GetFactoryProtectedInterface(GetFactory());
   if (_Surface == nullptr || GetFactory() == nullptr || factory == nullptr) return kMissingInput;

@@ -29,6 +29,8 @@ class QORApproxSurfaceCx2 final : public QORApproxSurface {
   double GetCriterionError() override { return _CriterionError; }
 
  private:
+  // The body of Run, which runs it under the error frame.
+  int RunUnframed();
   void ConfigureEngine(QORMathApproxXY& ioEngine, QORMathApproxCutting* iCutU,
                        QORMathApproxCutting* iCutV) const;
   bool MakeResult(QORMathApproxXY& iEngine, QORGeoFactoryProtected& iFactory, double iResolution);

@@ -4,7 +4,6 @@
 #include "geometry/QORNurbsCurve.h"
 #include "math/QORTolerance.h"
 #include "nurbs/QORDmxNurbsMultiForm.h"
-#include "system/QORError.h"
 
 namespace {
 constexpr int kDegree = 5;
@@ -16,9 +15,7 @@ void RunApproxCurve(QORGeoFactory* iFactory, QORCurve* iCurve, double iTolerance
                     double* oMaxDeviation, QORMathNurbsMultiForm** oResult) {
   if (oResult != nullptr) *oResult = nullptr;
   QORApproxCurve* MyApprox = CreateApproxCurve(iFactory, iCurve, QORSkillRunByCaller);
-  // clang-format off
-  QOR_REQUIRE(NULL!=MyApprox);  // NOLINT(modernize-use-nullptr): the message names NULL
-  // clang-format on
+  if (MyApprox == nullptr) return;  // out of memory: no result
   MyApprox->SetTolerance(iTolerance);
   MyApprox->SetDegree(kDegree, kMaxArcs, kMode);
   MyApprox->Run();

@@ -181,9 +181,9 @@ TEST(GeoIsoMeshExtractor, ForeignOrLaterRecords) {
                  {"SetOptionC", x->SetOptionC(1), 666},
                  {"SetClosureMode", x->SetClosureMode(0), 666},
                  {"SetOptionD", x->SetOptionD(1), 0},
-                 {"Extract", x->Extract(0), 0},
+                 {"Extract", x->Extract(0), 666},  // nothing to mesh: never a success
                  {"GetOutput", x->GetOutput(v, t), 666},
-                 {"ExtractIsoThickness", x->ExtractIsoThickness(levels), 0},
+                 {"ExtractIsoThickness", x->ExtractIsoThickness(levels), 666},
                  {"SetThresholdLength", x->SetThresholdLength(1), 666},
                  {"SetBox", x->SetBox(QORMathBox()), 666},
                  {"ActivateOptionF", x->ActivateOptionF(true), 666},

@@ -22,6 +22,7 @@
 #include "operators/QORMapX.h"
 #include "system/QORDebug.h"
 #include "system/QORError.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORStatus.h"
 
 namespace {
@@ -39,11 +40,9 @@ QORBuildPlateDeform::~QORBuildPlateDeform() = default;
 
 QORBuildPlateDeform* CreateDeform(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig) {
   // The constructor allocates too (solver, checker): out of memory is null here as well.
-  try {
+  return QORCallInFrame(static_cast<QORBuildPlateDeform*>(nullptr), [&]() -> QORBuildPlateDeform* {
     return new QORBuildPlateDeformImp(iFactory, iConfig);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  });
 }
 
 void RemoveDeform(QORBuildPlateDeform*& ioBuilder) {
@@ -151,6 +150,10 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
   box.vMin = std::max(box.vMin, limits.vMin);
   box.uMax = std::min(box.uMax, limits.uMax);
   box.vMax = std::min(box.vMax, limits.vMax);
+  // Constraints that span nothing in a direction (one straight side) leave the surface's
+  // own range there: a box of no area carries no surface.
+  if (!(box.uMin < box.uMax)) box.uMin = limits.uMin, box.uMax = limits.uMax;
+  if (!(box.vMin < box.vMax)) box.vMin = limits.vMin, box.vMax = limits.vMax;
   QORSurface* nurbs = nullptr;
   QORGeoPlateUtilities::ConvertSupportToNurbs(_myDegU, _myDegV, _myMaxSpans, QORSurLimits(box),
                                               iSurf, _myKnotMode, _Factory, _myConfig, nurbs);
@@ -158,6 +161,10 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
 }
 
 int QORBuildPlateDeformImp::Update() {
+  return QORCallInFrame(kFailure, [this] { return UpdateUnframed(); });
+}
+
+int QORBuildPlateDeformImp::UpdateUnframed() {
   if (_myChanges[0] > 0 || _myChanges[1] > 0 || _myChanges[2] > 0 || _myChanges[3] > 1)
     return kRunAgain;
   if (_mySurfInitIsResult) return Run();

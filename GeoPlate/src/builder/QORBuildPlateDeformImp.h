@@ -318,6 +318,12 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   friend class QORBuildPlateDeformControl;
 
  private:
+  // The bodies of the exported operations, which run them under the error frame.
+  int RunUnframed();
+  int UpdateUnframed();
+  int IsInitialSurfacePlaneUnframed();
+  int ChangeInitialSurfaceUnframed(QORSurface* iSurf, unsigned char iFlag);
+
   // Filtering of constraint points closer than the minimal step.
   struct FilterPoints;
   int ResetFilterMarks(bool& relaxZones);

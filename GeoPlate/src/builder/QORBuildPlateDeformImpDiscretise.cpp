@@ -9,6 +9,7 @@
 #include "GeoPlate/src/builder/QORLazyPointSurfaceDistance.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "QORCContactLocation.h"
 #include "QORFillingDebugOptions.h"
 #include "QORGeoPlateUtilities.h"
@@ -177,7 +178,7 @@ void RelaxOrders(const QORCurveConstraint& iConstraint, double t, int iNbG2Zones
 // ---------------------------------------------------------------------------------------
 
 void QORBuildPlateDeformImp::Discretise() {
-  QOR_REQUIRE(_mySurfInit);
+  QOR_REQUIRE_MADE(_mySurfInit != nullptr, "NULL!=_mySurfInit");
   QORHYXOutput& out = QORHYXOutput::GetOut();
   int singular = 0;
   if (_SingularContactMode) {
@@ -221,7 +222,7 @@ void QORBuildPlateDeformImp::DiscretiseConstraint(int i, QORCurveConstraint& ioC
   QORHYXOutput& out = QORHYXOutput::GetOut();
   QORCContactLocation* location = ioConstraint.GetLocation();
   QORICContact* contact = ioConstraint.GetContact();
-  QOR_REQUIRE(location && contact);
+  QOR_REQUIRE_MADE(location && contact, "location && contact");
   ConstraintSampling s;
   s.location = location;
   s.contact = contact;
@@ -252,7 +253,7 @@ bool QORBuildPlateDeformImp::SamplingRange(QORCurveConstraint& ioConstraint,
     QORPCurve* pcurve = nullptr;
     QORCrvLimits limits;
     ioS.location->GetPCurve(&pcurve, &limits);
-    QOR_REQUIRE(pcurve);
+    QOR_REQUIRE_MADE(pcurve != nullptr, "NULL!=pcurve");
     ioS.pcurve = pcurve;
     ioS.lo = limits.GetLow().GetParam(), ioS.hi = limits.GetHigh().GetParam();
   } else if (QORICContact* initial = ioConstraint.GetInitialContact()) {

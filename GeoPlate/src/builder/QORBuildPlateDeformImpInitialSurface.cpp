@@ -156,6 +156,8 @@ int QORBuildPlateDeformImp::ComputeSurfinit() {
   if (fromPoints) {
     if (const int code = PlaneFromPoints(survey); code != kSuccess) return code;
   }
+  // Samples that are no numbers give a plane the factory does not make: nothing to verify.
+  if (!_mySurfInit) return staticErrorPtrNULL(QOR_HERE, kFailure);
   VerifyInitialPlane(survey);
   return kSuccess;
 }
@@ -207,7 +209,7 @@ int QORBuildPlateDeformImp::PlaneFromPoints(PlaneSurvey& ioSurvey) {
 
   std::unique_ptr<QORBuildAveragePlane> builder(
       CreateBuildAveragePlane(&tol, PlaneBuilderMode(_level)));
-  QOR_REQUIRE_NAMED(builder != nullptr, "NULL!=BAP");
+  QOR_REQUIRE_MADE(builder != nullptr, "NULL!=BAP");
   // The fit runs on the supports' points, which come first, when there are any.
   const int fitCount = subsetCapacity > 0 ? std::min(subsetCapacity, s.nextPoint) : s.nextPoint;
   builder->ComputePlaneFromPoints(*_myPlanePoints, fitCount, static_cast<short>(ioSurvey.method));
@@ -442,7 +444,7 @@ void QORBuildPlateDeformImp::WarnNormalChainUndetermined(NormalField& ioField) c
 bool QORBuildPlateDeformImp::FitPlaneToNormals(NormalField& ioField) {
   std::unique_ptr<QORBuildAveragePlane> builder(
       CreateBuildAveragePlane(Tolerance(), PlaneBuilderMode(_level)));
-  QOR_REQUIRE_NAMED(builder != nullptr, "NULL!=BAP");
+  QOR_REQUIRE_MADE(builder != nullptr, "NULL!=BAP");
   builder->ComputePlaneFromNormals(ioField.normals, ioField.points, kNormalFitUnused, 0);
   const QORMathPlane plane = builder->GetPlane();
   TraceNormal(plane.GetNormal());

@@ -133,7 +133,7 @@ QORIMathPlateLScalarCArray* QORBuildPlateDeformImp::Expressed(CurveLoad& ioLoad,
 int QORBuildPlateDeformImp::LoadCurve(int iPass, int iOrderMax) {
   QOR_REQUIRE_NOT_NULL(_Factory);
   QOR_REQUIRE_NAMED(_myPlateFE || _myPlate, "(_myPlateFE || _myPlate)");
-  QOR_REQUIRE_NOT_NULL(_mySurfInit);
+  QOR_REQUIRE_MADE(_mySurfInit != nullptr, "NULL!=_mySurfInit");
   if (_myVerbose > 1) QORHYXOutput::GetOut() << "--- LoadCurve: OrderMax = " << iOrderMax << "\n";
   const QORTolerance& tol = *Tolerance();
   _myResolution = std::max(_myResolution, tol.GetResolution());
@@ -146,9 +146,9 @@ int QORBuildPlateDeformImp::LoadCurve(int iPass, int iOrderMax) {
   load.fine = load.withFE && (GetFECodeLevel() > 2 || _level > 1) ? 1 : 0;
   if (!_myDirectLoading) {
     _mySurfInit->TakeCoordinateFunctions(load.fx, load.fy, load.fz);
-    QOR_REQUIRE_NAMED(load.fx != nullptr, "NULL!=Fx");
-    QOR_REQUIRE_NAMED(load.fy != nullptr, "NULL!=Fy");
-    QOR_REQUIRE_NAMED(load.fz != nullptr, "NULL!=Fz");
+    QOR_REQUIRE_MADE(load.fx != nullptr, "NULL!=Fx");
+    QOR_REQUIRE_MADE(load.fy != nullptr, "NULL!=Fy");
+    QOR_REQUIRE_MADE(load.fz != nullptr, "NULL!=Fz");
   }
   // From the second pass at level 0, the linear-scalar conditions are converted on the
   // plate function of the previous pass.

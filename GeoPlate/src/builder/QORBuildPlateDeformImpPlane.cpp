@@ -25,6 +25,7 @@
 #include "math/QORMathNxNFullMatrix.h"
 #include "math/QORTolerance.h"
 #include "nurbs/QORDmxNurbsBipar.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
@@ -62,7 +63,12 @@ bool ClosesOnItself(QORCurveConstraint& iConstraint, double iSquaredTolerance) {
 // IsInitialSurfacePlane
 // ---------------------------------------------------------------------------------------
 
+// A kernel error below is the failure to make the initial surface.
 int QORBuildPlateDeformImp::IsInitialSurfacePlane() {
+  return QORCallInFrame(kNoInitialSurface, [this] { return IsInitialSurfacePlaneUnframed(); });
+}
+
+int QORBuildPlateDeformImp::IsInitialSurfacePlaneUnframed() {
   QORHYXOutput& out = QORHYXOutput::GetOut();
   if (_myPlate) _myPlate->Reset();
   if (!_myChecker) return staticErrorPtrNULL(QOR_HERE, kNoInitialSurface);

@@ -110,7 +110,7 @@ QORBuildPlateDeformImp::PlaneAngles QORBuildPlateDeformImp::MeasurePlaneAngles(
     if (!constraint || constraint->IsIgnored()) continue;
     const double t0 = constraint->GetStartParam(), dt = constraint->GetEndParam() - t0;
     QORICContact* contactF = constraint->GetContact();
-    QOR_REQUIRE_NOT_NULL(contactF);
+    QOR_REQUIRE_MADE(contactF != nullptr, "NULL!=ContactF");
     double g = 0.0;
     contactF->GetToleranceG0(t0, &g);
     const bool isFree = !LocationIsBound(*constraint);
@@ -123,9 +123,9 @@ QORBuildPlateDeformImp::PlaneAngles QORBuildPlateDeformImp::MeasurePlaneAngles(
     for (int j = 0; j < kVerificationSamples; ++j) {
       const double t = t0 + j * dt / kVerificationSamples;
       const QORMathPoint p = PointAt(*contactF, t);
+      // A sample the distance operator cannot take (no number) has no projection either.
       QORDistanceMinPtSur* dist = distance.Project(p);
-      QOR_REQUIRE_NAMED(dist != nullptr, "NULL!=Dist");
-      if (!dist->IsValid()) {
+      if (!dist || !dist->IsValid()) {
         out << (j == 0 ? "******ComputeSurfinit : point Pdeb hors surfInit !!!!"
                        : "******ComputeSurfinit : point Pnew hors surfInit !!!!")
             << QORendl;
@@ -194,12 +194,11 @@ bool QORBuildPlateDeformImp::HasTooSmallProjection() {
     QORLazyPointSurfaceDistance distance(_Factory, _myConfig, _mySurfInit,
                                          _mySurfInit->GetLimits());
     QORDistanceMinPtSur* dist = distance.Project(PointAt(contact, constraint->GetStartParam()));
-    QOR_REQUIRE_NAMED(dist != nullptr, "NULL!=Dist");
     double d = -1.0;
-    if (dist->IsValid()) {
+    if (dist && dist->IsValid()) {
       const QORMathPoint first = dist->GetNearestPoint();
       dist = distance.Project(PointAt(contact, constraint->GetEndParam()));
-      if (dist->IsValid()) d = first.DistanceTo(dist->GetNearestPoint());
+      if (dist && dist->IsValid()) d = first.DistanceTo(dist->GetNearestPoint());
     }
     if (d < r) {
       if (_myVerbose) out << "la projetee de la courbe est trop petite" << QORendl;
@@ -295,7 +294,7 @@ double QORBuildPlateDeformImp::AngleFromNearestBoundary(const QORMathPoint& iPoi
     if (!LocationIsBound(*constraint) || !pcurve) continue;
     std::unique_ptr<QORDistanceMinPtCrv> DistPt(
         QORCreateTryDistance(_Factory, _myConfig, iPoint, pcurve, QORSkillRunByCaller));
-    QOR_REQUIRE_NOT_NULL(DistPt);
+    if (!DistPt) continue;  // a point that is no number is near no boundary
     DistPt->SetLimits(limits);
     DistPt->Run();
     if (DistPt->GetDistance() < best) {

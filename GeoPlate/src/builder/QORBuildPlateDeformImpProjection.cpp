@@ -27,6 +27,7 @@
 #include "operators/QORMapX.h"
 #include "operators/QORProjection.h"
 #include "system/QORError.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
@@ -594,6 +595,11 @@ double QORBuildPlateDeformImp::MapXDerivative(int iDirection, int iPosition, dou
 // ---------------------------------------------------------------------------------------
 
 int QORBuildPlateDeformImp::ChangeInitialSurface(QORSurface* iSurf, unsigned char iFlag) {
+  return QORCallInFrame(
+      kFailure, [this, iSurf, iFlag] { return ChangeInitialSurfaceUnframed(iSurf, iFlag); });
+}
+
+int QORBuildPlateDeformImp::ChangeInitialSurfaceUnframed(QORSurface* iSurf, unsigned char iFlag) {
   RemoveOwnSurface(_mySurfInit);
   if (_myGivenSurface) {
     _myGivenSurface->UnmarkInUse();

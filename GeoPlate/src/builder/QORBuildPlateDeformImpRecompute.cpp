@@ -217,7 +217,7 @@ double QORBuildPlateDeformImp::PhaseOneAnisotropy(const RecomputeState& iState) 
 // The plane as a NURBS surface of one span, degree 2 both ways, and its math form.
 bool QORBuildPlateDeformImp::MakePhaseOneForm(RecomputeState& ioState) {
   QORApproxSurface* ApproxSurf = CreateApproxSurface(_Factory, ioState.s0, QORSkillRunByCaller);
-  QOR_REQUIRE_NAMED(ApproxSurf != nullptr, "NULL != ApproxSurf");
+  QOR_REQUIRE_MADE(ApproxSurf != nullptr, "NULL != ApproxSurf");
   ApproxSurf->SetContinuity(0, 0);
   ApproxSurf->SetDegree(2, 2, 1, 1, 1);
   if (ApproxSurf->Run() != 0) {
@@ -240,7 +240,7 @@ void QORBuildPlateDeformImp::MakePhaseOneSolver(RecomputeState& ioState) {
   _myPlateFE = CreatePlateFESolver(2, 2, 2);
   if (!_myPlateFE) {
     _Factory->Remove(ioState.s1);
-    QOR_REQUIRE_NAMED(_myPlateFE != nullptr, "NULL != _myPlateFE");
+    QOR_REQUIRE_MADE(_myPlateFE != nullptr, "NULL != _myPlateFE");
   }
   int codeLevel = CoarseCodeLevel();
   if (_level < 3) codeLevel = std::min(codeLevel, 3);
@@ -552,7 +552,7 @@ int QORBuildPlateDeformImp::IntroducePoints(double iMargin, double iOrder1Energy
   ClearActiveConstraints(_myCurveConstraints, _Factory, false);
   delete _myPlateFE;
   _myPlateFE = CreatePlateFESolver(iDegree, iDegree, iDegree);
-  QOR_REQUIRE_NAMED(_myPlateFE != nullptr, "NULL != _myPlateFE");
+  QOR_REQUIRE_MADE(_myPlateFE != nullptr, "NULL != _myPlateFE");
   SetUpCoarseSolver(CoarseCodeLevel(), iOrder1Energy, iSurface, iAnisotropy, false);
   return kSuccess;
 }

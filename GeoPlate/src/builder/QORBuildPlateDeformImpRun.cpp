@@ -15,6 +15,7 @@
 #include "geometry/QORPlane.h"
 #include "math/QORMathSetOfPoints.h"
 #include "operators/QORMapX.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
@@ -42,7 +43,23 @@ void PrintStarred(const char* iText) {
 }
 }  // namespace
 
+// A kernel error or exhausted memory below ends the run with its failure, the working
+// surface removed as at any end.
 int QORBuildPlateDeformImp::Run() {
+  bool thrown = true;
+  const int code = QORCallInFrame(kFailure, [this, &thrown] {
+    const int c = RunUnframed();
+    thrown = false;
+    return c;
+  });
+  if (thrown) {
+    RemoveWorkSurface();
+    std::fill(std::begin(_myChanges), std::end(_myChanges), 0);
+  }
+  return code;
+}
+
+int QORBuildPlateDeformImp::RunUnframed() {
   if (_myVerbose) QORHYXOutput::GetOut() << " \t ====== Builder _level : " << _level << "\n";
   delete _myPlateFE;
   _myPlateFE = nullptr;

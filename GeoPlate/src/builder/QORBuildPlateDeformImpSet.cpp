@@ -24,6 +24,7 @@
 #include "math/QORTolerance.h"
 #include "nurbs/QORDmxNurbsBipar.h"
 #include "operators/QORMapX.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
 
@@ -43,7 +44,7 @@ constexpr double kReferenceLengthScale = 125000.0;
 
 // Finite limits, points at both ends and halfway, and tolerances: a contact that gives no
 // number there can be neither met nor measured.
-bool IsFiniteContact(QORICContact& ioContact) {
+bool GivesNumbersContact(QORICContact& ioContact) {
   double start = 0.0, end = 0.0;
   if (ioContact.GetParamLimits(&start, &end) == 0 && !(std::isfinite(start) && std::isfinite(end)))
     return false;
@@ -64,7 +65,7 @@ bool IsFinite(const QORMathPoint& iPoint) {
 }
 
 // The same for a point contact: its point and tolerances.
-bool IsFinitePointContact(QORIPContact& ioContact) {
+bool GivesNumbersPointContact(QORIPContact& ioContact) {
   QORMathPoint p;
   if (ioContact.D0(p) == 0 && !IsFinite(p)) return false;
   double tol = 0.0;
@@ -75,7 +76,7 @@ bool IsFinitePointContact(QORIPContact& ioContact) {
 }
 
 // And for every point of a cloud.
-bool IsFiniteCloudContact(QORICldContact& ioContact) {
+bool GivesNumbersCloudContact(QORICldContact& ioContact) {
   const int n = ioContact.GetNumberOfPoints();
   for (int k = 0; k < n; ++k) {
     QORMathPoint p;
@@ -86,6 +87,17 @@ bool IsFiniteCloudContact(QORICldContact& ioContact) {
       if ((ioContact.*get)(k, &tol) == 0 && !std::isfinite(tol)) return false;
   }
   return true;
+}
+
+// A contact that throws where it is evaluated gives no number there either.
+bool IsFiniteContact(QORICContact& ioContact) {
+  return QORCallInFrame(false, [&] { return GivesNumbersContact(ioContact); });
+}
+bool IsFinitePointContact(QORIPContact& ioContact) {
+  return QORCallInFrame(false, [&] { return GivesNumbersPointContact(ioContact); });
+}
+bool IsFiniteCloudContact(QORICldContact& ioContact) {
+  return QORCallInFrame(false, [&] { return GivesNumbersCloudContact(ioContact); });
 }
 
 // Above this level the orders available are also bounded by the highest one asked.

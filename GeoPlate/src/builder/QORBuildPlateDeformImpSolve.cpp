@@ -495,6 +495,11 @@ QORSurface* QORBuildPlateDeformImp::MakePlateSurface(const QORUVBox& iBox,
   // The analytic plate deforms the punctual surface while the phases use it.
   QORSurface* deformed = !_myDirectLoading && _myWorkSurface ? _myWorkSurface : _mySurfInit;
   if (!deformed || !iFunction) return nullptr;
+  // Constraints that span no area (one straight open side) give a box that carries no
+  // surface: the solve has no result.
+  if (!(iBox.uMin < iBox.uMax && iBox.vMin < iBox.vMax) || !std::isfinite(iBox.uMax - iBox.uMin) ||
+      !std::isfinite(iBox.vMax - iBox.vMin))
+    return nullptr;
   auto data = std::make_unique<QORPlateSurfaceData>(iBox.uMin, iBox.vMin, iBox.uMax, iBox.vMax,
                                                     deformed, iFunction, iTolerance);
   return _Factory->CreateForeignSurface(std::move(data));

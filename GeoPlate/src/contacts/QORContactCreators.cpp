@@ -15,16 +15,15 @@
 #include "math/QORMathPlane.h"
 #include "math/QORTolerance.h"
 #include "system/QORError.h"
+#include "system/QORErrorFrame.h"
 
 namespace {
-// Memory that fails is caught here, at the door, and gives null.
+// Memory that fails, or a kernel error while the contact is made (its edge curve, say),
+// is caught here, at the door, and gives null.
 template <class T, class... Args>
 T* Make(Args&&... iArgs) {
-  try {
-    return new T(std::forward<Args>(iArgs)...);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return QORCallInFrame(static_cast<T*>(nullptr),
+                        [&]() -> T* { return new T(std::forward<Args>(iArgs)...); });
 }
 }  // namespace
 
@@ -94,17 +93,23 @@ QORIPContact* CreateContact(const QORMathPoint& iPoint, const QORMathVector& iV1
 QORIPContact* CreateContact(double iU, double iV, const QORSurface* iSurf, short iOrder,
                             unsigned char iFlag, double iTolG0, double iTolG1, double iTolG2) {
   QOR_REQUIRE_NOT_NULL(iSurf);
-  const QORSurParam param = iSurf->GetParam(iU, iV);
+  // A surface that throws where it is evaluated gives no contact.
   QORSurfaceFrame frame;
+  QORSurParam param;
+  const bool evaluated = QORCallInFrame(false, [&] {
+    param = iSurf->GetParam(iU, iV);
+    if (iOrder >= 0 && iOrder <= 2)
+      iSurf->EvalFrame(param.GetParamU(), param.GetParamV(), iOrder, frame);
+    return true;
+  });
+  if (!evaluated) return nullptr;
   switch (iOrder) {
     case 0:
-      return Make<QORPContactG0Imp>(iSurf->EvalPoint(param), iTolG0);
+      return Make<QORPContactG0Imp>(frame.S, iTolG0);
     case 1:
-      iSurf->EvalFrame(param.GetParamU(), param.GetParamV(), 1, frame);
       return Make<QORPContactG1Imp>(frame.S, frame.Su, frame.Sv, iFlag,
                                     static_cast<unsigned char>(1), iTolG0, iTolG1);
     case 2:
-      iSurf->EvalFrame(param.GetParamU(), param.GetParamV(), 2, frame);
       // Contacts keep the second derivatives in the order uu, vv, uv.
       return Make<QORPContactG2Imp>(frame.S, frame.Su, frame.Sv, frame.Suu, frame.Svv, frame.Suv,
                                     static_cast<short>(iFlag ? 3 : 0), static_cast<short>(3),

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "PlateFE/src/numerics/QORFEAssert.h"
 #include "QORBuildPlateDeform.h"
 #include "QORCContactLocation.h"
@@ -20,6 +21,7 @@
 #include "operators/QORProjection.h"
 #include "system/QORBaseUnknown.h"
 #include "system/QORError.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
 
@@ -69,7 +71,10 @@ bool MapsItsCurves(QORICContact& iContact) {
 
 QORDmxImproveFilletSurfaces* QORCreateDmxFSImproveFilletSurfaces(
     QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig) {
-  return new (std::nothrow) QORDmxFSImproveConnections(iFactory, iConfig);
+  return QORCallInFrame(static_cast<QORDmxImproveFilletSurfaces*>(nullptr),
+                        [&]() -> QORDmxImproveFilletSurfaces* {
+                          return new QORDmxFSImproveConnections(iFactory, iConfig);
+                        });
 }
 
 QORDmxFSImproveConnections::QORDmxFSImproveConnections(QORGeoFactory* iFactory,
@@ -143,15 +148,19 @@ int QORDmxFSImproveConnections::Run() {
                                QOR_HERE);
   if (_Builder) RemoveDeform(_Builder);
   _Builder = CreateDeform(_Factory, _Config);
-  QOR_REQUIRE_AS(nullptr != _Builder, "NULL!=_Builder");
+  if (!_Builder) return kNotImproved;  // out of memory
   _Result = nullptr;
 
+  // Exhausted memory or a kernel error below: no improvement, and what was made goes.
   RunState run;
-  try {
-    return RunSteps(run);
-  } catch (const std::bad_alloc&) {
-    return _Builder ? CleanUp(run, kNotImproved) : kNotImproved;
-  }
+  bool thrown = true;
+  const int code = QORCallInFrame(kNotImproved, [&] {
+    const int c = RunSteps(run);
+    thrown = false;
+    return c;
+  });
+  if (!thrown) return code;
+  return QORCallInFrame(kNotImproved, [&] { return CleanUp(run, kNotImproved); });
 }
 
 int QORDmxFSImproveConnections::RunSteps(RunState& ioRun) {
@@ -263,7 +272,7 @@ bool QORDmxFSImproveConnections::AddTraceConstraint(int iSide, const Span& iTrac
                                                     const Span& iFacing) {
   const short order = static_cast<short>(_Continuities[iSide]);
   QORCContactLocation* loc = CreateCContactLocation();
-  QOR_REQUIRE_AS(nullptr != loc, "NULL!=loc");
+  QOR_REQUIRE_MADE(nullptr != loc, "NULL!=loc");  // out of memory
   QORICContact* contact = nullptr;
   if (_Mode == 0) {
     contact = CreateContact(iTrace.curve, &iTrace.limits, order, 1, _TolG0, _TolG1, _TolG2);
@@ -336,7 +345,7 @@ bool QORDmxFSImproveConnections::AddPreviousConnection(RunState& ioRun) {
     if (!x.curve) return true;
     const short order = static_cast<short>(_Continuities[2]);
     QORCContactLocation* loc = CreateCContactLocation();
-    QOR_REQUIRE_AS(nullptr != loc, "NULL!=loc");
+    QOR_REQUIRE_MADE(nullptr != loc, "NULL!=loc");  // out of memory
     QORICContact* contact = nullptr;
     if (_Mode == 0 && !edge) {
       contact = CreateContact(x.curve, &x.limits, order, 1, _TolG0, _TolG1, _TolG2);
@@ -355,7 +364,7 @@ bool QORDmxFSImproveConnections::AddPreviousConnection(RunState& ioRun) {
   // The fillet keeps its own border there, up to the previous continuity.
   if (!q.curve) return true;
   QORCContactLocation* loc = CreateCContactLocation();
-  QOR_REQUIRE_AS(nullptr != loc, "NULL!=loc");
+  QOR_REQUIRE_MADE(nullptr != loc, "NULL!=loc");  // out of memory
   QORICContact* contact = CreateContact(q.curve, &q.limits, static_cast<short>(_PreviousContinuity),
                                         1, _TolG0, _TolG1, _TolG2);
   loc->SetPCurve(q.curve, &q.limits);
@@ -368,7 +377,7 @@ bool QORDmxFSImproveConnections::AddPreviousConnection(RunState& ioRun) {
 void QORDmxFSImproveConnections::AddNextConnection() {
   if (_NextContinuity == -1 || !_NextCurve) return;
   QORCContactLocation* loc = CreateCContactLocation();
-  QOR_REQUIRE_AS(nullptr != loc, "NULL!=loc");
+  QOR_REQUIRE_MADE(nullptr != loc, "NULL!=loc");  // out of memory
   const QORCrvLimits& limits = _NextCurve->GetLimits();
   QORICContact* contact = CreateContact(_NextCurve, &limits, static_cast<short>(_NextContinuity), 1,
                                         _TolG0, _TolG1, _TolG2);

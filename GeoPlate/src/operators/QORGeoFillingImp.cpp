@@ -19,11 +19,13 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
+#include "geometry/QORPlane.h"
 #include "geometry/QORPoint.h"
 #include "math/QORTolerance.h"
 #include "operators/QORContinuityQuery.h"
 #include "system/QORCX_NHYX.h"
 #include "system/QORError.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
 
@@ -40,6 +42,8 @@ constexpr double kIncompatibilityScale = 5000.0;
 constexpr double kResolutionWithoutFactory = 0.001;
 // The builder's code for a contact that cannot be made.
 constexpr int kContactNotMade = -3;
+// The builder's answer when no initial plane could be made.
+constexpr int kNoInitialPlane = 999;
 
 bool AllFinite(std::initializer_list<double> iValues) {
   return std::all_of(iValues.begin(), iValues.end(), [](double v) { return std::isfinite(v); });
@@ -75,11 +79,9 @@ const QORHYXVirtualMetaClass& QORGeoFilling::GetMetaClass() const {
 
 QORGeoFilling* QORCreateGeoFilling(QORGeoFactory* iFactory, QORSurface* iInitSurface) {
   // The constructor allocates too (configuration, builder): out of memory is null here.
-  try {
+  return QORCallInFrame(static_cast<QORGeoFilling*>(nullptr), [&]() -> QORGeoFilling* {
     return new QORGeoFillingImp(iFactory, iInitSurface);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  });
 }
 
 QORGeoFillingImp::QORGeoFillingImp(QORGeoFactory* iFactory, QORSurface* iInitSurface)
@@ -93,7 +95,11 @@ QORGeoFillingImp::QORGeoFillingImp(QORGeoFactory* iFactory, QORSurface* iInitSur
     ForceLWDHYXLevel(QORHYXVersionLevel_IntersectionCrvCrv_MeanPlaneMethod - 1);
   }
   _Builder = CreateDeform(iFactory, _FillConfig);
-  QOR_REQUIRE_NOT_NULL(_Builder);
+  if (!_Builder) {
+    // Out of memory: the creator answers null, and the operator never lacks its builder.
+    QORSoftwareConfigurationRelease(_FillConfig);
+    throw std::bad_alloc();
+  }
   _FillInitSurface = iInitSurface;
   if (iInitSurface) _Builder->SetInitialSurface(iInitSurface, 0);
   _Builder->SetPlateMode(3);
@@ -166,14 +172,68 @@ double QORGeoFillingImp::G0Tolerance(double iTol) {
   return tolerance;
 }
 
+// ---- the doors: whatever a kernel call below throws ends the operation with its failure
+
 int QORGeoFillingImp::AddConstraint(const QORPoint* iPoint, double iTolG0) {
+  return QORCallInFrame(kContactNotMade, [&] { return AddConstraintUnframed(iPoint, iTolG0); });
+}
+
+int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits& iLimits,
+                                    short iOrder, unsigned char iIsBound, double iTolG0,
+                                    double iTolG1, double iTolG2) {
+  return QORCallInFrame(kContactNotMade, [&] {
+    return AddConstraintUnframed(iPCurve, iLimits, iOrder, iIsBound, iTolG0, iTolG1, iTolG2);
+  });
+}
+
+int QORGeoFillingImp::AddConstraint(const QORCurve* iCurve, const QORCrvLimits& iLimits,
+                                    unsigned char iIsBound, double iTolG0) {
+  return QORCallInFrame(kContactNotMade,
+                        [&] { return AddConstraintUnframed(iCurve, iLimits, iIsBound, iTolG0); });
+}
+
+int QORGeoFillingImp::IsInitialPlaneAcceptable(QORPlane*& oPlane, double& oAnglePoints,
+                                               double& oAngleNormals) {
+  oPlane = nullptr;
+  const int r = QORCallInFrame(kNoInitialPlane, [&] {
+    return IsInitialPlaneAcceptableUnframed(oPlane, oAnglePoints, oAngleNormals);
+  });
+  // A failure hands out no plane.
+  if (r == kNoInitialPlane && oPlane) {
+    if (_Factory) _Factory->Remove(oPlane);
+    oPlane = nullptr;
+  }
+  return r;
+}
+
+int QORGeoFillingImp::Link(int i, const QORPCurve* iPCurve) {
+  return QORCallInFrame(kFailure, [&] { return LinkUnframed(i, iPCurve); });
+}
+
+int QORGeoFillingImp::Run() {
+  return QORCallInFrame(kFailure, [this] { return RunUnframed(); });
+}
+
+QORNurbsSurface* QORGeoFillingImp::GetSurface() {
+  return QORCallInFrame(static_cast<QORNurbsSurface*>(nullptr),
+                        [this] { return GetSurfaceUnframed(); });
+}
+
+QORPointOnSurface* QORGeoFillingImp::GetPointOnSurface(int i) {
+  return QORCallInFrame(static_cast<QORPointOnSurface*>(nullptr),
+                        [this, i] { return GetPointOnSurfaceUnframed(i); });
+}
+
+// ---- the operations
+
+int QORGeoFillingImp::AddConstraintUnframed(const QORPoint* iPoint, double iTolG0) {
   if (IsRefusedAtLevel4()) return kFailure;
   QOR_REQUIRE_NOT_NULL(iPoint);
   if (!std::isfinite(iTolG0) || !IsFinite(iPoint->GetCoordinates())) return kContactNotMade;
   const double tolerance = G0Tolerance(iTolG0);
   const QORMathPoint p = iPoint->GetCoordinates();
   QORPContactLocation* loc = CreatePContactLocation();
-  QOR_REQUIRE_NOT_NULL(loc);
+  QOR_REQUIRE_MADE(loc != nullptr, "NULL!=loc");  // out of memory
   const double xyz[3] = {p.GetX(), p.GetY(), p.GetZ()};
   loc->SetPoint(xyz);
   QORIPContact* contact = CreateContact(p, tolerance);
@@ -184,9 +244,9 @@ int QORGeoFillingImp::AddConstraint(const QORPoint* iPoint, double iTolG0) {
   return r;
 }
 
-int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits& iLimits,
-                                    short iOrder, unsigned char iIsBound, double iTolG0,
-                                    double iTolG1, double iTolG2) {
+int QORGeoFillingImp::AddConstraintUnframed(const QORPCurve* iPCurve, const QORCrvLimits& iLimits,
+                                            short iOrder, unsigned char iIsBound, double iTolG0,
+                                            double iTolG1, double iTolG2) {
   QOR_REQUIRE_NOT_NULL(iPCurve);
   if (!AllFinite({iTolG0, iTolG1, iTolG2}) || !IsFinite(*iPCurve, iLimits)) return kContactNotMade;
   if (QORContinuityQuery::GetMinContinuity(iPCurve, iLimits) < kC2) _FillAllC2 = 0;
@@ -203,8 +263,8 @@ int QORGeoFillingImp::AddConstraint(const QORPCurve* iPCurve, const QORCrvLimits
   return AddCurveContact(pcurve, iLimits, iIsBound, contact);
 }
 
-int QORGeoFillingImp::AddConstraint(const QORCurve* iCurve, const QORCrvLimits& iLimits,
-                                    unsigned char iIsBound, double iTolG0) {
+int QORGeoFillingImp::AddConstraintUnframed(const QORCurve* iCurve, const QORCrvLimits& iLimits,
+                                            unsigned char iIsBound, double iTolG0) {
   if (!std::isfinite(iTolG0) || (iCurve && !IsFinite(*iCurve, iLimits))) return kContactNotMade;
   if (iCurve && QORContinuityQuery::GetMinContinuity(iCurve, iLimits) < kC2) _FillAllC2 = 0;
   if (IsRefusedAtLevel4()) return kFailure;
@@ -218,7 +278,7 @@ int QORGeoFillingImp::AddConstraint(const QORCurve* iCurve, const QORCrvLimits& 
 int QORGeoFillingImp::AddCurveContact(QORCurve* iCurve, const QORCrvLimits& iLimits,
                                       unsigned char iIsBound, QORICContact* iContact) {
   QORCContactLocation* loc = CreateCContactLocation();
-  QOR_REQUIRE_NOT_NULL(loc);
+  QOR_REQUIRE_MADE(loc != nullptr, "NULL!=loc");  // out of memory
   loc->SetCurve(iCurve, &iLimits);
   loc->SetIsBound(&iIsBound);
   ++_FillNbCurves;
@@ -228,8 +288,8 @@ int QORGeoFillingImp::AddCurveContact(QORCurve* iCurve, const QORCrvLimits& iLim
   return r;
 }
 
-int QORGeoFillingImp::IsInitialPlaneAcceptable(QORPlane*& oPlane, double& oAnglePoints,
-                                               double& oAngleNormals) {
+int QORGeoFillingImp::IsInitialPlaneAcceptableUnframed(QORPlane*& oPlane, double& oAnglePoints,
+                                                       double& oAngleNormals) {
   oAnglePoints = 0.0;
   oAngleNormals = 0.0;
   if (IsRefusedAtLevel4()) return kFailure;
@@ -241,11 +301,12 @@ int QORGeoFillingImp::IsInitialPlaneAcceptable(QORPlane*& oPlane, double& oAngle
   }
   const int r = _Builder->IsInitialSurfacePlane();
   if (r == kSeveralClosed) return 2;
+  if (r == kNoInitialPlane) return r;  // no plane was made: none is handed out
   _Builder->GetInitialPlane(oPlane, oAnglePoints, oAngleNormals);
   return r;
 }
 
-int QORGeoFillingImp::Link(int i, const QORPCurve* iPCurve) {
+int QORGeoFillingImp::LinkUnframed(int i, const QORPCurve* iPCurve) {
   if (!iPCurve) return kFailure;
   const QORCrvLimits limits = iPCurve->GetLimits();
   if (QORContinuityQuery::GetMinContinuity(iPCurve, limits) < kC2) _FillAllC2 = 0;
@@ -260,7 +321,7 @@ int QORGeoFillingImp::Link(int i, const QORPCurve* iPCurve) {
   return kSuccess;
 }
 
-int QORGeoFillingImp::Run() {
+int QORGeoFillingImp::RunUnframed() {
   if (IsRefusedAtLevel4()) return kRefusedRun;
   ++_FillNbRuns;
   _FillNurbsOfResult = nullptr;
@@ -342,7 +403,7 @@ unsigned char QORGeoFillingImp::GetNextIncompatibility(int& oIndex1, int& oIndex
 
 // A result that is the initial surface (a plane, a given or a translated surface) can be
 // of any type: the caller receives its NURBS conversion, made once per run.
-QORNurbsSurface* QORGeoFillingImp::GetSurface() {
+QORNurbsSurface* QORGeoFillingImp::GetSurfaceUnframed() {
   QORSurface* result = _Builder->GetSurface();
   if (!result) return nullptr;
   if (auto* nurbs = dynamic_cast<QORNurbsSurface*>(result)) return nurbs;
@@ -362,7 +423,7 @@ QORPCurve* QORGeoFillingImp::GetPCurve(int i) {
   return pcurve;
 }
 
-QORPointOnSurface* QORGeoFillingImp::GetPointOnSurface(int i) {
+QORPointOnSurface* QORGeoFillingImp::GetPointOnSurfaceUnframed(int i) {
   QORPContactLocation* loc = _Builder->GetPointLocation(i);
   if (!loc || !_Factory) return nullptr;
   double uv[2] = {};

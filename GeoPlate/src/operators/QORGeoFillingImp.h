@@ -47,6 +47,18 @@ class QORGeoFillingImp final : public QORGeoFilling {
   QORBuildPlateDeform* GetBuilder() const { return _Builder; }
 
  private:
+  // The bodies of the exported operations, which run them under the error frame.
+  int AddConstraintUnframed(const QORPoint* iPoint, double iTolG0);
+  int AddConstraintUnframed(const QORPCurve* iPCurve, const QORCrvLimits& iLimits, short iOrder,
+                            unsigned char iIsBound, double iTolG0, double iTolG1, double iTolG2);
+  int AddConstraintUnframed(const QORCurve* iCurve, const QORCrvLimits& iLimits,
+                            unsigned char iIsBound, double iTolG0);
+  int IsInitialPlaneAcceptableUnframed(QORPlane*& oPlane, double& oAnglePoints,
+                                       double& oAngleNormals);
+  int LinkUnframed(int i, const QORPCurve* iPCurve);
+  int RunUnframed();
+  QORNurbsSurface* GetSurfaceUnframed();
+  QORPointOnSurface* GetPointOnSurfaceUnframed(int i);
   /// Levels 4 and 5 refuse curves that are not C2 (unless a debug switch forces level 4).
   bool IsRefusedAtLevel4() const;
   /// The G0 tolerance to use: iTol, or the factory's default when not positive.

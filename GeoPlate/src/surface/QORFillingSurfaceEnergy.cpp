@@ -5,10 +5,10 @@
 #include <new>
 
 #include "GeoPlate/src/surface/QOREquationSumSqrDerivSur.h"
-#include "PlateFE/src/numerics/QORFEAssert.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORSurface.h"
 #include "math/QORMathInterval.h"
+#include "system/QORErrorFrame.h"
 
 namespace {
 constexpr int kDensityOrder = 3;
@@ -38,8 +38,9 @@ void QORFillingSurfaceEnergy::Run() {
   auto* surface = const_cast<QORSurface*>(_Surface);
   std::unique_ptr<QOREquationSumSqrDerivSur> SumDeriv(new (std::nothrow) QOREquationSumSqrDerivSur(
       _Surface->GetFactory()->GetTolerance(), surface, kDensityOrder));
-  QOR_REQUIRE_AS(SumDeriv != nullptr, "NULL!=SumDeriv");
+  if (!SumDeriv) return;  // out of memory: no energy, the last one stays
   const QORMathInterval u(_FirstCorner.GetParamU(), _SecondCorner.GetParamU());
   const QORMathInterval v(_FirstCorner.GetParamV(), _SecondCorner.GetParamV());
-  _Energy = SumDeriv->IntegrateRelative(u, v, _RelativeTolerance);
+  // A kernel error in the integration gives no energy either.
+  QORCallInFrame([&] { _Energy = SumDeriv->IntegrateRelative(u, v, _RelativeTolerance); });
 }

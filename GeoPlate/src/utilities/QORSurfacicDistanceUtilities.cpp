@@ -11,6 +11,7 @@
 #include "geometry/QORLine.h"
 #include "math/QORMathPoint.h"
 #include "operators/QORMassProperties1D.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORStatus.h"
 
 namespace {
@@ -204,10 +205,11 @@ int CutCircle(const QORCircle& iCircle, double iStart, double iEnd, double iSag,
 }
 }  // namespace
 
-int QORSurfacicDistanceUtilities::DiscretiseCurveChordalErrorNew(
-    QORSoftwareConfiguration* iConfig, QORCurve* iCurve, QORCrvLimits* iLimits, double e,
-    int iSamples, double b, int& oNbPoints, QORMathPoint*& oPoints, QORCrvParam*& oParams,
-    double* oBoxLow, double* oBoxHigh, double& oLength, double c, double a) {
+namespace {
+int DiscretiseChordal(QORSoftwareConfiguration* iConfig, QORCurve* iCurve, QORCrvLimits* iLimits,
+                      double e, int iSamples, double b, int& oNbPoints, QORMathPoint*& oPoints,
+                      QORCrvParam*& oParams, double* oBoxLow, double* oBoxHigh, double& oLength,
+                      double c, double a) {
   oLength = 0.0;
   oNbPoints = 0;
   delete[] oPoints;
@@ -276,6 +278,31 @@ int QORSurfacicDistanceUtilities::DiscretiseCurveChordalErrorNew(
   }
   Box(oPoints, count, e, oBoxLow, oBoxHigh);
   return kSuccess;
+}
+}  // namespace
+
+// A kernel error while the curve is measured or evaluated fails the discretisation, which
+// then hands out no points.
+int QORSurfacicDistanceUtilities::DiscretiseCurveChordalErrorNew(
+    QORSoftwareConfiguration* iConfig, QORCurve* iCurve, QORCrvLimits* iLimits, double e,
+    int iSamples, double b, int& oNbPoints, QORMathPoint*& oPoints, QORCrvParam*& oParams,
+    double* oBoxLow, double* oBoxHigh, double& oLength, double c, double a) {
+  bool thrown = true;
+  const int code = QORCallInFrame(kFailure, [&] {
+    const int r = DiscretiseChordal(iConfig, iCurve, iLimits, e, iSamples, b, oNbPoints, oPoints,
+                                    oParams, oBoxLow, oBoxHigh, oLength, c, a);
+    thrown = false;
+    return r;
+  });
+  if (thrown) {
+    delete[] oPoints;
+    delete[] oParams;
+    oPoints = nullptr;
+    oParams = nullptr;
+    oNbPoints = 0;
+    oLength = 0.0;
+  }
+  return code;
 }
 
 double QORSurfacicDistanceUtilities::Dist2_Point_Segment(const double* iP, const double* iA,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engines/QORMathMarshExternSolElem.h"
 #include "system/QORCX_NHYX.h"
 #include "system/QORDebug.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORMathStream.h"
 #include "system/QORStatus.h"
@@ -28,12 +30,11 @@ QORGeoIsoMeshExtractor::~QORGeoIsoMeshExtractor() = default;
 QORGeoIsoMeshExtractor* QORGeoIsoMeshExtractor::GeoIsoMeshExtractor(QORMathPoint* iPoints,
                                                                     double* iValues, int iNb,
                                                                     const QORTolerance* iTol) {
-  try {
-    return new QORGeoIsoMeshExtractorImp(
-        iTol, QORMathIsoMeshExtractor::MathIsoMeshExtractor(iPoints, iValues, iNb));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return QORCallInFrame(
+      static_cast<QORGeoIsoMeshExtractor*>(nullptr), [&]() -> QORGeoIsoMeshExtractor* {
+        return new QORGeoIsoMeshExtractorImp(
+            iTol, QORMathIsoMeshExtractor::MathIsoMeshExtractor(iPoints, iValues, iNb));
+      });
 }
 
 QORGeoIsoMeshExtractor* QORGeoIsoMeshExtractor::CreateGeoIsoMeshExtractor(QORMathStream& ioStream) {
@@ -43,13 +44,12 @@ QORGeoIsoMeshExtractor* QORGeoIsoMeshExtractor::CreateGeoIsoMeshExtractor(QORMat
   if (tag != QORGeoIsoMeshExtractorImp::kRecordTag) return nullptr;
   ioStream.Reset();
   ioStream.Advance(start);
-  try {
-    auto* extractor = new QORGeoIsoMeshExtractorImp(nullptr, nullptr);
-    extractor->Read(ioStream);
-    return extractor;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return QORCallInFrame(
+      static_cast<QORGeoIsoMeshExtractor*>(nullptr), [&ioStream]() -> QORGeoIsoMeshExtractor* {
+        auto extractor = std::make_unique<QORGeoIsoMeshExtractorImp>(nullptr, nullptr);
+        extractor->Read(ioStream);
+        return extractor.release();
+      });
 }
 
 QORGeoIsoMeshExtractorImp::QORGeoIsoMeshExtractorImp(const QORTolerance* iTol,
@@ -77,13 +77,19 @@ int QORGeoIsoMeshExtractorImp::Read(QORMathStream& ioStream) {
 
 int QORGeoIsoMeshExtractorImp::Stream(QORMathStream& ioStream, unsigned char iFlag) {
   if (!_Extractor) return kNotAvailable;
-  ioStream.WriteString(kRecordTag, "");
-  ioStream.WriteShort(kRecordVersion, "");
-  _Extractor->Stream(ioStream, iFlag);
-  return 0;
+  return QORCallInFrame(kNotAvailable, [&] {
+    ioStream.WriteString(kRecordTag, "");
+    ioStream.WriteShort(kRecordVersion, "");
+    _Extractor->Stream(ioStream, iFlag);
+    return 0;
+  });
 }
 
 int QORGeoIsoMeshExtractorImp::Run() {
+  return QORCallInFrame(kNotAvailable, [this] { return RunUnframed(); });
+}
+
+int QORGeoIsoMeshExtractorImp::RunUnframed() {
   int result = kNotAvailable;
   DebugDump();
   struct CloseFirstFile {
@@ -181,26 +187,29 @@ int QORGeoIsoMeshExtractorImp::SetOptionD(unsigned char iValue) {
   return 0;
 }
 
+// Without a kernel extractor there is nothing to mesh: a refusal, never a success.
 int QORGeoIsoMeshExtractorImp::Extract(double iIsoValue) {
-  if (!_Extractor) return 0;
+  if (!_Extractor) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
   if (_DebugStreamBis) {
     *_DebugStreamBis << "Extract isovalue : " << iIsoValue << QORendl;
     *_DebugStreamBis << "Mode closure : " << _Extractor->GetClosureMode() << QORendl;
   }
   QORHYXOutput::GetOut() << "Extract isovalue : " << iIsoValue << QORendl;
-  return _Extractor->Extract(iIsoValue);
+  return QORCallInFrame(kNotAvailable, [&] { return _Extractor->Extract(iIsoValue); });
 }
 
 int QORGeoIsoMeshExtractorImp::GetOutput(QORListValQORMathPoint& oVertices,
                                          QORRawCollint& oTriangles) {
-  return _Extractor ? _Extractor->GetOutput(oVertices, oTriangles, 0) : kNotAvailable;
+  if (!_Extractor) return kNotAvailable;
+  return QORCallInFrame(kNotAvailable,
+                        [&] { return _Extractor->GetOutput(oVertices, oTriangles, 0); });
 }
 
 int QORGeoIsoMeshExtractorImp::ExtractIsoThickness(const double iValues[2]) {
-  if (!_Extractor) return 0;
+  if (!_Extractor) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
   if (_DebugStreamBis && iValues)
     *_DebugStreamBis << "Extract IsoThickness : " << iValues[0] << "  " << iValues[1] << QORendl;
-  return _Extractor->ExtractIsoThickness(iValues);
+  return QORCallInFrame(kNotAvailable, [&] { return _Extractor->ExtractIsoThickness(iValues); });
 }
 
 int QORGeoIsoMeshExtractorImp::SetThresholdLength(double iLength) {

@@ -56,6 +56,8 @@ class QORGeoIsoMeshExtractorImp : public QORGeoIsoMeshExtractor {
   static constexpr short kAsymptotic = 2;
 
  private:
+  // The body of Run, which runs it under the error frame.
+  int RunUnframed();
   int CreateKernel();
   int DebugDump();
 

@@ -16,6 +16,7 @@
 #include "math/QORTolerance.h"
 #include "system/QORCX_NHYX.h"
 #include "system/QORDebug.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
 
@@ -33,11 +34,9 @@ int gDebugFileCount = 0;  // the debug files of the process are numbered from 1
 QORGeoRockMeshExtractor::~QORGeoRockMeshExtractor() = default;
 
 QORGeoRockMeshExtractor* QORGeoRockMeshExtractor::GeoRockMeshExtractor(const QORTolerance* iTol) {
-  try {
-    return new QORGeoRockMeshExtractorImp(iTol);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return QORCallInFrame(
+      static_cast<QORGeoRockMeshExtractor*>(nullptr),
+      [iTol]() -> QORGeoRockMeshExtractor* { return new QORGeoRockMeshExtractorImp(iTol); });
 }
 
 QORGeoRockMeshExtractorImp::QORGeoRockMeshExtractorImp(const QORTolerance* iTol)
@@ -109,8 +108,11 @@ int QORGeoRockMeshExtractorImp::ActivateOptionG(bool iOn) {
   if (iOn) _OptionG = true;
   return 0;
 }
+// Without a successful Run there is no field to mesh: the refusal is the code of a
+// missing kernel extractor, never a success.
 int QORGeoRockMeshExtractorImp::Extract() {
-  return _Extractor ? _Extractor->Extract(0.0) : 0;
+  if (!_Extractor || !_RunSucceeded) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+  return QORCallInFrame(kNotAvailable, [this] { return _Extractor->Extract(0.0); });
 }
 int QORGeoRockMeshExtractorImp::SetThresholdLength(double iLength) {
   _ThresholdLength = iLength, _ThresholdLengthSet = true;
@@ -162,7 +164,7 @@ int QORGeoRockMeshExtractorImp::GetAnisotropy(double& oA, double& oB, double& oA
 // Fetched again after each Run; a function handed out before stays alive until the
 // extractor goes, and is named only when the function and a rock both exist.
 QORMathImplicit3DFunc* QORGeoRockMeshExtractorImp::GetImplicitFunction() {
-  if (!_ImplicitFunctionCurrent && _Extractor) {
+  if (!_ImplicitFunctionCurrent && _Extractor && _RunSucceeded) {
     QORHolder<QORMathImplicit3DFunc> f =
         QORHolder<QORMathImplicit3DFunc>::Adopt(_Extractor->GetImplicitFunction());
     _ImplicitFunction = f.get();
@@ -339,6 +341,13 @@ int QORGeoRockMeshExtractorImp::DebugDump() {
 }
 
 int QORGeoRockMeshExtractorImp::Run() {
+  _RunSucceeded = false;
+  const int code = QORCallInFrame(kNotAvailable, [this] { return RunUnframed(); });
+  _RunSucceeded = code == 0 && _Extractor;
+  return code;
+}
+
+int QORGeoRockMeshExtractorImp::RunUnframed() {
   // The earlier kernel extractor goes first: SelectPoints would read its anisotropy.
   _Extractor.reset();
   _ImplicitFunctionCurrent = false;

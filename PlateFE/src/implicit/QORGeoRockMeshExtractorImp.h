@@ -71,6 +71,9 @@ class QORGeoRockMeshExtractorImp : public QORGeoRockMeshExtractor {
   double GetRatioForSpacingDistance() const noexcept { return _RatioForSpacingDistance; }
 
  private:
+  // The bodies of the exported operations, which run them under the error frame.
+  int RunUnframed();
+  int SelectPointsUnframed(double iMaxAnisotropy);
   void AddInsidePoints(int iNbP);
   void AddOutsideCandidates(int& ioSkipped, int& ioLowered);
   void AddSpreadSamples();
@@ -124,6 +127,8 @@ class QORGeoRockMeshExtractorImp : public QORGeoRockMeshExtractor {
   // The function of the last Run, and every one handed out (kept until destruction).
   QORMathImplicit3DFunc* _ImplicitFunction = nullptr;
   bool _ImplicitFunctionCurrent = false;
+  // Whether the last Run built the field: Extract and the function need it.
+  bool _RunSucceeded = false;
   std::vector<QORHolder<QORMathImplicit3DFunc>> _HandedOut;
   // Options passed to the kernel extractor when set.
   double _ValueTolerance = 0.0;

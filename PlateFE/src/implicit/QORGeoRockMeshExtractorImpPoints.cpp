@@ -15,6 +15,7 @@
 #include "math/QORMathTransformation.h"
 #include "math/QORTolerance.h"
 #include "system/QORDebug.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
 
@@ -66,6 +67,11 @@ std::vector<int> QORGeoRockMeshExtractorImp::RockIdsToExtract() const {
 }
 
 int QORGeoRockMeshExtractorImp::SelectPoints(double iMaxAnisotropy) {
+  return QORCallInFrame(kNotAvailable,
+                        [this, iMaxAnisotropy] { return SelectPointsUnframed(iMaxAnisotropy); });
+}
+
+int QORGeoRockMeshExtractorImp::SelectPointsUnframed(double iMaxAnisotropy) {
   if (_PointsSelected) return 0;
   _EndPoints.RemoveAll(), _EndValues.RemoveAll(), _EndClosed.RemoveAll();
   _SamplePoints.RemoveAll(), _SampleCounts.RemoveAll();

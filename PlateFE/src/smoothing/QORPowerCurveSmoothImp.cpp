@@ -16,6 +16,7 @@
 #include "math/QORTolerance.h"
 #include "nurbs/QORMathNurbsMultiForm.h"
 #include "operators/QORDistanceMin.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
@@ -70,12 +71,10 @@ QORPowerCurveSmooth* CreatePowerCurveSmoothOp(QORGeoFactory* iFactory,
                                               QORMathSetOfPointsND* iPoints, double iTolerance,
                                               int iDegree, int iNbMaxOfArcs,
                                               QORSoftwareConfiguration* iConfig) {
-  try {
+  return QORCallInFrame(static_cast<QORPowerCurveSmooth*>(nullptr), [&]() -> QORPowerCurveSmooth* {
     return new QORPowerCurveSmoothImp(iFactory, iPoints, iTolerance, iDegree, iNbMaxOfArcs,
                                       iConfig);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  });
 }
 
 QORPowerCurveSmoothImp::QORPowerCurveSmoothImp(QORGeoFactory* iFactory,

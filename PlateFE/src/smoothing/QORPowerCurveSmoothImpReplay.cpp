@@ -22,6 +22,7 @@
 #include "math/QORTolerance.h"
 #include "nurbs/QORKnotVector.h"
 #include "operators/QORMassProperties1D.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORHYXStream.h"
 #include "system/QORSoftwareConfiguration.h"
@@ -171,7 +172,8 @@ void QORPowerCurveSmoothImp::WriteInput(QORHYXStream& ioStream) {
   ioStream.WriteBoolean(_PCSFreeEnd, "");
 }
 
-QORHYXOperator* QORLoadQORPowerCurveSmooth(QORHYXStream& iStream) {
+namespace {
+QORHYXOperator* LoadCurveSmooth(QORHYXStream& iStream) {
   std::int16_t version = -1;
   std::int32_t count = 0;
   iStream.ReadShort(version, "");
@@ -219,6 +221,13 @@ QORHYXOperator* QORLoadQORPowerCurveSmooth(QORHYXStream& iStream) {
   smooth->SetTangencyTolerance(settings.tangencyTolerance);
   smooth->TakeOwnershipOfPoints(std::move(points));
   return smooth;
+}
+}  // namespace
+
+// A record that makes the kernel throw while it is read loads no operator.
+QORHYXOperator* QORLoadQORPowerCurveSmooth(QORHYXStream& iStream) {
+  return QORCallInFrame(static_cast<QORHYXOperator*>(nullptr),
+                        [&iStream] { return LoadCurveSmooth(iStream); });
 }
 
 // ---- Output record ----------------------------------------------------------------------

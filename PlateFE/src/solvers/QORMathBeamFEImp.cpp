@@ -15,6 +15,7 @@
 #include "math/QORMathFunctionX.h"
 #include "math/QORTolerance.h"
 #include "nurbs/QORMathNurbsMultiForm.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
@@ -172,13 +173,12 @@ void QORMathBeamFEImp::SetSoftwareConfiguration(QORSoftwareConfiguration* iConfi
 
 int QORMathBeamFEImp::Run() {
   if (!_Engine) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  try {
+  // Exhausted memory or a kernel error in the solve: the run fails.
+  return QORCallInFrame(kFailure, [this] {
     _Result.reset();
     _Engine->DeleteLocalRelax();
     return _Engine->Run();
-  } catch (const std::bad_alloc&) {
-    return kFailure;
-  }
+  });
 }
 
 int QORMathBeamFEImp::GetResultCurve(QORMathNurbsMultiForm*& oCurve) {

@@ -10,6 +10,7 @@
 #include "math/QORMathPoint.h"
 #include "math/QORMathSetOfPointsND.h"
 #include "nurbs/QORDmxNurbsBipar.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
@@ -135,6 +136,10 @@ int QORMathExtrapFromBandImp::AddRowConstraint(int iSide, int iNbRows) {
 }
 
 int QORMathExtrapFromBandImp::Run() {
+  return QORCallInFrame(kFailure, [this] { return RunUnframed(); });
+}
+
+int QORMathExtrapFromBandImp::RunUnframed() {
   if (!_Surface || !_EnergyMatrix || _Result || !_PoleFlags.empty())
     return SurfGeoErrorMessg(" ReRun interdit!", kFailure, nullptr, 0);
   if (_Bands.empty() || (_Bands.size() == 2 && AreOpposite(_Bands[0].side, _Bands[1].side)))

@@ -47,6 +47,8 @@ class QORMathExtrapFromBandImp final : public QORMathExtrapFromBand {
   const std::vector<int>& GetFreePoles() const noexcept { return _FreePoles; }
 
  private:
+  // The body of Run, which runs it under the error frame.
+  int RunUnframed();
   struct Band {
     int side = 0;  // 1 to 4
     int rows = 0;  // extra rows: rows + 1 stay

@@ -1,0 +1,516 @@
+// Data the operators cannot take: a neighbour that answers no number, or throws, on a
+// small spot of a side; a boundary that spans no area; an extractor asked to mesh what no
+// run built. Each operation answers its own code and hands out nothing it did not make;
+// nothing escapes it and the process goes on. Where a fill still succeeds, the surface
+// is measured against the neighbour's formula.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../fillet/QORFilletScene.h"
+#include "../filling/QORFillingHoles.h"
+#include "QORApproxSurface.h"
+#include "QORBuildPlateDeform.h"
+#include "QORCContactLocation.h"
+#include "QORContactCreators.h"
+#include "QORDmxFSImproveConnections.h"
+#include "QORGeoFilling.h"
+#include "QORGeoRockMeshExtractor.h"
+#include "QORICContact.h"
+#include "QORIPContact.h"
+#include "QORSurfacicDistanceUtilities.h"
+#include "engines/QORMathImplicit3DFunc.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORNurbsSurface.h"
+#include "geometry/QORPCurve.h"
+#include "geometry/QORPlane.h"
+#include "support/QORTestShapes.h"
+#include "support/QORTestSupport.h"
+#include "system/QORError.h"
+#include "system/QORSoftwareConfiguration.h"
+#include "system/QORStatus.h"
+
+namespace {
+
+constexpr double kTolG0 = 0.01, kTolG1 = 0.5, kTolG2 = 0.05;
+constexpr double kRadius = 50.0;
+constexpr int kSides = 5;
+constexpr double kHoleRadius = 0.5;  // in the sphere's parameters, about (0, 0)
+
+// What the neighbour does on its spot.
+enum class Fault { kNone, kNaN, kInfinity, kKernelError, kStdError, kNoMemory };
+
+const char* Name(Fault iFault) {
+  switch (iFault) {
+    case Fault::kNone:
+      return "None";
+    case Fault::kNaN:
+      return "NaN";
+    case Fault::kInfinity:
+      return "Infinity";
+    case Fault::kKernelError:
+      return "KernelError";
+    case Fault::kStdError:
+      return "StdError";
+    case Fault::kNoMemory:
+      return "NoMemory";
+  }
+  return "";
+}
+
+// The guide's sphere S(u, v) = 50 (cos v cos u, cos v sin u, sin v), but within iRadius
+// (in parameters) of iSpot it answers no number, or throws.
+class SpottedSphere final : public qortest::AnalyticSurface {
+ public:
+  SpottedSphere(Fault iFault, QORSurParam iSpot, double iRadius)
+      : AnalyticSurface(QORSurLimits({-M_PI, -M_PI / 2}, {M_PI, M_PI / 2})),
+        _Fault(iFault),
+        _Spot(iSpot),
+        _SpotRadius(iRadius) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    if (_Fault != Fault::kNone &&
+        std::hypot(u - _Spot.GetParamU(), v - _Spot.GetParamV()) < _SpotRadius) {
+      const double bad = _Fault == Fault::kInfinity ? std::numeric_limits<double>::infinity()
+                                                    : std::numeric_limits<double>::quiet_NaN();
+      switch (_Fault) {
+        case Fault::kKernelError:
+          QORError("no value on the spot").Throw(__FILE__, __LINE__);
+        case Fault::kStdError:
+          throw std::runtime_error("no value on the spot");
+        case Fault::kNoMemory:
+          throw std::bad_alloc();
+        default:
+          f = QORSurfaceFrame();
+          f.S = QORMathPoint(bad, bad, bad);
+          f.Su = f.Sv = f.Suu = f.Suv = f.Svv = QORMathVector(bad, bad, bad);
+          return;
+      }
+    }
+    _Sphere.EvalFrame(u, v, order, f);
+  }
+  QORMathVector ExactNormal(double u, double v) const override { return _Sphere.ExactNormal(u, v); }
+  double MeanCurvature(double u, double v) const override { return _Sphere.MeanCurvature(u, v); }
+  double GaussianCurvature(double u, double v) const override {
+    return _Sphere.GaussianCurvature(u, v);
+  }
+  std::optional<double> ExactDistance(const QORMathPoint& p) const override {
+    return _Sphere.ExactDistance(p);
+  }
+
+ private:
+  qortest::Sphere _Sphere{kRadius};
+  Fault _Fault;
+  QORSurParam _Spot;
+  double _SpotRadius;
+};
+
+QORSurParam Corner(int k) {
+  const double a = M_PI / kSides + 2.0 * M_PI * k / kSides;
+  return {kHoleRadius * std::cos(a), kHoleRadius * std::sin(a)};
+}
+
+// A spot on side iSide (1-based, in the guide's order) at iFraction of its length.
+struct Spot {
+  int side = 1;
+  double fraction = 0.25;
+  double radius = 0.03;
+};
+
+QORSurParam SpotCentre(const Spot& iSpot) {
+  const QORSurParam a = Corner(iSpot.side - 1), b = Corner(iSpot.side);
+  const double t = iSpot.fraction;
+  return {(1 - t) * a.GetParamU() + t * b.GetParamU(), (1 - t) * a.GetParamV() + t * b.GetParamV()};
+}
+
+qorfill::Hole GuideHole(QORGeoFactory& ioFactory, Fault iFault, const Spot& iSpot) {
+  return qorfill::PolygonHole(ioFactory, new SpottedSphere(iFault, SpotCentre(iSpot), iSpot.radius),
+                              kSides, 0.0, 0.0, kHoleRadius, M_PI / kSides);
+}
+
+// ---- The guide's hole with a spot, through the filling -----------------------------------
+
+struct SpotCase {
+  Fault fault;
+  Spot spot;
+  int level;
+  short order;
+};
+
+void PrintTo(const SpotCase& iCase, std::ostream* oStream) {
+  *oStream << Name(iCase.fault) << " side " << iCase.spot.side << " at " << iCase.spot.fraction
+           << " level " << iCase.level << " G" << iCase.order;
+}
+
+class SpottedNeighbour : public ::testing::TestWithParam<SpotCase> {};
+
+// Every add is taken (the adders sample the ends and the middle of each side, away from
+// the spot); the run then answers a failure and hands out no surface, or succeeds with a
+// surface that meets the sphere's formula. Nothing escapes, nothing aborts.
+TEST_P(SpottedNeighbour, AnswersACodeAndNeverHandsOutAWrongSurface) {
+  const SpotCase& c = GetParam();
+  qortest::TraceCapture trace;
+  QORGeoFactory factory;
+  const qorfill::Hole hole = GuideHole(factory, c.fault, c.spot);
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  ASSERT_NE(fill, nullptr);
+  for (QORPCurve* side : hole.sides)
+    ASSERT_GT(fill->AddConstraint(side, side->GetLimits(), c.order, 1, kTolG0, kTolG1, kTolG2), 0);
+  fill->SetLevel(c.level);
+  int code = kSuccess;
+  ASSERT_NO_THROW(code = fill->Run());
+  if (c.fault == Fault::kNone) {
+    ASSERT_EQ(code, kSuccess);
+  }
+  if (code != kSuccess) {
+    EXPECT_GT(code, 0);
+    EXPECT_EQ(fill->GetSurface(), nullptr);
+  } else {
+    const QORNurbsSurface* surface = fill->GetSurface();
+    ASSERT_NE(surface, nullptr);
+    const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, hole, 40);
+    EXPECT_LE(gaps.distance, 2.0 * kTolG0);
+    if (c.order >= 1) {
+      EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1);
+    }
+  }
+  // The plane test of the same hole hands out a plane only with an answer that has one.
+  QORPlane* plane = nullptr;
+  double anglePoints = 0.0, angleNormals = 0.0;
+  int planeCode = 0;
+  ASSERT_NO_THROW(planeCode = fill->IsInitialPlaneAcceptable(plane, anglePoints, angleNormals));
+  if (planeCode == 999) {
+    EXPECT_EQ(plane, nullptr);
+  }
+  if (c.fault == Fault::kNone) {
+    ASSERT_NE(plane, nullptr);
+    // The hole is centred on (50, 0, 0): its plane faces the x axis.
+    const QORMathVector normal = plane->GetMathPlane().GetNormal();
+    const double a = normal.AngleTo(QORMathVector(1.0, 0.0, 0.0));
+    EXPECT_LT(std::min(a, 180.0 - a), 1.0);
+  }
+}
+
+std::vector<SpotCase> SpotCases() {
+  std::vector<SpotCase> cases;
+  const Spot quarter{1, 0.25, 0.03}, small{3, 0.6, 0.005};
+  for (Fault fault : {Fault::kNone, Fault::kNaN, Fault::kInfinity, Fault::kKernelError,
+                      Fault::kStdError, Fault::kNoMemory})
+    for (const Spot& spot : {quarter, small})
+      for (int level : {0, 1, 2, 3, 4, 5})
+        for (short order : {0, 1, 2}) {
+          if (fault == Fault::kNone && spot.side != 1) continue;
+          cases.push_back({fault, spot, level, order});
+        }
+  return cases;
+}
+
+std::string SpotCaseName(const ::testing::TestParamInfo<SpotCase>& iInfo) {
+  const SpotCase& c = iInfo.param;
+  return std::string(Name(c.fault)) + "Side" + std::to_string(c.spot.side) + "Level" +
+         std::to_string(c.level) + "G" + std::to_string(c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(GuideHole, SpottedNeighbour, ::testing::ValuesIn(SpotCases()),
+                         SpotCaseName);
+
+// ---- The same hole through the builder itself -------------------------------------------
+
+// Sides whose contacts throw or give no number at their ends are refused at the add; a
+// spot between the samples reaches the run, which answers 1 in every plate mode.
+TEST(SpottedNeighbourBuilder, RunAndUpdateAnswerACode) {
+  qortest::TraceCapture trace;
+  for (Fault fault : {Fault::kNaN, Fault::kKernelError, Fault::kStdError, Fault::kNoMemory})
+    for (int mode : {0, 1, 2, 3}) {
+      QORGeoFactory factory;
+      const qorfill::Hole hole = GuideHole(factory, fault, {});
+      QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+      QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+      ASSERT_NE(builder, nullptr);
+      builder->SetPlateMode(mode);
+      for (QORPCurve* side : hole.sides) {
+        QORICContact* contact =
+            CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
+        QORCContactLocation* loc = CreateCContactLocation();
+        loc->SetCurve(side, &side->GetLimits());
+        const unsigned char bound = 1;
+        loc->SetIsBound(&bound);
+        EXPECT_GT(builder->AddCurveConstraint(loc, contact, nullptr), 0);
+        loc->Release();
+        contact->Release();
+      }
+      int code = kSuccess, update = kSuccess;
+      ASSERT_NO_THROW(code = builder->Run()) << Name(fault) << " mode " << mode;
+      EXPECT_EQ(code, kFailure) << Name(fault) << " mode " << mode;
+      ASSERT_NO_THROW(update = builder->Update());
+      EXPECT_NE(update, kSuccess);
+      RemoveDeform(builder);
+      QORSoftwareConfigurationRelease(config);
+    }
+}
+
+// A side on a neighbour that throws wherever it is evaluated is refused at the add.
+TEST(ThrowingNeighbour, IsRefusedAtTheAdd) {
+  qortest::TraceCapture trace;
+  for (Fault fault : {Fault::kKernelError, Fault::kStdError, Fault::kNoMemory}) {
+    QORGeoFactory factory;
+    auto* everywhere = new SpottedSphere(fault, {0.0, 0.0}, 10.0);
+    const qorfill::Hole hole =
+        qorfill::PolygonHole(factory, everywhere, kSides, 0.0, 0.0, kHoleRadius, M_PI / kSides);
+    std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+    QORPCurve* side = hole.sides.front();
+    int index = 1;
+    ASSERT_NO_THROW(index =
+                        fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2));
+    EXPECT_LE(index, 0) << Name(fault);
+    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+    QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(side, &side->GetLimits());
+    ASSERT_NO_THROW(index = builder->AddCurveConstraint(loc, contact, nullptr));
+    EXPECT_LE(index, 0) << Name(fault);
+    loc->Release();
+    if (contact) contact->Release();
+    RemoveDeform(builder);
+    QORSoftwareConfigurationRelease(config);
+  }
+}
+
+// The approximation of a neighbour that throws everywhere is an engine failure; the
+// fillet improvement on a floor that throws answers whether it improved, and goes on.
+TEST(ThrowingNeighbour, ApproximationAndFilletAnswerTheirCodes) {
+  qortest::TraceCapture trace;
+  for (Fault fault : {Fault::kKernelError, Fault::kStdError, Fault::kNoMemory}) {
+    QORGeoFactory factory;
+    auto* everywhere = factory.Create<SpottedSphere>(fault, QORSurParam(0.0, 0.0), 10.0);
+    QORSurLimits limits({-0.3, -0.3}, {0.3, 0.3});
+    QORApproxSurface* approx = CreateApproxSurface(&factory, everywhere, QORSkillRunByCaller);
+    approx->SetLimits(&limits);
+    approx->SetTolerance(0.01);
+    int code = kSuccess;
+    ASSERT_NO_THROW(code = approx->Run()) << Name(fault);
+    EXPECT_EQ(code, 2) << Name(fault);
+    EXPECT_EQ(approx->GetResult(), nullptr);
+    Remove(approx);
+
+    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+    QORPlane* wall = qorfillet::MakeWall(factory);
+    QORNurbsSurface* fillet = qorfillet::MakeFillet(factory, 0.0, qorfillet::kUniform, true);
+    std::unique_ptr<QORDmxImproveFilletSurfaces> op(
+        QORCreateDmxFSImproveFilletSurfaces(&factory, config));
+    op->SetInputs(everywhere, wall, fillet, 2, nullptr, -1, nullptr, -1);
+    op->SetTolerances(0.001, 0.5, 0.05, 0.05);
+    int improved = -1;
+    ASSERT_NO_THROW(improved = op->Run()) << Name(fault);
+    EXPECT_TRUE(improved == 0 || improved == 1) << Name(fault) << " " << improved;
+    op.reset();
+    QORSoftwareConfigurationRelease(config);
+  }
+}
+
+// A point contact taken on a neighbour that throws is not made, and the chordal
+// discretisation of a side on it fails and hands out no points.
+TEST(ThrowingNeighbour, ContactsAndDiscretisationAnswerTheirCodes) {
+  qortest::TraceCapture trace;
+  for (Fault fault : {Fault::kKernelError, Fault::kStdError, Fault::kNoMemory}) {
+    QORGeoFactory factory;
+    auto* everywhere = factory.Create<SpottedSphere>(fault, QORSurParam(0.0, 0.0), 10.0);
+    for (short order : {0, 1, 2}) {
+      QORIPContact* contact = nullptr;
+      ASSERT_NO_THROW(contact =
+                          CreateContact(0.1, 0.1, everywhere, order, 0, kTolG0, kTolG1, kTolG2));
+      EXPECT_EQ(contact, nullptr) << Name(fault) << " G" << order;
+    }
+    QORPLine* side = factory.CreatePLine(everywhere, {0.0, 0.0}, {0.3, 0.1});
+    QORCrvLimits limits = side->GetLimits();
+    int count = -1;
+    QORMathPoint* points = new QORMathPoint[3];
+    QORCrvParam* params = nullptr;
+    double length = -1.0;
+    int code = kSuccess;
+    ASSERT_NO_THROW(code = QORSurfacicDistanceUtilities::DiscretiseCurveChordalErrorNew(
+                        nullptr, side, &limits, 0.01, 5, 1.0, count, points, params, nullptr,
+                        nullptr, length, 1e-3, 1.0));
+    EXPECT_NE(code, kSuccess) << Name(fault);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(points, nullptr);
+    EXPECT_EQ(params, nullptr);
+    delete[] points;
+    delete[] params;
+  }
+}
+
+// ---- A boundary that spans no area --------------------------------------------------------
+
+struct OpenCase {
+  int sides;  // the first sides of a right triangle on the plane z = 0
+  int level;
+  short order;
+};
+
+int FillOnPlane(const OpenCase& iCase, QORGeoFactory& ioFactory,
+                std::unique_ptr<QORGeoFilling>& oFill) {
+  QORPlane* plane = ioFactory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+                                          QORSurLimits({-100, -100}, {100, 100}));
+  const std::vector<QORPLine*> triangle =
+      qortest::MakePolygon(ioFactory, plane, {{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}});
+  oFill.reset(QORCreateGeoFilling(&ioFactory, nullptr));
+  for (int k = 0; k < iCase.sides; ++k)
+    if (oFill->AddConstraint(triangle[k], triangle[k]->GetLimits(), iCase.order, 1, kTolG0, kTolG1,
+                             kTolG2) <= 0)
+      return -1;
+  oFill->SetLevel(iCase.level);
+  return oFill->Run();
+}
+
+// One straight side spans no area. In position alone (G0) the plane it lies in is the
+// fill, and it passes through the side; with a tangency asked there is no surface over
+// it: the analytic path of levels 0 and 1 says its solve gave no result (3), the others
+// refuse the boundary.
+TEST(OpenBoundary, OneStraightSideAnswersACodeAtEveryLevel) {
+  qortest::TraceCapture trace;
+  for (int level : {0, 1, 2, 3, 4, 5})
+    for (short order : {0, 1, 2}) {
+      QORGeoFactory factory;
+      std::unique_ptr<QORGeoFilling> fill;
+      int code = kSuccess;
+      ASSERT_NO_THROW(code = FillOnPlane({1, level, order}, factory, fill));
+      if (order == 0) {
+        ASSERT_EQ(code, kSuccess) << "level " << level;
+        const QORNurbsSurface* surface = fill->GetSurface();
+        EXPECT_NE(surface, nullptr) << "level " << level;
+        if (!surface) continue;
+        for (double x : {0.5, 3.0, 7.0, 9.5}) {
+          const QORMathPoint p(x, 0.0, 0.0);
+          EXPECT_LE(surface->EvalPoint(qorfill::Foot(*surface, p)).DistanceTo(p), kTolG0)
+              << "level " << level << " x " << x;
+        }
+        continue;
+      }
+      EXPECT_GT(code, 0) << "level " << level << " G" << order;
+      if (level <= 1) {
+        EXPECT_EQ(code, 3) << "level " << level << " G" << order;
+      }
+      EXPECT_EQ(fill->GetSurface(), nullptr);
+    }
+}
+
+// Two sides of the triangle do span it: the fill lies on the plane, sampled on a grid.
+TEST(OpenBoundary, TwoSidesStillFillOnThePlane) {
+  qortest::TraceCapture trace;
+  for (int level : {0, 1}) {
+    QORGeoFactory factory;
+    std::unique_ptr<QORGeoFilling> fill;
+    ASSERT_EQ(FillOnPlane({2, level, 1}, factory, fill), kSuccess) << level;
+    const QORNurbsSurface* surface = fill->GetSurface();
+    ASSERT_NE(surface, nullptr);
+    const QORUVBox& box = surface->GetLimits().GetBox();
+    double worst = 0.0;
+    for (int i = 0; i <= 20; ++i)
+      for (int j = 0; j <= 20; ++j) {
+        const QORMathPoint p = surface->EvalPoint(
+            {box.uMin + box.Width() * i / 20.0, box.vMin + box.Height() * j / 20.0});
+        worst = std::max(worst, std::fabs(p.GetZ()));
+      }
+    EXPECT_LE(worst, kTolG0) << level;
+  }
+}
+
+// The analytic plate of the builder, with and without approximation, on the same side.
+TEST(OpenBoundary, AnalyticBuilderAnswersACode) {
+  qortest::TraceCapture trace;
+  for (int mode : {0, 1}) {
+    QORGeoFactory factory;
+    QORPlane* plane = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+                                          QORSurLimits({-100, -100}, {100, 100}));
+    QORPLine* side = factory.CreatePLine(plane, {0.0, 0.0}, {10.0, 0.0});
+    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
+    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
+    builder->SetPlateMode(mode);
+    QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(side, &side->GetLimits());
+    const unsigned char bound = 1;
+    loc->SetIsBound(&bound);
+    ASSERT_GT(builder->AddCurveConstraint(loc, contact, nullptr), 0);
+    loc->Release();
+    contact->Release();
+    int code = kSuccess;
+    ASSERT_NO_THROW(code = builder->Run()) << mode;
+    EXPECT_NE(code, kSuccess) << mode;
+    RemoveDeform(builder);
+    QORSoftwareConfigurationRelease(config);
+  }
+}
+
+// ---- The plane test without constraint ---------------------------------------------------
+
+TEST(InitialPlane, NoConstraintHandsOutNoPlane) {
+  qortest::TraceCapture trace;
+  QORGeoFactory factory;
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  QORPlane* plane = reinterpret_cast<QORPlane*>(&factory);  // anything but null
+  double anglePoints = -1.0, angleNormals = -1.0;
+  EXPECT_EQ(fill->IsInitialPlaneAcceptable(plane, anglePoints, angleNormals), 999);
+  EXPECT_EQ(plane, nullptr);
+  EXPECT_EQ(anglePoints, 0.0);
+  EXPECT_EQ(angleNormals, 0.0);
+}
+
+// ---- Extraction needs a run that built the field -----------------------------------------
+
+// Boreholes on a 4 x 4 grid through sand, granite from z = 5 down to z = -5, then clay.
+std::unique_ptr<QORGeoRockMeshExtractor> GraniteSlab() {
+  std::unique_ptr<QORGeoRockMeshExtractor> x(
+      QORGeoRockMeshExtractor::GeoRockMeshExtractor(nullptr));
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      const double px = -30.0 + 20.0 * i, py = -30.0 + 20.0 * j;
+      std::vector<QORMathPoint> p = {
+          {px, py, 40.0}, {px, py, 5.0}, {px, py, -5.0}, {px, py, -40.0}};
+      std::vector<QORUnicodeString> rocks = {"sand", "granite", "clay", "clay"};
+      EXPECT_EQ(x->AddBorehole(p.data(), rocks.data(), 4, 1, 1, true), 0);
+    }
+  return x;
+}
+
+TEST(RockExtraction, ExtractRefusesWithoutASuccessfulRun) {
+  qortest::TraceCapture trace;
+  {  // only a borehole of no point
+    std::unique_ptr<QORGeoRockMeshExtractor> x(
+        QORGeoRockMeshExtractor::GeoRockMeshExtractor(nullptr));
+    EXPECT_EQ(x->Extract(), kNotAvailable);  // before any run
+    x->AddBorehole(nullptr, nullptr, 0, 1, 1, true);
+    EXPECT_EQ(x->Run(), 100);
+    EXPECT_EQ(x->Extract(), kNotAvailable);
+    EXPECT_EQ(x->GetImplicitFunction(), nullptr);
+  }
+  {  // a rock that no borehole meets
+    std::unique_ptr<QORGeoRockMeshExtractor> x = GraniteSlab();
+    QORUnicodeString basalt = "basalt";
+    x->SetRocksToExtract(&basalt, 1);
+    EXPECT_NE(x->Run(), kSuccess);
+    EXPECT_EQ(x->Extract(), kNotAvailable);
+    EXPECT_EQ(x->GetImplicitFunction(), nullptr);
+  }
+  {  // the granite: the function vanishes on its contacts
+    std::unique_ptr<QORGeoRockMeshExtractor> x = GraniteSlab();
+    QORUnicodeString granite = "granite";
+    x->SetRocksToExtract(&granite, 1);
+    ASSERT_EQ(x->Run(), kSuccess);
+    EXPECT_EQ(x->Extract(), kSuccess);
+    const QORMathImplicit3DFunc* f = x->GetImplicitFunction();
+    ASSERT_NE(f, nullptr);
+    for (double z : {5.0, -5.0}) EXPECT_NEAR(f->Eval(QORMathPoint(-10.0, 10.0, z)), 0.0, 0.5) << z;
+    EXPECT_GT(f->Eval(QORMathPoint(-10.0, 10.0, 0.0)), 0.0);  // inside the granite
+  }
+}
+
+}  // namespace
