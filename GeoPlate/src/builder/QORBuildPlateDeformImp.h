@@ -344,6 +344,11 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int PerformAndCheckOtherModes();
   /// The checker's verification of iSurf; its deviations become the builder's maxima.
   void CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]);
+  /// Measures iSurf, a surface handed out without the final report, and records its
+  /// deviations and reached flags; nothing without result check or checker.
+  void MeasureHandedOut(QORSurface* iSurf);
+  /// The surface GetSurface hands out, without marking it handed out.
+  QORSurface* HandedOutSurface() const;
   void RemoveWorkSurface();
   int FinishRun(int iCode);
   // Perform
@@ -710,8 +715,15 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   std::map<const QORCurveConstraint*, QORPCurve*> _myCallerPCurves;
   int _myFirstBoundG1 = -1;  ///< first bound curve asking G1; -1 none
   int _myMaxOrder = 0;       ///< highest order asked (0, 1, 2); lowered when G2 is dropped
-  int _myG2Status = 0;       ///< G2ConstraintsLoaded
-  int _myPercentFlag = 0;    ///< a cloud asks a ratio of its points
+  int _myAskedOrder = 0;     ///< highest order the constraints asked, G2 dropped or not
+  /// The curvature options the run started with: the sense in which G2 was asked, which
+  /// judges the result even when G2 is dropped from the loading.
+  struct AskedMeasure {
+    unsigned char flag1 = 0, flag2 = 1;
+    double value = 0.05;
+  } _myAskedMeasure;
+  int _myG2Status = 0;     ///< G2ConstraintsLoaded
+  int _myPercentFlag = 0;  ///< a cloud asks a ratio of its points
   /// Change marks since the last solve: curve locations, point locations, curve contacts,
   /// point contacts (2 after an add, 1 after a replacement).
   int _myChanges[4] = {0, 0, 0, 0};
