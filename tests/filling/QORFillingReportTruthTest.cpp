@@ -226,10 +226,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SteepG2,
 struct FailedCase {
   short order;
   int level;
+  double halfWidthU = 1.5;  // in the torus's parameters; the wider hole leaves four sides
+                            // that cannot be projected on the initial surface
 };
 
 void PrintTo(const FailedCase& c, std::ostream* os) {
-  *os << "G" << c.order << ", level " << c.level;
+  *os << "G" << c.order << ", level " << c.level << ", half-width " << c.halfWidthU;
 }
 
 class FailedRecomputation : public ::testing::TestWithParam<FailedCase> {};
@@ -240,7 +242,7 @@ class FailedRecomputation : public ::testing::TestWithParam<FailedCase> {};
 TEST_P(FailedRecomputation, ReportsTheSurfaceHandedOut) {
   const FailedCase c = GetParam();
   QORGeoFactory factory;
-  const PatchHole hole = TorusQuadrantHole(factory, 8, M_PI, 1.5, 2.6);
+  const PatchHole hole = TorusQuadrantHole(factory, 8, M_PI, c.halfWidthU, 2.6);
   const Filled filled = Fill(factory, hole, c.order, c.level, {});
   ASSERT_EQ(filled.code, 200);
   ExpectReportsAtLeastSampled(*filled.fill, hole, c.order);
@@ -251,6 +253,7 @@ TEST_P(FailedRecomputation, ReportsTheSurfaceHandedOut) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, FailedRecomputation,
                          ::testing::Values(FailedCase{1, 4}, FailedCase{2, 4}, FailedCase{1, 5},
-                                           FailedCase{2, 5}));
+                                           FailedCase{2, 5}, FailedCase{1, 4, 2.5},
+                                           FailedCase{2, 5, 2.5}));
 
 }  // namespace

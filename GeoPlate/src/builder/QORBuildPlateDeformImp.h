@@ -309,6 +309,13 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void PrintResultReport(QORSurface* iSurf, double iG0, double iG1, double iG2, unsigned char iG0Ok,
                          unsigned char iG1Ok, unsigned char iG2Ok, unsigned char iInteriorG0Ok);
 
+  /// Measures iSurf, a surface handed out without the final report (or the conversion a
+  /// caller hands out in its place), and records its deviations and reached flags;
+  /// nothing without result check or checker.
+  void MeasureHandedOut(QORSurface* iSurf);
+  /// The surface GetSurface hands out, without marking it handed out.
+  QORSurface* HandedOutSurface() const;
+
   /// The factory's tolerance object, else the kernel's default one.
   const QORTolerance* Tolerance() const;
   /// The software configuration of the version gates.
@@ -344,11 +351,10 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int PerformAndCheckOtherModes();
   /// The checker's verification of iSurf; its deviations become the builder's maxima.
   void CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]);
-  /// Measures iSurf, a surface handed out without the final report, and records its
-  /// deviations and reached flags; nothing without result check or checker.
-  void MeasureHandedOut(QORSurface* iSurf);
-  /// The surface GetSurface hands out, without marking it handed out.
-  QORSurface* HandedOutSurface() const;
+  /// Measures iSurf along the curves whose projection failed (ignored by the checker),
+  /// up to iOrder, from the nearest point of each sample: raises ioDev and the curves'
+  /// maxima, clears the flags of ioOk (G0, G1, G2, G0 outside zones) that they miss.
+  void MeasureUnprojected(QORSurface* iSurf, int iOrder, double ioDev[3], bool ioOk[4]);
   void RemoveWorkSurface();
   int FinishRun(int iCode);
   // Perform

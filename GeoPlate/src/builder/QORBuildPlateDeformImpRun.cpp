@@ -257,8 +257,12 @@ void QORBuildPlateDeformImp::CheckOn(QORSurface* iSurf, double oDev[3], bool oOk
   if (dropped)
     _myChecker->SetIncompatibilityOptions(_myAskedMeasure.flag1, _myAskedMeasure.flag2,
                                           _myAskedMeasure.value);
-  _myChecker->CheckResult(_myCurveConstraints, _myCldConstraints, iSurf, _myMaxOrder, &oDev[0],
-                          &oDev[1], &oDev[2], &oOk[0], &oOk[1], &oOk[2], &oOk[3], nullptr);
+  const int failed =
+      _myChecker->CheckResult(_myCurveConstraints, _myCldConstraints, iSurf, _myMaxOrder, &oDev[0],
+                              &oDev[1], &oDev[2], &oOk[0], &oOk[1], &oOk[2], &oOk[3], nullptr);
+  // The checker skips the curves whose projection failed; the surface is judged along
+  // them all the same.
+  if (!failed && _myMarkedConstraints.Size() > 0) MeasureUnprojected(iSurf, _myMaxOrder, oDev, oOk);
   if (dropped)
     _myChecker->SetIncompatibilityOptions(_IncompatibilityZoneFlag1, _IncompatibilityZoneFlag2,
                                           _myIncompatibilityOption);
