@@ -309,6 +309,13 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void PrintResultReport(QORSurface* iSurf, double iG0, double iG1, double iG2, unsigned char iG0Ok,
                          unsigned char iG1Ok, unsigned char iG2Ok, unsigned char iInteriorG0Ok);
 
+  /// Measures iSurf, a surface handed out without the final report (or the conversion a
+  /// caller hands out in its place), and records its deviations and reached flags;
+  /// nothing without result check or checker.
+  void MeasureHandedOut(QORSurface* iSurf);
+  /// The surface GetSurface hands out, without marking it handed out.
+  QORSurface* HandedOutSurface() const;
+
   /// The factory's tolerance object, else the kernel's default one.
   const QORTolerance* Tolerance() const;
   /// The software configuration of the version gates.
@@ -350,6 +357,10 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int PerformAndCheckOtherModes();
   /// The checker's verification of iSurf; its deviations become the builder's maxima.
   void CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]);
+  /// Measures iSurf along the curves whose projection failed (ignored by the checker),
+  /// up to iOrder, from the nearest point of each sample: raises ioDev and the curves'
+  /// maxima, clears the flags of ioOk (G0, G1, G2, G0 outside zones) that they miss.
+  void MeasureUnprojected(QORSurface* iSurf, int iOrder, double ioDev[3], bool ioOk[4]);
   void RemoveWorkSurface();
   int FinishRun(int iCode);
   // Perform
@@ -716,8 +727,15 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   std::map<const QORCurveConstraint*, QORPCurve*> _myCallerPCurves;
   int _myFirstBoundG1 = -1;  ///< first bound curve asking G1; -1 none
   int _myMaxOrder = 0;       ///< highest order asked (0, 1, 2); lowered when G2 is dropped
-  int _myG2Status = 0;       ///< G2ConstraintsLoaded
-  int _myPercentFlag = 0;    ///< a cloud asks a ratio of its points
+  int _myAskedOrder = 0;     ///< highest order the constraints asked, G2 dropped or not
+  /// The curvature options the run started with: the sense in which G2 was asked, which
+  /// judges the result even when G2 is dropped from the loading.
+  struct AskedMeasure {
+    unsigned char flag1 = 0, flag2 = 1;
+    double value = 0.05;
+  } _myAskedMeasure;
+  int _myG2Status = 0;     ///< G2ConstraintsLoaded
+  int _myPercentFlag = 0;  ///< a cloud asks a ratio of its points
   /// Change marks since the last solve: curve locations, point locations, curve contacts,
   /// point contacts (2 after an add, 1 after a replacement).
   int _myChanges[4] = {0, 0, 0, 0};

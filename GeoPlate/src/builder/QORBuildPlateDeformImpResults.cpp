@@ -237,13 +237,14 @@ double QORBuildPlateDeformImp::GetFERatio() {
 }
 
 QORSurface* QORBuildPlateDeformImp::GetSurface() {
-  if (!_mySurfInitIsResult && !_myResultIsTranslation) {
-    QORSurface* result = _myPlateMode == 0 ? _myPlateResult : _myNurbsResult;
-    MarkHandedOut(result);
-    return result;
-  }
-  MarkHandedOut(_mySurfInit);
-  return _mySurfInit;
+  QORSurface* result = HandedOutSurface();
+  MarkHandedOut(result);
+  return result;
+}
+
+QORSurface* QORBuildPlateDeformImp::HandedOutSurface() const {
+  if (_mySurfInitIsResult || _myResultIsTranslation) return _mySurfInit;
+  return _myPlateMode == 0 ? _myPlateResult : _myNurbsResult;
 }
 
 // The plane surface handed out spans the samples of the initial plane, widened by a tenth;

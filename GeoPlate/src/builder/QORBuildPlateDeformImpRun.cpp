@@ -75,6 +75,8 @@ int QORBuildPlateDeformImp::RunUnframed() {
   if (QORFillingDebugOptions::ImposedCuttingToFE)
     _myOptionPlateFE.SetImposedCutting(
         static_cast<unsigned char>(QORFillingDebugOptions::ImposedCuttingToFE & 0xff));
+  _myAskedMeasure = {_IncompatibilityZoneFlag1, _IncompatibilityZoneFlag2,
+                     _myIncompatibilityOption};
   if (int code = RecordStartTolerances(); code) return code;
   if (_myNbClds + _myNbCurves - _myNbInactive == 0) return kFailure;
 
@@ -168,6 +170,11 @@ int QORBuildPlateDeformImp::TakePlaneAsResult() {
     if (!c->GetLocation()) return staticErrorPtrNULL(QOR_HERE, kFailure);
     if (ProjectIfWithoutPCurve(c, _mySurfInit)) return kProjectionFailed;
   }
+  // Tolerances wide enough to accept the plane skip the solve, not the measure: the
+  // deviations reported are those of the plane handed out, judged against the same G0
+  // bound as a solved result.
+  if (int code = ComputeG0BoundAndTolerances(); code) return code;
+  MeasureHandedOut(_mySurfInit);
   return kSuccess;
 }
 
@@ -197,6 +204,10 @@ int QORBuildPlateDeformImp::RecomputeInitialSurface() {
     if (c && c->_ZonesOnFE) noSlopeZones = 0;
   const int r = RecomputeSurfInit(_myPhaseParam, noSlopeZones);
   if (r == 1) return kSuccess;
+  // A failed recomputation may still leave a surface that GetSurface hands out (the
+  // filling even takes it as its result at its first levels): its deviations are
+  // measured on it, never kept from a phase that made another surface.
+  if (r != kInterrupted) MeasureHandedOut(HandedOutSurface());
   RemoveWorkSurface();
   std::fill(std::begin(_myChanges), std::end(_myChanges), 0);
   if (r == kInterrupted) return kInterrupted;
@@ -223,9 +234,11 @@ int QORBuildPlateDeformImp::PerformAndCheckFillingMode() {
     CheckOn(_myNurbsResult, dev, ok);
     code = ReprojectMarkedConstraints(_myNurbsResult);
   } else {
+    // The surface to deform, kept or translated, is handed out: it is measured whatever
+    // decided that it holds.
     checked = _mySurfInit;
     code = ReprojectMarkedConstraints(_mySurfInit);
-    if (_mySurfInitIsResult == 1) CheckOn(_mySurfInit, dev, ok);
+    CheckOn(_mySurfInit, dev, ok);
   }
   PrintResultReport(checked, dev[0], dev[1], dev[2], ok[0], ok[1], ok[2], ok[3]);
   return code;
@@ -238,6 +251,7 @@ int QORBuildPlateDeformImp::PerformAndCheckOtherModes() {
   const bool initial = _mySurfInitIsResult || _myResultIsTranslation;
   QORSurface* surface = initial ? _mySurfInit : _myPlateMode == 0 ? _myPlateResult : _myNurbsResult;
   const int code = ReprojectMarkedConstraints(surface);
+  if (initial && !code) MeasureHandedOut(surface);
   if (initial || code || _myPlateMode == 0) return code;
   double dev[3] = {-1.0, -1.0, -1.0};
   QORHYXOutput::GetOut() << " "
@@ -250,9 +264,39 @@ int QORBuildPlateDeformImp::PerformAndCheckOtherModes() {
 }
 
 void QORBuildPlateDeformImp::CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]) {
-  _myChecker->CheckResult(_myCurveConstraints, _myCldConstraints, iSurf, _myMaxOrder, &oDev[0],
-                          &oDev[1], &oDev[2], &oOk[0], &oOk[1], &oOk[2], &oOk[3], nullptr);
+  // An order asked and not loaded (G2 dropped on a steep surface or for an
+  // incompatibility) is still measured, and in the sense the caller asked it: dropping G2
+  // changes what is loaded, not what the result is judged by. The loading's order and
+  // curvature options come back after the check.
+  const int loaded = _myMaxOrder;
+  const bool dropped = _myAskedOrder > _myMaxOrder;
+  _myMaxOrder = std::max(_myMaxOrder, _myAskedOrder);
+  if (dropped)
+    _myChecker->SetIncompatibilityOptions(_myAskedMeasure.flag1, _myAskedMeasure.flag2,
+                                          _myAskedMeasure.value);
+  const int failed =
+      _myChecker->CheckResult(_myCurveConstraints, _myCldConstraints, iSurf, _myMaxOrder, &oDev[0],
+                              &oDev[1], &oDev[2], &oOk[0], &oOk[1], &oOk[2], &oOk[3], nullptr);
+  // The checker skips the curves whose projection failed; the surface is judged along
+  // them all the same.
+  if (!failed && _myMarkedConstraints.Size() > 0) MeasureUnprojected(iSurf, _myMaxOrder, oDev, oOk);
+  if (dropped)
+    _myChecker->SetIncompatibilityOptions(_IncompatibilityZoneFlag1, _IncompatibilityZoneFlag2,
+                                          _myIncompatibilityOption);
+  _myMaxOrder = loaded;
   std::copy(oDev, oDev + 3, _myMaxDev);
+}
+
+void QORBuildPlateDeformImp::MeasureHandedOut(QORSurface* iSurf) {
+  if (!iSurf || !_ResultCheck || !_myChecker) return;
+  double dev[3] = {0.0, 0.0, 0.0};
+  bool ok[4] = {true, true, true, true};
+  CheckOn(iSurf, dev, ok);
+  _G0Reached = ok[0] ? 1 : 0;
+  _InteriorG0Reached = ok[3] ? 1 : 0;
+  if (QORFillingDebugOptions::_WithInteriorTol == 1) _G0Reached = _InteriorG0Reached;
+  _G1Reached = ok[1] ? 1 : 0;
+  _G2Reached = ok[2] ? 1 : 0;
 }
 
 void QORBuildPlateDeformImp::RemoveWorkSurface() {

@@ -138,6 +138,7 @@ int QORBuildPlateDeformImp::AddCurveConstraint(QORCContactLocation* iLoc, QORICC
   if (!iLoc || !iContact || !IsFiniteContact(*iContact)) return kRefused;
   bool g1 = false, g2 = false;
   const int code = OrderCode(iContact, _myPlateDegree, _myMaxOrder, &g1, &g2);
+  _myAskedOrder = std::max(_myAskedOrder, _myMaxOrder);
   if (g2) _myG2Status = 1;
   if (code < 0) {
     PrintDegreeRefusal();
@@ -168,6 +169,7 @@ int QORBuildPlateDeformImp::AddPointConstraint(QORPContactLocation* iLoc, QORIPC
   if (!iLoc || !iContact || !IsFinitePointContact(*iContact)) return kRefused;
   if (iSecondContact && !IsFinitePointContact(*iSecondContact)) return kRefused;
   const int code = OrderCode(iContact, _myPlateDegree, _myMaxOrder);
+  _myAskedOrder = std::max(_myAskedOrder, _myMaxOrder);
   if (code < 0) {
     PrintDegreeRefusal();
     return code;
@@ -197,6 +199,7 @@ int QORBuildPlateDeformImp::AddCldConstraint(QORICldLocation* iLoc, QORICldConta
     if (g1) _myMaxOrder = std::max(_myMaxOrder, 1);
     if (g2) _myMaxOrder = std::max(_myMaxOrder, 2);
   }
+  _myAskedOrder = std::max(_myAskedOrder, _myMaxOrder);
   if (code > 0) return kRefused;
   if (code != 0)
     return SurfGeoErrorMessg(" pb avec la contrainte et le degree de Plate ", code, QOR_HERE);

@@ -351,8 +351,19 @@ int QORGeoFillingImp::RunUnframed() {
     _Builder->SetIncompatibilityThreshold(_FillMaxTolerance * kIncompatibilityScale);
   }
   const int r = _Builder->Run();
+  if (r != kInterrupted) MeasureNurbsOfResult();
   if (r == kPhasesFailed && _FillLevel <= 2) return kSuccess;
   return r;
+}
+
+// A result that is not a NURBS surface is handed out as its conversion, which spans only
+// the box of the curves' projections: the deviations are measured on that conversion.
+void QORGeoFillingImp::MeasureNurbsOfResult() {
+  auto* builder = static_cast<QORBuildPlateDeformImp*>(_Builder);
+  QORSurface* result = builder->HandedOutSurface();
+  if (!result || dynamic_cast<QORNurbsSurface*>(result)) return;
+  _FillNurbsOfResult = dynamic_cast<QORNurbsSurface*>(builder->ConvertToNurbs(result));
+  if (_FillNurbsOfResult) builder->MeasureHandedOut(_FillNurbsOfResult);
 }
 
 void QORGeoFillingImp::DumpInputs() {

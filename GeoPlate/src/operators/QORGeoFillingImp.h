@@ -68,6 +68,7 @@ class QORGeoFillingImp final : public QORGeoFilling {
   int AddCurveContact(QORCurve* iCurve, const QORCrvLimits& iLimits, unsigned char iIsBound,
                       QORICContact* iContact);
   void DumpInputs();
+  void MeasureNurbsOfResult();
 
   QORBuildPlateDeform* _Builder = nullptr;
   QORSurface* _FillInitSurface = nullptr;  ///< not owned

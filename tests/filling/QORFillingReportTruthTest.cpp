@@ -1,0 +1,259 @@
+// The deviations a filling reports are measurements of the surface it hands out, whatever
+// path the run took to it: a plane accepted by wide tolerances, a G2 that was asked and
+// not loaded, a failed recomputation of the initial surface. Each is checked against
+// dense sampling of the handed-out surface along every side, against the exact formula
+// of that side's own neighbour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/operators/QORGeoFillingImp.h"
+#include "QORFillingHoles.h"
+#include "QORGeoFilling.h"
+#include "geometry/QORGeoFactory.h"
+#include "geometry/QORNurbsSurface.h"
+
+namespace {
+
+// The checker reads each side at 50 evenly spaced parameters, ends included; the oracle
+// at 200 interior ones, from the nearest point of the fill. A fill pinned at its loaded
+// samples deviates most between them, and the checker's samples can fall near the pins:
+// such a peak is read up to a tenth low (some 5 % on the fills below).
+constexpr double kSamplingSlack = 0.1;
+
+// A patch of a closed analytic body: the body's formulas over a box of its parameters,
+// the way a model splits a body into faces.
+template <class Body>
+class Patch final : public qortest::AnalyticSurface {
+ public:
+  template <class... Args>
+  Patch(QORSurParam iLow, QORSurParam iHigh, Args... iBodyArgs)
+      : AnalyticSurface(QORSurLimits(iLow, iHigh)), _Body(iBodyArgs...) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    _Body.EvalFrame(u, v, order, f);
+  }
+  QORMathVector ExactNormal(double u, double v) const override { return _Body.ExactNormal(u, v); }
+  double MeanCurvature(double u, double v) const override { return _Body.MeanCurvature(u, v); }
+  double GaussianCurvature(double u, double v) const override {
+    return _Body.GaussianCurvature(u, v);
+  }
+  std::optional<double> ExactDistance(const QORMathPoint& p) const override {
+    return _Body.ExactDistance(p);
+  }
+
+ private:
+  Body _Body;
+};
+
+// The sides of a hole, each a parameter line on its own neighbour.
+struct PatchHole {
+  std::vector<qorfill::Hole> sides;  // one side each
+};
+
+// An n-sided polygon around (u0, 0) of half-widths ru, rv in the parameters of a torus of
+// radii 10 and 3, its first corner on v = 0; each side lies on the patch of the quadrant
+// that holds it: two rows (v below and above 0) by two columns (u below and above u0).
+PatchHole TorusQuadrantHole(QORGeoFactory& ioFactory, int n, double u0, double ru, double rv) {
+  const double iHalfU = M_PI, iHalfV = M_PI;
+  PatchHole hole;
+  for (int k = 0; k < n; ++k) {
+    const double a0 = 2.0 * M_PI * k / n, a1 = 2.0 * M_PI * (k + 1) / n, am = 0.5 * (a0 + a1);
+    const bool up = std::sin(am) > 0.0, right = std::cos(am) > 0.0;
+    const QORSurParam low(right ? u0 : u0 - iHalfU, up ? 0.0 : -iHalfV);
+    const QORSurParam high(right ? u0 + iHalfU : u0, up ? iHalfV : 0.0);
+    qorfill::Hole side;
+    side.neighbour =
+        QORHolder<qortest::AnalyticSurface>::Adopt(new Patch<qortest::Torus>(low, high, 10.0, 3.0));
+    side.sides.push_back(ioFactory.CreatePLine(side.neighbour.get(),
+                                               {u0 + ru * std::cos(a0), rv * std::sin(a0)},
+                                               {u0 + ru * std::cos(a1), rv * std::sin(a1)}));
+    hole.sides.push_back(std::move(side));
+  }
+  return hole;
+}
+
+PatchHole OnOnePatch(const qorfill::Hole& iHole) {
+  PatchHole hole;
+  for (QORPCurve* side : iHole.sides) {
+    qorfill::Hole one;
+    one.neighbour = iHole.neighbour;
+    one.sides.push_back(side);
+    hole.sides.push_back(std::move(one));
+  }
+  return hole;
+}
+
+struct Tolerances {
+  double g0 = 0.01, g1 = 0.5, g2 = 0.05;
+};
+
+struct Filled {
+  std::unique_ptr<QORGeoFilling> fill;
+  int code = -1;
+  QORBuildPlateDeform* Builder() const {
+    return static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder();
+  }
+};
+
+Filled Fill(QORGeoFactory& ioFactory, const PatchHole& iHole, short iOrder, int iLevel,
+            const Tolerances& iTol) {
+  Filled filled;
+  filled.fill.reset(QORCreateGeoFilling(&ioFactory, nullptr));
+  for (const qorfill::Hole& side : iHole.sides)
+    EXPECT_GT(filled.fill->AddConstraint(side.sides[0], side.sides[0]->GetLimits(), iOrder, 1,
+                                         iTol.g0, iTol.g1, iTol.g2),
+              0);
+  filled.fill->SetLevel(iLevel);
+  filled.code = filled.fill->Run();
+  return filled;
+}
+
+// Every reported deviation of an asked order, overall and for each side, is at least
+// what sampling finds on the surface handed out.
+void ExpectReportsAtLeastSampled(QORGeoFilling& iFill, const PatchHole& iHole, short iOrder) {
+  QORNurbsSurface* surface = iFill.GetSurface();
+  ASSERT_NE(surface, nullptr);
+  qorfill::Gaps all;
+  for (int i = 1; i <= static_cast<int>(iHole.sides.size()); ++i) {
+    const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, iHole.sides[i - 1]);
+    all.distance = std::max(all.distance, gaps.distance);
+    all.angleDegrees = std::max(all.angleDegrees, gaps.angleDegrees);
+    all.curvature = std::max(all.curvature, gaps.curvature);
+    EXPECT_GE(iFill.GetG0MaxDeviation(i), (1.0 - kSamplingSlack) * gaps.distance) << "side " << i;
+    if (iOrder >= 1) {
+      EXPECT_GE(iFill.GetG1MaxDeviation(i), (1.0 - kSamplingSlack) * gaps.angleDegrees)
+          << "side " << i;
+    }
+    if (iOrder >= 2) {
+      EXPECT_GE(iFill.GetG2MaxDeviation(i), (1.0 - kSamplingSlack) * gaps.curvature)
+          << "side " << i;
+    }
+  }
+  EXPECT_GE(iFill.GetG0MaxDeviation(), (1.0 - kSamplingSlack) * all.distance);
+  if (iOrder >= 1) {
+    EXPECT_GE(iFill.GetG1MaxDeviation(), (1.0 - kSamplingSlack) * all.angleDegrees);
+  }
+  if (iOrder >= 2) {
+    EXPECT_GE(iFill.GetG2MaxDeviation(), (1.0 - kSamplingSlack) * all.curvature);
+  }
+}
+
+// ---- tolerances wide enough to accept the initial plane
+
+struct WideCase {
+  int level;
+  double tolG0, tolG1;
+};
+
+void PrintTo(const WideCase& c, std::ostream* os) {
+  *os << "level " << c.level << ", tolerances " << c.tolG0 << " and " << c.tolG1 << " degrees";
+}
+
+class WideTolerances : public ::testing::TestWithParam<WideCase> {};
+
+// The five-sided hole of the guide: with every tolerance wide, the initial plane is the
+// result and nothing is solved; the plane lies more than a unit from the sphere and
+// meets it at some 28 degrees, and the report says so.
+TEST_P(WideTolerances, ReportThePlaneHandedOut) {
+  const WideCase c = GetParam();
+  QORGeoFactory factory;
+  const PatchHole hole = OnOnePatch(
+      qorfill::PolygonHole(factory, new qortest::Sphere(50.0), 5, 0.0, 0.0, 0.5, M_PI / 5));
+  const Filled filled = Fill(factory, hole, 1, c.level, {c.tolG0, c.tolG1, c.tolG0});
+  ASSERT_EQ(filled.code, 0);
+  ExpectReportsAtLeastSampled(*filled.fill, hole, 1);
+  EXPECT_GT(filled.fill->GetG0MaxDeviation(), 0.1);
+  EXPECT_GT(filled.fill->GetG1MaxDeviation(), 1.0);
+  // The flags follow the measure.
+  EXPECT_EQ(filled.Builder()->IsG0Reached() != 0, filled.fill->GetG0MaxDeviation() <= c.tolG0);
+  EXPECT_EQ(filled.Builder()->IsG1Reached() != 0, filled.fill->GetG1MaxDeviation() <= c.tolG1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WideTolerances,
+                         ::testing::Values(WideCase{0, 1e6, 1e6}, WideCase{4, 1e6, 1e6},
+                                           WideCase{0, 1e3, 1e3}, WideCase{4, 2.0, 30.0}));
+
+// ---- G2 asked on a steep initial surface, where it is not loaded
+
+struct SteepCase {
+  int shape;  // 0, 1: a hexagon and an octagon on a sphere; 2: an octagon on torus patches
+  int level;
+};
+
+void PrintTo(const SteepCase& c, std::ostream* os) {
+  static const char* const kNames[] = {"hexagon on a sphere", "octagon on a sphere",
+                                       "octagon on torus patches"};
+  *os << kNames[c.shape] << ", level " << c.level;
+}
+
+PatchHole SteepHole(QORGeoFactory& ioFactory, int iShape) {
+  if (iShape < 2)
+    return OnOnePatch(qorfill::PolygonHole(ioFactory, new qortest::Sphere(50.0), iShape ? 8 : 6,
+                                           0.0, 0.0, 1.4, M_PI / (iShape ? 8 : 6)));
+  return TorusQuadrantHole(ioFactory, 8, M_PI, 1.5, 1.5);
+}
+
+class SteepG2 : public ::testing::TestWithParam<SteepCase> {};
+
+TEST_P(SteepG2, IsMeasuredOnEverySideThatAskedIt) {
+  const SteepCase c = GetParam();
+  QORGeoFactory factory;
+  const PatchHole hole = SteepHole(factory, c.shape);
+  const Filled filled = Fill(factory, hole, 2, c.level, {});
+  ASSERT_EQ(filled.code, 0);
+  ASSERT_EQ(filled.fill->G2ConstraintsLoaded(), 1);  // dropped for a steep initial surface
+  ExpectReportsAtLeastSampled(*filled.fill, hole, 2);
+  for (int i = 1; i <= static_cast<int>(hole.sides.size()); ++i)
+    EXPECT_GT(filled.fill->GetG2MaxDeviation(i), 0.0) << "side " << i;
+  // On the torus the fill misses the neighbours' curvature across the sides by some 0.3,
+  // six times the tolerance: G2 is not reached.
+  if (c.shape == 2) {
+    EXPECT_EQ(filled.Builder()->IsG2Reached(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SteepG2,
+                         ::testing::Values(SteepCase{0, 4}, SteepCase{1, 5}, SteepCase{2, 4},
+                                           SteepCase{2, 5}));
+
+// ---- a recomputation of the initial surface that fails
+
+struct FailedCase {
+  short order;
+  int level;
+  double halfWidthU = 1.5;  // in the torus's parameters; the wider hole leaves four sides
+                            // that cannot be projected on the initial surface
+};
+
+void PrintTo(const FailedCase& c, std::ostream* os) {
+  *os << "G" << c.order << ", level " << c.level << ", half-width " << c.halfWidthU;
+}
+
+class FailedRecomputation : public ::testing::TestWithParam<FailedCase> {};
+
+// An octagon over the outer half of a torus split into patches, its sides on two rows of
+// them: the initial surface cannot be made (200), and the surface still handed out, far
+// from the neighbours, is the one the deviations describe.
+TEST_P(FailedRecomputation, ReportsTheSurfaceHandedOut) {
+  const FailedCase c = GetParam();
+  QORGeoFactory factory;
+  const PatchHole hole = TorusQuadrantHole(factory, 8, M_PI, c.halfWidthU, 2.6);
+  const Filled filled = Fill(factory, hole, c.order, c.level, {});
+  ASSERT_EQ(filled.code, 200);
+  ExpectReportsAtLeastSampled(*filled.fill, hole, c.order);
+  EXPECT_GT(filled.fill->GetG0MaxDeviation(), 1.0);
+  EXPECT_EQ(filled.Builder()->IsG0Reached(), 0);
+  EXPECT_EQ(filled.Builder()->IsG1Reached(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FailedRecomputation,
+                         ::testing::Values(FailedCase{1, 4}, FailedCase{2, 4}, FailedCase{1, 5},
+                                           FailedCase{2, 5}, FailedCase{1, 4, 2.5},
+                                           FailedCase{2, 5, 2.5}));
+
+}  // namespace
