@@ -609,3 +609,96 @@ TEST(FourthDerivative, MatchesTheFormulaOnTheCallersSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flat sheet with a narrow bump: S = (u, v, H exp(−((u − U0)² + (v − V0)²) / σ²)) on
+// [0, 1]², exact derivatives to order 3. The bump is far narrower than the first patch,
+// and sits away from any dichotomic cut.
+class Bump final : public QORSurface {
+ public:
+  Bump() : QORSurface(QORSurLimits(QORSurParam(0.0, 0.0), QORSurParam(1.0, 1.0))) {}
+  static constexpr double H = 0.05, U0 = 0.61803, V0 = 0.41421, Sigma = 0.002;
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    f = QORSurfaceFrame();
+    const double x = (u - U0) / Sigma, y = (v - V0) / Sigma;
+    const double e = H * std::exp(-(x * x + y * y));
+    // dⁿ/dxⁿ exp(−x²) = (−1)ⁿ Hₙ(x) exp(−x²), Hₙ the Hermite polynomials.
+    const auto hermite = [](int n, double t) {
+      const double h[4] = {1.0, 2 * t, 4 * t * t - 2, 8 * t * t * t - 12 * t};
+      return h[n];
+    };
+    const auto z = [&](int i, int j) {
+      const double sign = (i + j) % 2 ? -1.0 : 1.0;
+      return sign * e * hermite(i, x) * hermite(j, y) / std::pow(Sigma, i + j);
+    };
+    f.S = {u, v, z(0, 0)};
+    if (order < 1) return;
+    f.Su = {1, 0, z(1, 0)};
+    f.Sv = {0, 1, z(0, 1)};
+    if (order < 2) return;
+    f.Suu = {0, 0, z(2, 0)};
+    f.Suv = {0, 0, z(1, 1)};
+    f.Svv = {0, 0, z(0, 2)};
+    if (order < 3) return;
+    f.Suuu = {0, 0, z(3, 0)};
+    f.Suuv = {0, 0, z(2, 1)};
+    f.Suvv = {0, 0, z(1, 2)};
+    f.Svvv = {0, 0, z(0, 3)};
+  }
+};
+
+// The largest distance on a fine grid over the bump (20 samples per σ) and a coarse one
+// over the whole square.
+double BumpDeviation(const QORSurface& iExact, const QORSurface& iResult) {
+  double worst = SurfaceDeviation(iExact, iResult, 0, 1, 0, 1);
+  const double w = 10 * Bump::Sigma;
+  for (int i = 0; i <= 200; ++i)
+    for (int j = 0; j <= 200; ++j) {
+      const QORSurParam p(Bump::U0 - w + 2 * w * i / 200, Bump::V0 - w + 2 * w * j / 200);
+      worst = std::max(worst, iExact.EvalPoint(p).DistanceTo(iResult.EvalPoint(p)));
+    }
+  return worst;
+}
+
+double NarrowestArc(const QORKnotVector& iKnots) {
+  double narrowest = iKnots.GetKnot(iKnots.GetNumberOfKnots()) - iKnots.GetKnot(1);
+  for (int k = 1; k < iKnots.GetNumberOfKnots(); ++k)
+    narrowest = std::min(narrowest, iKnots.GetKnot(k + 1) - iKnots.GetKnot(k));
+  return narrowest;
+}
+
+}  // namespace
+
+// A feature narrower than the first patch is measured at every degree and continuity:
+// the reported deviation is the one sampled densely on the result, a run reports success
+// only within its tolerance, and the cuts go where the error is instead of crowding onto
+// the feature in one direction.
+TEST(ApproxSurfaceOperator, ANarrowBumpIsMeasuredAtEveryDegree) {
+  struct Case {
+    int continuity, degree;
+    double tolerance;
+  };
+  const Case cases[] = {{1, 4, 1e-2}, {1, 4, 1e-3}, {1, 4, 1e-5}, {2, 5, 1e-3},
+                        {2, 8, 1e-3}, {1, 5, 1e-3}, {0, 3, 1e-3}};
+  for (const Case& c : cases) {
+    QORGeoFactory factory;
+    Bump* bump = factory.Create<Bump>();
+    QORApproxSurface* a = CreateApproxSurface(&factory, bump, QORSkillRunByCaller);
+    ASSERT_EQ(a->SetContinuity(c.continuity, c.continuity), 0);
+    ASSERT_EQ(a->SetDegree(c.degree, c.degree, 64, 1, 1), 0);
+    a->SetTolerance(c.tolerance);
+    const int code = a->Run();
+    ASSERT_NE(a->GetResult(), nullptr);
+    SCOPED_TRACE(::testing::Message()
+                 << "C" << c.continuity << " degree " << c.degree << " tol " << c.tolerance);
+    const double sampled = BumpDeviation(*bump, *a->GetResult());
+    EXPECT_GE(a->GetApproxError(), 0.99 * sampled);
+    EXPECT_LE(a->GetApproxError(), 1.01 * sampled);
+    EXPECT_EQ(a->GetApproxError(), a->GetMaxDeviation());
+    EXPECT_EQ(code == 0, sampled <= c.tolerance) << "sampled " << sampled;
+    EXPECT_GE(NarrowestArc(*a->GetResult()->GetKnotVectorU()), 1e-3);
+    EXPECT_GE(NarrowestArc(*a->GetResult()->GetKnotVectorV()), 1e-3);
+    Remove(a);
+  }
+}
