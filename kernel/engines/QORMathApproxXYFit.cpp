@@ -382,9 +382,11 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
   m.mv = kSamplesPerDensity * density * kSampledCoefficients + 1;
   if (!SampleGrid(m)) return false;
   std::vector<Seed> seeds;
-  for (const int k : m.Peaks())
-    seeds.push_back({static_cast<double>(k / m.mv) / (m.mu - 1),
-                     static_cast<double>(k % m.mv) / (m.mv - 1), m.err[k]});
+  for (const int k : m.Peaks()) {
+    const int row = k / m.mv, column = k % m.mv;
+    seeds.push_back({static_cast<double>(row) / (m.mu - 1),
+                     static_cast<double>(column) / (m.mv - 1), m.err[k]});
+  }
   if (!SampleFitPoints(m, seeds)) return false;
   std::stable_sort(seeds.begin(), seeds.end(),
                    [](const Seed& x, const Seed& y) { return x.error > y.error; });
