@@ -73,6 +73,8 @@ constexpr double kNegligible = 1e-15;  // error beside ∫|f| below which cells 
 // lower degree) leaves rounding noise whose relative error never falls, and without a
 // floor the refinement would spend its whole work limit on it.
 constexpr double kErrorFloorPerArea = 1e-24;
+// The share of a split's change of value that each of the four children keeps as error.
+constexpr double kSplitErrorShare = 0.25;
 
 struct Cell {
   double x0, x1, y0, y1;
@@ -156,10 +158,17 @@ QORMathFunctionXY::Integral QORMathFunctionXY::IntegrateRelativeFrom(
     cells.pop();
     value -= worst.value, error -= worst.error, absolute -= worst.absolute;
     const double mx = 0.5 * (worst.x0 + worst.x1), my = 0.5 * (worst.y0 + worst.y1);
-    for (const Cell& c : {integrator.Integrate(worst.x0, mx, worst.y0, my),
-                          integrator.Integrate(mx, worst.x1, worst.y0, my),
-                          integrator.Integrate(worst.x0, mx, my, worst.y1),
-                          integrator.Integrate(mx, worst.x1, my, worst.y1)}) {
+    Cell children[4] = {integrator.Integrate(worst.x0, mx, worst.y0, my),
+                        integrator.Integrate(mx, worst.x1, worst.y0, my),
+                        integrator.Integrate(worst.x0, mx, my, worst.y1),
+                        integrator.Integrate(mx, worst.x1, my, worst.y1)};
+    // The split measures the parent's error: where the two rules of a cell agree by
+    // chance (a jump of a derivative across it), the children keep that error between
+    // them, so that the refinement goes on there and the estimate stays honest.
+    double split = worst.value;
+    for (const Cell& c : children) split -= c.value;
+    for (Cell& c : children) {
+      c.error = std::max(c.error, kSplitErrorShare * std::fabs(split));
       value += c.value, error += c.error, absolute += c.absolute;
       cells.push(c);
     }

@@ -58,9 +58,11 @@ class QOR_KERNEL_API QORMathFunctionXY {
 
   /// The double integral of the function over iX × iY, each interval keeping the order of
   /// its bounds (a reversed interval changes the sign). Globally adaptive: the cell of
-  /// largest error estimate is split in four until the estimated error is at most
-  /// iRelativeTolerance times the magnitude of the integral, or negligible (1e-15) beside
-  /// the integral of |f|, or the work limit is reached. A zero integrand ends at once on 0.
+  /// largest error estimate is split in four (a cell's estimate: the difference of two
+  /// Gauss rules, and once split, its share of the change of value the split made) until
+  /// the estimated error is at most iRelativeTolerance times the magnitude of the
+  /// integral, or negligible (1e-15) beside the integral of |f|, or the work limit is
+  /// reached. A zero integrand ends at once on 0.
   /// This is the value of IntegrateRelativeEstimate.
   virtual double IntegrateRelative(const QORMathInterval& iX, const QORMathInterval& iY,
                                    double iRelativeTolerance) const;

@@ -198,3 +198,35 @@ TEST(IntegrateRelative, BreakLinesAndAToleranceNotReached) {
   const ValueOnly smooth([](double u, double v) { return std::exp(u + v); });
   EXPECT_TRUE(smooth.IntegrateRelativeEstimate({0, 1}, {0, 2}, 1e-10).reached);
 }
+
+// Jumps that no break line can follow (along a diagonal, and of a derivative along an
+// undeclared line): whenever the estimate says it reached its tolerance, the value is
+// within it, and a tolerance too fine for the work limit (1e-13 for the step, whose error
+// falls only like the cells' width) is said to be missed.
+TEST(IntegrateRelative, AReachedToleranceIsMet) {
+  struct Case {
+    const char* name;
+    std::function<double(double, double)> f;
+    double exact;
+    bool missesTheFinest;
+  };
+  // Below the line u + v = 0.9 the value is 1, above it 3: the triangle has area 0.405.
+  // |u − 0.3|³ (1 + v): its third derivative in u jumps at u = 0.3.
+  const Case cases[] = {
+      {"diagonal step", [](double u, double v) { return u + v < 0.9 ? 1.0 : 3.0; },
+       0.405 + 3.0 * (1.0 - 0.405), true},
+      {"kink of the third derivative",
+       [](double u, double v) { return std::pow(std::fabs(u - 0.3), 3) * (1.0 + v); },
+       (std::pow(0.3, 4) + std::pow(0.7, 4)) / 4.0 * 1.5, false}};
+  for (const Case& c : cases)
+    for (const double tol : {1e-2, 1e-4, 1e-6, 1e-9, 1e-13}) {
+      const ValueOnly f(c.f);
+      const QORMathFunctionXY::Integral got = f.IntegrateRelativeEstimate({0, 1}, {0, 1}, tol);
+      if (got.reached) {
+        EXPECT_NEAR(got.value, c.exact, tol * c.exact) << c.name << " tol " << tol;
+      }
+      if (tol == 1e-13 && c.missesTheFinest) {
+        EXPECT_FALSE(got.reached) << c.name;
+      }
+    }
+}
