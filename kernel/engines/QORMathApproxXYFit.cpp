@@ -18,13 +18,15 @@ namespace {
 using qorapprox::kDimXY;
 using qorapprox::kMaxDegreeXY;
 constexpr int kMaxCoefs = kMaxDegreeXY + 1;
-// The measuring grid takes this many samples per coefficient of the highest degree,
-// direction and unit of the measuring density: the error of a patch waves about once per
-// coefficient in each direction, and the density 2 of the operators then samples each
-// wave four times. The grid is the same at every degree, so that a feature seen at one
-// degree is not let through at another.
+// The measuring grid takes this many samples per sampled coefficient, direction and unit
+// of the measuring density: the error of a patch waves about once per coefficient in each
+// direction, and the density 2 of the operators then samples each wave of a patch of
+// degree 8 four times. The grid is that of degree 8 at every degree, so that a feature
+// seen at one degree is not let through at another; at the degrees above, the points of
+// the fit and the refinement of every large maximum make up for the fewer samples per
+// wave.
 constexpr int kSamplesPerDensity = 2;
-constexpr int kSampledCoefficients = kMaxDegreeXY + 1;
+constexpr int kSampledCoefficients = 9;
 constexpr int kRefineRounds = 3;
 constexpr int kGoldenSteps = 12;
 // Samples of an iso line when the direction of a cut is chosen, per coefficient of the

@@ -648,16 +648,40 @@ class Bump final : public QORSurface {
   }
 };
 
-// The largest distance on a fine grid over the bump (20 samples per σ) and a coarse one
-// over the whole square.
-double BumpDeviation(const QORSurface& iExact, const QORSurface& iResult) {
-  double worst = SurfaceDeviation(iExact, iResult, 0, 1, 0, 1);
-  const double w = 10 * Bump::Sigma;
-  for (int i = 0; i <= 200; ++i)
-    for (int j = 0; j <= 200; ++j) {
-      const QORSurParam p(Bump::U0 - w + 2 * w * i / 200, Bump::V0 - w + 2 * w * j / 200);
-      worst = std::max(worst, iExact.EvalPoint(p).DistanceTo(iResult.EvalPoint(p)));
+// The largest distance from the exact surface to the result: 24 × 24 samples on every
+// patch of the result, then a finer grid around each of the ten largest samples.
+double BumpDeviation(const QORSurface& iExact, const QORNurbsSurface& iResult) {
+  const auto distance = [&](double u, double v) {
+    const QORSurParam p(u, v);
+    return iExact.EvalPoint(p).DistanceTo(iResult.EvalPoint(p));
+  };
+  struct Sample {
+    double e, u, v, du, dv;
+  };
+  std::vector<Sample> samples;
+  const QORKnotVector &ku = *iResult.GetKnotVectorU(), &kv = *iResult.GetKnotVectorV();
+  constexpr int kPerPatch = 48;
+  for (int a = 1; a < ku.GetNumberOfKnots(); ++a)
+    for (int b = 1; b < kv.GetNumberOfKnots(); ++b) {
+      const double u0 = ku.GetKnot(a), du = (ku.GetKnot(a + 1) - u0) / kPerPatch;
+      const double v0 = kv.GetKnot(b), dv = (kv.GetKnot(b + 1) - v0) / kPerPatch;
+      for (int i = 0; i <= kPerPatch; ++i)
+        for (int j = 0; j <= kPerPatch; ++j)
+          samples.push_back({distance(u0 + i * du, v0 + j * dv), u0 + i * du, v0 + j * dv, du, dv});
     }
+  const std::size_t top = std::min<std::size_t>(20, samples.size());
+  std::partial_sort(samples.begin(), samples.begin() + top, samples.end(),
+                    [](const Sample& x, const Sample& y) { return x.e > y.e; });
+  double worst = samples[0].e;
+  for (std::size_t k = 0; k < top; ++k) {
+    const Sample& s = samples[k];
+    for (int i = -20; i <= 20; ++i)
+      for (int j = -20; j <= 20; ++j) {
+        const double u = std::clamp(s.u + s.du * i / 20, 0.0, 1.0);
+        const double v = std::clamp(s.v + s.dv * j / 20, 0.0, 1.0);
+        worst = std::max(worst, distance(u, v));
+      }
+  }
   return worst;
 }
 
@@ -679,8 +703,8 @@ TEST(ApproxSurfaceOperator, ANarrowBumpIsMeasuredAtEveryDegree) {
     int continuity, degree;
     double tolerance;
   };
-  const Case cases[] = {{1, 4, 1e-2}, {1, 4, 1e-3}, {1, 4, 1e-5}, {2, 5, 1e-3},
-                        {2, 8, 1e-3}, {1, 5, 1e-3}, {0, 3, 1e-3}};
+  const Case cases[] = {{1, 4, 1e-2}, {1, 4, 1e-3}, {1, 4, 1e-5},  {2, 5, 1e-3}, {2, 8, 1e-3},
+                        {1, 5, 1e-3}, {0, 3, 1e-3}, {2, 11, 1e-3}, {0, 11, 1e-4}};
   for (const Case& c : cases) {
     QORGeoFactory factory;
     Bump* bump = factory.Create<Bump>();
