@@ -28,13 +28,17 @@ class QOR_MORVANE_API QORApproxCurve : public QORHYXOperator {
   /// @return 0.
   virtual int SetTolerance(double iTolerance) = 0;
   /// The degree (2·continuity + 1 to 14; 8 at first), the maximal number of arcs (at least
-  /// 1; 0 at first: chosen by the run) and the mode of the engine (1 to 3). Each value is
+  /// 1; 0 at first: a run then takes 2n − 2 for a curve of n distinct knots, 16 for one
+  /// without knots) and the mode of the engine (1 to 3). Each value is
   /// taken on its own. @return the number of refused values.
   virtual int SetDegree(int iDegree, int iMaxArcs, int iMode) = 0;
   /// Set when the last run left a usable result, also with a non-zero engine code.
   virtual unsigned char GetApproxFlag() = 0;
   /// The curve made by the last run, owned by the factory; null when it made none.
   virtual QORNurbsCurve* GetResult() = 0;
+  /// The largest distance measured between the curve and the result of the last run. Run
+  /// answers 0 also when the arcs ran out with the tolerance missed: the result is within
+  /// the tolerance only when this is at most the tolerance.
   virtual double GetMaxDeviation() = 0;
 
  protected:

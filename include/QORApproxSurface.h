@@ -30,6 +30,9 @@ class QOR_MORVANE_API QORGeoApproxSurface : public QORHYXOperator {
   virtual int SetDegree(int iDegreeU, int iDegreeV, int iMaxArcs, int iMode, int iCount) = 0;
   /// The surface made by the last successful run, owned by the factory.
   virtual QORNurbsSurface* GetResult() = 0;
+  /// The largest distance measured between the surface and the result of the last run,
+  /// on a sampling of each patch refined at its peaks (see the guide); the same value as
+  /// QORApproxSurface::GetApproxError.
   virtual double GetMaxDeviation() = 0;
 
  protected:

@@ -11,7 +11,8 @@ namespace qorapprox {
 
 /// A cut closer to an end than this part of the arc is moved to the centre.
 inline constexpr double kSmallestCutPart = 1e-6;
-/// An arc shorter than this part of the whole interval is not cut again.
+/// An arc shorter than this part of the whole interval is not cut again: the parametric
+/// epsilon, below which two knots of the result are one.
 inline constexpr double kShortestArc = 1e-12;
 /// The share of the largest sampled error above which a local maximum of the samples is
 /// refined. The error of a fitted arc waves about once per coefficient; sampled twice per

@@ -19,8 +19,11 @@ using qorapprox::kMaxArcDegree;
 
 constexpr int kMaxDimension = 3;
 constexpr int kMaxContinuity = 2;
-// Samples of the deviation per coefficient of an arc, before the refinement of maxima.
+// Samples of the deviation per coefficient of an arc of the highest degree, before the
+// refinement of maxima: the same at every degree, so that a feature seen at one degree is
+// not let through at another.
 constexpr int kSamplesPerCoefficient = 4;
+constexpr int kSampledCoefficients = kMaxArcDegree + 1;
 // Steps of the golden-section refinement of a local maximum of the sampled deviation.
 constexpr int kGoldenSteps = 14;
 
@@ -107,16 +110,20 @@ double QORMathApproxX::State::ErrorAt(const Arc& iArc, double iT, bool& ioOk) co
   return std::sqrt(s);
 }
 
-// The deviation of an arc: a dense sampling, then golden-section searches on the largest
-// local maxima, so that the reported value is the true maximum, not a sample of it.
+// The deviation of an arc: a dense sampling together with the points the fit used, then
+// golden-section searches on the largest local maxima, so that a sampled maximum is
+// reported at its top. What the fit saw is always measured; a feature narrower than the
+// sampling step can still pass between the samples.
 bool QORMathApproxX::State::Measure(Arc& ioArc) const {
-  const int n = kSamplesPerCoefficient * (degree + 1) + 1;
-  std::vector<double> local(static_cast<std::size_t>(n));
+  const int uniform = kSamplesPerCoefficient * kSampledCoefficients + 1;
+  std::vector<double> local(static_cast<std::size_t>(uniform));
+  for (int i = 0; i < uniform; ++i) local[i] = static_cast<double>(i) / (uniform - 1);
+  for (const double node : qormath::GetGaussRule(degree + 2).nodes)
+    local.push_back(0.5 * (node + 1.0));
+  std::sort(local.begin(), local.end());
+  const int n = static_cast<int>(local.size());
   std::vector<double> params(local.size());
-  for (int i = 0; i < n; ++i) {
-    local[i] = static_cast<double>(i) / (n - 1);
-    params[i] = Clamp(ioArc.a + local[i] * (ioArc.b - ioArc.a));
-  }
+  for (int i = 0; i < n; ++i) params[i] = Clamp(ioArc.a + local[i] * (ioArc.b - ioArc.a));
   std::vector<double> values(local.size() * static_cast<std::size_t>(dim));
   if (!EvalAt(params, 0, values.data())) return false;
   std::vector<double> err(local.size());

@@ -28,10 +28,11 @@ enum class QORApproxCutMode : int {
 ///
 /// Each arc matches the function's derivatives of orders 0 .. continuity at its two ends,
 /// so that the arcs join with that continuity, and fits its other Bézier coefficients by
-/// least squares at Gauss points. Its deviation is measured on a dense sampling refined
-/// at the local maxima. Arcs that miss the tolerance are cut where the cutting says,
-/// until the tolerance holds or the number of arcs reaches its limit; then the best
-/// result is handed over with its true deviation and the usable flag.
+/// least squares at Gauss points. Its deviation is measured at those points and on a
+/// sampling that is the same at every degree, refined at the local maxima: the largest
+/// distance found, not a bound on the true one. Arcs that miss the tolerance are cut where the
+/// cutting says, until the tolerance holds or the number of arcs reaches its limit; then the best
+/// result is handed over with its measured deviation and the usable flag.
 ///
 /// The result keeps the function's parameter: its knots are the ends of the arcs.
 class QOR_KERNEL_API QORMathApproxX {

@@ -108,8 +108,8 @@ bool QORMathApproxXY::State::CutWorst() {
       take = {true, true};
     } else {
       bool ok = true;
-      const double eu = IsoLineError(0, u0, u1, patch.worstV, ok);
-      const double ev = IsoLineError(1, v0, v1, patch.worstU, ok);
+      const double eu = IsoLineError(0, u0, u1, patch.worstV, patch.worstU, ok);
+      const double ev = IsoLineError(1, v0, v1, patch.worstU, patch.worstV, ok);
       if (!ok) return false;
       int first = eu >= ev ? 0 : 1;
       if (ratioMax > 0.0) {

@@ -17,9 +17,11 @@ class QORSoftwareConfiguration;
 /// derivatives across the side that the continuity asks (themselves fitted along the side
 /// from the function's corner derivatives up to ∂⁴/∂u²∂v²), so that neighbours join with
 /// that continuity; its inner Bézier coefficients are fitted by least squares at Gauss
-/// points. Its deviation is measured on a dense grid refined at the largest maxima; a
-/// criterion, when set, must accept it too. The worst patch is cut by a knot line, in the
-/// direction whose iso-line misses more, where the cutting of that direction says, until
+/// points. Its deviation is measured at those points and on a dense grid that is the same
+/// at every degree, refined at the largest maxima (the largest distance found, not a
+/// bound on the true one); a criterion, when set, must accept it too. The worst patch is
+/// cut by a knot line, in the direction whose iso-line through its worst point misses
+/// more there, where the cutting of that direction says, until
 /// every patch holds or the patches (all together) reach the limit of arcs.
 ///
 /// Continuity 2 with a degree below 5, or with the conversion switched on, is reached by

@@ -18,13 +18,19 @@ namespace {
 using qorapprox::kDimXY;
 using qorapprox::kMaxDegreeXY;
 constexpr int kMaxCoefs = kMaxDegreeXY + 1;
-// The measuring grid takes this many samples per coefficient, direction and unit of the
-// measuring density: the error of a patch waves about once per coefficient in each
-// direction, and the density 2 of the operators then samples each wave four times.
+// The measuring grid takes this many samples per sampled coefficient, direction and unit
+// of the measuring density: the error of a patch waves about once per coefficient in each
+// direction, and the density 2 of the operators then samples each wave of a patch of
+// degree 8 four times. The grid is that of degree 8 at every degree, so that a feature
+// seen at one degree is not let through at another; at the degrees above, the points of
+// the fit and the refinement of every large maximum make up for the fewer samples per
+// wave.
 constexpr int kSamplesPerDensity = 2;
+constexpr int kSampledCoefficients = 9;
 constexpr int kRefineRounds = 3;
 constexpr int kGoldenSteps = 12;
-// Samples of an iso line when the direction of a cut is chosen, per coefficient.
+// Samples of an iso line when the direction of a cut is chosen, per coefficient of the
+// highest degree, besides the worst point of the patch.
 constexpr int kIsoSamplesPerCoefficient = 3;
 
 // The point of a Bézier net at the local (s, t), derivative orders (iu, iv) in s and t.
@@ -359,24 +365,38 @@ struct QORMathApproxXY::State::PatchMeasure {
   }
 };
 
-// The deviation of a patch: a dense grid, then alternating golden-section searches in u
-// and v from every local maximum of the grid that may hide the largest one.
+// A point of a patch, local (s, t), from which the largest distance is searched.
+struct QORMathApproxXY::State::Seed {
+  double s = 0.0, t = 0.0, error = 0.0;
+};
+
+// The deviation of a patch: a dense grid and the points that the fit sampled, then
+// alternating golden-section searches in u and v from every local maximum of the grid,
+// and from the worst of the fit's points, that may hide the largest one. What the fit saw
+// is thus always measured; a feature that falls between all these points is not.
 bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
   PatchMeasure m;
   m.net = ioPatch.net.data();
   m.p = dir[0].degree, m.q = dir[1].degree, m.dim = dim;
   m.u0 = dir[0].breaks[a], m.u1 = dir[0].breaks[a + 1];
   m.v0 = dir[1].breaks[b], m.v1 = dir[1].breaks[b + 1];
-  m.mu = kSamplesPerDensity * density * (m.p + 1) + 1;
-  m.mv = kSamplesPerDensity * density * (m.q + 1) + 1;
+  m.mu = kSamplesPerDensity * density * kSampledCoefficients + 1;
+  m.mv = kSamplesPerDensity * density * kSampledCoefficients + 1;
   if (!SampleGrid(m)) return false;
-  const std::vector<int> peaks = m.Peaks();
-  m.best = m.err[peaks[0]];
-  const int row = peaks[0] / m.mv, column = peaks[0] % m.mv;
-  m.bestS = static_cast<double>(row) / (m.mu - 1);
-  m.bestT = static_cast<double>(column) / (m.mv - 1);
+  std::vector<Seed> seeds;
+  for (const int k : m.Peaks()) {
+    const int row = k / m.mv, column = k % m.mv;
+    seeds.push_back({static_cast<double>(row) / (m.mu - 1),
+                     static_cast<double>(column) / (m.mv - 1), m.err[k]});
+  }
+  if (!SampleFitPoints(m, seeds)) return false;
+  std::stable_sort(seeds.begin(), seeds.end(),
+                   [](const Seed& x, const Seed& y) { return x.error > y.error; });
+  m.best = seeds[0].error;
+  m.bestS = seeds[0].s;
+  m.bestT = seeds[0].t;
   // A function that gives values that are not numbers cannot be approximated.
-  if (!RefinePeaks(m, peaks) || !std::isfinite(m.best)) return false;
+  if (!RefinePeaks(m, seeds) || !std::isfinite(m.best)) return false;
   ioPatch.error = m.best;
   ioPatch.worstU = m.u0 + (m.u1 - m.u0) * m.bestS;
   ioPatch.worstV = m.v0 + (m.v1 - m.v0) * m.bestT;
@@ -399,10 +419,35 @@ bool QORMathApproxXY::State::SampleGrid(PatchMeasure& m) {
   return true;
 }
 
-// From each peak of at least a share of the largest, rounds of a golden-section search in
+// The distance at the Gauss grid on which the patch was fitted; its worst point joins the
+// seeds of the search.
+bool QORMathApproxXY::State::SampleFitPoints(PatchMeasure& m, std::vector<Seed>& ioSeeds) {
+  const qormath::GaussRule& gu = qormath::GetGaussRule(m.p + 2);
+  const qormath::GaussRule& gv = qormath::GetGaussRule(m.q + 2);
+  Values params(gu.nodes.size());
+  for (std::size_t g = 0; g < params.size(); ++g)
+    params[g] = m.u0 + 0.5 * (gu.nodes[g] + 1.0) * (m.u1 - m.u0);
+  Values line(params.size() * static_cast<std::size_t>(dim));
+  Seed worst;
+  for (const double node : gv.nodes) {
+    const double t = 0.5 * (node + 1.0);
+    if (!Eval(2, m.v0 + (m.v1 - m.v0) * t, params, 0, 0, line.data())) return false;
+    for (std::size_t g = 0; g < params.size(); ++g) {
+      const double s = 0.5 * (gu.nodes[g] + 1.0);
+      const double e = m.NetDistance(&line[g * dim], s, t);
+      if (!std::isfinite(e)) return false;  // no number to approximate
+      if (e > worst.error) worst = {s, t, e};
+    }
+  }
+  if (worst.error > 0.0) ioSeeds.push_back(worst);
+  return true;
+}
+
+// From each seed of at least a share of the largest, rounds of a golden-section search in
 // s within one grid step, then in t from the s found; the largest distance met is kept.
-// @return false when the function could not be evaluated.
-bool QORMathApproxXY::State::RefinePeaks(PatchMeasure& m, const std::vector<int>& iPeaks) {
+// The seeds come sorted, largest first. @return false when the function could not be
+// evaluated.
+bool QORMathApproxXY::State::RefinePeaks(PatchMeasure& m, std::vector<Seed>& ioSeeds) {
   bool ok = true;
   const auto errorAt = [&](double s, double t) {
     std::array<double, kDimXY> f{};
@@ -411,12 +456,11 @@ bool QORMathApproxXY::State::RefinePeaks(PatchMeasure& m, const std::vector<int>
     return m.NetDistance(f.data(), s, t);
   };
   const double ds = 1.0 / (m.mu - 1), dt = 1.0 / (m.mv - 1);
-  const double worthRefining = qorapprox::kRefinedPeakShare * m.err[iPeaks[0]];
-  for (std::size_t r = 0; r < iPeaks.size() && m.err[iPeaks[r]] > 0.0; ++r) {
-    if (m.err[iPeaks[r]] < worthRefining) break;
-    const int row = iPeaks[r] / m.mv, column = iPeaks[r] % m.mv;
-    double s = row * ds;
-    double t = column * dt;
+  const double worthRefining = qorapprox::kRefinedPeakShare * ioSeeds[0].error;
+  for (std::size_t r = 0; r < ioSeeds.size() && ioSeeds[r].error > 0.0; ++r) {
+    if (ioSeeds[r].error < worthRefining) break;
+    double s = ioSeeds[r].s;
+    double t = ioSeeds[r].t;
     for (int round = 0; round < kRefineRounds && ok; ++round) {
       const auto [ns, es] =
           qorapprox::GoldenMaximum(std::max(0.0, s - ds), std::min(1.0, s + ds), kGoldenSteps,
@@ -453,9 +497,11 @@ void QORMathApproxXY::State::TestCriterion(int a, int b, Patch& ioPatch) {
 }
 
 // The deviation of the one-variable fit of the iso line: iDir 0 runs along u at v = iIso,
-// 1 along v at u = iIso. It tells which cut helps a patch more.
+// 1 along v at u = iIso. It tells which cut helps a patch more. The line passes through
+// the worst point of the patch, at iWorst along it, and is measured there too: a feature
+// that the uniform samples miss would otherwise turn every cut the other way.
 double QORMathApproxXY::State::IsoLineError(int iDir, double iFrom, double iTo, double iIso,
-                                            bool& oOk) {
+                                            double iWorst, bool& oOk) {
   const Direction& d = dir[iDir];
   const int deg = d.degree, c = d.fitted;
   const int evalDir = iDir == 0 ? 2 : 1;
@@ -474,17 +520,18 @@ double QORMathApproxXY::State::IsoLineError(int iDir, double iFrom, double iTo, 
   std::array<double, kMaxCoefs * kDimXY> coefs{};
   if (!oOk) return 0.0;
   FitLine(deg, c, dim, iTo - iFrom, start.data(), end.data(), rule, values.data(), coefs.data());
-  const int n = kIsoSamplesPerCoefficient * (deg + 1) + 1;
-  const Values ts = UniformParams(iFrom, iTo, n);
+  const int n = kIsoSamplesPerCoefficient * kSampledCoefficients + 1;
+  Values ts = UniformParams(iFrom, iTo, n);
+  ts.push_back(std::clamp(iWorst, std::min(iFrom, iTo), std::max(iFrom, iTo)));
   Values f(ts.size() * static_cast<std::size_t>(dim));
   if (!Eval(evalDir, iIso, ts, 0, 0, f.data())) {
     oOk = false;
     return 0.0;
   }
   double worst = 0.0;
-  for (int i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < ts.size(); ++i) {
     std::array<double, kDimXY> x{};
-    qorapprox::EvalArc(deg, dim, coefs.data(), static_cast<double>(i) / (n - 1), x.data());
+    qorapprox::EvalArc(deg, dim, coefs.data(), (ts[i] - iFrom) / (iTo - iFrom), x.data());
     worst = std::max(worst, Distance(&f[i * dim], x.data(), dim));
   }
   return worst;

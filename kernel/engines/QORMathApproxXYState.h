@@ -100,9 +100,11 @@ struct QORMathApproxXY::State {
   bool MeasurePatch(int a, int b, Patch& ioPatch);
   struct PatchMeasure;
   bool SampleGrid(PatchMeasure& m);
-  bool RefinePeaks(PatchMeasure& m, const std::vector<int>& iPeaks);
+  struct Seed;
+  bool SampleFitPoints(PatchMeasure& m, std::vector<Seed>& ioSeeds);
+  bool RefinePeaks(PatchMeasure& m, std::vector<Seed>& ioSeeds);
   void TestCriterion(int a, int b, Patch& ioPatch);
-  double IsoLineError(int iDir, double iFrom, double iTo, double iIso, bool& oOk);
+  double IsoLineError(int iDir, double iFrom, double iTo, double iIso, double iWorst, bool& oOk);
   // The projection onto continuity 2 (QORMathApproxXYConversion.cpp).
   void Convert();
   void PolesOf(const std::vector<Patch>& iGrid, int iMultU, int iMultV,

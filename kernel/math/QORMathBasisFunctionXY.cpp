@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 // Central differences: the truncation error grows like h², the rounding error like
 // ε / h^k for the k-th derivative, so the best step grows with the order. The tolerance's
@@ -83,8 +85,36 @@ int QORMathBasisFunctionXY::IsAKindOf(const char* iClassName) const {
   return QORMathFunctionXY::IsAKindOf(iClassName);
 }
 
-double QORMathBasisFunctionXY::IntegrateRelative(const QORMathInterval& iX,
-                                                 const QORMathInterval& iY,
-                                                 double iRelativeTolerance) const {
-  return IntegrateRelativeFrom(iX, iY, iRelativeTolerance, _CellsX, _CellsY);
+void QORMathBasisFunctionXY::SetBreakLines(std::vector<double> iBreaksX,
+                                           std::vector<double> iBreaksY) {
+  _BreaksX = std::move(iBreaksX);
+  _BreaksY = std::move(iBreaksY);
+}
+
+namespace {
+
+// The ascending cuts of [min, max] of iInterval: iCells equal cells, cut again at each
+// finite break strictly inside.
+std::vector<double> CutsOf(const QORMathInterval& iInterval, int iCells,
+                           const std::vector<double>& iBreaks) {
+  const double low = std::min(iInterval.GetLow(), iInterval.GetHigh());
+  const double high = std::max(iInterval.GetLow(), iInterval.GetHigh());
+  std::vector<double> cuts;
+  cuts.reserve(static_cast<std::size_t>(iCells) + 1 + iBreaks.size());
+  for (int i = 0; i < iCells; ++i) cuts.push_back(low + (high - low) * i / iCells);
+  cuts.push_back(high);
+  for (double b : iBreaks)
+    if (std::isfinite(b) && b > low && b < high) cuts.push_back(b);
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  return cuts;
+}
+
+}  // namespace
+
+QORMathFunctionXY::Integral QORMathBasisFunctionXY::IntegrateRelativeEstimate(
+    const QORMathInterval& iX, const QORMathInterval& iY, double iRelativeTolerance) const {
+  const std::vector<double> cutsX = CutsOf(iX, _CellsX, _BreaksX);
+  const std::vector<double> cutsY = CutsOf(iY, _CellsY, _BreaksY);
+  return IntegrateRelativeFrom(iX, iY, iRelativeTolerance, cutsX, cutsY);
 }

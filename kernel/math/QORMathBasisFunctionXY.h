@@ -1,11 +1,14 @@
 #pragma once
+#include <vector>
+
 #include "math/QORMathFunctionXY.h"
 #include "math/QORTolerance.h"
 
 /// The base of functions of two variables that give only their value: every derivative
 /// comes from central differences of Eval, with a step scaled to |x| and |y| and chosen
 /// per order to balance truncation against rounding. The integration starts from a grid
-/// of cells given at construction.
+/// of cells given at construction, further cut along the break lines where the function
+/// is only piecewise smooth.
 class QOR_KERNEL_API QORMathBasisFunctionXY : public QORMathFunctionXY {
  public:
   /// iCellsX × iCellsY (at least 1 each) are the cells the integration starts from.
@@ -26,8 +29,14 @@ class QOR_KERNEL_API QORMathBasisFunctionXY : public QORMathFunctionXY {
 
   const char* IsA() const override { return "QORMathBasisFunctionXY"; }
   int IsAKindOf(const char* iClassName) const override;
-  double IntegrateRelative(const QORMathInterval& iX, const QORMathInterval& iY,
-                           double iRelativeTolerance) const override;
+  Integral IntegrateRelativeEstimate(const QORMathInterval& iX, const QORMathInterval& iY,
+                                     double iRelativeTolerance) const override;
+
+  /// The values of X and of Y across which a derivative of the function may jump, such as
+  /// the knots of a piecewise polynomial. No cell of the integration straddles one: a
+  /// quadrature cell across a jump converges only like its width, and a line of jumps
+  /// would spend the whole work limit short of the tolerance.
+  void SetBreakLines(std::vector<double> iBreaksX, std::vector<double> iBreaksY);
 
   const QORTolerance& GetTolerance() const noexcept { return *_Tolerance; }
 
@@ -38,4 +47,6 @@ class QOR_KERNEL_API QORMathBasisFunctionXY : public QORMathFunctionXY {
   const QORTolerance* _Tolerance;
   int _CellsX = 1;
   int _CellsY = 1;
+  std::vector<double> _BreaksX;
+  std::vector<double> _BreaksY;
 };

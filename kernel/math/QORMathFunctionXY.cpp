@@ -73,6 +73,8 @@ constexpr double kNegligible = 1e-15;  // error beside ∫|f| below which cells 
 // lower degree) leaves rounding noise whose relative error never falls, and without a
 // floor the refinement would spend its whole work limit on it.
 constexpr double kErrorFloorPerArea = 1e-24;
+// The share of a split's change of value that each of the four children keeps as error.
+constexpr double kSplitErrorShare = 0.25;
 
 struct Cell {
   double x0, x1, y0, y1;
@@ -115,44 +117,74 @@ class CellIntegrator {
 
 double QORMathFunctionXY::IntegrateRelative(const QORMathInterval& iX, const QORMathInterval& iY,
                                             double iRelativeTolerance) const {
-  return IntegrateRelativeFrom(iX, iY, iRelativeTolerance, 1, 1);
+  return IntegrateRelativeEstimate(iX, iY, iRelativeTolerance).value;
 }
 
-double QORMathFunctionXY::IntegrateRelativeFrom(const QORMathInterval& iX,
-                                                const QORMathInterval& iY,
-                                                double iRelativeTolerance, int iCellsX,
-                                                int iCellsY) const {
+QORMathFunctionXY::Integral QORMathFunctionXY::IntegrateRelativeEstimate(
+    const QORMathInterval& iX, const QORMathInterval& iY, double iRelativeTolerance) const {
+  const double cutsX[2] = {std::min(iX.GetLow(), iX.GetHigh()),
+                           std::max(iX.GetLow(), iX.GetHigh())};
+  const double cutsY[2] = {std::min(iY.GetLow(), iY.GetHigh()),
+                           std::max(iY.GetLow(), iY.GetHigh())};
+  return IntegrateRelativeFrom(iX, iY, iRelativeTolerance, cutsX, cutsY);
+}
+
+QORMathFunctionXY::Integral QORMathFunctionXY::IntegrateRelativeFrom(
+    const QORMathInterval& iX, const QORMathInterval& iY, double iRelativeTolerance,
+    std::span<const double> iCutsX, std::span<const double> iCutsY) const {
+  Integral result;
+  if (iX.GetLength() == 0.0 || iY.GetLength() == 0.0 || iCutsX.size() < 2 || iCutsY.size() < 2)
+    return result;
   const CellIntegrator integrator(*this);
   std::priority_queue<Cell> cells;
   double value = 0.0, error = 0.0, absolute = 0.0;
-  const int nx = std::max(iCellsX, 1), ny = std::max(iCellsY, 1);
-  const double dx = iX.GetLength() / nx, dy = iY.GetLength() / ny;
-  for (int i = 0; i < nx; ++i)
-    for (int j = 0; j < ny; ++j) {
-      const Cell c = integrator.Integrate(iX.GetLow() + i * dx, iX.GetLow() + (i + 1) * dx,
-                                          iY.GetLow() + j * dy, iY.GetLow() + (j + 1) * dy);
+  for (std::size_t i = 0; i + 1 < iCutsX.size(); ++i)
+    for (std::size_t j = 0; j + 1 < iCutsY.size(); ++j) {
+      const Cell c = integrator.Integrate(iCutsX[i], iCutsX[i + 1], iCutsY[j], iCutsY[j + 1]);
       value += c.value, error += c.error, absolute += c.absolute;
       cells.push(c);
     }
   const double tolerance = std::max(iRelativeTolerance, 0.0);
   const double floor = kErrorFloorPerArea * std::fabs(iX.GetLength() * iY.GetLength());
-  // The zero integrand ends here: error 0 ≤ 0. The sums are refreshed from the queue at
-  // the end, so that the running updates leave no drift.
-  while (error > tolerance * std::fabs(value) && error > kNegligible * absolute && error > floor &&
-         static_cast<int>(cells.size()) + 3 <= kMaxCells) {
+  const auto withinTolerance = [&] {
+    return error <= tolerance * std::fabs(value) || error <= kNegligible * absolute ||
+           error <= floor;
+  };
+  // The work limit counts the cells made by refinement, so that a fine starting grid
+  // still leaves room to refine. The zero integrand ends here: error 0 ≤ 0.
+  const std::size_t cellLimit = cells.size() + kMaxCells;
+  while (!withinTolerance() && cells.size() + 3 <= cellLimit) {
     const Cell worst = cells.top();
     cells.pop();
     value -= worst.value, error -= worst.error, absolute -= worst.absolute;
     const double mx = 0.5 * (worst.x0 + worst.x1), my = 0.5 * (worst.y0 + worst.y1);
-    for (const Cell& c : {integrator.Integrate(worst.x0, mx, worst.y0, my),
-                          integrator.Integrate(mx, worst.x1, worst.y0, my),
-                          integrator.Integrate(worst.x0, mx, my, worst.y1),
-                          integrator.Integrate(mx, worst.x1, my, worst.y1)}) {
+    Cell children[4] = {integrator.Integrate(worst.x0, mx, worst.y0, my),
+                        integrator.Integrate(mx, worst.x1, worst.y0, my),
+                        integrator.Integrate(worst.x0, mx, my, worst.y1),
+                        integrator.Integrate(mx, worst.x1, my, worst.y1)};
+    // The split measures the parent's error: where the two rules of a cell agree by
+    // chance (a jump of a derivative across it), the children keep that error between
+    // them, so that the refinement goes on there and the estimate stays honest.
+    double split = worst.value;
+    for (const Cell& c : children) split -= c.value;
+    for (Cell& c : children) {
+      c.error = std::max(c.error, kSplitErrorShare * std::fabs(split));
       value += c.value, error += c.error, absolute += c.absolute;
       cells.push(c);
     }
   }
-  double sum = 0.0;
-  for (; !cells.empty(); cells.pop()) sum += cells.top().value;
-  return sum;
+  // The sums are refreshed from the queue, so that the running updates leave no drift.
+  double sum = 0.0, sumError = 0.0, sumAbsolute = 0.0;
+  for (; !cells.empty(); cells.pop()) {
+    sum += cells.top().value;
+    sumError += cells.top().error;
+    sumAbsolute += cells.top().absolute;
+  }
+  value = sum, error = sumError, absolute = sumAbsolute;
+  result.reached = withinTolerance();
+  // The cells run ascending; a reversed interval changes the sign.
+  const double sign = (iX.GetLength() < 0.0) == (iY.GetLength() < 0.0) ? 1.0 : -1.0;
+  result.value = sign * sum;
+  result.error = sumError;
+  return result;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include "math/QORMathInterval.h"
 #include "system/QORExport.h"
 
@@ -45,16 +47,34 @@ class QOR_KERNEL_API QORMathFunctionXY {
   /// Whether the function offers the optional service iOption; the base offers none.
   virtual int IsOption(int iOption) const;
 
+  /// What a double integration gives: the value, its estimated error, and whether that
+  /// error met the relative tolerance asked (false: the work limit ended the refinement
+  /// first, and the value is the best reached, not one within the tolerance).
+  struct Integral {
+    double value = 0.0;
+    double error = 0.0;
+    bool reached = true;
+  };
+
   /// The double integral of the function over iX × iY, each interval keeping the order of
   /// its bounds (a reversed interval changes the sign). Globally adaptive: the cell of
-  /// largest error estimate is split in four until the estimated error is at most
-  /// iRelativeTolerance times the magnitude of the integral, or negligible (1e-15) beside
-  /// the integral of |f|, or the work limit is reached. A zero integrand ends at once on 0.
+  /// largest error estimate is split in four (a cell's estimate: the difference of two
+  /// Gauss rules, and once split, its share of the change of value the split made) until
+  /// the estimated error is at most iRelativeTolerance times the magnitude of the
+  /// integral, or negligible (1e-15) beside the integral of |f|, or the work limit is
+  /// reached. A zero integrand ends at once on 0.
+  /// This is the value of IntegrateRelativeEstimate.
   virtual double IntegrateRelative(const QORMathInterval& iX, const QORMathInterval& iY,
                                    double iRelativeTolerance) const;
+  /// The same integration with its error estimate and whether it reached the tolerance.
+  virtual Integral IntegrateRelativeEstimate(const QORMathInterval& iX, const QORMathInterval& iY,
+                                             double iRelativeTolerance) const;
 
  protected:
-  /// The same integration, started from iCellsX × iCellsY equal cells.
-  double IntegrateRelativeFrom(const QORMathInterval& iX, const QORMathInterval& iY,
-                               double iRelativeTolerance, int iCellsX, int iCellsY) const;
+  /// The same integration, started from the cells between the ascending cut values
+  /// iCutsX and iCutsY, which run from the low to the high value of each interval (at
+  /// least two each); the order of the bounds of iX and iY then gives the sign.
+  Integral IntegrateRelativeFrom(const QORMathInterval& iX, const QORMathInterval& iY,
+                                 double iRelativeTolerance, std::span<const double> iCutsX,
+                                 std::span<const double> iCutsY) const;
 };

@@ -609,3 +609,120 @@ TEST(FourthDerivative, MatchesTheFormulaOnTheCallersSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flat sheet with a narrow bump: S = (u, v, H exp(−((u − U0)² + (v − V0)²) / σ²)) on
+// [0, 1]², exact derivatives to order 3. The bump is far narrower than the first patch,
+// and sits away from any dichotomic cut.
+class Bump final : public QORSurface {
+ public:
+  Bump() : QORSurface(QORSurLimits(QORSurParam(0.0, 0.0), QORSurParam(1.0, 1.0))) {}
+  static constexpr double H = 0.05, U0 = 0.61803, V0 = 0.41421, Sigma = 0.002;
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    f = QORSurfaceFrame();
+    const double x = (u - U0) / Sigma, y = (v - V0) / Sigma;
+    const double e = H * std::exp(-(x * x + y * y));
+    // dⁿ/dxⁿ exp(−x²) = (−1)ⁿ Hₙ(x) exp(−x²), Hₙ the Hermite polynomials.
+    const auto hermite = [](int n, double t) {
+      const double h[4] = {1.0, 2 * t, 4 * t * t - 2, 8 * t * t * t - 12 * t};
+      return h[n];
+    };
+    const auto z = [&](int i, int j) {
+      const double sign = (i + j) % 2 ? -1.0 : 1.0;
+      return sign * e * hermite(i, x) * hermite(j, y) / std::pow(Sigma, i + j);
+    };
+    f.S = {u, v, z(0, 0)};
+    if (order < 1) return;
+    f.Su = {1, 0, z(1, 0)};
+    f.Sv = {0, 1, z(0, 1)};
+    if (order < 2) return;
+    f.Suu = {0, 0, z(2, 0)};
+    f.Suv = {0, 0, z(1, 1)};
+    f.Svv = {0, 0, z(0, 2)};
+    if (order < 3) return;
+    f.Suuu = {0, 0, z(3, 0)};
+    f.Suuv = {0, 0, z(2, 1)};
+    f.Suvv = {0, 0, z(1, 2)};
+    f.Svvv = {0, 0, z(0, 3)};
+  }
+};
+
+// The largest distance from the exact surface to the result: 24 × 24 samples on every
+// patch of the result, then a finer grid around each of the ten largest samples.
+double BumpDeviation(const QORSurface& iExact, const QORNurbsSurface& iResult) {
+  const auto distance = [&](double u, double v) {
+    const QORSurParam p(u, v);
+    return iExact.EvalPoint(p).DistanceTo(iResult.EvalPoint(p));
+  };
+  struct Sample {
+    double e, u, v, du, dv;
+  };
+  std::vector<Sample> samples;
+  const QORKnotVector &ku = *iResult.GetKnotVectorU(), &kv = *iResult.GetKnotVectorV();
+  constexpr int kPerPatch = 48;
+  for (int a = 1; a < ku.GetNumberOfKnots(); ++a)
+    for (int b = 1; b < kv.GetNumberOfKnots(); ++b) {
+      const double u0 = ku.GetKnot(a), du = (ku.GetKnot(a + 1) - u0) / kPerPatch;
+      const double v0 = kv.GetKnot(b), dv = (kv.GetKnot(b + 1) - v0) / kPerPatch;
+      for (int i = 0; i <= kPerPatch; ++i)
+        for (int j = 0; j <= kPerPatch; ++j)
+          samples.push_back({distance(u0 + i * du, v0 + j * dv), u0 + i * du, v0 + j * dv, du, dv});
+    }
+  const std::size_t top = std::min<std::size_t>(20, samples.size());
+  std::partial_sort(samples.begin(), samples.begin() + top, samples.end(),
+                    [](const Sample& x, const Sample& y) { return x.e > y.e; });
+  double worst = samples[0].e;
+  for (std::size_t k = 0; k < top; ++k) {
+    const Sample& s = samples[k];
+    for (int i = -20; i <= 20; ++i)
+      for (int j = -20; j <= 20; ++j) {
+        const double u = std::clamp(s.u + s.du * i / 20, 0.0, 1.0);
+        const double v = std::clamp(s.v + s.dv * j / 20, 0.0, 1.0);
+        worst = std::max(worst, distance(u, v));
+      }
+  }
+  return worst;
+}
+
+double NarrowestArc(const QORKnotVector& iKnots) {
+  double narrowest = iKnots.GetKnot(iKnots.GetNumberOfKnots()) - iKnots.GetKnot(1);
+  for (int k = 1; k < iKnots.GetNumberOfKnots(); ++k)
+    narrowest = std::min(narrowest, iKnots.GetKnot(k + 1) - iKnots.GetKnot(k));
+  return narrowest;
+}
+
+}  // namespace
+
+// A feature narrower than the first patch is measured at every degree and continuity:
+// the reported deviation is the one sampled densely on the result, a run reports success
+// only within its tolerance, and the cuts go where the error is instead of crowding onto
+// the feature in one direction.
+TEST(ApproxSurfaceOperator, ANarrowBumpIsMeasuredAtEveryDegree) {
+  struct Case {
+    int continuity, degree;
+    double tolerance;
+  };
+  const Case cases[] = {{1, 4, 1e-2}, {1, 4, 1e-3}, {1, 4, 1e-5},  {2, 5, 1e-3}, {2, 8, 1e-3},
+                        {1, 5, 1e-3}, {0, 3, 1e-3}, {2, 11, 1e-3}, {0, 11, 1e-4}};
+  for (const Case& c : cases) {
+    QORGeoFactory factory;
+    Bump* bump = factory.Create<Bump>();
+    QORApproxSurface* a = CreateApproxSurface(&factory, bump, QORSkillRunByCaller);
+    ASSERT_EQ(a->SetContinuity(c.continuity, c.continuity), 0);
+    ASSERT_EQ(a->SetDegree(c.degree, c.degree, 64, 1, 1), 0);
+    a->SetTolerance(c.tolerance);
+    const int code = a->Run();
+    ASSERT_NE(a->GetResult(), nullptr);
+    SCOPED_TRACE(::testing::Message()
+                 << "C" << c.continuity << " degree " << c.degree << " tol " << c.tolerance);
+    const double sampled = BumpDeviation(*bump, *a->GetResult());
+    EXPECT_GE(a->GetApproxError(), 0.99 * sampled);
+    EXPECT_LE(a->GetApproxError(), 1.01 * sampled);
+    EXPECT_EQ(a->GetApproxError(), a->GetMaxDeviation());
+    EXPECT_EQ(code == 0, sampled <= c.tolerance) << "sampled " << sampled;
+    EXPECT_GE(NarrowestArc(*a->GetResult()->GetKnotVectorU()), 1e-3);
+    EXPECT_GE(NarrowestArc(*a->GetResult()->GetKnotVectorV()), 1e-3);
+    Remove(a);
+  }
+}

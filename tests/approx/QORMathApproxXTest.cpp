@@ -282,3 +282,30 @@ TEST(ApproxX, AFunctionThatRefusesGivesNoResult) {
 }
 
 }  // namespace
+
+// A narrow bump, σ = 0.002 on [0, 1], away from every halving: at every degree and
+// continuity the deviation reported is the one sampled densely, on the few arcs that
+// leave the tolerance missed as on the many that meet it.
+TEST(ApproxX, ANarrowBumpIsMeasuredAtEveryDegree) {
+  constexpr double kH = 0.05, kT0 = 0.61803, kSigma = 0.002;
+  const CurveFormula bump = [](double t, int k) {
+    const double x = (t - kT0) / kSigma, e = kH * std::exp(-x * x);
+    const double d[3] = {e, -2 * x * e / kSigma, (4 * x * x - 2) * e / (kSigma * kSigma)};
+    return Point{k == 0 ? t : (k == 1 ? 1.0 : 0.0), d[k], 0.0};
+  };
+  for (const int maxArcs : {4, 200})
+    for (int continuity = 0; continuity <= 2; ++continuity)
+      for (const int degree : {5, 7, 14}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "C" << continuity << " degree " << degree << " arcs " << maxArcs);
+        const CurveResult r = Approximate(bump, {0.0, 1.0, 1e-4, continuity, degree, maxArcs});
+        ASSERT_TRUE(r.form);
+        // Over the whole interval, and 1000 samples per σ over the bump.
+        const double sampled =
+            std::max(SampledDeviation(bump, r, 0.0, 1.0),
+                     SampledDeviation(bump, r, kT0 - 10 * kSigma, kT0 + 10 * kSigma));
+        EXPECT_GE(r.reported, 0.99 * sampled);
+        EXPECT_LE(r.reported, 1.01 * sampled + 1e-12);
+        EXPECT_EQ(r.code == 0, sampled <= 1e-4) << "sampled " << sampled;
+      }
+}

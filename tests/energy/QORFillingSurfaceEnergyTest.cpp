@@ -2,6 +2,7 @@
 // closed form on polynomial surfaces and their invariance under a rigid motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "QORFillingSurfaceEnergy.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
+#include "geometry/QORSurface.h"
+#include "math/QORMathGaussRule.h"
 #include "math/QORMathPoint.h"
 #include "nurbs/QORDmxNurbsBipar.h"
 #include "nurbs/QORKnotVector.h"
@@ -221,3 +224,67 @@ TEST(SurfaceEnergy, DensityOrdersKindsAndDuplicates) {
 }
 
 }  // namespace
+
+// A bicubic spline with inner knots: its density is a polynomial on each panel between
+// knots and jumps across them. The oracle integrates it panel by panel with Gauss rules of
+// 4 and 8 points, exact there; the energy must reach the tolerance over rectangles whose
+// edges fall between knots as well as on them, and report that it did.
+TEST(SurfaceEnergy, ReachesItsToleranceAcrossInnerKnots) {
+  QORGeoFactory factory;
+  const QORKnotVector k(3, 0, 3, 0.0, 1.0);  // inner knots 1/3 and 2/3, 6 poles
+  std::vector<QORMathPoint> poles;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      const double x = 0.8 * i, y = 0.6 * j;
+      poles.emplace_back(x, y, 0.4 * std::sin(2 * x) * std::cos(1.5 * y) + 0.1 * x * y);
+    }
+  QORDmxNurbsBipar form(k, k, poles.data(), nullptr);
+  QORNurbsSurface* surface = form.ConvertToNurbsSurface(&factory);
+  ASSERT_TRUE(surface);
+  const auto density = [&](double u, double v) {
+    QORSurfaceFrame f;
+    surface->EvalFrame(u, v, 3, f);
+    const QORMathVector* d[4] = {&f.Suuu, &f.Suuv, &f.Suvv, &f.Svvv};
+    const double w[4] = {1, 3, 3, 1};
+    double s = 0;
+    for (int a = 0; a < 4; ++a) s += w[a] * d[a]->SquareNorm();
+    return s;
+  };
+  const auto exact = [&](double u0, double v0, double u1, double v1, int points) {
+    const auto cuts = [](double lo, double hi) {
+      std::vector<double> c{lo};
+      for (double t : {1.0 / 3.0, 2.0 / 3.0})
+        if (t > lo && t < hi) c.push_back(t);
+      c.push_back(hi);
+      return c;
+    };
+    const qormath::GaussRule& g = qormath::GetGaussRule(points);
+    const std::vector<double> cu = cuts(u0, u1), cv = cuts(v0, v1);
+    double sum = 0;
+    for (std::size_t a = 0; a + 1 < cu.size(); ++a)
+      for (std::size_t b = 0; b + 1 < cv.size(); ++b) {
+        const double hu = 0.5 * (cu[a + 1] - cu[a]), hv = 0.5 * (cv[b + 1] - cv[b]);
+        for (std::size_t i = 0; i < g.nodes.size(); ++i)
+          for (std::size_t j = 0; j < g.nodes.size(); ++j)
+            sum += g.weights[i] * g.weights[j] * hu * hv *
+                   density(cu[a] + hu * (1 + g.nodes[i]), cv[b] + hv * (1 + g.nodes[j]));
+      }
+    return sum;
+  };
+  struct Case {
+    double u0, v0, u1, v1;
+  };
+  const Case rectangles[] = {{0.1, 0.2, 0.8, 0.9}, {0.0, 0.0, 1.0, 1.0}, {0.3, 0.05, 0.35, 0.7}};
+  for (const Case& r : rectangles) {
+    const double e4 = exact(r.u0, r.v0, r.u1, r.v1, 4), e8 = exact(r.u0, r.v0, r.u1, r.v1, 8);
+    ASSERT_NEAR(e4, e8, 1e-12 * e8);  // the oracle is exact on each panel
+    for (double tol : {1e-6, 1e-9, 1e-12}) {
+      QORFillingSurfaceEnergy energy(surface, {r.u0, r.v0}, {r.u1, r.v1}, tol);
+      energy.Run();
+      EXPECT_NEAR(energy.GetEnergy(), e8, std::max(tol, 1e-13) * e8)
+          << r.u0 << " " << r.v0 << " " << r.u1 << " " << r.v1 << " tol " << tol;
+      EXPECT_TRUE(energy.ReachedTolerance());
+    }
+  }
+  factory.Remove(surface);
+}

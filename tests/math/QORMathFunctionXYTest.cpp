@@ -170,3 +170,63 @@ TEST(IntegrateRelative, EndsOnAZeroOrCancellingIntegrand) {
   const ValueOnly one([](double, double) { return 1.0; });
   EXPECT_EQ(one.IntegrateRelative({2, 2}, {0, 1}, 1e-9), 0.0);
 }
+
+// A function whose value jumps along lines: cells that straddle a jump converge only like
+// their width, so a line of jumps exhausts the work limit short of a fine tolerance. The
+// estimate then says so; declared as break lines, the same jumps integrate exactly.
+TEST(IntegrateRelative, BreakLinesAndAToleranceNotReached) {
+  const auto steps = [](double u, double v) {
+    return (u < 0.3 ? 1.0 : 4.0) * (v < 0.55 ? 2.0 : 1.0) * (1.0 + u * v);
+  };
+  // ∫∫ (1 + uv) over each panel, weighted: closed form from the four panel integrals.
+  const auto panel = [](double u0, double u1, double v0, double v1) {
+    return (u1 - u0) * (v1 - v0) + 0.25 * (u1 * u1 - u0 * u0) * (v1 * v1 - v0 * v0);
+  };
+  const double exact = 2.0 * panel(0, 0.3, 0, 0.55) + 1.0 * panel(0, 0.3, 0.55, 1) +
+                       8.0 * panel(0.3, 1, 0, 0.55) + 4.0 * panel(0.3, 1, 0.55, 1);
+  ValueOnly broken(steps);
+  const QORMathFunctionXY::Integral blind = broken.IntegrateRelativeEstimate({0, 1}, {0, 1}, 1e-12);
+  EXPECT_FALSE(blind.reached);
+  EXPECT_GT(std::fabs(blind.value - exact), 1e-12 * exact);  // indeed not within it
+  EXPECT_GE(blind.error, 1e-12 * std::fabs(blind.value));
+  broken.SetBreakLines({0.3, -5.0, 7.0}, {0.55});  // breaks outside the rectangle are ignored
+  const QORMathFunctionXY::Integral cut = broken.IntegrateRelativeEstimate({0, 1}, {0, 1}, 1e-12);
+  EXPECT_TRUE(cut.reached);
+  EXPECT_NEAR(cut.value, exact, 1e-13 * exact);
+  EXPECT_NEAR(broken.IntegrateRelative({1, 0}, {0, 1}, 1e-12), -exact, 1e-13 * exact);
+  // A smooth integrand reaches its tolerance and says so.
+  const ValueOnly smooth([](double u, double v) { return std::exp(u + v); });
+  EXPECT_TRUE(smooth.IntegrateRelativeEstimate({0, 1}, {0, 2}, 1e-10).reached);
+}
+
+// Jumps that no break line can follow (along a diagonal, and of a derivative along an
+// undeclared line): whenever the estimate says it reached its tolerance, the value is
+// within it, and a tolerance too fine for the work limit (1e-13 for the step, whose error
+// falls only like the cells' width) is said to be missed.
+TEST(IntegrateRelative, AReachedToleranceIsMet) {
+  struct Case {
+    const char* name;
+    std::function<double(double, double)> f;
+    double exact;
+    bool missesTheFinest;
+  };
+  // Below the line u + v = 0.9 the value is 1, above it 3: the triangle has area 0.405.
+  // |u − 0.3|³ (1 + v): its third derivative in u jumps at u = 0.3.
+  const Case cases[] = {
+      {"diagonal step", [](double u, double v) { return u + v < 0.9 ? 1.0 : 3.0; },
+       0.405 + 3.0 * (1.0 - 0.405), true},
+      {"kink of the third derivative",
+       [](double u, double v) { return std::pow(std::fabs(u - 0.3), 3) * (1.0 + v); },
+       (std::pow(0.3, 4) + std::pow(0.7, 4)) / 4.0 * 1.5, false}};
+  for (const Case& c : cases)
+    for (const double tol : {1e-2, 1e-4, 1e-6, 1e-9, 1e-13}) {
+      const ValueOnly f(c.f);
+      const QORMathFunctionXY::Integral got = f.IntegrateRelativeEstimate({0, 1}, {0, 1}, tol);
+      if (got.reached) {
+        EXPECT_NEAR(got.value, c.exact, tol * c.exact) << c.name << " tol " << tol;
+      }
+      if (tol == 1e-13 && c.missesTheFinest) {
+        EXPECT_FALSE(got.reached) << c.name;
+      }
+    }
+}

@@ -2,6 +2,7 @@
 // energy written here from its formula, its finite differences and the input net.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -342,3 +343,37 @@ TEST(ExtrapFromBand, CornerBoundarySamplesTheTwoSidesAroundTheFreeCorner) {
 }
 
 }  // namespace
+
+// With one band the middle rows stay too: on a net of 6 rows (middle rows 2 and 3) the
+// depths 1 to 3 keep rows 0 to 3 and give one net, depth 0 leaves row 1 free, and depth 4
+// keeps row 4 as well.
+TEST(ExtrapFromBand, OneBandKeepsTheMiddleRowsSoShallowDepthsGiveOneNet) {
+  const int nU = 6, nV = 7;
+  auto surface = Net(nU, nV, Wavy);
+  const auto in = Poles(*surface);
+  std::vector<std::vector<QORMathPoint>> nets;
+  for (int depth = 0; depth <= 4; ++depth) {
+    QORMathExtrapFromBandImp extrap(surface.get(), nullptr);
+    ASSERT_EQ(extrap.AddRowConstraint(1, depth), kSuccess);
+    ASSERT_EQ(extrap.Run(), kSuccess);
+    std::unique_ptr<QORMathNurbsBipar> result(extrap.GetResult());
+    ASSERT_TRUE(result);
+    nets.push_back(Poles(*result));
+    // A row stays when it is in the band or in the middle; every other row moves.
+    for (int i = 0; i < nU; ++i) {
+      double moved = 0.0;
+      for (int j = 0; j < nV; ++j)
+        if (j != nV / 2)
+          moved = std::max(moved, in[i * nV + j].DistanceTo(nets.back()[i * nV + j]));
+      const bool kept = i <= depth || i == 2 || i == 3;
+      if (kept) {
+        EXPECT_EQ(moved, 0.0) << "depth " << depth << " row " << i;
+      } else {
+        EXPECT_GT(moved, 1e-6) << "depth " << depth << " row " << i;
+      }
+    }
+  }
+  for (int depth = 2; depth <= 3; ++depth)
+    for (std::size_t k = 0; k < in.size(); ++k)
+      EXPECT_EQ(nets[depth][k].DistanceTo(nets[1][k]), 0.0);
+}

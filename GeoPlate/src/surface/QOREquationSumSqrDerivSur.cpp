@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "PlateFE/src/numerics/QORFEAssert.h"
 #include "geometry/QORSurface.h"
+#include "nurbs/QORKnotVector.h"
 
 namespace {
 constexpr int kComputedOrder = 3;
@@ -29,6 +31,15 @@ QOREquationSumSqrDerivSur::QOREquationSumSqrDerivSur(const QOREquationSumSqrDeri
 void QOREquationSumSqrDerivSur::TakeSurface() {
   _Surf->AddRef();
   _Surf->TakeCoordinateFunctions(_X, _Y, _Z);
+  // The third derivatives of a spline surface jump across its inner knots: the
+  // integration keeps its cells on one side of each.
+  const QORSurface* knotted = _Surf->GetInnerSurface() ? _Surf->GetInnerSurface() : _Surf;
+  const auto valuesOf = [](const QORKnotVector* iKnots) {
+    std::vector<double> values;
+    if (iKnots) values.assign(iKnots->GetKnots(), iKnots->GetKnots() + iKnots->GetNumberOfKnots());
+    return values;
+  };
+  SetBreakLines(valuesOf(knotted->GetKnotVectorU()), valuesOf(knotted->GetKnotVectorV()));
 }
 
 QOREquationSumSqrDerivSur::~QOREquationSumSqrDerivSur() {

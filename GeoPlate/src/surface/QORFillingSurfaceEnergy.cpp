@@ -26,6 +26,7 @@ QORFillingSurfaceEnergy::QORFillingSurfaceEnergy(const QORSurface* iSurface,
 void QORFillingSurfaceEnergy::Run() {
   if (_FirstCorner == _SecondCorner) {
     _Energy = 0.0;
+    _Reached = true;
     return;
   }
   if (!_Surface || !_Surface->GetFactory()) return;
@@ -42,5 +43,10 @@ void QORFillingSurfaceEnergy::Run() {
   const QORMathInterval u(_FirstCorner.GetParamU(), _SecondCorner.GetParamU());
   const QORMathInterval v(_FirstCorner.GetParamV(), _SecondCorner.GetParamV());
   // A kernel error in the integration gives no energy either.
-  QORCallInFrame([&] { _Energy = SumDeriv->IntegrateRelative(u, v, _RelativeTolerance); });
+  QORCallInFrame([&] {
+    const QORMathFunctionXY::Integral integral =
+        SumDeriv->IntegrateRelativeEstimate(u, v, _RelativeTolerance);
+    _Energy = integral.value;
+    _Reached = integral.reached;
+  });
 }
