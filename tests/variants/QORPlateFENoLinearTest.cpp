@@ -3,6 +3,7 @@
 // against the field the targets came from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "PlateFE/src/engine/QORMathPlateFEBasic.h"
 #include "PlateFE/src/numerics/QORPlateFECutting.h"
+#include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "PlateFE/src/solvers/QORPlateFENoLinear.h"
 #include "QORMathPlateFE.h"
 #include "support/QORPlateProblem.h"
@@ -96,6 +99,52 @@ TEST_P(NonLinearFits, EndWithASmallerLargestErrorThanTheLinearSolver) {
 // weight adjustments and the refinements of phases B and C; at scale 5 a Newton step of
 // the power phases fails to solve and the poles of the step before come back.
 INSTANTIATE_TEST_SUITE_P(Scales, NonLinearFits, ::testing::Values(1.0, 3.0, 5.0));
+
+// A Newton step whose linear solve fails has written increments into part of the engine's
+// solution. The poles of the step before come back into it, at the first step as at the
+// later ones, so that the energy the phases read next from the solution is the energy of
+// the poles the solver holds.
+class PoleWatch : public QORPlateFENoLinear {
+ public:
+  PoleWatch() : QORPlateFENoLinear(3, 3, 2) {}
+  int SolveNL(double& oEE, double& oEQ) override {
+    const int r = QORPlateFENoLinear::SolveNL(oEE, oEQ);
+    if (r == kFailure) {
+      QORMathPlateFEBasic& engine = *GetEngine();
+      const std::vector<double> poles = Poles();
+      const double held = engine.GetEnergyValue(poles.data());
+      const double read = engine.GetEnergyValue(nullptr);
+      worstGap = std::max(worstGap, std::fabs(read - held) / std::max(1.0, std::fabs(held)));
+      ++failedFirstSteps;
+    }
+    return r;
+  }
+  // The poles of the working surface, laid out as the engine's solution: the x, y, z
+  // blocks, pole (i, j) at i + j·nU.
+  std::vector<double> Poles() const {
+    const int nU = _InitSurface->GetNumberOfCPsU(), nV = _InitSurface->GetNumberOfCPsV();
+    EXPECT_EQ(nU * nV, GetEngine()->GetBasisU()->GetNumberOfVertices() *
+                           GetEngine()->GetBasisV()->GetNumberOfVertices());
+    std::vector<double> out(3 * static_cast<std::size_t>(nU * nV));
+    for (int i = 0; i < nU; ++i)
+      for (int j = 0; j < nV; ++j)
+        for (int c = 0; c < 3; ++c)
+          out[c * nU * nV + i + j * nU] = _InitSurface->GetControlPoints()[i * nV + j][c];
+    return out;
+  }
+  int failedFirstSteps = 0;
+  double worstGap = 0.0;
+};
+
+TEST(PlateNonLinear, AFailedFirstNewtonStepGivesThePolesBack) {
+  const Fit fit(5.0);  // the first step of a solve of the power phases fails there
+  auto* watch = new PoleWatch;
+  auto plate = Loaded(watch, fit);
+  TraceCapture trace;
+  EXPECT_EQ(plate->Run(), kSuccess);
+  ASSERT_GE(watch->failedFirstSteps, 1);
+  EXPECT_LE(watch->worstGap, 1e-12);
+}
 
 TEST(PlateNonLinear, LargeEnergyRunsPhasesBAndC) {
   const Fit fit(3.0);

@@ -302,13 +302,15 @@ int QORPlateFENoLinear::SolveNL(double& oEE, double& oEQ) {
     std::copy(s.sol, s.sol + 3 * s.n, s.previous.begin());
     st = SolveStepNL(s.keep);
     if (st > 0) {
+      // A failed solve leaves increments in part of the solution: the poles of the step
+      // before come back, so that whoever reads the solution next reads those poles.
+      if (RestorePreviousStep(s) != kSuccess) return kFailure;
       if (s.k == 1) {
         st = kFailure;
         break;
       }
       Trace() << "Warning SolveNL : Erreur a l'iteration " << s.k << QORendl;
       st = kToleranceMissed;
-      if (RestorePreviousStep(s) != kSuccess) return kFailure;
       if (++s.k > kMaxNewtonIterations) break;
       continue;
     }
