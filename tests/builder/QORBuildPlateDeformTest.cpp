@@ -25,6 +25,7 @@
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
 #include "initsurf/QORInitialSurfaceFixture.h"
+#include "support/QORTestSupport.h"
 #include "system/QORSoftwareConfiguration.h"
 
 namespace {
@@ -225,6 +226,46 @@ TEST(BuildPlateDeform, UpdateAfterAPointsSecondContactMoved) {
   QORIPContact* refused = CreateContact(below, kTolG0);
   EXPECT_EQ(bare.builder->SetPointSecondContact(1, refused), 1);
   refused->Release();
+}
+
+// The second contact of a point gives the initial values of the orders it loads: an order
+// it does not have is not loaded. A tangent-plane point whose second contact has only a
+// position is loaded as that position alone: the run meets, at dense samples, the run of
+// the same point given as a position, and reports no failure on the trace.
+TEST(BuildPlateDeform, APointLoadsOnlyTheOrdersItsSecondContactHas) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  const QORMathPoint top = hole.neighbour->EvalPoint({0.0, 0.0});
+  const QORMathPoint lifted = top + QORMathVector(0.0, 0.0, 0.5);
+  const QORMathVector tilted(0.3, 0.0, 1.0);  // not the normal of the cap
+  auto fill = [&](Bench& b, QORIPContact* iContact) {
+    for (QORPCurve* side : hole.sides) b.AddSide(side, 1);
+    QORPContactLocation* loc = CreatePContactLocation();
+    const double xyz[3] = {top.GetX(), top.GetY(), top.GetZ()};
+    loc->SetPoint(xyz);
+    QORIPContact* second = CreateContact(top, kTolG0);
+    b.builder->AddPointConstraint(loc, iContact, second);
+    for (QORBaseUnknown* held : std::initializer_list<QORBaseUnknown*>{loc, iContact, second})
+      held->Release();
+  };
+  Bench tangent(factory), position(factory);
+  fill(tangent, CreateContact(lifted, tilted, kTolG0, 1, kTolG1));
+  fill(position, CreateContact(lifted, kTolG0));
+  qortest::TraceCapture trace;
+  ASSERT_EQ(tangent.builder->Run(), 0);
+  ASSERT_EQ(position.builder->Run(), 0);
+  EXPECT_EQ(trace.Text().find("memoire insuffisante"), std::string::npos) << trace.Text();
+  QORSurface* a = tangent.builder->GetSurface();
+  QORSurface* b = position.builder->GetSurface();
+  ASSERT_TRUE(a && b);
+  double apart = 0.0;
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) {
+      const QORMathPoint p = hole.neighbour->EvalPoint({-0.3 + 0.06 * i, -0.3 + 0.06 * j});
+      const QORMathPoint q = a->EvalPoint(qorfill::Foot(*a, p));
+      apart = std::max(apart, q.DistanceTo(b->EvalPoint(qorfill::Foot(*b, q))));
+    }
+  EXPECT_LE(apart, 1e-9);
 }
 
 // Points alone on the analytic plate: a first run on points that lie on the given plane
