@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
@@ -127,6 +128,64 @@ TEST(BuildPlateDeform, PlateDegreeRefusalsAndCounts) {
   EXPECT_FALSE(b.builder->GetNextIncompatibility(i1, i2, p1, p2, type, value));
   EXPECT_EQ(i1, 7);
   EXPECT_EQ(type, G2G2);
+}
+
+// A cloud contact of one point whose order queries answer the given codes.
+class AnsweringCloudContact final : public QORICldContact {
+ public:
+  AnsweringCloudContact(short iOrder1, short iOrder2) : _Answers{iOrder1, iOrder2} {}
+  short IsOrderAvailable(int, short iOrder, unsigned char* oAvailable) override {
+    *oAvailable = 0;
+    return iOrder == 0 ? 0 : _Answers[iOrder - 1];
+  }
+  short GetOrderFlag(short, unsigned char*) override { return 1; }
+  short GetToleranceG0(int, double*) override { return 1; }
+  short GetToleranceG1(int, double*) override { return 1; }
+  short GetToleranceG2(int, double*) override { return 1; }
+  short D0(int, QORMathPoint*) override { return 1; }
+  short D1(int, QORMathPoint*, QORMathVector*, QORMathVector*) override { return 1; }
+  short D2(int, QORMathPoint*, QORMathVector*, QORMathVector*, QORMathVector*, QORMathVector*,
+           QORMathVector*) override {
+    return 1;
+  }
+  int GetNumberOfPoints() override { return 1; }
+  double GetRatioObjective() override { return 1.0; }
+  unsigned char IsAKindOf(const char* iName) const override {
+    return std::string(iName) == "QORCldPolygonContact" ? 1 : 0;
+  }
+  short SetIsFilterable(int, const unsigned char&) override { return 1; }
+  short GetIsFilterable(int, unsigned char*) override { return 1; }
+  short SetIsFiltered(int, const unsigned char&) override { return 1; }
+  short GetIsFiltered(int, unsigned char*) override { return 1; }
+  unsigned char IsFree(int) override { return 1; }
+
+ private:
+  short _Answers[2];
+};
+
+// A cloud whose order queries fail is refused with the message on the trace: a failure
+// (positive answers) gives -3, negative answers their sum.
+TEST(BuildPlateDeform, CloudWhoseOrdersCannotBeAskedIsRefusedAndSaysSo) {
+  struct Case {
+    short order1, order2;
+    int code;
+  };
+  QORGeoFactory factory;
+  Bench b(factory);
+  QORPowerCldPolygon* polygon =
+      CreatePowerCloudOfPoints(1, std::vector<double>{0, 0, 0}.data(), kTolG0);
+  QORICldLocation* location = CreateCldLocation(static_cast<QORIPowerCldPolygon*>(polygon), 0);
+  for (const Case& c :
+       {Case{1, 0, -3}, Case{666, 1, -3}, Case{-1, 0, -1}, Case{-1, -1, -2}, Case{2, -3, -1}}) {
+    auto contact =
+        QORHolder<AnsweringCloudContact>::Adopt(new AnsweringCloudContact(c.order1, c.order2));
+    qortest::TraceCapture trace;
+    EXPECT_EQ(b.builder->AddCldConstraint(location, contact.get(), nullptr), c.code) << c.order1;
+    EXPECT_NE(trace.Text().find(" pb avec la contrainte et le degree de Plate "), std::string::npos)
+        << c.order1;
+  }
+  location->Release();
+  polygon->Release();
 }
 
 // The inactive count is of the constraints the caller has set inactive now.
