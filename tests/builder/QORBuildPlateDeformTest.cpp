@@ -22,10 +22,13 @@
 #include "builder/QORBuilderSides.h"
 #include "filling/QORFillingHoles.h"
 #include "geometry/QORGeoFactory.h"
+#include "geometry/QORGeoFactoryProtected.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
 #include "initsurf/QORInitialSurfaceFixture.h"
+#include "math/QORMathGrid.h"
+#include "nurbs/QORKnotVector.h"
 #include "support/QORTestSupport.h"
 #include "system/QORSoftwareConfiguration.h"
 
@@ -456,6 +459,34 @@ TEST(BuildPlateDeform, DegreeOutOfRangeIsRefusedByTheRun) {
     ASSERT_EQ(b.builder->Run(), 0) << c.mode;
     EXPECT_LE(qorfill::SampleBoundary(*b.builder->GetSurface(), hole, 20).distance, 2.0 * kTolG0);
   }
+}
+
+// A given surface whose first derivative in u vanishes at a corner of the hole: a tangency
+// side loaded there takes the tangent plane of that surface as its initial derivatives, and
+// says so on the trace, also when the builder is quiet.
+TEST(BuildPlateDeform, TangencyAtASingularPointOfTheGivenSurfaceIsReported) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane(QORMathPoint(0, 0, 0), QORMathVector(1, 0, 0), QORMathVector(0, 1, 0),
+                          QORSurLimits({-100, -100}, {100, 100}));
+  // x = 40 u (1 - v), y = 40 v: the edge v = 1 collapses to the corner (0, 40).
+  const QORKnotVector knots(2, 0, 1, 0.0, 1.0);
+  QORMathGridOfPoints poles(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      poles.SetPoint(QORMathPoint(20.0 * i * (1.0 - 0.5 * j), 20.0 * j, 0.0), i, j);
+  QORSurface* given =
+      QORGeoFactoryProtected::GetFactoryProtectedInterface(&factory)->CreateNurbsSurface(
+          knots, knots, 0, poles, nullptr);
+  ASSERT_NE(given, nullptr);
+  Bench b(factory);  // quiet
+  b.builder->SetInitialSurface(given, 0);
+  for (QORPLine* side : qortest::MakePolygon(factory, plane, {{0, 0}, {40, 0}, {0, 40}}))
+    b.AddSide(side, 1);
+  qortest::TraceCapture trace;
+  b.builder->Run();
+  EXPECT_NE(trace.Text().find(" Impact detection  des  singularites sur surfInit"),
+            std::string::npos);
 }
 
 // A four-sided cap away from the sphere's seam, so that a support converted from the

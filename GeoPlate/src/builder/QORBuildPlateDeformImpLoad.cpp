@@ -374,9 +374,8 @@ void QORBuildPlateDeformImp::LoadG1(CurveLoad& ioLoad, int j, double iT, const Q
       _myInitG1Ok = 0;
   }
   if (b1 && (initial.Du.Norm() < ioLoad.tol0S / r || initial.Dv.Norm() < ioLoad.tol0S / r)) {
-    if (_myVerbose)
-      QORHYXOutput::GetOut() << " Impact detection  des  singularites sur surfInit"
-                             << "\n";
+    QORHYXOutput::GetOut() << " Impact detection  des  singularites sur surfInit"
+                           << "\n";
     _mySurfInit->EvalTangentPlane(iUV, initial.Du, initial.Dv);
   }
   if (!iPinpointForm) {
