@@ -181,11 +181,13 @@ TEST(PlateNonLinear, RunsTwiceAndAfterReloadingWithTheSameBits) {
   EXPECT_TRUE(SameBits(*first, *fresh));
 }
 
-// Percent pinpoints have no non-linear term, so the solver runs the linear plate on them,
-// whether they are its first pinpoints or come after a non-linear run and an emptying:
-// the result is the linear solver's, it meets nine tenths of the sites and gives up the
-// four outliers, 30 tolerances away.
-TEST(PlateNonLinear, PercentPinpointsRunTheLinearPlate) {
+// Percent pinpoints on the fit with four outliers, 30 tolerances away. On a fresh solver
+// they go into the container made at construction, which runs the non-linear phases; after
+// a non-linear run and an emptying a first percent array makes the percent container, which
+// has no non-linear term, so the solver runs the linear plate on it and gives the linear
+// solver's result. Either way the result meets nine tenths of the sites, and every site of
+// the fit, each measured on the result against the field.
+TEST(PlateNonLinear, PercentPinpointsRunThePhasesOrTheLinearPlate) {
   const Fit fit;
   std::vector<Site> all = fit.sites;
   for (int k = 0; k < 4; ++k) all.push_back({2.4 + 2.4 * k, 6.0});
@@ -216,12 +218,23 @@ TEST(PlateNonLinear, PercentPinpointsRunTheLinearPlate) {
       plate->RemoveAllConstraints();
     }
     loadPercent(*plate);
-    EXPECT_EQ(plate->GetPercent(), kPercent) << afterNonLinearRun;
+    // The container made at construction imposes every pinpoint it holds.
+    EXPECT_EQ(plate->GetPercent(), afterNonLinearRun ? kPercent : 1.0) << afterNonLinearRun;
+    const int phasesB = AsNonLinear(*plate).GetNumberOfPhasesB();
+    const int phasesC = AsNonLinear(*plate).GetNumberOfPhasesC();
+    trace.Clear();
     ASSERT_EQ(plate->Run(), kSuccess) << afterNonLinearRun;
-    EXPECT_FALSE(AsNonLinear(*plate).IsNonLinearActive()) << afterNonLinearRun;
     const auto result = Result(*plate);
     ASSERT_TRUE(result) << afterNonLinearRun;
-    EXPECT_TRUE(SameBits(*result, *expected)) << afterNonLinearRun;
+    if (afterNonLinearRun) {
+      EXPECT_FALSE(AsNonLinear(*plate).IsNonLinearActive());
+      EXPECT_TRUE(SameBits(*result, *expected));
+    } else {
+      EXPECT_TRUE(AsNonLinear(*plate).IsNonLinearActive());
+      EXPECT_GT(AsNonLinear(*plate).GetNumberOfPhasesB(), phasesB);
+      EXPECT_GT(AsNonLinear(*plate).GetNumberOfPhasesC(), phasesC);
+      EXPECT_NE(trace.Text().find("XJB ------------ Phase A Puissance 8"), std::string::npos);
+    }
     int met = 0;
     for (const Site& s : all) met += WorstRatio(*result, *fit.surface, {s}, spoiled) <= 1.0;
     EXPECT_GE(met, kPercent * all.size()) << afterNonLinearRun;

@@ -72,13 +72,6 @@ void QORPlateFENoLinear::CreatePPCContainer(short iKind) {
   _WeightPPC = 1.0;
 }
 
-void QORPlateFENoLinear::AddPercentPinpointConstraints(QORIMathPlatePPCArray* iArray,
-                                                       const double* iTolerances,
-                                                       const double* iPercent) {
-  if (iArray && iPercent && _PPCs && _PPCs->_NbArrays == 0 && NLPinpoints()) _PPCs.reset();
-  QORMathPlateFEImp::AddPercentPinpointConstraints(iArray, iTolerances, iPercent);
-}
-
 QORAllPinpointConstraintsNL* QORPlateFENoLinear::NLPinpoints() const {
   return dynamic_cast<QORAllPinpointConstraintsNL*>(_PPCs.get());
 }
