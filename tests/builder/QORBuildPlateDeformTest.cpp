@@ -341,8 +341,10 @@ TEST(BuildPlateDeform, PointsOnlyRunAfterAnEarlyEndLoadsAfresh) {
   b.builder->SetPlateMode(0);
   b.builder->SetInitialSurface(plane, 0);
   std::vector<QORMathPoint> points;
-  for (int k = 0; k < 9; ++k)
-    points.emplace_back(-40.0 + 40.0 * (k % 3), -40.0 + 40.0 * (k / 3), 0);
+  points.reserve(9);
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column)
+      points.emplace_back(-40.0 + 40.0 * column, -40.0 + 40.0 * row, 0);
   for (const QORMathPoint& p : points) b.AddPoint(p);
   ASSERT_EQ(b.builder->Run(), 0);
   ASSERT_EQ(QORInitialSurfaceProbe::SurfInitIsResult(b.Imp()), 1);
@@ -554,7 +556,8 @@ TEST(BuildPlateDeform, PointsAtOneDistanceOffsetTheGivenSurface) {
   Bench b(factory);
   b.builder->SetInitialSurface(given, 0);
   for (int k = 0; k < 49; ++k) {
-    const double u = -45.0 + 15.0 * (k % 7), v = -45.0 + 15.0 * (k / 7);
+    const int row = k / 7;
+    const double u = -45.0 + 15.0 * (k % 7), v = -45.0 + 15.0 * row;
     b.AddPoint(saddle->PointAtDistance(u, v, d));
   }
   ASSERT_EQ(b.builder->Run(), 0);
