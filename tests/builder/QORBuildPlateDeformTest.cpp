@@ -841,3 +841,53 @@ TEST_P(SteepCapSurfaces, OnlyWhatWasHandedOutStays) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SteepCapSurfaces, ::testing::Values(0, 1, 3));
 }  // namespace
+namespace {
+// A boundary of four segments whose last lies 0.5 above the plane of the others, so that
+// two G0G0 incompatibilities of 0.51 stand at its ends, above the threshold of 0.1.
+int FillFourSides(Bench& ioB, QORGeoFactory& ioFactory, bool iCrossing) {
+  const QORSurLimits limits({-100, -100}, {100, 100});
+  QORPlane* ground = ioFactory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, limits);
+  QORPlane* raised = ioFactory.CreatePlane({0, 0, 0.5}, {1, 0, 0}, {0, 1, 0}, limits);
+  // Crossing: A B C D with the diagonals A-B and C-D, a bow tie seen from above.
+  const std::vector<QORSurParam> corners =
+      iCrossing ? std::vector<QORSurParam>{{0, 0}, {20, 20}, {20, 0}, {0, 20}}
+                : std::vector<QORSurParam>{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+  for (int k = 0; k < 4; ++k)
+    ioB.AddSide(ioFactory.CreatePLine(k == 3 ? raised : ground, corners[k], corners[(k + 1) % 4]),
+                0);
+  return ioB.builder->Run();
+}
+
+int LargeGaps(QORBuildPlateDeform& ioBuilder) {
+  int n = 0, i1 = 0, i2 = 0;
+  double p1 = 0, p2 = 0, value = 0;
+  FillingIncompatibilityType type = G2G2;
+  ioBuilder.BeginningIncompatibility();
+  while (ioBuilder.GetNextIncompatibility(i1, i2, p1, p2, type, value))
+    n += type == G0G0 && value > 0.1;
+  return n;
+}
+}  // namespace
+
+// At level 10 a boundary that crosses itself in its plane and holds a large G0 gap stops
+// the run with 1; the same gaps on a boundary that does not cross do not. The stop reads
+// the analysis of its own run: once the caller turns the intersection search off, the
+// records of the run before, still held, do not stop the next run.
+TEST(BuildPlateDeform, ASelfCrossingBoundaryWithALargeGapStopsTheRunThatAnalysedIt) {
+  QORGeoFactory factory;
+  qortest::TraceCapture trace;
+  Bench square(factory);
+  square.builder->SetLevel(10);
+  square.builder->SetIntersectionSearch(1);
+  EXPECT_NE(FillFourSides(square, factory, false), 1);
+  EXPECT_EQ(LargeGaps(*square.builder), 2);
+
+  Bench bowTie(factory);
+  bowTie.builder->SetLevel(10);
+  bowTie.builder->SetIntersectionSearch(1);
+  EXPECT_EQ(FillFourSides(bowTie, factory, true), 1);
+  EXPECT_EQ(LargeGaps(*bowTie.builder), 2);
+  bowTie.builder->SetIntersectionSearch(0);
+  EXPECT_NE(bowTie.builder->Run(), 1);
+  EXPECT_EQ(LargeGaps(*bowTie.builder), 2);  // held from the run before
+}
