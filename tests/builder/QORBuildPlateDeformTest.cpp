@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
@@ -21,10 +22,14 @@
 #include "builder/QORBuilderSides.h"
 #include "filling/QORFillingHoles.h"
 #include "geometry/QORGeoFactory.h"
+#include "geometry/QORGeoFactoryProtected.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
 #include "initsurf/QORInitialSurfaceFixture.h"
+#include "math/QORMathGrid.h"
+#include "nurbs/QORKnotVector.h"
+#include "support/QORTestSupport.h"
 #include "system/QORSoftwareConfiguration.h"
 
 namespace {
@@ -128,6 +133,64 @@ TEST(BuildPlateDeform, PlateDegreeRefusalsAndCounts) {
   EXPECT_EQ(type, G2G2);
 }
 
+// A cloud contact of one point whose order queries answer the given codes.
+class AnsweringCloudContact final : public QORICldContact {
+ public:
+  AnsweringCloudContact(short iOrder1, short iOrder2) : _Answers{iOrder1, iOrder2} {}
+  short IsOrderAvailable(int, short iOrder, unsigned char* oAvailable) override {
+    *oAvailable = 0;
+    return iOrder == 0 ? 0 : _Answers[iOrder - 1];
+  }
+  short GetOrderFlag(short, unsigned char*) override { return 1; }
+  short GetToleranceG0(int, double*) override { return 1; }
+  short GetToleranceG1(int, double*) override { return 1; }
+  short GetToleranceG2(int, double*) override { return 1; }
+  short D0(int, QORMathPoint*) override { return 1; }
+  short D1(int, QORMathPoint*, QORMathVector*, QORMathVector*) override { return 1; }
+  short D2(int, QORMathPoint*, QORMathVector*, QORMathVector*, QORMathVector*, QORMathVector*,
+           QORMathVector*) override {
+    return 1;
+  }
+  int GetNumberOfPoints() override { return 1; }
+  double GetRatioObjective() override { return 1.0; }
+  unsigned char IsAKindOf(const char* iName) const override {
+    return std::string(iName) == "QORCldPolygonContact" ? 1 : 0;
+  }
+  short SetIsFilterable(int, const unsigned char&) override { return 1; }
+  short GetIsFilterable(int, unsigned char*) override { return 1; }
+  short SetIsFiltered(int, const unsigned char&) override { return 1; }
+  short GetIsFiltered(int, unsigned char*) override { return 1; }
+  unsigned char IsFree(int) override { return 1; }
+
+ private:
+  short _Answers[2];
+};
+
+// A cloud whose order queries fail is refused with the message on the trace: a failure
+// (positive answers) gives -3, negative answers their sum.
+TEST(BuildPlateDeform, CloudWhoseOrdersCannotBeAskedIsRefusedAndSaysSo) {
+  struct Case {
+    short order1, order2;
+    int code;
+  };
+  QORGeoFactory factory;
+  Bench b(factory);
+  QORPowerCldPolygon* polygon =
+      CreatePowerCloudOfPoints(1, std::vector<double>{0, 0, 0}.data(), kTolG0);
+  QORICldLocation* location = CreateCldLocation(static_cast<QORIPowerCldPolygon*>(polygon), 0);
+  for (const Case& c :
+       {Case{1, 0, -3}, Case{666, 1, -3}, Case{-1, 0, -1}, Case{-1, -1, -2}, Case{2, -3, -1}}) {
+    auto contact =
+        QORHolder<AnsweringCloudContact>::Adopt(new AnsweringCloudContact(c.order1, c.order2));
+    qortest::TraceCapture trace;
+    EXPECT_EQ(b.builder->AddCldConstraint(location, contact.get(), nullptr), c.code) << c.order1;
+    EXPECT_NE(trace.Text().find(" pb avec la contrainte et le degree de Plate "), std::string::npos)
+        << c.order1;
+  }
+  location->Release();
+  polygon->Release();
+}
+
 // The inactive count is of the constraints the caller has set inactive now.
 TEST(BuildPlateDeform, InactiveCountFollowsTheCallersMarks) {
   QORGeoFactory factory;
@@ -227,6 +290,46 @@ TEST(BuildPlateDeform, UpdateAfterAPointsSecondContactMoved) {
   refused->Release();
 }
 
+// The second contact of a point gives the initial values of the orders it loads: an order
+// it does not have is not loaded. A tangent-plane point whose second contact has only a
+// position is loaded as that position alone: the run meets, at dense samples, the run of
+// the same point given as a position, and reports no failure on the trace.
+TEST(BuildPlateDeform, APointLoadsOnlyTheOrdersItsSecondContactHas) {
+  QORGeoFactory factory;
+  const qorfill::Hole hole = qorfill::SphereCap(factory, 100.0, 4, M_PI / 6);
+  const QORMathPoint top = hole.neighbour->EvalPoint({0.0, 0.0});
+  const QORMathPoint lifted = top + QORMathVector(0.0, 0.0, 0.5);
+  const QORMathVector tilted(0.3, 0.0, 1.0);  // not the normal of the cap
+  auto fill = [&](Bench& b, QORIPContact* iContact) {
+    for (QORPCurve* side : hole.sides) b.AddSide(side, 1);
+    QORPContactLocation* loc = CreatePContactLocation();
+    const double xyz[3] = {top.GetX(), top.GetY(), top.GetZ()};
+    loc->SetPoint(xyz);
+    QORIPContact* second = CreateContact(top, kTolG0);
+    b.builder->AddPointConstraint(loc, iContact, second);
+    for (QORBaseUnknown* held : std::initializer_list<QORBaseUnknown*>{loc, iContact, second})
+      held->Release();
+  };
+  Bench tangent(factory), position(factory);
+  fill(tangent, CreateContact(lifted, tilted, kTolG0, 1, kTolG1));
+  fill(position, CreateContact(lifted, kTolG0));
+  qortest::TraceCapture trace;
+  ASSERT_EQ(tangent.builder->Run(), 0);
+  ASSERT_EQ(position.builder->Run(), 0);
+  EXPECT_EQ(trace.Text().find("memoire insuffisante"), std::string::npos) << trace.Text();
+  QORSurface* a = tangent.builder->GetSurface();
+  QORSurface* b = position.builder->GetSurface();
+  ASSERT_TRUE(a && b);
+  double apart = 0.0;
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) {
+      const QORMathPoint p = hole.neighbour->EvalPoint({-0.3 + 0.06 * i, -0.3 + 0.06 * j});
+      const QORMathPoint q = a->EvalPoint(qorfill::Foot(*a, p));
+      apart = std::max(apart, q.DistanceTo(b->EvalPoint(qorfill::Foot(*b, q))));
+    }
+  EXPECT_LE(apart, 1e-9);
+}
+
 // Points alone on the analytic plate: a first run on points that lie on the given plane
 // ends without a solve, with those points loaded; after one point is lifted the next run
 // loads afresh, so the result passes through the lifted point and the others.
@@ -238,8 +341,10 @@ TEST(BuildPlateDeform, PointsOnlyRunAfterAnEarlyEndLoadsAfresh) {
   b.builder->SetPlateMode(0);
   b.builder->SetInitialSurface(plane, 0);
   std::vector<QORMathPoint> points;
-  for (int k = 0; k < 9; ++k)
-    points.emplace_back(-40.0 + 40.0 * (k % 3), -40.0 + 40.0 * (k / 3), 0);
+  points.reserve(9);
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column)
+      points.emplace_back(-40.0 + 40.0 * column, -40.0 + 40.0 * row, 0);
   for (const QORMathPoint& p : points) b.AddPoint(p);
   ASSERT_EQ(b.builder->Run(), 0);
   ASSERT_EQ(QORInitialSurfaceProbe::SurfInitIsResult(b.Imp()), 1);
@@ -358,6 +463,34 @@ TEST(BuildPlateDeform, DegreeOutOfRangeIsRefusedByTheRun) {
   }
 }
 
+// A given surface whose first derivative in u vanishes at a corner of the hole: a tangency
+// side loaded there takes the tangent plane of that surface as its initial derivatives, and
+// says so on the trace, also when the builder is quiet.
+TEST(BuildPlateDeform, TangencyAtASingularPointOfTheGivenSurfaceIsReported) {
+  QORGeoFactory factory;
+  QORPlane* plane =
+      factory.CreatePlane(QORMathPoint(0, 0, 0), QORMathVector(1, 0, 0), QORMathVector(0, 1, 0),
+                          QORSurLimits({-100, -100}, {100, 100}));
+  // x = 40 u (1 - v), y = 40 v: the edge v = 1 collapses to the corner (0, 40).
+  const QORKnotVector knots(2, 0, 1, 0.0, 1.0);
+  QORMathGridOfPoints poles(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      poles.SetPoint(QORMathPoint(20.0 * i * (1.0 - 0.5 * j), 20.0 * j, 0.0), i, j);
+  QORSurface* given =
+      QORGeoFactoryProtected::GetFactoryProtectedInterface(&factory)->CreateNurbsSurface(
+          knots, knots, 0, poles, nullptr);
+  ASSERT_NE(given, nullptr);
+  Bench b(factory);  // quiet
+  b.builder->SetInitialSurface(given, 0);
+  for (QORPLine* side : qortest::MakePolygon(factory, plane, {{0, 0}, {40, 0}, {0, 40}}))
+    b.AddSide(side, 1);
+  qortest::TraceCapture trace;
+  b.builder->Run();
+  EXPECT_NE(trace.Text().find(" Impact detection  des  singularites sur surfInit"),
+            std::string::npos);
+}
+
 // A four-sided cap away from the sphere's seam, so that a support converted from the
 // sphere keeps the sides whole.
 qorfill::Hole CapAwayFromTheSeam(QORGeoFactory& ioFactory) {
@@ -423,7 +556,8 @@ TEST(BuildPlateDeform, PointsAtOneDistanceOffsetTheGivenSurface) {
   Bench b(factory);
   b.builder->SetInitialSurface(given, 0);
   for (int k = 0; k < 49; ++k) {
-    const double u = -45.0 + 15.0 * (k % 7), v = -45.0 + 15.0 * (k / 7);
+    const int row = k / 7;
+    const double u = -45.0 + 15.0 * (k % 7), v = -45.0 + 15.0 * row;
     b.AddPoint(saddle->PointAtDistance(u, v, d));
   }
   ASSERT_EQ(b.builder->Run(), 0);
@@ -707,3 +841,53 @@ TEST_P(SteepCapSurfaces, OnlyWhatWasHandedOutStays) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SteepCapSurfaces, ::testing::Values(0, 1, 3));
 }  // namespace
+namespace {
+// A boundary of four segments whose last lies 0.5 above the plane of the others, so that
+// two G0G0 incompatibilities of 0.51 stand at its ends, above the threshold of 0.1.
+int FillFourSides(Bench& ioB, QORGeoFactory& ioFactory, bool iCrossing) {
+  const QORSurLimits limits({-100, -100}, {100, 100});
+  QORPlane* ground = ioFactory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, limits);
+  QORPlane* raised = ioFactory.CreatePlane({0, 0, 0.5}, {1, 0, 0}, {0, 1, 0}, limits);
+  // Crossing: A B C D with the diagonals A-B and C-D, a bow tie seen from above.
+  const std::vector<QORSurParam> corners =
+      iCrossing ? std::vector<QORSurParam>{{0, 0}, {20, 20}, {20, 0}, {0, 20}}
+                : std::vector<QORSurParam>{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+  for (int k = 0; k < 4; ++k)
+    ioB.AddSide(ioFactory.CreatePLine(k == 3 ? raised : ground, corners[k], corners[(k + 1) % 4]),
+                0);
+  return ioB.builder->Run();
+}
+
+int LargeGaps(QORBuildPlateDeform& ioBuilder) {
+  int n = 0, i1 = 0, i2 = 0;
+  double p1 = 0, p2 = 0, value = 0;
+  FillingIncompatibilityType type = G2G2;
+  ioBuilder.BeginningIncompatibility();
+  while (ioBuilder.GetNextIncompatibility(i1, i2, p1, p2, type, value))
+    n += type == G0G0 && value > 0.1;
+  return n;
+}
+}  // namespace
+
+// At level 10 a boundary that crosses itself in its plane and holds a large G0 gap stops
+// the run with 1; the same gaps on a boundary that does not cross do not. The stop reads
+// the analysis of its own run: once the caller turns the intersection search off, the
+// records of the run before, still held, do not stop the next run.
+TEST(BuildPlateDeform, ASelfCrossingBoundaryWithALargeGapStopsTheRunThatAnalysedIt) {
+  QORGeoFactory factory;
+  qortest::TraceCapture trace;
+  Bench square(factory);
+  square.builder->SetLevel(10);
+  square.builder->SetIntersectionSearch(1);
+  EXPECT_NE(FillFourSides(square, factory, false), 1);
+  EXPECT_EQ(LargeGaps(*square.builder), 2);
+
+  Bench bowTie(factory);
+  bowTie.builder->SetLevel(10);
+  bowTie.builder->SetIntersectionSearch(1);
+  EXPECT_EQ(FillFourSides(bowTie, factory, true), 1);
+  EXPECT_EQ(LargeGaps(*bowTie.builder), 2);
+  bowTie.builder->SetIntersectionSearch(0);
+  EXPECT_NE(bowTie.builder->Run(), 1);
+  EXPECT_EQ(LargeGaps(*bowTie.builder), 2);  // held from the run before
+}

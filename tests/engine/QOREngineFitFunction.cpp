@@ -449,7 +449,7 @@ int QOREngineFitFunction::ComputeLeastSquares(double& oValue) {
 
 int QOREngineFitFunction::GetNumberOfPatches(int& oNb) {
   oNb = _Delta.knotsU.GetNumberOfArcs() * (_Curve ? 1 : _Delta.knotsV.GetNumberOfArcs());
-  return oNb > 0 ? 0 : 1;
+  return oNb > 0 && !_FailPatches ? 0 : 1;
 }
 
 int QOREngineFitFunction::InsertionKnot(const double* iKnots, const int* iMults, int iNb,

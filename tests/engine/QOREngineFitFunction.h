@@ -66,6 +66,9 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
   /// The measures of a whole solution that ask for its largest ratio (errors added to no
   /// cutting) report a failure (1) from now on, their sum and ratio still given.
   void FailMeasures(bool iFail) { _FailMeasures = iFail; }
+  /// Once the run has handed out the weight of its first phase, the count of patches at the
+  /// start of a refinement pass reports a failure (1).
+  void FailRefinementAfterFirstPhase(bool iFail) { _FailPatchesOnWeight = iFail; }
   /// Knot insertions are refused (1) unless allowed; the insertions made since construction.
   void AllowInsertion(bool iAllow) { _Inserts = iAllow; }
   int Insertions() const { return _Insertions; }
@@ -133,7 +136,7 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
     return iOn;
   }
   int ComputeAllowedCuts(bool iU, bool iV, int& oNbU, int& oNbV, int iMax) override;
-  void SetGlobalPPCWeight(double) override {}
+  void SetGlobalPPCWeight(double) override { _FailPatches = _FailPatchesOnWeight; }
   bool ActivateNextLevel() override { return false; }
   void DumpWeights() override {}
   void DumpHeader(int) override {}
@@ -187,6 +190,7 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
   std::vector<ScriptedUpdate> _Script;
   size_t _ScriptAt = 0;
   bool _FailMeasures = false;
+  bool _FailPatchesOnWeight = false, _FailPatches = false;
   bool _Inserts = false;
   int _Insertions = 0;
   bool _RelaxationPending = false;

@@ -316,6 +316,35 @@ TEST(SolveEngineRun, TwoRunsGiveTheSameBits) {
   EXPECT_EQ(std::bit_cast<std::uint64_t>(e1), std::bit_cast<std::uint64_t>(e2));
 }
 
+// A refinement that fails in the first pass ends the run at once with 1: no result is built
+// from the failed state, the progress stops short of its end, and a bar that would refuse
+// that end cannot turn the failure into an interruption.
+TEST(SolveEngineRun, AFailedFirstRefinementEndsTheRunAtOnce) {
+  for (const bool fail : {false, true}) {
+    QOREngineFitFunction f(3, 2, 2, kU0, kU1, kV0, kV1, GridPoints(6, 0.01, Smooth));
+    f.Engine().DeleteLocalRelax();
+    f.FailRefinementAfterFirstPhase(fail);
+    double last = 0.0;
+    QORHolder<QORHYXProgressBar> bar =
+        QORHolder<QORHYXProgressBar>::Adopt(new QORHYXProgressBar([&last](double v, const char*) {
+          last = v;
+          return v < 1.0;  // refuses only the end
+        }));
+    f.Engine().SetProgressBar(bar.get());
+    qortest::TraceCapture trace;
+    const int r = f.Engine().Run();
+    if (fail) {
+      EXPECT_EQ(r, kFailure);
+      EXPECT_EQ(f.ResultCalls(), 0);
+      EXPECT_LT(last, 1.0);
+    } else {
+      EXPECT_EQ(r, kInterrupted);
+      EXPECT_EQ(f.ResultCalls(), 1);
+      EXPECT_EQ(last, 1.0);
+    }
+  }
+}
+
 TEST(SolveEngineRun, InterruptionAtAnyReportGivesInterrupted) {
   // A full run first, to count the reports of its progress.
   int total = 0;

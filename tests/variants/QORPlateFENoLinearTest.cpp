@@ -3,6 +3,7 @@
 // against the field the targets came from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "PlateFE/src/engine/QORMathPlateFEBasic.h"
 #include "PlateFE/src/numerics/QORPlateFECutting.h"
+#include "PlateFE/src/numerics/QORSingleVarBB.h"
 #include "PlateFE/src/solvers/QORPlateFENoLinear.h"
 #include "QORMathPlateFE.h"
 #include "support/QORPlateProblem.h"
@@ -97,6 +100,52 @@ TEST_P(NonLinearFits, EndWithASmallerLargestErrorThanTheLinearSolver) {
 // the power phases fails to solve and the poles of the step before come back.
 INSTANTIATE_TEST_SUITE_P(Scales, NonLinearFits, ::testing::Values(1.0, 3.0, 5.0));
 
+// A Newton step whose linear solve fails has written increments into part of the engine's
+// solution. The poles of the step before come back into it, at the first step as at the
+// later ones, so that the energy the phases read next from the solution is the energy of
+// the poles the solver holds.
+class PoleWatch : public QORPlateFENoLinear {
+ public:
+  PoleWatch() : QORPlateFENoLinear(3, 3, 2) {}
+  int SolveNL(double& oEE, double& oEQ) override {
+    const int r = QORPlateFENoLinear::SolveNL(oEE, oEQ);
+    if (r == kFailure) {
+      QORMathPlateFEBasic& engine = *GetEngine();
+      const std::vector<double> poles = Poles();
+      const double held = engine.GetEnergyValue(poles.data());
+      const double read = engine.GetEnergyValue(nullptr);
+      worstGap = std::max(worstGap, std::fabs(read - held) / std::max(1.0, std::fabs(held)));
+      ++failedFirstSteps;
+    }
+    return r;
+  }
+  // The poles of the working surface, laid out as the engine's solution: the x, y, z
+  // blocks, pole (i, j) at i + j·nU.
+  std::vector<double> Poles() const {
+    const int nU = _InitSurface->GetNumberOfCPsU(), nV = _InitSurface->GetNumberOfCPsV();
+    EXPECT_EQ(nU * nV, GetEngine()->GetBasisU()->GetNumberOfVertices() *
+                           GetEngine()->GetBasisV()->GetNumberOfVertices());
+    std::vector<double> out(3 * static_cast<std::size_t>(nU * nV));
+    for (int i = 0; i < nU; ++i)
+      for (int j = 0; j < nV; ++j)
+        for (int c = 0; c < 3; ++c)
+          out[c * nU * nV + i + j * nU] = _InitSurface->GetControlPoints()[i * nV + j][c];
+    return out;
+  }
+  int failedFirstSteps = 0;
+  double worstGap = 0.0;
+};
+
+TEST(PlateNonLinear, AFailedFirstNewtonStepGivesThePolesBack) {
+  const Fit fit(5.0);  // the first step of a solve of the power phases fails there
+  auto* watch = new PoleWatch;
+  auto plate = Loaded(watch, fit);
+  TraceCapture trace;
+  EXPECT_EQ(plate->Run(), kSuccess);
+  ASSERT_GE(watch->failedFirstSteps, 1);
+  EXPECT_LE(watch->worstGap, 1e-12);
+}
+
 TEST(PlateNonLinear, LargeEnergyRunsPhasesBAndC) {
   const Fit fit(3.0);
   auto plate = Loaded(CreatePlateFENonLin(3, 3, 2), fit);
@@ -132,11 +181,13 @@ TEST(PlateNonLinear, RunsTwiceAndAfterReloadingWithTheSameBits) {
   EXPECT_TRUE(SameBits(*first, *fresh));
 }
 
-// Percent pinpoints have no non-linear term, so the solver runs the linear plate on them,
-// whether they are its first pinpoints or come after a non-linear run and an emptying:
-// the result is the linear solver's, it meets nine tenths of the sites and gives up the
-// four outliers, 30 tolerances away.
-TEST(PlateNonLinear, PercentPinpointsRunTheLinearPlate) {
+// Percent pinpoints on the fit with four outliers, 30 tolerances away. On a fresh solver
+// they go into the container made at construction, which runs the non-linear phases; after
+// a non-linear run and an emptying a first percent array makes the percent container, which
+// has no non-linear term, so the solver runs the linear plate on it and gives the linear
+// solver's result. Either way the result meets nine tenths of the sites, and every site of
+// the fit, each measured on the result against the field.
+TEST(PlateNonLinear, PercentPinpointsRunThePhasesOrTheLinearPlate) {
   const Fit fit;
   std::vector<Site> all = fit.sites;
   for (int k = 0; k < 4; ++k) all.push_back({2.4 + 2.4 * k, 6.0});
@@ -167,12 +218,23 @@ TEST(PlateNonLinear, PercentPinpointsRunTheLinearPlate) {
       plate->RemoveAllConstraints();
     }
     loadPercent(*plate);
-    EXPECT_EQ(plate->GetPercent(), kPercent) << afterNonLinearRun;
+    // The container made at construction imposes every pinpoint it holds.
+    EXPECT_EQ(plate->GetPercent(), afterNonLinearRun ? kPercent : 1.0) << afterNonLinearRun;
+    const int phasesB = AsNonLinear(*plate).GetNumberOfPhasesB();
+    const int phasesC = AsNonLinear(*plate).GetNumberOfPhasesC();
+    trace.Clear();
     ASSERT_EQ(plate->Run(), kSuccess) << afterNonLinearRun;
-    EXPECT_FALSE(AsNonLinear(*plate).IsNonLinearActive()) << afterNonLinearRun;
     const auto result = Result(*plate);
     ASSERT_TRUE(result) << afterNonLinearRun;
-    EXPECT_TRUE(SameBits(*result, *expected)) << afterNonLinearRun;
+    if (afterNonLinearRun) {
+      EXPECT_FALSE(AsNonLinear(*plate).IsNonLinearActive());
+      EXPECT_TRUE(SameBits(*result, *expected));
+    } else {
+      EXPECT_TRUE(AsNonLinear(*plate).IsNonLinearActive());
+      EXPECT_GT(AsNonLinear(*plate).GetNumberOfPhasesB(), phasesB);
+      EXPECT_GT(AsNonLinear(*plate).GetNumberOfPhasesC(), phasesC);
+      EXPECT_NE(trace.Text().find("XJB ------------ Phase A Puissance 8"), std::string::npos);
+    }
     int met = 0;
     for (const Site& s : all) met += WorstRatio(*result, *fit.surface, {s}, spoiled) <= 1.0;
     EXPECT_GE(met, kPercent * all.size()) << afterNonLinearRun;

@@ -210,7 +210,11 @@ int QORBuildPlateDeformImp::PlaneFromPoints(PlaneSurvey& ioSurvey) {
   std::unique_ptr<QORBuildAveragePlane> builder(
       CreateBuildAveragePlane(&tol, PlaneBuilderMode(_level)));
   QOR_REQUIRE_MADE(builder != nullptr, "NULL!=BAP");
-  // The fit runs on the supports' points, which come first, when there are any.
+  // The fit runs on the first points, as many as the supports give: the plane is that of
+  // the boundary on its supports, and clouds, points and free curves, sampled after them,
+  // deform it but do not tilt it. Without a support every point shapes the plane. At
+  // levels 0 and 1 the curves are sampled in their order, so the first points are those of
+  // the first curves, on a support or not.
   const int fitCount = subsetCapacity > 0 ? std::min(subsetCapacity, s.nextPoint) : s.nextPoint;
   builder->ComputePlaneFromPoints(*_myPlanePoints, fitCount, static_cast<short>(ioSurvey.method));
   QORMathPlane plane = builder->GetPlane();

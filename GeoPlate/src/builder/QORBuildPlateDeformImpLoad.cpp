@@ -374,9 +374,8 @@ void QORBuildPlateDeformImp::LoadG1(CurveLoad& ioLoad, int j, double iT, const Q
       _myInitG1Ok = 0;
   }
   if (b1 && (initial.Du.Norm() < ioLoad.tol0S / r || initial.Dv.Norm() < ioLoad.tol0S / r)) {
-    if (_myVerbose)
-      QORHYXOutput::GetOut() << " Impact detection  des  singularites sur surfInit"
-                             << "\n";
+    QORHYXOutput::GetOut() << " Impact detection  des  singularites sur surfInit"
+                           << "\n";
     _mySurfInit->EvalTangentPlane(iUV, initial.Du, initial.Dv);
   }
   if (!iPinpointForm) {
@@ -776,11 +775,18 @@ void QORBuildPlateDeformImp::LoadCloudPoint(CloudLoad& ioL, QORICldLocation& iLo
   const QORMathPoint2D uv2(u, v);
   QORMathPoint p;
   ioL.contact->D0(k, &p);
+  // An order is loaded only where the second contact, which gives the initial values,
+  // has it too.
+  const auto available = [&ioL, k](int iOrder, unsigned char& oHas) {
+    if (ioL.contact->IsOrderAvailable(k, iOrder, &oHas)) return false;
+    unsigned char second = 1;
+    if (ioL.second && ioL.second->IsOrderAvailable(k, iOrder, &second)) return false;
+    oHas = oHas && second ? 1 : 0;
+    return true;
+  };
   unsigned char g0 = 0, g1 = 0, g2 = 0;
-  if (ioL.contact->IsOrderAvailable(k, 0, &g0)) return;
-  if (_myMaxOrder >= 1 &&
-      (ioL.contact->IsOrderAvailable(k, 1, &g1) || ioL.contact->IsOrderAvailable(k, 2, &g2)))
-    return;
+  if (!available(0, g0)) return;
+  if (_myMaxOrder >= 1 && (!available(1, g1) || !available(2, g2))) return;
   if (g0) LoadCloudG0(ioL, k, uv, uv2, p);
   const bool pinpointForm = LoadsPinpointForm(ioL.load.pass);
   CloudPointFrame frame;

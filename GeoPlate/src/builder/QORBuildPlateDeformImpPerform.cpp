@@ -130,6 +130,10 @@ int QORBuildPlateDeformImp::Perform(int iOrderMax, int iNbMaxLoads, int iFinalRu
   if (!_myResolutionGiven) _myResolution = state.boxDiagonal;
   if (_myResolution > 0.0) _myChecker->SetResolution(_myResolution);
 
+  // The stop reads the records of this perform's analysis only. Within a run every perform
+  // analyses alike, so when this one did not, the records held come from an earlier run,
+  // on a boundary or settings since changed: stopping on them would fail the run for a
+  // crossing it never measured.
   const bool analysed = AnalyseBoundary();
   if (analysed && StopsOnSelfIntersection(iFinalRun)) {
     ReleasePerformState(state);

@@ -109,6 +109,10 @@ int QORBuildPlateDeformImp::ProjectAndStore(QORCurveConstraint* ioConstraint, QO
   return result;
 }
 
+// Each run projects afresh. A PCurve that an earlier projection made belongs to the builder,
+// and its location would otherwise keep it for this run, on a surface that may have
+// changed: it is removed from the factory and the location forgets it, where a clear mark
+// alone would leave it in the factory and in use.
 void QORBuildPlateDeformImp::ClearCurveProjections() {
   for (QORCurveConstraint* c : _myCurveConstraints) {
     if (!c) continue;

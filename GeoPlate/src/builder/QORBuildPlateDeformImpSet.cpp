@@ -200,7 +200,7 @@ int QORBuildPlateDeformImp::AddCldConstraint(QORICldLocation* iLoc, QORICldConta
     if (g2) _myMaxOrder = std::max(_myMaxOrder, 2);
   }
   _myAskedOrder = std::max(_myAskedOrder, _myMaxOrder);
-  if (code > 0) return kRefused;
+  if (code > 0) code = kRefused;
   if (code != 0)
     return SurfGeoErrorMessg(" pb avec la contrainte et le degree de Plate ", code, QOR_HERE);
   QORCldPolygonConstraint* constraint = nullptr;

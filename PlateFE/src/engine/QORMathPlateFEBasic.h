@@ -369,7 +369,9 @@ class QORMathPlateFEBasic {
                            const SavedSolution& iSaved);
   int SecondPhase2Try(int iFirst, double& ioEQ, double& ioEE, double& ioW, double& ioR,
                       double iGrowth);
-  int RunPasses(double& ioEQ, double& ioEE, double& ioW, double& ioR, int iFirst);
+  /// The passes of a run. oAbandoned: a failure that ends the run at once, with no result
+  /// built and the progress left where it stands.
+  int RunPasses(double& ioEQ, double& ioEE, double& ioW, double& ioR, int iFirst, bool& oAbandoned);
   // The steps of a pass of RunPasses, in their order.
   int RefinePass(RunState& ioS, PassOutcome& ioPass, double& ioEQ, double& ioEE, double& ioW,
                  double& ioR);

@@ -313,7 +313,9 @@ void QORMathPlateFEBasic::RunCutCycles(RefineState& ioS, Pass& ioPass) {
     bool tried = false;
     if (TryAllowedDirections(ioS, ioPass, tried)) break;
     PlanNextCycle(ioS, ioPass, nU, nV);
-    // A cycle without a trial would be repeated unchanged.
+    // A cycle without a trial (every allowed direction sitting out) changes neither the
+    // ratios nor the count of insertions, so the next would be the same cycle again and
+    // the cycles would never end: they end here.
     if (ioPass.count > ioS.cycles || !tried) break;
   }
 }

@@ -181,8 +181,9 @@ int QORMathPlateFEBasic::Run() {
   if (!_BasisU) return staticErrorPtrNULL(QOR_HERE, kFailure);
 
   if (_IterationsStep2 > 0 || _IterationsStep3 > 0) {
-    r = RunPasses(eq, ee, w, ratio, r);
-    if (r == kInterrupted) return kInterrupted;
+    bool abandoned = false;
+    r = RunPasses(eq, ee, w, ratio, r, abandoned);
+    if (r == kInterrupted || abandoned) return r;
   }
   if (const int c = _Func->ComputeResult();
       c != kSuccess && (r == kSuccess || r == kToleranceMissed)) {
@@ -326,8 +327,9 @@ int QORMathPlateFEBasic::AfterPhase2(RunState& ioS, PassOutcome& ioPass, double&
   return kSuccess;
 }
 
-int QORMathPlateFEBasic::RunPasses(double& ioEQ, double& ioEE, double& ioW, double& ioR,
-                                   int iFirst) {
+int QORMathPlateFEBasic::RunPasses(double& ioEQ, double& ioEE, double& ioW, double& ioR, int iFirst,
+                                   bool& oAbandoned) {
+  oAbandoned = false;
   RunState s;
   s.growth = _CodeLevel > 99 ? 1.5 : 2.0;
   s.oracleLimit = _WeightOnEnergy ? 1 : (_CodeLevel <= 2 ? 2 : 4);
@@ -338,7 +340,10 @@ int QORMathPlateFEBasic::RunPasses(double& ioEQ, double& ioEE, double& ioW, doub
   while (!s.stopped && s.n <= s.oracleLimit) {
     PassOutcome pass;
     if (_IterationsStep2 > 0 && s.r >= 0) {
-      if (const int code = RefinePass(s, pass, ioEQ, ioEE, ioW, ioR); EndsTheRun(code)) return code;
+      if (const int code = RefinePass(s, pass, ioEQ, ioEE, ioW, ioR); EndsTheRun(code)) {
+        oAbandoned = code == kFailure;
+        return code;
+      }
     }
     if (pass.ends) continue;
     if (!pass.toPhase2 || _IterationsStep3 <= 0) {

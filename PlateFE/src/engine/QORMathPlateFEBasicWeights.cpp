@@ -343,6 +343,9 @@ int QORMathPlateFEBasic::FirstWeightTrial(WeightSearch& ioS, bool& oDone) {
     if (_EEReference > 1e-9 * scale && ioS.ee > kNoEnergy * scale) {
       ioS.factor = _EQTarget / _EEReference;
     } else {
+      // No energy to balance against: the trials steer on 1e9·EQ alone, which only asks
+      // the constraints to shrink, while the ratio handed back at the end stays the
+      // balance EQ / (F·EE) of the weight kept, the measure its callers compare with 1.
       ioS.noEnergyRef = true;
       ioS.factor = 1e9 * _EQTarget;
     }

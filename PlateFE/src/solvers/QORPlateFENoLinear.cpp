@@ -72,13 +72,6 @@ void QORPlateFENoLinear::CreatePPCContainer(short iKind) {
   _WeightPPC = 1.0;
 }
 
-void QORPlateFENoLinear::AddPercentPinpointConstraints(QORIMathPlatePPCArray* iArray,
-                                                       const double* iTolerances,
-                                                       const double* iPercent) {
-  if (iArray && iPercent && _PPCs && _PPCs->_NbArrays == 0 && NLPinpoints()) _PPCs.reset();
-  QORMathPlateFEImp::AddPercentPinpointConstraints(iArray, iTolerances, iPercent);
-}
-
 QORAllPinpointConstraintsNL* QORPlateFENoLinear::NLPinpoints() const {
   return dynamic_cast<QORAllPinpointConstraintsNL*>(_PPCs.get());
 }
@@ -302,13 +295,15 @@ int QORPlateFENoLinear::SolveNL(double& oEE, double& oEQ) {
     std::copy(s.sol, s.sol + 3 * s.n, s.previous.begin());
     st = SolveStepNL(s.keep);
     if (st > 0) {
+      // A failed solve leaves increments in part of the solution: the poles of the step
+      // before come back, so that whoever reads the solution next reads those poles.
+      if (RestorePreviousStep(s) != kSuccess) return kFailure;
       if (s.k == 1) {
         st = kFailure;
         break;
       }
       Trace() << "Warning SolveNL : Erreur a l'iteration " << s.k << QORendl;
       st = kToleranceMissed;
-      if (RestorePreviousStep(s) != kSuccess) return kFailure;
       if (++s.k > kMaxNewtonIterations) break;
       continue;
     }

@@ -41,13 +41,9 @@ class QORPlateFENoLinear : public QORMathPlateFEImp {
   /// Stores at least 3 (a negative level gives 3) and pushes it into the containers and
   /// the engine.
   void SetCodeLevel(int iLevel) override;
-  /// The container made at construction holds nothing yet, so a first percent array
-  /// still makes the percent kind, as on the linear solver.
-  void AddPercentPinpointConstraints(QORIMathPlatePPCArray* iArray, const double* iTolerances,
-                                     const double* iPercent) override;
   /// The schedule: initial weight, quadratic phase, power phases 4 and 8, then weight
   /// adjustments and refinements. @return 0; a positive code of a failed step; 3 for a
-  /// rational surface; the linear run's code with linear constraints or percent pinpoints.
+  /// rational surface; the linear run's code with linear constraints or a percent container.
   int Run() override;
 
   // ---- The non-linear steps ---------------------------------------------------------------

@@ -94,7 +94,10 @@ int QORPlateFENoLinear::Run() {
             << QORendl;
     return QORMathPlateFEImp::Run();
   }
-  // Percent pinpoints have no non-linear term: the linear plate imposes their fraction.
+  // The container made at construction takes percent arrays as it takes the others, and
+  // runs the phases. A percent container, which a first percent array makes after an
+  // emptying, has no non-linear term: the phases would leave its pinpoints unmet, so the
+  // linear plate imposes their fraction.
   if (_PPCs && !NLPinpoints()) return QORMathPlateFEImp::Run();
   if (!_Engine) return staticErrorPtrNULL(QOR_HERE, kFailure);
   if (!_Surface || !_PPCs || _PPCs->_NbArrays == 0)
