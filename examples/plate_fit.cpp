@@ -38,7 +38,8 @@ int main() {
     pinpoints->SetPinpointConstraint(k, {{u, v}, Bump(u, v), 0, 0});
   }
 
-  // Bicubic, second order, at the solver's default code level 3: SetCodeLevel chooses another.
+  // Bicubic, second order, at the solver's default code level 3: SetCodeLevel chooses another
+  // (the plate guide says what each level changes; the filling runs 8).
   std::unique_ptr<QORMathPlateFE> plate(CreatePlateFE(3, 3, 2));
   plate->SetSurface(&square, 1.0, 50.0);  // isotropic energy, parameters brought to 50
   plate->AddPinpointConstraints(pinpoints.get(), tolerances.data(), 0);

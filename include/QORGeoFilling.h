@@ -44,8 +44,10 @@ class QOR_MORVANE_API QORGeoFilling : public QORHYXOperator {
   const QORHYXVirtualMetaClass& GetMetaClass() const override;
 
   /// @return 0 done (the deviations tell what was reached); 100 refused at level 4 or 5;
-  /// else the failure code of the plate-deformation builder (1, 2, 3, 4, -110). Several
-  /// closed boundaries are not refused (never 300): one surface fills them all.
+  /// else the failure code of the plate-deformation builder (1, 2, 3, 4, 100, 200 at levels
+  /// 3 and up, -110). Several closed boundaries are not refused: one surface fills them
+  /// all; 300 only after IsInitialPlaneAcceptable at level 5 switched the closed-boundary
+  /// check on and the level was lowered below 5.
   int Run() override = 0;
 
   /// A point the surface passes through. @return the point's index; 1 when refused at

@@ -22,8 +22,9 @@ class QOR_KERNEL_API QORGeoFactoryProtected {
   QORNurbsCurve* CreateNurbsCurve(const QORKnotVector& iKnots, int iRational,
                                   const QORMathSetOfPoints& iPoints, const double* iWeights,
                                   int iOption = 0);
-  /// A NURBS surface on two knot vectors with the nU × nV grid of poles (row i holds the
-  /// poles (i, 1..nV)), rational with iWeights (i·nV + j) when iRational is 1; Cartesian
+  /// A NURBS surface on two knot vectors with the nU × nV grid of poles (row i, counted from 0,
+  /// holds the nV poles of the i-th U index), rational with iWeights (i·nV + j) when
+  /// iRational is 1; Cartesian
   /// poles, as for curves. iOption is 0.
   /// @throws QORMathInputError as CreateNurbsCurve.
   QORNurbsSurface* CreateNurbsSurface(const QORKnotVector& iKnotsU, const QORKnotVector& iKnotsV,
