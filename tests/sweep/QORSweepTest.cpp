@@ -94,6 +94,30 @@ TEST(SweepOracle, FindsTheFootOnANearlyFoldedSliver) {
   }
 }
 
+// G2 holes whose sides lie on patches of their own, the curvature jumping at every corner:
+// each corner is a G2G2 incompatibility whose relaxed zone reaches a quarter of the sides
+// that meet there. Outside those quarters the gap sampled on the result stays within the
+// reported one; the gap falls steeply from each corner, and the even samples of the check
+// used to start a step inside a zone's end (reported 0.21, 0.19 and 0.18 tolerances where
+// the sampling finds 0.37, 0.26 and 0.32).
+TEST(SweepG2, ReportsTheGapUpToWhereTheRelaxedZonesEnd) {
+  for (const std::uint64_t seed : {39u, 291u, 1971u}) {
+    const Case c = qorsweep::MakeCase(seed);
+    ASSERT_TRUE(c.patchwork);
+    ASSERT_EQ(c.order, 2);
+    const Outcome o = qorsweep::RunCase(c);
+    std::ostringstream line;
+    qorsweep::PrintCase(line, c, o);
+    SCOPED_TRACE(line.str());
+    ASSERT_TRUE(o.surface);
+    EXPECT_TRUE(o.acrossMeasure);
+    EXPECT_EQ(o.incompatibilities, static_cast<int>(c.sides.size()));
+    EXPECT_LE(o.outside.curvature, o.reported[2]);
+    // Inside the zones the gap is many times larger: the exclusion is what holds.
+    EXPECT_GT(o.sampled.curvature, 5.0 * o.reported[2]);
+  }
+}
+
 class SweepSlice : public ::testing::TestWithParam<int> {};
 
 TEST_P(SweepSlice, HoldsTheHardRules) {
@@ -105,6 +129,7 @@ TEST_P(SweepSlice, HoldsTheHardRules) {
   EXPECT_FALSE(o.nonFinite);
   EXPECT_FALSE(o.Leaks());
   EXPECT_FALSE(o.FalseSuccess(c));
+  EXPECT_FALSE(o.Understates(c));
   if (o.surface) {
     EXPECT_TRUE(o.sampled.finite);
   }
