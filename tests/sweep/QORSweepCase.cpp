@@ -178,17 +178,28 @@ NurbsData MakePatch(const NurbsData& iNeighbour, const Side& iSide, double iKapp
   NurbsData s = iNeighbour;
   const UV along = {iSide.b[0] - iSide.a[0], iSide.b[1] - iSide.a[1]};
   const double length = std::hypot(along[0], along[1]);
-  const UV e = {-along[1] / length, along[0] / length};  // unit, across the line
+  const UV e = {-along[1] / length, along[0] / length};           // unit, across the line
   const double gamma = -(e[0] * iSide.a[0] + e[1] * iSide.a[1]);  // d = e·(u, v) + γ
   const UV mid = {iSide.a[0] + 0.5 * along[0], iSide.a[1] + 0.5 * along[1]};
   const Frame f = iNeighbour.Eval(mid[0], mid[1]);
-  const Vec3 across = {f.su[0] * e[0] + f.sv[0] * e[1], f.su[1] * e[0] + f.sv[1] * e[1],
-                       f.su[2] * e[0] + f.sv[2] * e[1]};
-  const Vec3 n = {f.su[1] * f.sv[2] - f.su[2] * f.sv[1], f.su[2] * f.sv[0] - f.su[0] * f.sv[2],
-                  f.su[0] * f.sv[1] - f.su[1] * f.sv[0]};
-  const double nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  const double m2 = across[0] * across[0] + across[1] * across[1] + across[2] * across[2];
-  const double c = 0.5 * iKappa * m2;  // II changes by 2c, I across is m²
+  const auto dot = [](const Vec3& x, const Vec3& y) {
+    return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+  };
+  const auto cross = [](const Vec3& x, const Vec3& y) {
+    return Vec3{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+  };
+  const Vec3 n = cross(f.su, f.sv);
+  const double nn = std::sqrt(dot(n, n));
+  const Vec3 T = {f.su[0] * along[0] + f.sv[0] * along[1], f.su[1] * along[0] + f.sv[1] * along[1],
+                  f.su[2] * along[0] + f.sv[2] * along[1]};
+  // X = N × T across the side in space, and the step p of the parameters that gives it:
+  // the bend adds 2c (e·p)² to the second form in that direction.
+  const Vec3 X = cross(n, T);
+  const double E = dot(f.su, f.su), F = dot(f.su, f.sv), G = dot(f.sv, f.sv);
+  const double xu = dot(X, f.su), xv = dot(X, f.sv), det = E * G - F * F;
+  const UV p = {(G * xu - F * xv) / det, (E * xv - F * xu) / det};
+  const double ep = e[0] * p[0] + e[1] * p[1];
+  const double c = 0.5 * iKappa * dot(X, X) / (ep * ep);
   const int nU = s.CountU(), nV = s.CountV();
   for (int i = 0; i < nU; ++i)
     for (int j = 0; j < nV; ++j) {
@@ -196,7 +207,8 @@ NurbsData MakePatch(const NurbsData& iNeighbour, const Side& iSide, double iKapp
       const double d2 = e[0] * e[0] * bu[1] + e[1] * e[1] * bv[1] + gamma * gamma +
                         2.0 * e[0] * e[1] * bu[0] * bv[0] + 2.0 * e[0] * gamma * bu[0] +
                         2.0 * e[1] * gamma * bv[0];
-      Vec3& p = s.poles[static_cast<std::size_t>(i * nV + j)];
+      Vec3& p = s.poles[static_cast<std::size_t>(i) * static_cast<std::size_t>(nV) +
+                        static_cast<std::size_t>(j)];
       for (int r = 0; r < 3; ++r) p[r] += c * d2 * n[r] / nn;
     }
   return s;

@@ -301,13 +301,15 @@ std::vector<std::size_t> Starts(const FootGrid& iGrid, const Vec3& p) {
   std::vector<std::size_t> starts;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
-      const std::size_t k = static_cast<std::size_t>(i * n + j);
+      const std::size_t k =
+          static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j);
       bool lowest = true;
       for (int di = -1; di <= 1 && lowest; ++di)
         for (int dj = -1; dj <= 1 && lowest; ++dj) {
           const int a = i + di, b = j + dj;
           if ((di || dj) && a >= 0 && a < n && b >= 0 && b < n)
-            lowest = dd[k] <= dd[static_cast<std::size_t>(a * n + b)];
+            lowest = dd[k] <= dd[static_cast<std::size_t>(a) * static_cast<std::size_t>(n) +
+                                 static_cast<std::size_t>(b)];
         }
       if (lowest) starts.push_back(k);
     }
@@ -364,8 +366,8 @@ void SampleInto(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& 
                                  NormalCurvature(target, across, nTarget));
     if (std::isfinite(gap)) ioGaps.curvature = std::max(ioGaps.curvature, gap);
     const std::array<double, 2> hk = MeanAndGaussian(fill), hkTarget = MeanAndGaussian(target);
-    const double mg = std::max(std::sqrt(std::fabs(hk[1] - hkTarget[1])),
-                               std::fabs(hk[0] - hkTarget[0]));
+    const double mg =
+        std::max(std::sqrt(std::fabs(hk[1] - hkTarget[1])), std::fabs(hk[0] - hkTarget[0]));
     if (std::isfinite(mg)) ioGaps.meanGaussian = std::max(ioGaps.meanGaussian, mg);
   }
 }
@@ -388,7 +390,8 @@ Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
   const FootGrid grid = MakeGrid(iFill);
   gaps.finite = GridIsFinite(grid);
   if (!gaps.finite) return gaps;
-  for (const Side& side : iSides) SampleInto(iFill, grid, iNeighbour, side, iSamples, 0.0, 1.0, gaps);
+  for (const Side& side : iSides)
+    SampleInto(iFill, grid, iNeighbour, side, iSamples, 0.0, 1.0, gaps);
   CloseGaps(gaps);
   return gaps;
 }

@@ -45,7 +45,7 @@ struct Gaps {
   double curvature = 0.0;     ///< G2: gap of the normal curvatures across the side
   /// G2 by the mean and Gaussian curvatures: max(sqrt|Kc − Ks|, ||Hc| − |Hs||).
   double meanGaussian = 0.0;
-  bool finite = true;         ///< every figure and every evaluation was finite
+  bool finite = true;  ///< every figure and every evaluation was finite
 };
 
 /// Samples iSamples points per side, each against its nearest point on the fill: from

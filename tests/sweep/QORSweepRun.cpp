@@ -135,8 +135,8 @@ struct Kept {
 
 // The figures of each side: what the filling reports for it, what the sampling finds, on
 // the whole side and outside the relaxed zones.
-void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill,
-                const NurbsData* iResult, const std::vector<Kept>& iKept) {
+void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill, const NurbsData* iResult,
+                const std::vector<Kept>& iKept) {
   os << "result " << (iResult ? "" : "none ") << "incompatibilities "
      << iFill.GetNumberOfIncompatibilities() << "\n";
   iFill.BeginningIncompatibility();
@@ -155,10 +155,11 @@ void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill,
     if (iResult) {
       const Gaps g = SampleSide(*iResult, iCase.NeighbourOf(side), side, kSamplesPerSide);
       const Kept& k = iKept[i];
-      const Gaps out = SampleSide(*iResult, iCase.NeighbourOf(side), side, kSamplesPerSide, k.from, k.to);
+      const Gaps out =
+          SampleSide(*iResult, iCase.NeighbourOf(side), side, kSamplesPerSide, k.from, k.to);
       os << " sampled " << g.distance << " " << g.angleDegrees << " " << g.curvature << " "
-         << g.meanGaussian << " outside [" << k.from << ", " << k.to << "] " << out.distance
-         << " " << out.angleDegrees << " " << out.curvature << " " << out.meanGaussian;
+         << g.meanGaussian << " outside [" << k.from << ", " << k.to << "] " << out.distance << " "
+         << out.angleDegrees << " " << out.curvature << " " << out.meanGaussian;
     }
     os << "\n";
   }
@@ -177,7 +178,8 @@ std::vector<Kept> KeptShares(QORGeoFilling& iFill, const std::vector<QORPLine*>&
       static_cast<QORBuildPlateDeformImp*>(static_cast<QORGeoFillingImp&>(iFill).GetBuilder());
   const auto sideAt = [&](int iPosition) {
     for (std::size_t i = 0; i < iSides.size(); ++i)
-      if (builder->PositionOfCurve(static_cast<int>(i) + 1) == iPosition) return static_cast<int>(i);
+      if (builder->PositionOfCurve(static_cast<int>(i) + 1) == iPosition)
+        return static_cast<int>(i);
     return -1;
   };
   const auto relax = [&](int iPosition, double iParam) {
@@ -255,8 +257,8 @@ Outcome RunCase(const Case& iCase, std::ostream* iDetail) {
       const Side& side = iCase.sides[i];
       const NurbsData& on = iCase.NeighbourOf(side);
       o.sampled = Raise(o.sampled, SampleSide(result, on, side, kSamplesPerSide));
-      o.outside = Raise(o.outside, SampleSide(result, on, side, kSamplesPerSide, kept[i].from,
-                                              kept[i].to));
+      o.outside =
+          Raise(o.outside, SampleSide(result, on, side, kSamplesPerSide, kept[i].from, kept[i].to));
     }
   o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return o;
@@ -400,13 +402,12 @@ void PrintCase(std::ostream& os, const Case& c, const Outcome& o) {
      << std::setprecision(3) << " reported/tol " << o.reported[0] / c.tolG0 << " "
      << o.reported[1] / c.tolG1 << " " << o.reported[2] / c.tolG2 << " sampled/tol "
      << o.sampled.distance / c.tolG0 << " " << o.sampled.angleDegrees / c.tolG1 << " "
-     << o.Curvature(o.sampled) / c.tolG2 << " outside/tol " << o.outside.distance / c.tolG0
-     << " " << o.outside.angleDegrees / c.tolG1 << " " << o.Curvature(o.outside) / c.tolG2
-     << (o.acrossMeasure ? " across" : "")
-     << (c.patchwork ? " patchwork" : "") << " incompatibilities " << o.incompatibilities
-     << (o.FalseSuccess(c) ? " FALSE SUCCESS" : "") << (o.Understates(c) ? " UNDERSTATED" : "")
-     << " "
-     << std::setprecision(2) << o.seconds << " s\n";
+     << o.Curvature(o.sampled) / c.tolG2 << " outside/tol " << o.outside.distance / c.tolG0 << " "
+     << o.outside.angleDegrees / c.tolG1 << " " << o.Curvature(o.outside) / c.tolG2
+     << (o.acrossMeasure ? " across" : "") << (c.patchwork ? " patchwork" : "")
+     << " incompatibilities " << o.incompatibilities << (o.FalseSuccess(c) ? " FALSE SUCCESS" : "")
+     << (o.Understates(c) ? " UNDERSTATED" : "") << " " << std::setprecision(2) << o.seconds
+     << " s\n";
 }
 
 }  // namespace qorsweep

@@ -82,8 +82,8 @@ struct Table {
 
   void Add(const Case& iCase, const Outcome& iOutcome);
   void Print(std::ostream& os) const;
-  /// No crash, timeout, non-finite value, leak, false success or understated report; and at levels 3 to 5
-  /// at least iShare of the well-posed G0 and G1 cases met.
+  /// No crash, timeout, non-finite value, leak, false success or understated report; and at levels
+  /// 3 to 5 at least iShare of the well-posed G0 and G1 cases met.
   bool Holds(double iShare, std::ostream& os) const;
 };
 

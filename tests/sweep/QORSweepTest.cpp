@@ -94,6 +94,26 @@ TEST(SweepOracle, FindsTheFootOnANearlyFoldedSliver) {
   }
 }
 
+// A patch passes through its side with the neighbour's tangent plane and bends away from
+// it across the side only: halfway along, the oracle finds no gap in position or angle,
+// and a gap of normal curvature across of at most the bend's bound, 8 G2 tolerances.
+// (The neighbours lie up to 4e5 away from the origin: positions are as exact as that.)
+TEST(SweepCase, PatchesBendTheNeighbourAcrossTheirSideOnly) {
+  int patchworks = 0;
+  for (std::uint64_t seed = 0; seed < 60; ++seed) {
+    const Case c = qorsweep::MakeCase(seed);
+    if (!c.patchwork) continue;
+    ++patchworks;
+    for (const qorsweep::Side& side : c.sides) {
+      const qorsweep::Gaps g = qorsweep::SampleSide(c.NeighbourOf(side), c.neighbour, side, 1);
+      EXPECT_LE(g.distance, 1e-3 * c.tolG0) << seed;
+      EXPECT_LE(g.angleDegrees, 1e-4) << seed;
+      EXPECT_LE(g.curvature, 8.0 * c.tolG2 * (1.0 + 1e-6)) << seed;
+    }
+  }
+  EXPECT_GT(patchworks, 5);
+}
+
 // G2 holes whose sides lie on patches of their own, the curvature jumping at every corner:
 // each corner is a G2G2 incompatibility whose relaxed zone reaches a quarter of the sides
 // that meet there. Outside those quarters the gap sampled on the result stays within the
@@ -169,7 +189,7 @@ int RunSweep(const Options& iOptions) {
     const Case c = qorsweep::MakeCase(iOptions.first + static_cast<std::uint64_t>(k));
     const Outcome o = qorsweep::RunIsolated(c, iOptions.seconds);
     table.Add(c, o);
-    if (iOptions.all || !o.Met(c)) qorsweep::PrintCase(std::cout, c, o);
+    if (iOptions.all || !o.Met(c) || o.Understates(c)) qorsweep::PrintCase(std::cout, c, o);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
