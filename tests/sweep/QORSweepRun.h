@@ -55,10 +55,11 @@ struct Outcome {
   bool Leaks() const { return extraObjects > kHandedOut || extraObjects < 0 || strayObjects > 0; }
 
   static constexpr int kHandedOut = 2;
-  /// The checker samples a side at 50 points where the oracle takes 200: between two of
-  /// its samples a gap that peaks there is missed by up to a quarter (a parabola through
-  /// its peak, seen a twentieth of the side away, loses a quarter for a bump spanning a
-  /// fifth of the side); the report may be below the sampling by this factor.
+  /// The check samples a side at 50 even points where the oracle takes 200: a bump of
+  /// the gap, parabolic, w wide, seen h/2 from its top by samples h apart, loses a share
+  /// (h / w)² of it. A report may thus fall below the sampling by this factor for bumps at
+  /// least two of the check's steps wide (a 24th of the side), which is all a fill of a
+  /// few spans can make; below that, the report is taken as understated.
   static constexpr double kReportSlack = 1.3;
 };
 

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "QORSweepRun.h"
 
@@ -91,6 +92,30 @@ TEST(SweepOracle, FindsTheFootOnANearlyFoldedSliver) {
         << row.width << " " << row.bend << " " << row.beside;
     EXPECT_NEAR(g.angleDegrees, 0.0, 1e-5);
     EXPECT_TRUE(g.finite);
+  }
+}
+
+// Both G2 measures of the oracle against the saddle S = (u, v, uv), which the bilinear
+// poles above represent, beside the plane z = 0 (curvatures 0). With W² = 1 + u² + v²:
+// K = −1 / W⁴, H = −uv / W³, and across the line v = v0 the normal curvature is
+// −2uv / W³ (the direction (−F, E) of the parameters, normal to Su).
+TEST(SweepOracle, MeasuresCurvatureGapsAgainstTheSaddle) {
+  qorsweep::NurbsData saddle, plane;
+  saddle.degreeU = saddle.degreeV = plane.degreeU = plane.degreeV = 1;
+  saddle.knotsU = saddle.knotsV = plane.knotsU = plane.knotsV = {-2.0, -2.0, 2.0, 2.0};
+  saddle.uMin = saddle.vMin = plane.uMin = plane.vMin = -2.0;
+  saddle.uMax = saddle.vMax = plane.uMax = plane.vMax = 2.0;
+  saddle.poles = {{-2, -2, 4}, {-2, 2, -4}, {2, -2, -4}, {2, 2, 4}};
+  plane.poles = {{-3, -3, 0}, {-3, 3, 0}, {3, -3, 0}, {3, 3, 0}};
+  plane.uMin = plane.vMin = -3.0, plane.uMax = plane.vMax = 3.0;
+  plane.knotsU = plane.knotsV = {-3.0, -3.0, 3.0, 3.0};
+  for (const auto& [u, v] : {std::pair{0.3, 0.5}, std::pair{-0.7, 0.2}, std::pair{1.1, -0.9}}) {
+    const double w2 = 1.0 + u * u + v * v, w3 = std::pow(w2, 1.5);
+    // One sample, halfway along a short piece of the line v = v0 through (u, v).
+    const qorsweep::Side side{{u - 0.01, v}, {u + 0.01, v}};
+    const qorsweep::Gaps g = qorsweep::SampleSide(plane, saddle, side, 1);
+    EXPECT_NEAR(g.curvature, 2.0 * std::fabs(u * v) / w3, 1e-9) << u << " " << v;
+    EXPECT_NEAR(g.meanGaussian, std::max(1.0 / w2, std::fabs(u * v) / w3), 1e-9) << u << " " << v;
   }
 }
 
