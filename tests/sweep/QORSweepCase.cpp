@@ -27,6 +27,9 @@ namespace {
 constexpr int kDegree = 3;
 constexpr double kRationalShare = 0.3, kGapShare = 0.12, kSliverShare = 0.1, kSharpShare = 0.12;
 constexpr double kReversedShare = 0.4;
+constexpr double kPatchworkShare = 0.3;
+// The curvature across each patch's side, as a multiple of the G2 tolerance, at most.
+constexpr double kPatchCurvature = 8.0;
 // Heights of the poles, as a share of the size: smooth, yet far from flat.
 constexpr double kMaxHeight = 0.25;
 
@@ -158,6 +161,71 @@ void OpenAGap(Random& ioRandom, const Case& iCase, std::vector<Side>& ioSides) {
   side.b = {side.b[0] - r * (side.b[0] - side.a[0]), side.b[1] - r * (side.b[1] - side.a[1])};
 }
 
+// Greville-like means of the three knots after vertex i of a clamped cubic, and of their
+// pairwise products: the B-spline coefficients of t and of t².
+std::array<double, 2> Blossoms(const std::vector<double>& iKnots, int i) {
+  const double a = iKnots[i + 1], b = iKnots[i + 2], c = iKnots[i + 3];
+  return {(a + b + c) / 3.0, (a * b + a * c + b * c) / 3.0};
+}
+
+// The neighbour bent across iSide: P = N + c d² w, with d the distance to the side's line
+// in the parameters and w the neighbour's normal halfway along the side. On the line d
+// and its gradient vanish, so the patch passes through the side with the neighbour's
+// tangent plane and its curvature along the side; across it, its normal curvature differs
+// by iKappa halfway. d² is a polynomial of degree 2 in u and v, so its B-spline
+// coefficients on the neighbour's knots are exact.
+NurbsData MakePatch(const NurbsData& iNeighbour, const Side& iSide, double iKappa) {
+  NurbsData s = iNeighbour;
+  const UV along = {iSide.b[0] - iSide.a[0], iSide.b[1] - iSide.a[1]};
+  const double length = std::hypot(along[0], along[1]);
+  const UV e = {-along[1] / length, along[0] / length};           // unit, across the line
+  const double gamma = -(e[0] * iSide.a[0] + e[1] * iSide.a[1]);  // d = e·(u, v) + γ
+  const UV mid = {iSide.a[0] + 0.5 * along[0], iSide.a[1] + 0.5 * along[1]};
+  const Frame f = iNeighbour.Eval(mid[0], mid[1]);
+  const auto dot = [](const Vec3& x, const Vec3& y) {
+    return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+  };
+  const auto cross = [](const Vec3& x, const Vec3& y) {
+    return Vec3{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+  };
+  const Vec3 n = cross(f.su, f.sv);
+  const double nn = std::sqrt(dot(n, n));
+  const Vec3 T = {f.su[0] * along[0] + f.sv[0] * along[1], f.su[1] * along[0] + f.sv[1] * along[1],
+                  f.su[2] * along[0] + f.sv[2] * along[1]};
+  // X = N × T across the side in space, and the step p of the parameters that gives it:
+  // the bend adds 2c (e·p)² to the second form in that direction.
+  const Vec3 X = cross(n, T);
+  const double E = dot(f.su, f.su), F = dot(f.su, f.sv), G = dot(f.sv, f.sv);
+  const double xu = dot(X, f.su), xv = dot(X, f.sv), det = E * G - F * F;
+  const UV p = {(G * xu - F * xv) / det, (E * xv - F * xu) / det};
+  const double ep = e[0] * p[0] + e[1] * p[1];
+  const double c = 0.5 * iKappa * dot(X, X) / (ep * ep);
+  const int nU = s.CountU(), nV = s.CountV();
+  for (int i = 0; i < nU; ++i)
+    for (int j = 0; j < nV; ++j) {
+      const std::array<double, 2> bu = Blossoms(s.knotsU, i), bv = Blossoms(s.knotsV, j);
+      const double d2 = e[0] * e[0] * bu[1] + e[1] * e[1] * bv[1] + gamma * gamma +
+                        2.0 * e[0] * e[1] * bu[0] * bv[0] + 2.0 * e[0] * gamma * bu[0] +
+                        2.0 * e[1] * gamma * bv[0];
+      Vec3& p = s.poles[static_cast<std::size_t>(i) * static_cast<std::size_t>(nV) +
+                        static_cast<std::size_t>(j)];
+      for (int r = 0; r < 3; ++r) p[r] += c * d2 * n[r] / nn;
+    }
+  return s;
+}
+
+// Each side on a patch of its own: the neighbour bent across that side by a curvature
+// of a few G2 tolerances, of either sign.
+void MakePatchwork(Random& ioRandom, Case& ioCase) {
+  ioCase.rational = false;  // the bend is added to the poles of a polynomial surface
+  ioCase.neighbour.weights.clear();
+  for (Side& side : ioCase.sides) {
+    const double kappa = ioCase.tolG2 * ioRandom.Uniform(-kPatchCurvature, kPatchCurvature);
+    side.patch = static_cast<int>(ioCase.patches.size());
+    ioCase.patches.push_back(MakePatch(ioCase.neighbour, side, kappa));
+  }
+}
+
 }  // namespace
 
 Case MakeCase(std::uint64_t iSeed) {
@@ -183,6 +251,8 @@ Case MakeCase(std::uint64_t iSeed) {
   for (int k = n - 1; k > 0; --k) std::swap(c.sides[k], c.sides[random.Integer(0, k)]);
   for (Side& side : c.sides)
     if (random.Chance(kReversedShare)) std::swap(side.a, side.b);
+  c.patchwork = random.Chance(kPatchworkShare);
+  if (c.patchwork) MakePatchwork(random, c);
   return c;
 }
 

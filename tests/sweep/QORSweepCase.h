@@ -2,7 +2,9 @@
 // A random hole, all from its seed: a smooth NURBS neighbour (bicubic, a few spans,
 // sometimes rational) of a size from 1 to 10,000, turned and placed far from the
 // origin; a polygon of 3 to 12 straight sides in its parameters, shuffled and partly
-// reversed; sometimes a gap between two sides, a sliver or a sharp corner.
+// reversed; sometimes a gap between two sides, a sliver or a sharp corner. Sometimes each
+// side lies on a patch of its own, the neighbour bent across that side by its own amount:
+// the patches meet tangentially at the corners, but their curvature jumps there.
 
 #include <cstdint>
 #include <vector>
@@ -41,9 +43,16 @@ struct Case {
   double tolG0 = 0.0, tolG1 = 0.5, tolG2 = 0.0;
   bool rational = false;
   bool gap = false, sliver = false;
+  bool patchwork = false;  ///< each side on a patch of its own
+  std::vector<NurbsData> patches;
   double sharpestCornerDegrees = 180.0;
   NurbsData neighbour;
   std::vector<Side> sides;  ///< as handed to the filling: shuffled, some reversed
+
+  /// The surface iSide lies on.
+  const NurbsData& NeighbourOf(const Side& iSide) const {
+    return iSide.patch < 0 ? neighbour : patches[static_cast<std::size_t>(iSide.patch)];
+  }
 
   /// No gap, no sliver, no corner sharper than kSharpCornerDegrees, and not G2.
   bool WellPosed() const {

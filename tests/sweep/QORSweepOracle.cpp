@@ -167,6 +167,16 @@ double NormalCurvature(const Frame& f, const Vec3& iDirection, const Vec3& iNorm
   return second / first;
 }
 
+// The mean curvature, up to its sign, and the Gaussian curvature.
+std::array<double, 2> MeanAndGaussian(const Frame& f) {
+  Vec3 n{};
+  if (!UnitNormal(f, n)) return {std::numeric_limits<double>::quiet_NaN(), 0.0};
+  const double e = Dot(f.su, f.su), g12 = Dot(f.su, f.sv), g = Dot(f.sv, f.sv);
+  const double l = Dot(f.suu, n), m = Dot(f.suv, n), k = Dot(f.svv, n);
+  const double det = e * g - g12 * g12;
+  return {std::fabs((l * g - 2.0 * m * g12 + k * e) / (2.0 * det)), (l * k - m * m) / det};
+}
+
 // A grid of the fill's points, searched for the starts of each foot.
 struct FootGrid {
   std::vector<Vec3> points;
@@ -291,13 +301,15 @@ std::vector<std::size_t> Starts(const FootGrid& iGrid, const Vec3& p) {
   std::vector<std::size_t> starts;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
-      const std::size_t k = static_cast<std::size_t>(i * n + j);
+      const std::size_t k =
+          static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j);
       bool lowest = true;
       for (int di = -1; di <= 1 && lowest; ++di)
         for (int dj = -1; dj <= 1 && lowest; ++dj) {
           const int a = i + di, b = j + dj;
           if ((di || dj) && a >= 0 && a < n && b >= 0 && b < n)
-            lowest = dd[k] <= dd[static_cast<std::size_t>(a * n + b)];
+            lowest = dd[k] <= dd[static_cast<std::size_t>(a) * static_cast<std::size_t>(n) +
+                                 static_cast<std::size_t>(b)];
         }
       if (lowest) starts.push_back(k);
     }
@@ -325,36 +337,73 @@ Frame Foot(const NurbsData& iFill, const FootGrid& iGrid, const Vec3& p) {
 
 }  // namespace
 
+namespace {
+
+// The gaps at the samples of iSide whose share lies in [iFrom, iTo], raised into ioGaps.
+// The normal curvature is taken across the side, tangent to the neighbour, on both
+// surfaces: absolute, in the inverse of the model's length.
+void SampleInto(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& iNeighbour,
+                const Side& iSide, int iSamples, double iFrom, double iTo, Gaps& ioGaps) {
+  const std::array<double, 2> along = {iSide.b[0] - iSide.a[0], iSide.b[1] - iSide.a[1]};
+  for (int k = 0; k < iSamples; ++k) {
+    const double r = (k + 0.5) / iSamples;  // the ends are shared with the neighbours
+    if (r < iFrom || r > iTo) continue;
+    const Frame target = iNeighbour.Eval(iSide.a[0] + r * along[0], iSide.a[1] + r * along[1]);
+    const Frame fill = Foot(iFill, iGrid, target.s);
+    ioGaps.distance = std::max(ioGaps.distance, Norm(Sub(fill.s, target.s)));
+    Vec3 nTarget{}, nFill{};
+    if (!UnitNormal(target, nTarget)) continue;
+    if (!UnitNormal(fill, nFill)) {
+      ioGaps.angleDegrees = 90.0;  // a fill without a normal there is not tangent
+      continue;
+    }
+    double angle = std::acos(std::clamp(Dot(nTarget, nFill), -1.0, 1.0)) * 180.0 / M_PI;
+    if (angle > 90.0) angle = 180.0 - angle;
+    ioGaps.angleDegrees = std::max(ioGaps.angleDegrees, angle);
+    const Vec3 tangent = Add(Mul(along[0], target.su), Mul(along[1], target.sv));
+    const Vec3 across = Cross(nTarget, tangent);
+    const double gap = std::fabs(NormalCurvature(fill, across, nTarget) -
+                                 NormalCurvature(target, across, nTarget));
+    if (std::isfinite(gap)) ioGaps.curvature = std::max(ioGaps.curvature, gap);
+    const std::array<double, 2> hk = MeanAndGaussian(fill), hkTarget = MeanAndGaussian(target);
+    const double mg =
+        std::max(std::sqrt(std::fabs(hk[1] - hkTarget[1])), std::fabs(hk[0] - hkTarget[0]));
+    if (std::isfinite(mg)) ioGaps.meanGaussian = std::max(ioGaps.meanGaussian, mg);
+  }
+}
+
+bool GridIsFinite(const FootGrid& iGrid) {
+  bool finite = true;
+  for (const Vec3& q : iGrid.points) finite = finite && IsFinite(q);
+  return finite;
+}
+
+void CloseGaps(Gaps& ioGaps) {
+  ioGaps.finite = std::isfinite(ioGaps.distance) && std::isfinite(ioGaps.angleDegrees);
+}
+
+}  // namespace
+
 Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
                     const std::vector<Side>& iSides, int iSamples) {
   Gaps gaps;
   const FootGrid grid = MakeGrid(iFill);
-  for (const Vec3& q : grid.points) gaps.finite = gaps.finite && IsFinite(q);
+  gaps.finite = GridIsFinite(grid);
   if (!gaps.finite) return gaps;
-  for (const Side& side : iSides) {
-    const std::array<double, 2> along = {side.b[0] - side.a[0], side.b[1] - side.a[1]};
-    for (int k = 0; k < iSamples; ++k) {
-      const double r = (k + 0.5) / iSamples;  // the ends are shared with the neighbours
-      const Frame target = iNeighbour.Eval(side.a[0] + r * along[0], side.a[1] + r * along[1]);
-      const Frame fill = Foot(iFill, grid, target.s);
-      gaps.distance = std::max(gaps.distance, Norm(Sub(fill.s, target.s)));
-      Vec3 nTarget{}, nFill{};
-      if (!UnitNormal(target, nTarget)) continue;
-      if (!UnitNormal(fill, nFill)) {
-        gaps.angleDegrees = 90.0;  // a fill without a normal there is not tangent
-        continue;
-      }
-      double angle = std::acos(std::clamp(Dot(nTarget, nFill), -1.0, 1.0)) * 180.0 / M_PI;
-      if (angle > 90.0) angle = 180.0 - angle;
-      gaps.angleDegrees = std::max(gaps.angleDegrees, angle);
-      const Vec3 tangent = Add(Mul(along[0], target.su), Mul(along[1], target.sv));
-      const Vec3 across = Cross(nTarget, tangent);
-      const double gap = std::fabs(NormalCurvature(fill, across, nTarget) -
-                                   NormalCurvature(target, across, nTarget));
-      if (std::isfinite(gap)) gaps.curvature = std::max(gaps.curvature, gap);
-    }
-  }
-  gaps.finite = std::isfinite(gaps.distance) && std::isfinite(gaps.angleDegrees);
+  for (const Side& side : iSides)
+    SampleInto(iFill, grid, iNeighbour, side, iSamples, 0.0, 1.0, gaps);
+  CloseGaps(gaps);
+  return gaps;
+}
+
+Gaps SampleSide(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide,
+                int iSamples, double iFrom, double iTo) {
+  Gaps gaps;
+  const FootGrid grid = MakeGrid(iFill);
+  gaps.finite = GridIsFinite(grid);
+  if (!gaps.finite) return gaps;
+  SampleInto(iFill, grid, iNeighbour, iSide, iSamples, iFrom, iTo, gaps);
+  CloseGaps(gaps);
   return gaps;
 }
 

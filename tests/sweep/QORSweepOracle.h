@@ -31,9 +31,11 @@ struct NurbsData {
   Frame Eval(double u, double v) const;
 };
 
-/// A side of the hole: the parameter line from a to b on the neighbour.
+/// A side of the hole: the parameter line from a to b on its neighbour: the case's own
+/// neighbour, or the patch of that number.
 struct Side {
   std::array<double, 2> a{}, b{};
+  int patch = -1;
 };
 
 /// The largest gaps of a fill along the sides, sampled at interior points.
@@ -41,7 +43,9 @@ struct Gaps {
   double distance = 0.0;      ///< G0: distance to the nearest point of the fill
   double angleDegrees = 0.0;  ///< G1: angle of the normals, folded to [0, 90]
   double curvature = 0.0;     ///< G2: gap of the normal curvatures across the side
-  bool finite = true;         ///< every figure and every evaluation was finite
+  /// G2 by the mean and Gaussian curvatures: max(sqrt|Kc − Ks|, ||Hc| − |Hs||).
+  double meanGaussian = 0.0;
+  bool finite = true;  ///< every figure and every evaluation was finite
 };
 
 /// Samples iSamples points per side, each against its nearest point on the fill: from
@@ -50,6 +54,11 @@ struct Gaps {
 /// the nearest of them.
 Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
                     const std::vector<Side>& iSides, int iSamples);
+
+/// The gaps along one side, over its samples whose share of the way from a to b lies in
+/// [iFrom, iTo] (all of them by default).
+Gaps SampleSide(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide,
+                int iSamples, double iFrom = 0.0, double iTo = 1.0);
 
 /// The unit normal Su × Sv; false where it is not defined.
 bool UnitNormal(const Frame& iFrame, Vec3& oNormal);

@@ -13,6 +13,8 @@
 #include <ostream>
 #include <string>
 
+#include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/operators/QORGeoFillingImp.h"
 #include "QORGeoFilling.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
@@ -24,6 +26,10 @@ namespace qorsweep {
 namespace {
 
 constexpr int kSamplesPerSide = 200;
+// A relaxed zone reaches at most this share of its side from the meeting point.
+constexpr double kZoneShare = 0.25;
+// Sampled gaps below this share of their tolerance are not held against a report.
+constexpr double kFloorShare = 0.1;
 
 QORKnotVector ToKnotVector(int iDegree, const std::vector<double>& iFlat) {
   std::vector<double> values;
@@ -76,6 +82,24 @@ bool ReadResult(const QORNurbsSurface& iSurface, NurbsData& oData) {
 
 }  // namespace
 
+std::array<double, 3> Outcome::Understatement(const Case& c) const {
+  std::array<double, 3> worst{};
+  if (fate != Fate::kRan || !surface || nonFinite || !outside.finite) return worst;
+  const double got[3] = {outside.distance, outside.angleDegrees, Curvature(outside)};
+  const double tol[3] = {c.tolG0, c.tolG1, c.tolG2};
+  for (int g = 0; g <= std::min<int>(c.order, kOrders - 1); ++g) {
+    const double floor = kFloorShare * tol[g];
+    if (got[g] > floor) worst[g] = got[g] / std::max(reported[g], floor);
+  }
+  return worst;
+}
+
+bool Outcome::Understates(const Case& c) const {
+  for (double r : Understatement(c))
+    if (r > kReportSlack) return true;
+  return false;
+}
+
 bool Outcome::ReportsWithin(const Case& c) const {
   const double tol[3] = {c.tolG0, c.tolG1, c.tolG2};
   for (int g = 0; g <= std::min<int>(c.order, kOrders - 1); ++g)
@@ -84,8 +108,8 @@ bool Outcome::ReportsWithin(const Case& c) const {
 }
 
 bool Outcome::SampledWithin(const Case& c) const {
-  if (!sampled.finite) return false;
-  const double got[3] = {sampled.distance, sampled.angleDegrees, sampled.curvature};
+  if (!outside.finite) return false;
+  const double got[3] = {outside.distance, outside.angleDegrees, Curvature(outside)};
   const double tol[3] = {c.tolG0, c.tolG1, c.tolG2};
   for (int g = 0; g <= std::min<int>(c.order, kOrders - 1); ++g)
     if (!(got[g] <= 2.0 * tol[g])) return false;
@@ -103,9 +127,16 @@ bool Outcome::FalseSuccess(const Case& c) const {
 
 namespace {
 
-// The figures of each side: what the filling reports for it, what the sampling finds.
-void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill,
-                const NurbsData* iResult) {
+// Where on a side the incompatibilities relax: the share [from, to] of it that stays
+// measured.
+struct Kept {
+  double from = 0.0, to = 1.0;
+};
+
+// The figures of each side: what the filling reports for it, what the sampling finds, on
+// the whole side and outside the relaxed zones.
+void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill, const NurbsData* iResult,
+                const std::vector<Kept>& iKept) {
   os << "result " << (iResult ? "" : "none ") << "incompatibilities "
      << iFill.GetNumberOfIncompatibilities() << "\n";
   iFill.BeginningIncompatibility();
@@ -122,11 +153,66 @@ void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill,
        << ", " << side.b[1] << ") reported " << iFill.GetG0MaxDeviation(index) << " "
        << iFill.GetG1MaxDeviation(index) << " " << iFill.GetG2MaxDeviation(index);
     if (iResult) {
-      const Gaps g = SampleBoundary(*iResult, iCase.neighbour, {side}, kSamplesPerSide);
-      os << " sampled " << g.distance << " " << g.angleDegrees << " " << g.curvature;
+      const Gaps g = SampleSide(*iResult, iCase.NeighbourOf(side), side, kSamplesPerSide);
+      const Kept& k = iKept[i];
+      const Gaps out =
+          SampleSide(*iResult, iCase.NeighbourOf(side), side, kSamplesPerSide, k.from, k.to);
+      os << " sampled " << g.distance << " " << g.angleDegrees << " " << g.curvature << " "
+         << g.meanGaussian << " outside [" << k.from << ", " << k.to << "] " << out.distance << " "
+         << out.angleDegrees << " " << out.curvature << " " << out.meanGaussian;
     }
     os << "\n";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Where on each side the incompatibilities relax, one per side, from the reported records
+// (positions in the chain) mapped back to the sides.
+std::vector<Kept> KeptShares(QORGeoFilling& iFill, const std::vector<QORPLine*>& iSides,
+                             int& oCount) {
+  std::vector<Kept> kept(iSides.size());
+  const auto* builder =
+      static_cast<QORBuildPlateDeformImp*>(static_cast<QORGeoFillingImp&>(iFill).GetBuilder());
+  const auto sideAt = [&](int iPosition) {
+    for (std::size_t i = 0; i < iSides.size(); ++i)
+      if (builder->PositionOfCurve(static_cast<int>(i) + 1) == iPosition)
+        return static_cast<int>(i);
+    return -1;
+  };
+  const auto relax = [&](int iPosition, double iParam) {
+    const int i = sideAt(iPosition);
+    if (i < 0) return;
+    const QORCrvLimits& limits = iSides[static_cast<std::size_t>(i)]->GetLimits();
+    const double start = limits.GetStartParam().GetParam(), end = limits.GetEndParam().GetParam();
+    Kept& k = kept[static_cast<std::size_t>(i)];
+    if (std::fabs(iParam - start) <= std::fabs(iParam - end))
+      k.from = std::max(k.from, kZoneShare);
+    else
+      k.to = std::min(k.to, 1.0 - kZoneShare);
+  };
+  iFill.BeginningIncompatibility();
+  int first = 0, second = 0;
+  double at1 = 0.0, at2 = 0.0, value = 0.0;
+  FillingIncompatibilityType type{};
+  oCount = 0;
+  while (iFill.GetNextIncompatibility(first, second, at1, at2, type, value)) {
+    ++oCount;
+    relax(first, at1);
+    if (second != first) relax(second, at2);
+  }
+  return kept;
+}
+
+Gaps Raise(Gaps a, const Gaps& b) {
+  a.distance = std::max(a.distance, b.distance);
+  a.angleDegrees = std::max(a.angleDegrees, b.angleDegrees);
+  a.curvature = std::max(a.curvature, b.curvature);
+  a.meanGaussian = std::max(a.meanGaussian, b.meanGaussian);
+  a.finite = a.finite && b.finite;
+  return a;
 }
 
 }  // namespace
@@ -136,11 +222,15 @@ Outcome RunCase(const Case& iCase, std::ostream* iDetail) {
   Outcome o;
   QORGeoFactory factory;
   QORNurbsSurface* neighbour = MakeNeighbour(factory, iCase.neighbour);
+  std::vector<QORNurbsSurface*> patches;
+  for (const NurbsData& patch : iCase.patches) patches.push_back(MakeNeighbour(factory, patch));
   std::vector<QORPLine*> sides;
   for (const Side& side : iCase.sides)
-    sides.push_back(factory.CreatePLine(neighbour, {side.a[0], side.a[1]}, {side.b[0], side.b[1]}));
+    sides.push_back(factory.CreatePLine(side.patch < 0 ? neighbour : patches[side.patch],
+                                        {side.a[0], side.a[1]}, {side.b[0], side.b[1]}));
   const int inputs = factory.GetNumberOfObjects();
   NurbsData result;
+  std::vector<Kept> kept(sides.size());
   {
     std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
     for (QORPLine* side : sides)
@@ -153,12 +243,23 @@ Outcome RunCase(const Case& iCase, std::ostream* iDetail) {
     o.reported = {fill->GetG0MaxDeviation(), fill->GetG1MaxDeviation(), fill->GetG2MaxDeviation()};
     for (double d : o.reported) o.nonFinite = o.nonFinite || !std::isfinite(d);
     if (surface && !ReadResult(*surface, result)) o.nonFinite = true;
-    if (iDetail) PrintSides(*iDetail, iCase, *fill, o.surface && !o.nonFinite ? &result : nullptr);
+    kept = KeptShares(*fill, sides, o.incompatibilities);
+    // From level 4 on, G2 loaded is measured across the sides; otherwise by the mean and
+    // Gaussian curvatures.
+    o.acrossMeasure = iCase.level >= 4 && iCase.order == 2 && fill->G2ConstraintsLoaded() == 0;
+    if (iDetail)
+      PrintSides(*iDetail, iCase, *fill, o.surface && !o.nonFinite ? &result : nullptr, kept);
   }
   o.extraObjects = factory.GetNumberOfObjects() - inputs;
   o.strayObjects = factory.GetNumberOfLiveObjects() - factory.GetNumberOfObjects();
   if (o.surface && !o.nonFinite)
-    o.sampled = SampleBoundary(result, iCase.neighbour, iCase.sides, kSamplesPerSide);
+    for (std::size_t i = 0; i < iCase.sides.size(); ++i) {
+      const Side& side = iCase.sides[i];
+      const NurbsData& on = iCase.NeighbourOf(side);
+      o.sampled = Raise(o.sampled, SampleSide(result, on, side, kSamplesPerSide));
+      o.outside =
+          Raise(o.outside, SampleSide(result, on, side, kSamplesPerSide, kept[i].from, kept[i].to));
+    }
   o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return o;
 }
@@ -229,6 +330,9 @@ void Table::Add(const Case& c, const Outcome& o) {
   cell.nonFinite += o.nonFinite;
   cell.leaks += o.Leaks();
   cell.falseSuccess += o.FalseSuccess(c);
+  cell.understated += o.Understates(c);
+  const std::array<double, 3> ratio = o.Understatement(c);
+  for (int g = 0; g < kOrders; ++g) worstRatio[g] = std::max(worstRatio[g], ratio[g]);
   if (o.Met(c)) {
     ++cell.met;
     cell.wellPosedMet += wellPosed;
@@ -240,7 +344,7 @@ void Table::Add(const Case& c, const Outcome& o) {
 void Table::Print(std::ostream& os) const {
   static const char* kOrderNames[kOrders] = {"G0", "G1", "G2"};
   os << "level order  cases  well-posed  met  (well-posed met)  missed  within-but-outside  "
-        "crashes  timeouts  NaN  leaks\n";
+        "crashes  timeouts  NaN  leaks  understated\n";
   Cell total;
   for (int level = 0; level < kLevels; ++level)
     for (int order = 0; order < kOrders; ++order) {
@@ -251,16 +355,20 @@ void Table::Print(std::ostream& os) const {
          << (c.wellPosed ? 100 * c.wellPosedMet / c.wellPosed : 0) << "%)" << std::setw(8)
          << c.missed << std::setw(20) << c.falseSuccess << std::setw(9) << c.crashes
          << std::setw(10) << c.timeouts << std::setw(5) << c.nonFinite << std::setw(7) << c.leaks
-         << "\n";
+         << std::setw(13) << c.understated << "\n";
       total.cases += c.cases, total.wellPosed += c.wellPosed, total.met += c.met;
       total.wellPosedMet += c.wellPosedMet, total.missed += c.missed;
       total.falseSuccess += c.falseSuccess, total.crashes += c.crashes;
       total.timeouts += c.timeouts, total.nonFinite += c.nonFinite, total.leaks += c.leaks;
+      total.understated += c.understated;
     }
   os << "  all" << std::setw(13) << total.cases << std::setw(12) << total.wellPosed << std::setw(5)
      << total.met << std::setw(10) << total.wellPosedMet << std::setw(15) << total.missed
      << std::setw(20) << total.falseSuccess << std::setw(9) << total.crashes << std::setw(10)
-     << total.timeouts << std::setw(5) << total.nonFinite << std::setw(7) << total.leaks << "\n";
+     << total.timeouts << std::setw(5) << total.nonFinite << std::setw(7) << total.leaks
+     << std::setw(13) << total.understated << "\n";
+  os << "largest sampled (outside the zones) / reported: G0 " << worstRatio[0] << "  G1 "
+     << worstRatio[1] << "  G2 " << worstRatio[2] << "\n";
 }
 
 bool Table::Holds(double iShare, std::ostream& os) const {
@@ -269,7 +377,8 @@ bool Table::Holds(double iShare, std::ostream& os) const {
   for (int level = 0; level < kLevels; ++level)
     for (int order = 0; order < kOrders; ++order) {
       const Cell& c = cells[level][order];
-      if (c.crashes + c.timeouts + c.nonFinite + c.leaks + c.falseSuccess > 0) holds = false;
+      if (c.crashes + c.timeouts + c.nonFinite + c.leaks + c.falseSuccess + c.understated > 0)
+        holds = false;
       if (level >= 3 && level <= 5 && order < 2) wellPosed += c.wellPosed, met += c.wellPosedMet;
     }
   os << "levels 3 to 5, well-posed G0 and G1: " << met << " of " << wellPosed << " met\n";
@@ -293,8 +402,12 @@ void PrintCase(std::ostream& os, const Case& c, const Outcome& o) {
      << std::setprecision(3) << " reported/tol " << o.reported[0] / c.tolG0 << " "
      << o.reported[1] / c.tolG1 << " " << o.reported[2] / c.tolG2 << " sampled/tol "
      << o.sampled.distance / c.tolG0 << " " << o.sampled.angleDegrees / c.tolG1 << " "
-     << o.sampled.curvature / c.tolG2 << (o.FalseSuccess(c) ? " FALSE SUCCESS" : "") << " "
-     << std::setprecision(2) << o.seconds << " s\n";
+     << o.Curvature(o.sampled) / c.tolG2 << " outside/tol " << o.outside.distance / c.tolG0 << " "
+     << o.outside.angleDegrees / c.tolG1 << " " << o.Curvature(o.outside) / c.tolG2
+     << (o.acrossMeasure ? " across" : "") << (c.patchwork ? " patchwork" : "")
+     << " incompatibilities " << o.incompatibilities << (o.FalseSuccess(c) ? " FALSE SUCCESS" : "")
+     << (o.Understates(c) ? " UNDERSTATED" : "") << " " << std::setprecision(2) << o.seconds
+     << " s\n";
 }
 
 }  // namespace qorsweep

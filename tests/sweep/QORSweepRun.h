@@ -24,21 +24,43 @@ struct Outcome {
   int strayObjects = 0;              ///< removed objects still alive after the delete
   std::array<double, 3> reported{};  ///< G0, G1, G2 as the filling reports them
   Gaps sampled;
+  /// The sampled gaps outside the relaxed zones of the incompatibilities reported: at an
+  /// incompatible corner a quarter of each side that meets there, the most a zone reaches.
+  Gaps outside;
+  int incompatibilities = 0;
+  bool acrossMeasure = false;  ///< G2 is reported as the normal-curvature gap across the sides
+
+  /// The G2 gap of iGaps in the measure the filling reports.
+  double Curvature(const Gaps& iGaps) const {
+    return acrossMeasure ? iGaps.curvature : iGaps.meanGaussian;
+  }
   double seconds = 0.0;
 
   /// The reported deviations are within the tolerances of the orders asked.
   bool ReportsWithin(const Case& iCase) const;
-  /// The sampled gaps are within twice those tolerances.
+  /// The sampled gaps, outside the relaxed zones, are within twice those tolerances.
   bool SampledWithin(const Case& iCase) const;
   /// Run gave 0 and a surface, reported and sampled within.
   bool Met(const Case& iCase) const;
   /// A surface that reports within while the sampling shows more than twice.
   bool FalseSuccess(const Case& iCase) const;
+  /// The largest ratio of the gap sampled outside the zones to the one reported, by order,
+  /// each over the orders asked; 0 where neither is above its floor.
+  std::array<double, 3> Understatement(const Case& iCase) const;
+  /// A surface whose report is below what the sampling finds outside the zones, by more
+  /// than kReportSlack.
+  bool Understates(const Case& iCase) const;
   /// The factory keeps more than the inputs and what was handed out: the result and the
   /// initial surface that the checker's analyses take out.
   bool Leaks() const { return extraObjects > kHandedOut || extraObjects < 0 || strayObjects > 0; }
 
   static constexpr int kHandedOut = 2;
+  /// The check samples a side at 50 even points where the oracle takes 200: a bump of
+  /// the gap, parabolic, w wide, seen h/2 from its top by samples h apart, loses a share
+  /// (h / w)² of it. A report may thus fall below the sampling by this factor for bumps at
+  /// least two of the check's steps wide (a 24th of the side), which is all a fill of a
+  /// few spans can make; below that, the report is taken as understated.
+  static constexpr double kReportSlack = 1.3;
 };
 
 /// Fills iCase here; exceptions reach the caller. With iDetail, the figures of each side
@@ -53,14 +75,16 @@ Outcome RunIsolated(const Case& iCase, unsigned iSeconds);
 struct Table {
   struct Cell {
     int cases = 0, wellPosed = 0, met = 0, wellPosedMet = 0, missed = 0, falseSuccess = 0,
-        crashes = 0, timeouts = 0, nonFinite = 0, leaks = 0;
+        crashes = 0, timeouts = 0, nonFinite = 0, leaks = 0, understated = 0;
   };
   std::array<std::array<Cell, kOrders>, kLevels> cells{};
+  /// The largest ratio of sampled (outside the zones) to reported deviation, by order.
+  std::array<double, kOrders> worstRatio{};
 
   void Add(const Case& iCase, const Outcome& iOutcome);
   void Print(std::ostream& os) const;
-  /// No crash, timeout, non-finite value, leak or false success; and at levels 3 to 5
-  /// at least iShare of the well-posed G0 and G1 cases met.
+  /// No crash, timeout, non-finite value, leak, false success or understated report; and at levels
+  /// 3 to 5 at least iShare of the well-posed G0 and G1 cases met.
   bool Holds(double iShare, std::ostream& os) const;
 };
 

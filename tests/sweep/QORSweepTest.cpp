@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "QORSweepRun.h"
 
@@ -94,6 +95,74 @@ TEST(SweepOracle, FindsTheFootOnANearlyFoldedSliver) {
   }
 }
 
+// Both G2 measures of the oracle against the saddle S = (u, v, uv), which the bilinear
+// poles above represent, beside the plane z = 0 (curvatures 0). With W² = 1 + u² + v²:
+// K = −1 / W⁴, H = −uv / W³, and across the line v = v0 the normal curvature is
+// −2uv / W³ (the direction (−F, E) of the parameters, normal to Su).
+TEST(SweepOracle, MeasuresCurvatureGapsAgainstTheSaddle) {
+  qorsweep::NurbsData saddle, plane;
+  saddle.degreeU = saddle.degreeV = plane.degreeU = plane.degreeV = 1;
+  saddle.knotsU = saddle.knotsV = plane.knotsU = plane.knotsV = {-2.0, -2.0, 2.0, 2.0};
+  saddle.uMin = saddle.vMin = plane.uMin = plane.vMin = -2.0;
+  saddle.uMax = saddle.vMax = plane.uMax = plane.vMax = 2.0;
+  saddle.poles = {{-2, -2, 4}, {-2, 2, -4}, {2, -2, -4}, {2, 2, 4}};
+  plane.poles = {{-3, -3, 0}, {-3, 3, 0}, {3, -3, 0}, {3, 3, 0}};
+  plane.uMin = plane.vMin = -3.0, plane.uMax = plane.vMax = 3.0;
+  plane.knotsU = plane.knotsV = {-3.0, -3.0, 3.0, 3.0};
+  for (const auto& [u, v] : {std::pair{0.3, 0.5}, std::pair{-0.7, 0.2}, std::pair{1.1, -0.9}}) {
+    const double w2 = 1.0 + u * u + v * v, w3 = std::pow(w2, 1.5);
+    // One sample, halfway along a short piece of the line v = v0 through (u, v).
+    const qorsweep::Side side{{u - 0.01, v}, {u + 0.01, v}};
+    const qorsweep::Gaps g = qorsweep::SampleSide(plane, saddle, side, 1);
+    EXPECT_NEAR(g.curvature, 2.0 * std::fabs(u * v) / w3, 1e-9) << u << " " << v;
+    EXPECT_NEAR(g.meanGaussian, std::max(1.0 / w2, std::fabs(u * v) / w3), 1e-9) << u << " " << v;
+  }
+}
+
+// A patch passes through its side with the neighbour's tangent plane and bends away from
+// it across the side only: halfway along, the oracle finds no gap in position or angle,
+// and a gap of normal curvature across of at most the bend's bound, 8 G2 tolerances.
+// (The neighbours lie up to 4e5 away from the origin: positions are as exact as that.)
+TEST(SweepCase, PatchesBendTheNeighbourAcrossTheirSideOnly) {
+  int patchworks = 0;
+  for (std::uint64_t seed = 0; seed < 60; ++seed) {
+    const Case c = qorsweep::MakeCase(seed);
+    if (!c.patchwork) continue;
+    ++patchworks;
+    for (const qorsweep::Side& side : c.sides) {
+      const qorsweep::Gaps g = qorsweep::SampleSide(c.NeighbourOf(side), c.neighbour, side, 1);
+      EXPECT_LE(g.distance, 1e-3 * c.tolG0) << seed;
+      EXPECT_LE(g.angleDegrees, 1e-4) << seed;
+      EXPECT_LE(g.curvature, 8.0 * c.tolG2 * (1.0 + 1e-6)) << seed;
+    }
+  }
+  EXPECT_GT(patchworks, 5);
+}
+
+// G2 holes whose sides lie on patches of their own, the curvature jumping at every corner:
+// each corner is a G2G2 incompatibility whose relaxed zone reaches a quarter of the sides
+// that meet there. Outside those quarters the gap sampled on the result stays within the
+// reported one; the gap falls steeply from each corner, and the even samples of the check
+// used to start a step inside a zone's end (reported 0.21, 0.19 and 0.18 tolerances where
+// the sampling finds 0.37, 0.26 and 0.32).
+TEST(SweepG2, ReportsTheGapUpToWhereTheRelaxedZonesEnd) {
+  for (const std::uint64_t seed : {39u, 291u, 1971u}) {
+    const Case c = qorsweep::MakeCase(seed);
+    ASSERT_TRUE(c.patchwork);
+    ASSERT_EQ(c.order, 2);
+    const Outcome o = qorsweep::RunCase(c);
+    std::ostringstream line;
+    qorsweep::PrintCase(line, c, o);
+    SCOPED_TRACE(line.str());
+    ASSERT_TRUE(o.surface);
+    EXPECT_TRUE(o.acrossMeasure);
+    EXPECT_EQ(o.incompatibilities, static_cast<int>(c.sides.size()));
+    EXPECT_LE(o.outside.curvature, o.reported[2]);
+    // Inside the zones the gap is many times larger: the exclusion is what holds.
+    EXPECT_GT(o.sampled.curvature, 5.0 * o.reported[2]);
+  }
+}
+
 class SweepSlice : public ::testing::TestWithParam<int> {};
 
 TEST_P(SweepSlice, HoldsTheHardRules) {
@@ -105,6 +174,7 @@ TEST_P(SweepSlice, HoldsTheHardRules) {
   EXPECT_FALSE(o.nonFinite);
   EXPECT_FALSE(o.Leaks());
   EXPECT_FALSE(o.FalseSuccess(c));
+  EXPECT_FALSE(o.Understates(c));
   if (o.surface) {
     EXPECT_TRUE(o.sampled.finite);
   }
@@ -144,7 +214,7 @@ int RunSweep(const Options& iOptions) {
     const Case c = qorsweep::MakeCase(iOptions.first + static_cast<std::uint64_t>(k));
     const Outcome o = qorsweep::RunIsolated(c, iOptions.seconds);
     table.Add(c, o);
-    if (iOptions.all || !o.Met(c)) qorsweep::PrintCase(std::cout, c, o);
+    if (iOptions.all || !o.Met(c) || o.Understates(c)) qorsweep::PrintCase(std::cout, c, o);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

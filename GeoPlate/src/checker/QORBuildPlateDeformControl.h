@@ -313,6 +313,8 @@ class QORBuildPlateDeformControl final {
                        CurveUnderCheck& oCurve);
   /// Sample iSample of iSamples (1-based), evenly in the contact parameter, ends exact.
   static double SampleParameter(const CurveUnderCheck& iCurve, int iSample, int iSamples);
+  /// The contact parameters just outside the ends of the constraint's G2 relaxation zones.
+  std::vector<double> G2ZoneEdges(const CurveUnderCheck& iCurve) const;
   void RaiseSampleTolerances(CurveSampleWalk& w, const CurveUnderCheck& iCurve,
                              CurveSample& ioSample) const;
   /// The surface parameter of the sample and its target.

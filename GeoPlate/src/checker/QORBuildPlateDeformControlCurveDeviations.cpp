@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/checker/QORContactCurve.h"
@@ -48,6 +49,8 @@ constexpr double kMaxFactorManyConstraints = 2.0;
 constexpr int kManyConstraints = 20;
 constexpr double kLateFactor = 1.6;
 constexpr double kG1Factor = 1.5;
+// A zone's end is measured this share of the constraint outside it.
+constexpr double kZoneEdgeShare = 1e-9;
 
 // The curve on the surface under check that a constraint's samples are placed on: its
 // own, or a copy carried onto that surface, removed at the end.
@@ -181,9 +184,17 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     CurveUnderCheck k;
     if (!BeginCurveCheck(w, c, i, iOrder, k)) return staticErrorPtrNULL(QOR_HERE, kFailure);
     QORGeoLockGuard curveLock(k.placed->Get());
-    for (int s = 1; s <= w.samples; ++s) {
+    std::vector<double> parameters;
+    for (int s = 1; s <= w.samples; ++s) parameters.push_back(SampleParameter(k, s, w.samples));
+    // The gap is steepest where a relaxed G2 zone ends, and the even samples may stand a
+    // step inside: the result's check measures the ends of the zones too.
+    if (!ioRatios && k.g[2] && _KessanCheckerMode == 1) {
+      const std::vector<double> edges = G2ZoneEdges(k);
+      parameters.insert(parameters.end(), edges.begin(), edges.end());
+    }
+    for (const double t : parameters) {
       CurveSample sample;
-      sample.t = SampleParameter(k, s, w.samples);
+      sample.t = t;
       RaiseSampleTolerances(w, k, sample);
       const SampleLocation located = LocateCurveSample(w, k, sample);
       if (located == SampleLocation::kMissingObject) return staticErrorPtrNULL(QOR_HERE, kFailure);
@@ -245,6 +256,26 @@ double QORBuildPlateDeformControl::SampleParameter(const CurveUnderCheck& iCurve
   if (iSample == iSamples) return iCurve.t1;
   const double step = (iCurve.t1 - iCurve.t0) / (iSamples - 1);
   return iCurve.t0 + (iSample - 1) * step;
+}
+
+// Just outside each end of the G2 relaxation zones, within the constraint: the first
+// points whose curvature the check holds against the tolerance. An end that lies inside
+// another zone is not outside and is left out.
+std::vector<double> QORBuildPlateDeformControl::G2ZoneEdges(const CurveUnderCheck& iCurve) const {
+  const double lo = std::min(iCurve.t0, iCurve.t1), hi = std::max(iCurve.t0, iCurve.t1);
+  const double nudge = kZoneEdgeShare * (hi - lo);
+  std::vector<double> edges;
+  const std::vector<double> ends = iCurve.constraint->GetG2RelaxZoneContactEnds();
+  for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+    const double a = std::min(ends[i], ends[i + 1]), b = std::max(ends[i], ends[i + 1]);
+    for (const double t : {a - nudge, b + nudge}) {
+      if (t <= lo || t >= hi) continue;
+      unsigned char outside = 1;
+      iCurve.constraint->GetToleranceG2(t, &outside);
+      if (outside == 1) edges.push_back(t);
+    }
+  }
+  return edges;
 }
 
 // The tolerances at t raise the start tables, against which G1 and G2 are judged.

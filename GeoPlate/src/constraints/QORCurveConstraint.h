@@ -94,6 +94,13 @@ class QORCurveConstraint {
   int GetNbG0RelaxZones() const { return _Relax[0].tolerances.Size(); }
   int GetNbG1RelaxZones() const { return _Relax[1].tolerances.Size(); }
   int GetNbG2RelaxZones() const { return _Relax[2].tolerances.Size(); }
+  /// The contact parameters of the ends of every G2 relaxation zone, as they were given.
+  std::vector<double> GetG2RelaxZoneContactEnds() const {
+    std::vector<double> ends;
+    for (int i = 1; i <= _Relax[2].contactBounds.Size(); ++i)
+      ends.push_back(_Relax[2].contactBounds[i]);
+    return ends;
+  }
 
   // ---- crossing zones: bounds as consecutive pairs
   void AddDropZoneBound(double iBound) { _DropZoneBounds.Append(iBound); }
