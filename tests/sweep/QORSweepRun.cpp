@@ -40,6 +40,8 @@ QORKnotVector ToKnotVector(int iDegree, const std::vector<double>& iFlat) {
                        multiplicities.data());
 }
 
+}  // namespace
+
 QORNurbsSurface* MakeNeighbour(QORGeoFactory& ioFactory, const NurbsData& iData) {
   std::vector<QORMathPoint> poles;
   for (const Vec3& p : iData.poles) poles.emplace_back(p[0], p[1], p[2]);
@@ -48,7 +50,6 @@ QORNurbsSurface* MakeNeighbour(QORGeoFactory& ioFactory, const NurbsData& iData)
       poles.data(), iData.weights.empty() ? nullptr : iData.weights.data()));
 }
 
-// The result as plain data for the oracle; false when a pole or a weight is not finite.
 bool ReadResult(const QORNurbsSurface& iSurface, NurbsData& oData) {
   const auto flatU = iSurface.GetKnotVectorU()->GetFlatKnots();
   const auto flatV = iSurface.GetKnotVectorV()->GetFlatKnots();
@@ -73,8 +74,6 @@ bool ReadResult(const QORNurbsSurface& iSurface, NurbsData& oData) {
   return finite && std::isfinite(box.uMin) && std::isfinite(box.uMax) && std::isfinite(box.vMin) &&
          std::isfinite(box.vMax) && box.uMax > box.uMin && box.vMax > box.vMin;
 }
-
-}  // namespace
 
 bool Outcome::ReportsWithin(const Case& c) const {
   const double tol[3] = {c.tolG0, c.tolG1, c.tolG2};

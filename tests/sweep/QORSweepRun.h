@@ -8,6 +8,9 @@
 
 #include "QORSweepCase.h"
 
+class QORGeoFactory;
+class QORNurbsSurface;
+
 namespace qorsweep {
 
 /// How a case ended.
@@ -40,6 +43,12 @@ struct Outcome {
 
   static constexpr int kHandedOut = 2;
 };
+
+/// The neighbour of iData as a surface of the factory.
+QORNurbsSurface* MakeNeighbour(QORGeoFactory& ioFactory, const NurbsData& iData);
+/// A result as plain data for the oracle; false when a pole, a weight or a limit is not
+/// finite.
+bool ReadResult(const QORNurbsSurface& iSurface, NurbsData& oData);
 
 /// Fills iCase here; exceptions reach the caller. With iDetail, the figures of each side
 /// go there.
