@@ -44,6 +44,7 @@ void FillToThePole(benchmark::State& state) {
   for (auto _ : state) {
     QORGeoFactory factory;
     std::vector<QORPLine*> lines;
+    lines.reserve(4);
     for (int k = 0; k < 4; ++k)
       lines.push_back(factory.CreatePLine(sphere.get(), corners[k], corners[(k + 1) % 4]));
     std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
