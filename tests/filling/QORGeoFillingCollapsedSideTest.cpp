@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QORFillingHoles.h"
 #include "QORGeoFilling.h"
@@ -120,5 +121,72 @@ INSTANTIATE_TEST_SUITE_P(Orders, FillToThePole,
                            name += std::to_string(iInfo.param.level);
                            return name;
                          });
+
+// The same on the pole of a NURBS sphere, where the derivative along the pole is the
+// rounding of poles that coincide: the tangent plane imposed there is the sphere's, so the
+// fill meets it and reports what the sampling finds. The octant over [0, 1]², its pole at
+// v = 1; the sphere's normal at P is P / R.
+struct OctantMeasured {
+  int code = -1;
+  bool surface = false;
+  double reported[2] = {0.0, 0.0};
+  double distance = 0.0, angleDegrees = 0.0;
+};
+
+OctantMeasured FillOctantAndMeasure(int iLevel) {
+  OctantMeasured out;
+  QORGeoFactory factory;
+  QORNurbsSurface* sphere = qortest::MakeSphereOctant(factory, kRadius);
+  const std::vector<QORSurParam> corners = {{0.2, 0.5}, {0.8, 0.5}, {0.8, 1.0}, {0.2, 1.0}};
+  const auto sides = qortest::MakePolygon(factory, sphere, corners);
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  for (QORPLine* side : sides)
+    fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
+  fill->SetLevel(iLevel);
+  out.code = fill->Run();
+  const QORNurbsSurface* surface = fill->GetSurface();
+  out.surface = surface != nullptr;
+  out.reported[0] = fill->GetG0MaxDeviation();
+  out.reported[1] = fill->GetG1MaxDeviation();
+  if (!surface) return out;
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    const QORSurParam& a = corners[k];
+    const QORSurParam& b = corners[(k + 1) % corners.size()];
+    for (int j = 0; j < 50; ++j) {
+      const double t = (j + 0.5) / 50.0;
+      const QORMathPoint p =
+          qortest::SphereOctantPoint(kRadius, a.GetParamU() + t * (b.GetParamU() - a.GetParamU()),
+                                     a.GetParamV() + t * (b.GetParamV() - a.GetParamV()));
+      const QORSurParam foot = qorfill::Foot(*surface, p);
+      out.distance = std::max(out.distance, surface->EvalPoint(foot).DistanceTo(p));
+      QORMathVector n;
+      if (!surface->EvalNormal(foot, n)) {
+        out.angleDegrees = 90.0;
+        continue;
+      }
+      const double angle = n.AngleTo(QORMathVector(p));
+      out.angleDegrees = std::max(out.angleDegrees, angle > 90.0 ? 180.0 - angle : angle);
+    }
+  }
+  return out;
+}
+
+class FillOctantToThePole : public ::testing::TestWithParam<int> {};
+
+TEST_P(FillOctantToThePole, ReportsWhatTheSamplingFinds) {
+  const int level = GetParam();
+  const auto child = qortest::RunInChild<OctantMeasured>(
+      [level] { return FillOctantAndMeasure(level); }, kSeconds);
+  ASSERT_TRUE(child.finished) << "signal " << child.signal;
+  const OctantMeasured& m = child.value;
+  ASSERT_EQ(m.code, 0);
+  ASSERT_TRUE(m.surface);
+  EXPECT_LE(m.reported[0], kTolG0);
+  EXPECT_LE(m.reported[1], kTolG1);
+  EXPECT_LE(m.distance, 2.0 * kTolG0);
+  EXPECT_LE(m.angleDegrees, 2.0 * kTolG1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FillOctantToThePole, ::testing::Values(0, 3, 4, 5));
 
 }  // namespace
