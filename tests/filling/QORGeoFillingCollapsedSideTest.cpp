@@ -92,7 +92,7 @@ TEST_P(FillToThePole, EndsWithATriangleThatMeetsTheSphere) {
   const PoleCase c = GetParam();
   const auto child =
       qortest::RunInChild<Measured>([c] { return FillAndMeasure(c.order, c.level); }, kSeconds);
-  ASSERT_TRUE(child.finished) << "signal " << child.signal;
+  ASSERT_TRUE(child.finished) << "signal " << child.signal << (child.threw ? ", threw" : "");
   const Measured& m = child.value;
   ASSERT_EQ(m.code, 0);
   ASSERT_TRUE(m.surface);
@@ -177,7 +177,7 @@ TEST_P(FillOctantToThePole, ReportsWhatTheSamplingFinds) {
   const int level = GetParam();
   const auto child = qortest::RunInChild<OctantMeasured>(
       [level] { return FillOctantAndMeasure(level); }, kSeconds);
-  ASSERT_TRUE(child.finished) << "signal " << child.signal;
+  ASSERT_TRUE(child.finished) << "signal " << child.signal << (child.threw ? ", threw" : "");
   const OctantMeasured& m = child.value;
   ASSERT_EQ(m.code, 0);
   ASSERT_TRUE(m.surface);

@@ -17,13 +17,17 @@ namespace qortest {
 template <class T>
 struct ChildOutcome {
   bool finished = false;   ///< the child handed back its value and exited
+  bool threw = false;      ///< an exception left iWork
   int signal = 0;          ///< the signal that ended it otherwise (SIGALRM: the time limit)
   long peakKilobytes = 0;  ///< the child's largest resident size
   T value{};
 };
 
-/// Runs iWork in a forked child that gets SIGALRM after iSeconds. iWork must not let an
-/// exception out (the child then ends without a value); T is plain data.
+/// Runs iWork in a forked child that gets SIGALRM after iSeconds; T is plain data. An
+/// exception that leaves iWork ends the child without a value.
+/// The exit status of a child whose work threw.
+inline constexpr int kThrew = 3;
+
 template <class T>
 ChildOutcome<T> RunInChild(const std::function<T()>& iWork, unsigned iSeconds) {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -35,7 +39,12 @@ ChildOutcome<T> RunInChild(const std::function<T()>& iWork, unsigned iSeconds) {
   if (child == 0) {
     close(channel[0]);
     alarm(iSeconds);
-    const T value = iWork();
+    T value{};
+    try {
+      value = iWork();
+    } catch (...) {
+      _exit(kThrew);
+    }
     const char* bytes = reinterpret_cast<const char*>(&value);
     std::size_t written = 0;
     while (written < sizeof value) {
@@ -60,6 +69,7 @@ ChildOutcome<T> RunInChild(const std::function<T()>& iWork, unsigned iSeconds) {
   wait4(child, &status, 0, &usage);
   out.peakKilobytes = usage.ru_maxrss;
   out.finished = got == sizeof out.value && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  out.threw = WIFEXITED(status) && WEXITSTATUS(status) == kThrew;
   out.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return out;
 }
