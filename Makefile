@@ -76,11 +76,13 @@ bench-once: release
 	  ./build/release/bench/benchmarks --benchmark_min_time=0.000001 --benchmark_repetitions=1; \
 	else echo "no benchmarks yet"; fi
 
-# The whole seeded sweep of random holes, a child process per case, and its table.
+# The whole seeded sweep of random holes and its family of degenerate holes, a child
+# process per case, and their tables.
 sweep: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target test_sweep
-	./build/release/tests/test_sweep --sweep
+	./build/release/tests/test_sweep --sweep; random=$$?; \
+	  ./build/release/tests/test_sweep --degenerate && exit $$random
 
 peers: peer-deps
 	/usr/bin/python3 ../shared/peers.py

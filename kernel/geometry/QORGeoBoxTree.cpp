@@ -59,7 +59,8 @@ double QORGeoBox::SquareDistanceTo(const QORGeoBox& b) const noexcept {
   return d2;
 }
 
-QORCurveBoxTree::QORCurveBoxTree(const QORCurve& iCurve, double iLow, double iHigh, int iRefine)
+QORCurveBoxTree::QORCurveBoxTree(const QORCurve& iCurve, double iLow, double iHigh, int iRefine,
+                                 double iNegligible)
     : _Low(iLow), _High(iHigh) {
   // Split arcs until the tangent turns little over each of them.
   std::vector<std::pair<double, double>> pending;
@@ -76,7 +77,9 @@ QORCurveBoxTree::QORCurveBoxTree(const QORCurve& iCurve, double iLow, double iHi
                         db = iCurve.EvalFirstDeriv(b);
     const bool turns = Turning(da, dm) + Turning(dm, db) > kMaxTurning;
     const bool full = static_cast<int>(arcs.size() + pending.size()) >= kMaxArcs;
-    if (turns && !full && b - a > minLength) {
+    // The speed bounds the extent of a smooth arc: |C(x) − C(a)| <= (b − a) max |C'|.
+    const bool negligible = (b - a) * std::max({da.Norm(), dm.Norm(), db.Norm()}) <= iNegligible;
+    if (turns && !full && !negligible && b - a > minLength) {
       pending.emplace_back(m, b);
       pending.emplace_back(a, m);
       continue;

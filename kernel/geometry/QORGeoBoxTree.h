@@ -23,9 +23,19 @@ struct QOR_KERNEL_API QORGeoBox {
   double SquareDistanceTo(const QORGeoBox& iOther) const noexcept;
 };
 
+/// The extent in space below which the searches over a box tree take an arc for one point:
+/// a thousandth of the resolution iResolution.
+inline double QORNegligibleExtent(double iResolution) noexcept {
+  return 1e-3 * iResolution;
+}
+
 /// A hierarchy of boxes over the arcs of a curve, each arc turning little, so that the
 /// distance from a point has at most one inner minimum per arc. Built once, it answers
 /// each nearest-point query in about log(arcs) box tests.
+///
+/// An arc shorter in space than a negligible extent is not split whatever its tangent
+/// does: where a curve stands still (a side collapsed onto a pole, a cusp) the direction
+/// of its derivative is rounding noise, and every foot on such an arc is as good.
 class QOR_KERNEL_API QORCurveBoxTree {
  public:
   struct Arc {
@@ -39,7 +49,10 @@ class QOR_KERNEL_API QORCurveBoxTree {
   };
 
   /// Over [iLow, iHigh] of iCurve. iRefine > 0 splits every arc iRefine more times.
-  QORCurveBoxTree(const QORCurve& iCurve, double iLow, double iHigh, int iRefine = 0);
+  /// iNegligible: the extent in space (model units) of an arc that is never split for
+  /// its turning; 0 splits down to the parameter floor.
+  QORCurveBoxTree(const QORCurve& iCurve, double iLow, double iHigh, int iRefine = 0,
+                  double iNegligible = 0.0);
 
   double GetLow() const noexcept { return _Low; }
   double GetHigh() const noexcept { return _High; }

@@ -22,8 +22,6 @@ constexpr int kArcSamples = 4;
 // A nearest point is the foot of a normal when its offset along the tangent plane is
 // below this fraction of the resolution.
 constexpr double kFootFraction = 1e-2;
-// A curve whose box is smaller than this fraction of the resolution is a point.
-constexpr double kDegenerateCurveFraction = 1e-3;
 
 struct Candidate {
   double bound;
@@ -86,17 +84,19 @@ bool TreeCovers(const QORCurveBoxTree* iTree, double iLow, double iHigh) {
   return iTree && iTree->GetLow() <= iLow && iHigh <= iTree->GetHigh();
 }
 
-std::unique_ptr<QORCurveBoxTree> TreeOver(const QORCurve& iCurve, const QORCrvLimits& iLimits) {
+std::unique_ptr<QORCurveBoxTree> TreeOver(const QORCurve& iCurve, const QORCrvLimits& iLimits,
+                                          double iResolution) {
   const double lo = std::min(iCurve.GetLimits().GetLow().GetParam(), iLimits.GetLow().GetParam());
   const double hi = std::max(iCurve.GetLimits().GetHigh().GetParam(), iLimits.GetHigh().GetParam());
-  return std::make_unique<QORCurveBoxTree>(iCurve, lo, hi);
+  return std::make_unique<QORCurveBoxTree>(iCurve, lo, hi, 0, QORNegligibleExtent(iResolution));
 }
 
+// A curve whose box is smaller than the negligible extent is a point.
 bool IsPointLike(const QORCurveBoxTree& iTree, double iResolution) {
   const QORGeoBox& box = iTree.GetNodes().front().box;
   double extent = 0.0;
   for (int k = 0; k < 3; ++k) extent = std::max(extent, box.high[k] - box.low[k]);
-  return extent < kDegenerateCurveFraction * iResolution;
+  return extent < QORNegligibleExtent(iResolution);
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ void QORDistanceMinPtCrv::SetPoint(const QORMathPoint& iPoint) {
 
 void QORDistanceMinPtCrv::EnsureTree() {
   if (!TreeCovers(_Tree.get(), _Limits.GetLow().GetParam(), _Limits.GetHigh().GetParam()))
-    _Tree = TreeOver(*_Curve, _Limits);
+    _Tree = TreeOver(*_Curve, _Limits, QORResolutionOf(_Factory));
 }
 
 int QORDistanceMinPtCrv::RunOperator() {
@@ -282,7 +282,8 @@ int QORDistanceMinCrvCrv::RunOperator() {
   double lo[2], hi[2];
   for (int k = 0; k < 2; ++k) {
     lo[k] = _Limits[k].GetLow().GetParam(), hi[k] = _Limits[k].GetHigh().GetParam();
-    if (!TreeCovers(_Trees[k].get(), lo[k], hi[k])) _Trees[k] = TreeOver(*_Curves[k], _Limits[k]);
+    if (!TreeCovers(_Trees[k].get(), lo[k], hi[k]))
+      _Trees[k] = TreeOver(*_Curves[k], _Limits[k], QORResolutionOf(_Factory));
   }
   const QORCurve& first = *_Curves[0];
   const QORCurve& second = *_Curves[1];

@@ -19,6 +19,9 @@ constexpr double kEndGapFactor = 10.0;
 // Samples per arc of the search for stretches where the curves run together.
 constexpr int kConfusionSamplesPerArc = 4;
 constexpr int kBisections = 60;
+// A run of close samples that spans no more than this many resolutions in space is a
+// contact at a point: curves running together do so over a length.
+constexpr double kPointStretch = 2.0;
 // A point this close (relative) to a confusion in the first curve's parameter is in it.
 constexpr double kParameterSlack = 1e-12;
 
@@ -41,8 +44,8 @@ struct QORIntersectionPCrvPCrv::Search {
         hi{iLimits[0].GetHigh().GetParam(), iLimits[1].GetHigh().GetParam()},
         resolution(iResolution),
         self(&iA == &iB && iLimits[0] == iLimits[1]),
-        treeA(iA, lo[0], hi[0]),
-        treeB(iB, lo[1], hi[1]) {
+        treeA(iA, lo[0], hi[0], 0, QORNegligibleExtent(iResolution)),
+        treeB(iB, lo[1], hi[1], 0, QORNegligibleExtent(iResolution)) {
     toB = std::make_unique<QORDistanceMinPtCrv>(nullptr, nullptr, iA.EvalPoint(lo[0]), &iB);
     toB->SetLimits(iLimits[1]);
   }
@@ -106,6 +109,21 @@ int QORIntersectionPCrvPCrv::RunOperator() {
   return kSuccess;
 }
 
+namespace {
+
+// Whether the samples iFirst to iLast of the curve lie within iReach of the first of them:
+// a curve that stands still there (a side collapsed onto a pole) meets the other at a
+// point, not along a stretch.
+bool IsPointInSpace(const QORCurve& iCurve, const std::vector<double>& iSamples, std::size_t iFirst,
+                    std::size_t iLast, double iReach) {
+  const QORMathPoint start = iCurve.EvalPoint(iSamples[iFirst]);
+  for (std::size_t k = iFirst + 1; k <= iLast; ++k)
+    if (iCurve.EvalPoint(iSamples[k]).DistanceTo(start) > iReach) return false;
+  return true;
+}
+
+}  // namespace
+
 // Stretches of the first curve that lie on the second, each one confusion. The first
 // curve is sampled along its arcs; the ends of a run of close samples are bisected.
 void QORIntersectionPCrvPCrv::FindConfusions(Search& ioSearch) {
@@ -133,6 +151,10 @@ void QORIntersectionPCrvPCrv::FindConfusions(Search& ioSearch) {
     }
     std::size_t e = k + 1;
     while (e + 1 < ss.size() && close[e + 1]) ++e;
+    if (IsPointInSpace(ioSearch.a, ss, k, e, kPointStretch * res)) {
+      k = e + 1;
+      continue;
+    }
     Confusion c;
     c.s[0] = k == 0 ? ioSearch.lo[0] : edge(ss[k], ss[k - 1]);
     c.s[1] = e + 1 == ss.size() ? ioSearch.hi[0] : edge(ss[e], ss[e + 1]);

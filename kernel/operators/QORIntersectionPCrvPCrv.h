@@ -12,7 +12,8 @@
 /// - Ends that meet with a gap up to ten resolutions are points too.
 /// - Where the curves run together (closer than the resolution over a stretch), that
 ///   stretch is one confusion and no point; its ends are the limits exactly where it
-///   reaches them.
+///   reaches them. A stretch that spans no more than two resolutions in space (a curve
+///   that stands still, as a side collapsed onto a pole) is a point.
 /// - A curve with itself gives only its true self-crossings.
 class QOR_KERNEL_API QORIntersectionPCrvPCrv : public QORHYXOperator {
  public:

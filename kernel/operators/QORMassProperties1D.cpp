@@ -20,6 +20,11 @@ constexpr int kMaxInverseSteps = 100;
 // spends every halving of the budget on noise. 1e-10 of a length is still far below the
 // resolution at the upper length bound.
 constexpr double kRelativeAccuracy = 1e-10;
+// Nor can it know a length better than the rounding of the points themselves, about 1e-16
+// of their distance from the origin: on a curve that stands still (a side collapsed onto
+// a pole) the speed is that rounding alone, and a length below this fraction of the size
+// of the coordinates is taken as it comes.
+constexpr double kCoordinateAccuracy = 1e-14;
 
 // Gauss-Legendre nodes and weights of order 8 on [−1, 1].
 constexpr double kNodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
@@ -36,8 +41,12 @@ QORMassProperties1D::QORMassProperties1D(QORSoftwareConfiguration*, const QORCur
   _High = iCurve->GetLimits().GetHigh().GetParam();
   _Breaks.resize(kTablePieces + 1);
   _Cumulative.resize(kTablePieces + 1);
-  for (int i = 0; i <= kTablePieces; ++i)
+  double size = 0.0;
+  for (int i = 0; i <= kTablePieces; ++i) {
     _Breaks[i] = i == kTablePieces ? _High : _Low + (_High - _Low) * i / kTablePieces;
+    size = std::max(size, QORMathVector(iCurve->EvalPoint(_Breaks[i])).Norm());
+  }
+  _Floor = kCoordinateAccuracy * size;
   _Cumulative[0] = 0.0;
   for (int i = 1; i <= kTablePieces; ++i)
     _Cumulative[i] = _Cumulative[i - 1] + Integrate(_Breaks[i - 1], _Breaks[i]);
@@ -79,7 +88,7 @@ double QORMassProperties1D::Integrate(double iLow, double iHigh) const {
   if (iLow == iHigh) return 0.0;
   const auto speed = [this](double t) { return Speed(t); };
   const double whole = GaussLegendre8(speed, iLow, iHigh);
-  const double tolerance = std::max(kRelativeAccuracy * std::abs(whole), 1e-300);
+  const double tolerance = std::max({kRelativeAccuracy * std::abs(whole), _Floor, 1e-300});
   int budget = kMaxHalvings;
   return Adaptive(speed, iLow, iHigh, whole, tolerance, 0, budget);
 }

@@ -55,4 +55,5 @@ class QOR_KERNEL_API QORMassProperties1D {
   double _Low = 0.0, _High = 0.0;
   std::vector<double> _Breaks;      // parameters of the pieces of the table
   std::vector<double> _Cumulative;  // length from _Low to each break
+  double _Floor = 0.0;              // the least error asked of an integral, in model units
 };

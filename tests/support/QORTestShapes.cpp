@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+#include "geometry/QORNurbsSurface.h"
+#include "nurbs/QORDmxNurbsBipar.h"
+#include "nurbs/QORKnotVector.h"
 
 namespace qortest {
 
@@ -137,6 +142,37 @@ double Saddle::GaussianCurvature(double u, double v) const {
 double Saddle::MeanCurvature(double u, double v) const {
   const double fx = 2.0 * _C * u, fy = -2.0 * _C * v, g = 1.0 + fx * fx + fy * fy;
   return ((1.0 + fy * fy) * 2.0 * _C + (1.0 + fx * fx) * -2.0 * _C) / (2.0 * std::pow(g, 1.5));
+}
+
+// ---------------------------------------------------------------- NURBS sphere octant
+QORNurbsSurface* MakeSphereOctant(QORGeoFactory& ioFactory, double R) {
+  const double knots[2] = {0.0, 1.0};
+  const int multiplicities[2] = {3, 3};
+  const QORKnotVector quadratic(2, 0, 2, knots, multiplicities);
+  const double w = std::numbers::sqrt2 / 2.0;
+  const double x[3] = {1.0, 1.0, 0.0}, y[3] = {0.0, 1.0, 1.0}, weight[3] = {1.0, w, 1.0};
+  std::vector<QORMathPoint> poles;
+  std::vector<double> weights;
+  for (int i = 0; i < 3; ++i)      // along u: (x, y)
+    for (int j = 0; j < 3; ++j) {  // along v: (r, z) = (x[j], y[j])
+      poles.emplace_back(R * x[j] * x[i], R * x[j] * y[i], R * y[j]);
+      weights.push_back(weight[i] * weight[j]);
+    }
+  return ioFactory.Create<QORNurbsSurface>(
+      QORDmxNurbsBipar(quadratic, quadratic, poles.data(), weights.data()));
+}
+
+QORMathPoint SphereOctantPoint(double R, double u, double v) {
+  const auto quarter = [](double t, double& a, double& b) {
+    const double c = std::numbers::sqrt2 * t * (1.0 - t);
+    const double w = (1.0 - t) * (1.0 - t) + c + t * t;
+    a = ((1.0 - t) * (1.0 - t) + c) / w;
+    b = (c + t * t) / w;
+  };
+  double x = 0.0, y = 0.0, r = 0.0, z = 0.0;
+  quarter(u, x, y);
+  quarter(v, r, z);
+  return {R * r * x, R * r * y, R * z};
 }
 
 std::vector<QORPLine*> MakePolygon(QORGeoFactory& ioFactory, QORSurface* iSurface,

@@ -10,6 +10,8 @@
 #include "geometry/QORPCurve.h"
 #include "geometry/QORSurface.h"
 
+class QORNurbsSurface;
+
 namespace qortest {
 
 /// A surface given by formulas, with the oracles of its geometry.
@@ -100,6 +102,17 @@ class CollapsedSurface final : public QORSurface {
     f.S = QORMathPoint(1.0, 2.0, 3.0);
   }
 };
+
+/// The octant x, y, z >= 0 of the sphere of radius R about the origin as a rational
+/// biquadratic NURBS surface over [0, 1]²: u runs from the x axis to the y axis, v from
+/// the equator to the pole, and the row of poles at v = 1 all sit on the pole (0, 0, R),
+/// as in a sphere of a modeller. In the factory.
+QORNurbsSurface* MakeSphereOctant(QORGeoFactory& ioFactory, double R);
+
+/// The same octant by its own formula: the rational quadratic quarter circle
+/// q(t) = ((1 − t)² (1, 0) + √2 t (1 − t) (1, 1) + t² (0, 1)) / ((1 − t)² + √2 t (1 − t) + t²)
+/// in u for (x, y) and in v for (r, z): S = R (r x, r y, z).
+QORMathPoint SphereOctantPoint(double R, double u, double v);
 
 /// A closed polygon of parameter lines through the corners, in the factory.
 std::vector<QORPLine*> MakePolygon(QORGeoFactory& ioFactory, QORSurface* iSurface,

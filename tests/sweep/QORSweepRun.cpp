@@ -46,6 +46,8 @@ QORKnotVector ToKnotVector(int iDegree, const std::vector<double>& iFlat) {
                        multiplicities.data());
 }
 
+}  // namespace
+
 QORNurbsSurface* MakeNeighbour(QORGeoFactory& ioFactory, const NurbsData& iData) {
   std::vector<QORMathPoint> poles;
   for (const Vec3& p : iData.poles) poles.emplace_back(p[0], p[1], p[2]);
@@ -54,7 +56,6 @@ QORNurbsSurface* MakeNeighbour(QORGeoFactory& ioFactory, const NurbsData& iData)
       poles.data(), iData.weights.empty() ? nullptr : iData.weights.data()));
 }
 
-// The result as plain data for the oracle; false when a pole or a weight is not finite.
 bool ReadResult(const QORNurbsSurface& iSurface, NurbsData& oData) {
   const auto flatU = iSurface.GetKnotVectorU()->GetFlatKnots();
   const auto flatV = iSurface.GetKnotVectorV()->GetFlatKnots();
@@ -79,8 +80,6 @@ bool ReadResult(const QORNurbsSurface& iSurface, NurbsData& oData) {
   return finite && std::isfinite(box.uMin) && std::isfinite(box.uMax) && std::isfinite(box.vMin) &&
          std::isfinite(box.vMax) && box.uMax > box.uMin && box.vMax > box.vMin;
 }
-
-}  // namespace
 
 std::array<double, 3> Outcome::Understatement(const Case& c) const {
   std::array<double, 3> worst{};

@@ -8,6 +8,9 @@
 
 #include "QORSweepCase.h"
 
+class QORGeoFactory;
+class QORNurbsSurface;
+
 namespace qorsweep {
 
 /// How a case ended.
@@ -62,6 +65,12 @@ struct Outcome {
   /// few spans can make; below that, the report is taken as understated.
   static constexpr double kReportSlack = 1.3;
 };
+
+/// The neighbour of iData as a surface of the factory.
+QORNurbsSurface* MakeNeighbour(QORGeoFactory& ioFactory, const NurbsData& iData);
+/// A result as plain data for the oracle; false when a pole, a weight or a limit is not
+/// finite.
+bool ReadResult(const QORNurbsSurface& iSurface, NurbsData& oData);
 
 /// Fills iCase here; exceptions reach the caller. With iDetail, the figures of each side
 /// go there.

@@ -4,6 +4,7 @@
 //
 //   test_sweep --sweep [--cases N] [--first SEED] [--seconds LIMIT] [--all]
 //   test_sweep --case SEED [--level LEVEL]
+//   test_sweep --degenerate [--cases N] [--first SEED] [--seconds LIMIT] [--all]
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "QORSweepDegenerate.h"
 #include "QORSweepRun.h"
 
 namespace {
@@ -237,7 +239,7 @@ int RunOne(std::uint64_t iSeed, int iLevel) {
 
 int main(int argc, char** argv) {
   Options options;
-  bool sweep = false;
+  bool sweep = false, degenerate = false, casesGiven = false;
   long long one = -1;
   int level = -1;
   for (int k = 1; k < argc; ++k) {
@@ -245,8 +247,11 @@ int main(int argc, char** argv) {
     const bool hasValue = k + 1 < argc;
     if (arg == "--sweep") {
       sweep = true;
+    } else if (arg == "--degenerate") {
+      degenerate = true;
     } else if (arg == "--cases" && hasValue) {
       options.cases = std::atoi(argv[++k]);
+      casesGiven = true;
     } else if (arg == "--first" && hasValue) {
       options.first = std::strtoull(argv[++k], nullptr, 10);
     } else if (arg == "--seconds" && hasValue) {
@@ -260,6 +265,9 @@ int main(int argc, char** argv) {
     }
   }
   if (one >= 0) return RunOne(static_cast<std::uint64_t>(one), level);
+  if (degenerate)
+    return qorsweep::RunDegenerateSweep(casesGiven ? options.cases : qorsweep::kDegenerateCases,
+                                        options.first, options.seconds, options.all);
   if (sweep) return RunSweep(options);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

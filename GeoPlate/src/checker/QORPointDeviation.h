@@ -3,6 +3,7 @@
 // G1 the angle of the normals in degrees, G2 a curvature gap. The builder's loading, the
 // mid-point measure, the result checks and the curve checks all measure through it;
 // they differ only in their thresholds and curvature floors.
+#include <algorithm>
 #include <optional>
 
 #include "geometry/QORGeoParams.h"
@@ -17,8 +18,17 @@ class QORTolerance;
 struct QORTargetFrame {
   QORMathPoint point;
   QORMathVector Du, Dv, Duu, Dvv, Duv;
-  /// Du × Dv, not normalised.
-  QORMathVector Normal() const { return Du.Cross(Dv); }
+  /// Du × Dv, not normalised. Where a first derivative vanishes (the support's pole, the
+  /// apex of a cone) its direction is that of the mixed derivative, Du(u, v0 + h) ≈ h Duv:
+  /// the limit of the normal along the support, up to its sense.
+  QORMathVector Normal() const {
+    const double scale = std::max({Du.Norm(), Dv.Norm(), Duv.Norm()});
+    const bool stillU = Du.Norm() <= kVanishing * scale, stillV = Dv.Norm() <= kVanishing * scale;
+    if (stillU == stillV) return Du.Cross(Dv);
+    return stillU ? Duv.Cross(Dv) : Du.Cross(Duv);
+  }
+  /// A first derivative this small against the others vanishes.
+  static constexpr double kVanishing = 1e-10;
 };
 
 /// The angle of two normals in degrees, folded to at most 90 (the sense of a normal does
