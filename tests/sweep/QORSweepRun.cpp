@@ -243,9 +243,10 @@ Outcome RunCase(const Case& iCase, std::ostream* iDetail) {
     for (double d : o.reported) o.nonFinite = o.nonFinite || !std::isfinite(d);
     if (surface && !ReadResult(*surface, result)) o.nonFinite = true;
     kept = KeptShares(*fill, sides, o.incompatibilities);
-    // From level 4 on, G2 loaded is measured across the sides; otherwise by the mean and
-    // Gaussian curvatures.
-    o.acrossMeasure = iCase.level >= 4 && iCase.order == 2 && fill->G2ConstraintsLoaded() == 0;
+    // From level 4 on, G2 is measured across the sides, loaded or dropped (the check keeps
+    // the sense asked); below, by the mean and Gaussian curvatures.
+    o.g2Loaded = fill->G2ConstraintsLoaded();
+    o.acrossMeasure = iCase.level >= 4 && iCase.order == 2 && o.g2Loaded >= 0;
     if (iDetail)
       PrintSides(*iDetail, iCase, *fill, o.surface && !o.nonFinite ? &result : nullptr, kept);
   }

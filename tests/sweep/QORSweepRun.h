@@ -31,6 +31,7 @@ struct Outcome {
   /// incompatible corner a quarter of each side that meets there, the most a zone reaches.
   Gaps outside;
   int incompatibilities = 0;
+  int g2Loaded = -1;           ///< G2ConstraintsLoaded: -1 not asked, 0 loaded, 1 or 2 dropped
   bool acrossMeasure = false;  ///< G2 is reported as the normal-curvature gap across the sides
 
   /// The G2 gap of iGaps in the measure the filling reports.

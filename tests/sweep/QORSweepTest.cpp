@@ -165,6 +165,30 @@ TEST(SweepG2, ReportsTheGapUpToWhereTheRelaxedZonesEnd) {
   }
 }
 
+// G2 holes with a gap between two sides: the G0G0 incompatibility drops G2 from the
+// loading (G2ConstraintsLoaded 2), and the check still measures it in the sense asked,
+// across the sides. The report is the largest gap across that the sampling finds; the mean
+// and Gaussian measure reads far more on these fills (0.80 and 0.47 tolerances where the
+// gap across is 0.47 and 0.33), so read in that measure the report would look understated.
+TEST(SweepG2, MeasuresAcrossTheSidesWhenAnIncompatibilityDropsG2) {
+  for (const std::uint64_t seed : {333u, 1048u}) {
+    const Case c = qorsweep::MakeCase(seed);
+    ASSERT_EQ(c.order, 2);
+    ASSERT_GE(c.level, 4);
+    const Outcome o = qorsweep::RunCase(c);
+    std::ostringstream line;
+    qorsweep::PrintCase(line, c, o);
+    SCOPED_TRACE(line.str());
+    ASSERT_TRUE(o.surface);
+    ASSERT_EQ(o.g2Loaded, 2);
+    EXPECT_TRUE(o.acrossMeasure);
+    EXPECT_FALSE(o.Understates(c));
+    EXPECT_LE(o.outside.curvature, Outcome::kReportSlack * o.reported[2]);
+    EXPECT_LE(o.reported[2], 1.02 * o.sampled.curvature);
+    EXPECT_GT(o.outside.meanGaussian, Outcome::kReportSlack * o.reported[2]);
+  }
+}
+
 class SweepSlice : public ::testing::TestWithParam<int> {};
 
 TEST_P(SweepSlice, HoldsTheHardRules) {
