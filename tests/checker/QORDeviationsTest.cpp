@@ -277,6 +277,41 @@ TEST(CurveDeviations, MidPointsFollowTheMinimalStepFilterAndTheOrderAsked) {
   }
 }
 
+// A boundary that runs past the limits of the surface under check is measured on the
+// surface within them: where the surface ends, the gap is to its nearest point (here its
+// edge), not to the plane it would extend to.
+TEST(CurveDeviations, ABoundaryPastTheLimitsIsMeasuredOnTheSurfaceWithinThem) {
+  constexpr double kHeight = 0.003;  // of the neighbour above the surface under check
+  struct Case {
+    QORSurParam from, to;  // of the boundary, in the parameters of both planes
+    double g0;             // the distance of its farthest point to the bounded plane
+  };
+  const Case cases[] = {
+      {{0, 0}, {10, 0}, kHeight},                                        // within the limits
+      {{0, 0}, {50, 0}, kHeight},                                        // up to them
+      {{0, 0}, {100, 0}, std::hypot(kHeight, 50.0)},                     // past u = 50
+      {{10, 0}, {10, -80}, std::hypot(kHeight, 30.0)},                   // past v = -50
+      {{-80, -80}, {0, 0}, std::hypot(kHeight, 30.0 * std::sqrt(2.0))},  // past a corner
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    Check check;
+    QORPlane* neighbour = check.f.CreatePlane({5 + kHeight, 0, 0}, {0, 0, 1}, {0, 1, 0},
+                                              QORSurLimits({-500, -500}, {500, 500}));
+    check.constraints.push_back(std::make_unique<Constraint>(
+        check.f.CreatePLine(neighbour, c.from, c.to),
+        check.f.CreatePLine(check.plane, c.from, c.to), 1, 0.01, 0.5, 0.01));
+    check.builder.list.Append(check.constraints.back()->get());
+    check.builder.SizeTables(0.01, 0.5, 0.05);
+    const Check::Result r = check.Run(nullptr, 1);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_NEAR(r.max[0], c.g0, 1e-9 * c.g0);
+    EXPECT_NEAR(check.constraints.back()->get()->GetG0MaxDeviation(), c.g0, 1e-9 * c.g0);
+    EXPECT_EQ(r.ok[0], c.g0 <= 0.01);
+    EXPECT_NEAR(r.max[1], 0.0, 1e-9);  // the bounded plane is parallel to its neighbour
+  }
+}
+
 TEST(PointDeviation, TransverseCurvaturesBelowTheFloorCountAsFlat) {
   // The gap of two normal curvatures with the flat floor s = 0.1.
   struct Case {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "geometry/QORGeoFactory.h"
@@ -43,36 +44,77 @@ inline Hole SphereCap(QORGeoFactory& ioFactory, double R, int n, double iHalfAng
   return PolygonHole(ioFactory, new qortest::Sphere(R), n, 0.0, 0.0, iHalfAngle, M_PI / n);
 }
 
-/// The foot of iPoint on iSurf: the nearest of a grid of samples, then Newton steps on
-/// (S - P)·Su = (S - P)·Sv = 0, kept inside the limits.
+/// The foot of iPoint on iSurf: Newton steps on (S - P)·Su = (S - P)·Sv = 0, kept inside
+/// the limits, from each of the nearest local minima of a grid of samples; the nearest
+/// result. A step is taken only as far as it brings the point nearer (halved until it
+/// does). A fill much larger than the hole, far from it, has several local minima of the
+/// distance: a single start, or a full step, can end in a farther one.
 inline QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& iPoint) {
   const QORUVBox& box = iSurf.GetLimits().GetBox();
-  constexpr int kGrid = 40;
-  double bestU = box.uMin, bestV = box.vMin, best = std::numeric_limits<double>::max();
+  constexpr int kGrid = 40, kStarts = 6, kHalvings = 30;
+  const auto node = [&](int i, int j) {
+    return QORSurParam(box.uMin + box.Width() * i / kGrid, box.vMin + box.Height() * j / kGrid);
+  };
+  std::vector<double> d((kGrid + 1) * (kGrid + 1));
+  for (int i = 0; i <= kGrid; ++i)
+    for (int j = 0; j <= kGrid; ++j)
+      d[i * (kGrid + 1) + j] = iSurf.EvalPoint(node(i, j)).DistanceTo(iPoint);
+  // The grid's local minima, nearest first.
+  std::vector<std::pair<double, int>> minima;
   for (int i = 0; i <= kGrid; ++i)
     for (int j = 0; j <= kGrid; ++j) {
-      const double u = box.uMin + box.Width() * i / kGrid, v = box.vMin + box.Height() * j / kGrid;
-      const double d = iSurf.EvalPoint({u, v}).DistanceTo(iPoint);
-      if (d < best) best = d, bestU = u, bestV = v;
+      const double here = d[i * (kGrid + 1) + j];
+      bool lowest = true;
+      for (int di = -1; di <= 1 && lowest; ++di)
+        for (int dj = -1; dj <= 1 && lowest; ++dj) {
+          const int a = i + di, b = j + dj;
+          if ((di || dj) && a >= 0 && a <= kGrid && b >= 0 && b <= kGrid &&
+              d[a * (kGrid + 1) + b] < here)
+            lowest = false;
+        }
+      if (lowest) minima.emplace_back(here, i * (kGrid + 1) + j);
     }
-  double u = bestU, v = bestV;
-  for (int it = 0; it < 30; ++it) {
-    QORMathVector su, sv, suu, suv, svv;
-    const QORSurParam p(u, v);
-    iSurf.EvalFirstDeriv(p, su, sv);
-    iSurf.EvalSecondDeriv(p, suu, suv, svv);
-    const QORMathVector r = iSurf.EvalPoint(p) - iPoint;
-    const double f = r.Dot(su), g = r.Dot(sv);
-    const double a = su.Dot(su) + r.Dot(suu), b = su.Dot(sv) + r.Dot(suv),
-                 c = sv.Dot(sv) + r.Dot(svv);
-    const double det = a * c - b * b;
-    if (std::fabs(det) < 1e-300) break;
-    const double du = (c * f - b * g) / det, dv = (a * g - b * f) / det;
-    u = std::clamp(u - du, box.uMin, box.uMax);
-    v = std::clamp(v - dv, box.vMin, box.vMax);
-    if (std::fabs(du) + std::fabs(dv) < 1e-13) break;
+  std::sort(minima.begin(), minima.end());
+  if (minima.size() > kStarts) minima.resize(kStarts);
+  QORSurParam foot = node(minima[0].second / (kGrid + 1), minima[0].second % (kGrid + 1));
+  double nearest = minima[0].first;
+  for (const auto& [start, at] : minima) {
+    double u = box.uMin + box.Width() * (at / (kGrid + 1)) / kGrid;
+    double v = box.vMin + box.Height() * (at % (kGrid + 1)) / kGrid;
+    double best = start;
+    for (int it = 0; it < 50; ++it) {
+      QORMathVector su, sv, suu, suv, svv;
+      const QORSurParam p(u, v);
+      iSurf.EvalFirstDeriv(p, su, sv);
+      iSurf.EvalSecondDeriv(p, suu, suv, svv);
+      const QORMathVector r = iSurf.EvalPoint(p) - iPoint;
+      const double f = r.Dot(su), g = r.Dot(sv);
+      double a = su.Dot(su) + r.Dot(suu), b = su.Dot(sv) + r.Dot(suv), c = sv.Dot(sv) + r.Dot(svv);
+      // Where the distance is not convex, the Gauss-Newton matrix still gives a descent.
+      if (a <= 0.0 || c <= 0.0 || a * c - b * b <= 0.0)
+        a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv);
+      const double det = a * c - b * b;
+      if (!(std::fabs(det) > 1e-300)) break;
+      double du = (c * f - b * g) / det, dv = (a * g - b * f) / det;
+      // On a limit, a step that leaves it is a step along it, in the other parameter.
+      const bool uHeld = (u <= box.uMin && du > 0.0) || (u >= box.uMax && du < 0.0);
+      const bool vHeld = (v <= box.vMin && dv > 0.0) || (v >= box.vMax && dv < 0.0);
+      if (uHeld && vHeld) break;
+      if (uHeld) du = 0.0, dv = g / c;
+      if (vHeld) dv = 0.0, du = f / a;
+      double step = 1.0;
+      bool moved = false;
+      for (int h = 0; h < kHalvings && !moved; ++h, step *= 0.5) {
+        const double nu = std::clamp(u - step * du, box.uMin, box.uMax);
+        const double nv = std::clamp(v - step * dv, box.vMin, box.vMax);
+        const double dn = iSurf.EvalPoint({nu, nv}).DistanceTo(iPoint);
+        if (dn < best) best = dn, u = nu, v = nv, moved = true;
+      }
+      if (!moved || std::fabs(step * du) + std::fabs(step * dv) < 1e-13) break;
+    }
+    if (best < nearest) nearest = best, foot = QORSurParam(u, v);
   }
-  return {u, v};
+  return foot;
 }
 
 /// The normal curvature of iSurf at iUV in the tangent direction nearest to iDirection,

@@ -2,11 +2,13 @@
 // path the run took to it: a plane accepted by wide tolerances, a G2 that was asked and
 // not loaded, a failed recomputation of the initial surface. Each is checked against
 // dense sampling of the handed-out surface along every side, against the exact formula
-// of that side's own neighbour.
+// of that side's own neighbour: a support given at creation whose limits the hole runs
+// past, at the seam of a periodic support or beyond the limits of a bounded one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -101,9 +103,9 @@ struct Filled {
 };
 
 Filled Fill(QORGeoFactory& ioFactory, const PatchHole& iHole, short iOrder, int iLevel,
-            const Tolerances& iTol) {
+            const Tolerances& iTol, QORSurface* iSupport = nullptr) {
   Filled filled;
-  filled.fill.reset(QORCreateGeoFilling(&ioFactory, nullptr));
+  filled.fill.reset(QORCreateGeoFilling(&ioFactory, iSupport));
   for (const qorfill::Hole& side : iHole.sides)
     EXPECT_GT(filled.fill->AddConstraint(side.sides[0], side.sides[0]->GetLimits(), iOrder, 1,
                                          iTol.g0, iTol.g1, iTol.g2),
@@ -255,5 +257,144 @@ INSTANTIATE_TEST_SUITE_P(Levels, FailedRecomputation,
                          ::testing::Values(FailedCase{1, 4}, FailedCase{2, 4}, FailedCase{1, 5},
                                            FailedCase{2, 5}, FailedCase{1, 4, 2.5},
                                            FailedCase{2, 5, 2.5}));
+
+// ---- a support given at creation that the hole runs past
+
+enum class Support { kSphere, kCylinder, kHalfSphere };
+
+struct SupportCase {
+  Support support;
+  double u0;             // the hole's centre in u, on the seam of the periodic supports
+  bool onPatch = false;  // the sides lie on a patch of the body across the seam, not on
+                         // the support itself
+  short order = 1;
+};
+
+void PrintTo(const SupportCase& c, std::ostream* os) {
+  static const char* const kNames[] = {"sphere", "cylinder", "half sphere"};
+  *os << kNames[static_cast<int>(c.support)] << ", hole at u = " << c.u0
+      << (c.onPatch ? ", sides on a patch" : "") << ", G" << c.order;
+}
+
+class SupportPastItsLimits : public ::testing::TestWithParam<SupportCase> {};
+
+// The support is the initial surface, and a hole across its seam already lies on it: the
+// support is the result, handed out as a NURBS conversion. That conversion spans the
+// whole hole, the support repeating past its limits there; a support that does not repeat
+// (half a sphere, u in [0, pi]) gives a fill over what it covers only, and the report
+// measures the surface so handed out, never its extension past the last span.
+TEST_P(SupportPastItsLimits, ReportsTheSurfaceHandedOut) {
+  const SupportCase c = GetParam();
+  constexpr double kRadius = 50.0, kCylinderRadius = 20.0, kHeight = 40.0;
+  QORGeoFactory factory;
+  qortest::AnalyticSurface* body = nullptr;
+  if (c.support == Support::kCylinder) {
+    body = new qortest::Cylinder(kCylinderRadius, kHeight);
+  } else if (c.support == Support::kSphere) {
+    body = new qortest::Sphere(kRadius);
+  } else {
+    body = new Patch<qortest::Sphere>({0.0, -0.5 * M_PI}, {M_PI, 0.5 * M_PI}, kRadius);
+  }
+  const bool onSupport = !c.onPatch;
+  // The hole takes over the creation's reference of the surface its sides lie on.
+  const auto support = onSupport ? QORHolder<qortest::AnalyticSurface>::Share(body)
+                                 : QORHolder<qortest::AnalyticSurface>::Adopt(body);
+  const PatchHole hole =
+      c.support == Support::kCylinder
+          ? OnOnePatch(qorfill::PolygonHole(factory, body, 6, c.u0, 0.5 * kHeight, 0.4, M_PI / 6))
+          : OnOnePatch(qorfill::PolygonHole(
+                factory,
+                onSupport ? body
+                          : new Patch<qortest::Sphere>({c.u0 - M_PI, -0.5 * M_PI},
+                                                       {c.u0 + M_PI, 0.5 * M_PI}, kRadius),
+                5, c.u0, 0.0, 0.5, M_PI / 5));
+  const Filled filled = Fill(factory, hole, c.order, 4, {}, support.get());
+  ASSERT_EQ(filled.code, 0);
+  ExpectReportsAtLeastSampled(*filled.fill, hole, c.order);
+  if (c.support == Support::kHalfSphere) {
+    // Half the hole lies beyond the support: some 7 from the surface handed out.
+    EXPECT_GT(filled.fill->GetG0MaxDeviation(), 1.0);
+    EXPECT_EQ(filled.Builder()->IsG0Reached(), 0);
+    return;
+  }
+  // The conversion follows the support across the seam: the whole hole is filled.
+  qorfill::Gaps all;
+  for (const qorfill::Hole& side : hole.sides) {
+    const qorfill::Gaps gaps = qorfill::SampleBoundary(*filled.fill->GetSurface(), side);
+    all.distance = std::max(all.distance, gaps.distance);
+    all.angleDegrees = std::max(all.angleDegrees, gaps.angleDegrees);
+  }
+  const Tolerances tol;
+  EXPECT_LE(all.distance, tol.g0);
+  if (c.order >= 1) {
+    EXPECT_LE(all.angleDegrees, tol.g1);
+  }
+  EXPECT_EQ(filled.Builder()->IsG0Reached(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seams, SupportPastItsLimits,
+                         ::testing::Values(SupportCase{Support::kSphere, 0.0},
+                                           SupportCase{Support::kSphere, 2.0 * M_PI},
+                                           SupportCase{Support::kSphere, 0.0, true},
+                                           SupportCase{Support::kSphere, 0.0, false, 0},
+                                           SupportCase{Support::kCylinder, 0.0},
+                                           SupportCase{Support::kCylinder, 2.0 * M_PI},
+                                           SupportCase{Support::kHalfSphere, 0.0, false, 0},
+                                           SupportCase{Support::kHalfSphere, 0.0, true, 0}));
+
+// ---- holes on torus patches at level 2, tolerances of a unit
+
+// The nearest point of iPoint on iSurf by brute force: the nearest node of a dense grid.
+double GridDistance(const QORSurface& iSurf, const QORMathPoint& iPoint) {
+  constexpr int kGrid = 200;
+  const QORUVBox& box = iSurf.GetLimits().GetBox();
+  double best = std::numeric_limits<double>::max();
+  for (int i = 0; i <= kGrid; ++i)
+    for (int j = 0; j <= kGrid; ++j)
+      best = std::min(
+          best,
+          iSurf.EvalPoint({box.uMin + box.Width() * i / kGrid, box.vMin + box.Height() * j / kGrid})
+              .DistanceTo(iPoint));
+  return best;
+}
+
+struct TorusCase {
+  int sides;
+  double halfWidth;  // in both parameters of the torus
+  short order;
+};
+
+void PrintTo(const TorusCase& c, std::ostream* os) {
+  *os << c.sides << " sides, half-width " << c.halfWidth << ", G" << c.order;
+}
+
+class TorusAtLevel2 : public ::testing::TestWithParam<TorusCase> {};
+
+// Fills far from their neighbours (a few units), whose distance to a side's point has
+// several local minima over a fill much larger than the hole: the oracle's nearest point
+// is checked against a dense grid before the report is checked against the oracle.
+TEST_P(TorusAtLevel2, ReportsAtLeastTheSampledGap) {
+  const TorusCase c = GetParam();
+  QORGeoFactory factory;
+  const PatchHole hole = TorusQuadrantHole(factory, c.sides, M_PI, c.halfWidth, c.halfWidth);
+  const Filled filled = Fill(factory, hole, c.order, 2, {1.0, 1.0, 1.0});
+  ASSERT_EQ(filled.code, 0);
+  const QORSurface& surface = *filled.fill->GetSurface();
+  // No node of a dense grid is nearer than the foot the oracle finds.
+  for (const qorfill::Hole& side : hole.sides) {
+    const QORCrvLimits& lim = side.sides[0]->GetLimits();
+    for (int k = 0; k < 4; ++k) {
+      const QORMathPoint p = side.neighbour->EvalPoint(side.sides[0]->GetSurParam(
+          QORCrvParam(lim.GetLow().GetParam() + lim.GetLength() * (k + 0.5) / 4)));
+      const double oracle = surface.EvalPoint(qorfill::Foot(surface, p)).DistanceTo(p);
+      EXPECT_LE(oracle, GridDistance(surface, p) + 1e-9);
+    }
+  }
+  ExpectReportsAtLeastSampled(*filled.fill, hole, c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holes, TorusAtLevel2,
+                         ::testing::Values(TorusCase{8, 1.5, 1}, TorusCase{8, 2.5, 0},
+                                           TorusCase{5, 2.5, 0}, TorusCase{6, 2.5, 0}));
 
 }  // namespace

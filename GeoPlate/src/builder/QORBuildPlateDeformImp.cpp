@@ -145,11 +145,10 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
   if (iSurf->IsAKindOf("QORNurbsSurface")) return iSurf;
   QORUVBox box;
   ComputeUVBox(box, kConversionMargin, 1);
+  // Within the surface's limits, except across the seam of a periodic surface, where the
+  // curves run on past them and the surface repeats: the conversion covers the whole hole.
   const QORUVBox& limits = iSurf->GetLimits().GetBox();
-  box.uMin = std::max(box.uMin, limits.uMin);
-  box.vMin = std::max(box.vMin, limits.vMin);
-  box.uMax = std::min(box.uMax, limits.uMax);
-  box.vMax = std::min(box.vMax, limits.vMax);
+  box = ClampedBox(box, iSurf);
   // Constraints that span nothing in a direction (one straight side) leave the surface's
   // own range there: a box of no area carries no surface.
   if (!(box.uMin < box.uMax)) box.uMin = limits.uMin, box.uMax = limits.uMax;

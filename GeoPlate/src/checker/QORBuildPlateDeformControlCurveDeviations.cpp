@@ -16,9 +16,12 @@
 #include "QORSurfacicGeoUtilities.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPCurve.h"
+#include "geometry/QORSurface.h"
+#include "geometry/QORSurfacePeriod.h"
 #include "math/QORMathConstants.h"
 #include "math/QORTolerance.h"
 #include "operators/QORDistanceMin.h"
+#include "system/QORError.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
@@ -51,6 +54,64 @@ constexpr double kLateFactor = 1.6;
 constexpr double kG1Factor = 1.5;
 // A zone's end is measured this share of the constraint outside it.
 constexpr double kZoneEdgeShare = 1e-9;
+
+// A sample beyond the limits by more than this share of their extent lies off the surface.
+constexpr double kOffLimitsShare = 1e-9;
+// The nearest point of a sample off the surface starts from the nearest node of a grid of
+// this many intervals a direction: a surface far from its curves has several local minima
+// of the distance, and only the global one is its deviation.
+constexpr int kFootSeedGrid = 24;
+
+// Whether (u, v) lies off the limits of iSurf in a direction where the surface does not
+// repeat: there the surface does not exist, and what evaluation gives is an extension of
+// its last span, not the surface handed out.
+bool IsOffLimits(const QORSurface& iSurf, const QORSurParam& iParam) {
+  const QORUVBox& box = iSurf.GetLimits().GetBox();
+  const auto off = [&](double x, double lo, double hi, int direction) {
+    const double slack = kOffLimitsShare * (hi - lo);
+    return (x < lo - slack || x > hi + slack) && QORSurfacePeriod(iSurf, direction) <= 0.0;
+  };
+  return off(iParam.GetParamU(), box.uMin, box.uMax, 1) ||
+         off(iParam.GetParamV(), box.vMin, box.vMax, 2);
+}
+
+// The nearest point of iSurf, within its limits, to a target whose curve runs off them:
+// the best of the clamped parameter, the nearest node of a grid and the distance
+// operator's foot from that node. The operator is made at the first such target.
+QORSurParam FootWithinLimits(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig,
+                             const QORSurface& iSurf, const QORMathPoint& iTarget,
+                             const QORSurParam& iParam,
+                             std::unique_ptr<QORDistanceMinPtSur>& ioDistance) {
+  const QORUVBox& box = iSurf.GetLimits().GetBox();
+  QORSurParam best(std::clamp(iParam.GetParamU(), box.uMin, box.uMax),
+                   std::clamp(iParam.GetParamV(), box.vMin, box.vMax));
+  double nearest = iSurf.EvalPoint(best).DistanceTo(iTarget);
+  const auto consider = [&](const QORSurParam& candidate) {
+    const double u = candidate.GetParamU(), v = candidate.GetParamV();
+    if (u < box.uMin || u > box.uMax || v < box.vMin || v > box.vMax) return;
+    const double d = iSurf.EvalPoint(candidate).DistanceTo(iTarget);
+    if (d < nearest) nearest = d, best = candidate;
+  };
+  for (int i = 0; i <= kFootSeedGrid; ++i)
+    for (int j = 0; j <= kFootSeedGrid; ++j)
+      consider(QORSurParam(box.uMin + box.Width() * i / kFootSeedGrid,
+                           box.vMin + box.Height() * j / kFootSeedGrid));
+  try {
+    if (!ioDistance) {
+      ioDistance.reset(
+          QORCreateTryDistance(iFactory, iConfig, iTarget, &iSurf, 0, QORSkillRunByCaller));
+      if (ioDistance) ioDistance->SetLimits(iSurf.GetLimits());
+    }
+    if (ioDistance) {
+      ioDistance->SetPoint(iTarget, best);
+      ioDistance->Run();
+      if (ioDistance->IsValid()) consider(ioDistance->GetSurParam());
+    }
+  } catch (QORError& error) {  // the grid's node stands
+    error.Flush();
+  }
+  return best;
+}
 
 // The curve on the surface under check that a constraint's samples are placed on: its
 // own, or a copy carried onto that surface, removed at the end.
@@ -134,6 +195,7 @@ struct QORBuildPlateDeformControl::CurveUnderCheck {
   double floor = 0.0;     // of the relative curvature measure
   std::unique_ptr<PlacedCurve> placed;
   std::unique_ptr<QORDistanceMinPtCrv> distance;
+  std::unique_ptr<QORDistanceMinPtSur> foot;  // of the samples off the surface's limits
   double largest[3] = {0.0, 0.0, 0.0};
   QORMathPoint largestAt[3];
   double ratioSum = 0.0;
@@ -318,13 +380,18 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
     }
     ioCurve.distance->Run();
     ioSample.uv = placed->GetSurParam(ioCurve.distance->GetParam());
-    return SampleLocation::kLocated;
+  } else {
+    // Below the mapped level the contact parameter serves as parameter of the curve.
+    const double s = _Level >= kMappedParameterLevel
+                         ? _Builder->mapx(1, ioCurve.index, t, c->IsSameSense(), 0)
+                         : t;
+    ioSample.uv = placed->GetSurParam(QORCrvParam(s));
   }
-  // Below the mapped level the contact parameter serves as parameter of the curve.
-  const double s = _Level >= kMappedParameterLevel
-                       ? _Builder->mapx(1, ioCurve.index, t, c->IsSameSense(), 0)
-                       : t;
-  ioSample.uv = placed->GetSurParam(QORCrvParam(s));
+  // A curve that runs off the surface (a hole wider than the surface's limits) is judged
+  // on the surface itself: from the nearest point of the sample within its limits.
+  if (IsOffLimits(*w.surface, ioSample.uv))
+    ioSample.uv =
+        FootWithinLimits(_Factory, _Config, *w.surface, ioSample.target, ioSample.uv, ioCurve.foot);
   return SampleLocation::kLocated;
 }
 
