@@ -100,10 +100,10 @@ TEST_P(NonLinearFits, EndWithASmallerLargestErrorThanTheLinearSolver) {
 // the power phases fails to solve and the poles of the step before come back.
 INSTANTIATE_TEST_SUITE_P(Scales, NonLinearFits, ::testing::Values(1.0, 3.0, 5.0));
 
-// A Newton step whose linear solve fails has written increments into part of the engine's
-// solution. The poles of the step before come back into it, at the first step as at the
-// later ones, so that the energy the phases read next from the solution is the energy of
-// the poles the solver holds.
+// A Newton step whose linear solve fails has written second members and increments into
+// the engine's solution. The poles of the step before come back into it, at the first step as at
+// the later ones, so that the energy the phases read next from the solution is the energy of the
+// poles the solver holds.
 class PoleWatch : public QORPlateFENoLinear {
  public:
   PoleWatch() : QORPlateFENoLinear(3, 3, 2) {}
