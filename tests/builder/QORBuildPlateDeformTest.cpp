@@ -869,11 +869,38 @@ int LargeGaps(QORBuildPlateDeform& ioBuilder) {
 }
 }  // namespace
 
+namespace {
+// How a boundary is left between two runs: as it was, its raised side replaced by one on
+// the ground (the gaps closed), or that side set inactive and active again.
+enum class SideChange { kNone, kReplaced, kToggled };
+
+void ChangeLastSide(Bench& ioB, QORGeoFactory& ioFactory, SideChange iChange, short iOrder) {
+  if (iChange == SideChange::kToggled) {
+    ioB.builder->SetCurveConstraintInactive(4, 1);
+    ioB.builder->SetCurveConstraintInactive(4, 0);
+  }
+  if (iChange != SideChange::kReplaced) return;
+  const QORSurLimits limits({-100, -100}, {100, 100});
+  QORPlane* ground = ioFactory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, limits);
+  QORPCurve* side = ioFactory.CreatePLine(ground, {0, 20}, {0, 0});
+  QORICContact* contact =
+      CreateContact(side, &side->GetLimits(), iOrder, 1, kTolG0, kTolG1, kTolG2);
+  QORCContactLocation* loc = CreateCContactLocation();
+  loc->SetCurve(side, &side->GetLimits());
+  const unsigned char bound = 1;
+  loc->SetIsBound(&bound);
+  EXPECT_EQ(ioB.builder->SetLocation(4, loc), 0);
+  EXPECT_EQ(ioB.builder->SetContact(4, contact), 0);
+  loc->Release();
+  contact->Release();
+}
+}  // namespace
+
 // At level 10 a boundary that crosses itself in its plane and holds a large G0 gap stops
-// the run with 1; the same gaps on a boundary that does not cross do not. The stop reads
-// the analysis of its own run: once the caller turns the intersection search off, the
-// records of the run before, still held, do not stop the next run.
-TEST(BuildPlateDeform, ASelfCrossingBoundaryWithALargeGapStopsTheRunThatAnalysedIt) {
+// the run with 1; the same gaps on a boundary that does not cross do not. The records held
+// stop a later run made without the analysis while the boundary stands as it was; once a
+// side is replaced or set inactive and active again they describe it no more.
+TEST(BuildPlateDeform, ASelfCrossingBoundaryWithALargeGapStopsWhileItsRecordsHold) {
   QORGeoFactory factory;
   qortest::TraceCapture trace;
   Bench square(factory);
@@ -882,12 +909,56 @@ TEST(BuildPlateDeform, ASelfCrossingBoundaryWithALargeGapStopsTheRunThatAnalysed
   EXPECT_NE(FillFourSides(square, factory, false), 1);
   EXPECT_EQ(LargeGaps(*square.builder), 2);
 
-  Bench bowTie(factory);
-  bowTie.builder->SetLevel(10);
-  bowTie.builder->SetIntersectionSearch(1);
-  EXPECT_EQ(FillFourSides(bowTie, factory, true), 1);
-  EXPECT_EQ(LargeGaps(*bowTie.builder), 2);
-  bowTie.builder->SetIntersectionSearch(0);
-  EXPECT_NE(bowTie.builder->Run(), 1);
-  EXPECT_EQ(LargeGaps(*bowTie.builder), 2);  // held from the run before
+  const struct {
+    SideChange change;
+    bool stops;
+  } cases[] = {
+      {SideChange::kNone, true}, {SideChange::kReplaced, false}, {SideChange::kToggled, false}};
+  for (const auto& c : cases) {
+    Bench bowTie(factory);
+    bowTie.builder->SetLevel(10);
+    bowTie.builder->SetIntersectionSearch(1);
+    EXPECT_EQ(FillFourSides(bowTie, factory, true), 1);
+    EXPECT_EQ(LargeGaps(*bowTie.builder), 2);
+    bowTie.builder->SetIntersectionSearch(0);
+    ChangeLastSide(bowTie, factory, c.change, 0);
+    EXPECT_EQ(bowTie.builder->Run() == 1, c.stops) << static_cast<int>(c.change);
+    EXPECT_EQ(LargeGaps(*bowTie.builder), 2);  // held: no analysis since
+  }
+}
+
+// Above level 3 a G2 boundary holding gaps drops G2 when the incompatibility zones are
+// asked. Records made while the zones were not asked serve a later run made without the
+// analysis only while the boundary stands as it was.
+TEST(BuildPlateDeform, HeldRecordsDropG2OnlyWhileTheBoundaryStands) {
+  QORGeoFactory factory;
+  qortest::TraceCapture trace;
+  const struct {
+    SideChange change;
+    int g2Status;
+  } cases[] = {{SideChange::kNone, 3}, {SideChange::kReplaced, 1}, {SideChange::kToggled, 1}};
+  for (const auto& c : cases) {
+    Bench b(factory);
+    b.builder->SetLevel(4);
+    ASSERT_EQ(b.builder->SetPlateDegree(4), 0);
+    b.builder->SetIntersectionSearch(1);
+    b.builder->SetIncompatibilityOptions(0, 0, 0.0);
+    const QORSurLimits limits({-100, -100}, {100, 100});
+    QORPlane* ground = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, limits);
+    QORPlane* raised = factory.CreatePlane({0, 0, 0.5}, {1, 0, 0}, {0, 1, 0}, limits);
+    const std::vector<QORSurParam> corners{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+    for (int k = 0; k < 4; ++k)
+      ASSERT_EQ(
+          b.AddSide(factory.CreatePLine(k == 3 ? raised : ground, corners[k], corners[(k + 1) % 4]),
+                    2),
+          k + 1);
+    b.builder->Run();
+    ASSERT_EQ(LargeGaps(*b.builder), 2);
+    ASSERT_EQ(b.builder->G2ConstraintsLoaded(), 1);
+    b.builder->SetIntersectionSearch(0);
+    b.builder->SetIncompatibilityOptions(1, 0, 0.0);
+    ChangeLastSide(b, factory, c.change, 2);
+    b.builder->Run();
+    EXPECT_EQ(b.builder->G2ConstraintsLoaded(), c.g2Status) << static_cast<int>(c.change);
+  }
 }

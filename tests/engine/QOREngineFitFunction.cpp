@@ -376,6 +376,7 @@ int QOREngineFitFunction::SelectDeltaSurface(int iSource) {
       }
       return 0;
     case 5:
+      if (_FailBest) return 1;
       if (_Best) _Delta = *_Best;
       _Best.reset();
       return 0;
@@ -449,6 +450,7 @@ int QOREngineFitFunction::ComputeLeastSquares(double& oValue) {
 
 int QOREngineFitFunction::GetNumberOfPatches(int& oNb) {
   oNb = _Delta.knotsU.GetNumberOfArcs() * (_Curve ? 1 : _Delta.knotsV.GetNumberOfArcs());
+  if (++_PatchCalls == _FailPatchesFromCall) _FailPatches = true;
   return oNb > 0 && !_FailPatches ? 0 : 1;
 }
 

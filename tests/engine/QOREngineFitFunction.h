@@ -69,6 +69,11 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
   /// Once the run has handed out the weight of its first phase, the count of patches at the
   /// start of a refinement pass reports a failure (1).
   void FailRefinementAfterFirstPhase(bool iFail) { _FailPatchesOnWeight = iFail; }
+  /// From its iCount-th call on (0: never), the count of patches at the start of a
+  /// refinement reports a failure (1).
+  void FailRefinementFromCall(int iCount) { _FailPatchesFromCall = iCount; }
+  /// The choice of the best solution saved (source 5) reports a failure (1).
+  void FailBestSelection(bool iFail) { _FailBest = iFail; }
   /// Knot insertions are refused (1) unless allowed; the insertions made since construction.
   void AllowInsertion(bool iAllow) { _Inserts = iAllow; }
   int Insertions() const { return _Insertions; }
@@ -191,6 +196,8 @@ class QOREngineFitFunction final : public QORPlateFEBasicFunction {
   size_t _ScriptAt = 0;
   bool _FailMeasures = false;
   bool _FailPatchesOnWeight = false, _FailPatches = false;
+  bool _FailBest = false;
+  int _FailPatchesFromCall = 0, _PatchCalls = 0;
   bool _Inserts = false;
   int _Insertions = 0;
   bool _RelaxationPending = false;

@@ -318,12 +318,34 @@ TEST(SolveEngineRun, TwoRunsGiveTheSameBits) {
 
 // A refinement that fails in the first pass ends the run at once with 1: no result is built
 // from the failed state, the progress stops short of its end, and a bar that would refuse
-// that end cannot turn the failure into an interruption.
-TEST(SolveEngineRun, AFailedFirstRefinementEndsTheRunAtOnce) {
-  for (const bool fail : {false, true}) {
-    QOREngineFitFunction f(3, 2, 2, kU0, kU1, kV0, kV1, GridPoints(6, 0.01, Smooth));
+// that end cannot turn the failure into an interruption. On two targets at one parameter
+// the target test runs the first phase again and the passes go on: a failure there leaves
+// 1 to the next pass, which ends the run at once; a refinement that fails in a later pass
+// falls back on the best solution saved and builds its result, unless that solution cannot
+// be taken back, which ends the run at once too.
+TEST(SolveEngineRun, AFailedRefinementWithNothingToFallBackOnEndsTheRunAtOnce) {
+  std::vector<FitPinpoint> twins = GridPoints(4, 0.01, Affine);
+  FitPinpoint twin = twins[5];
+  twin.target[2] += 1.0;
+  twins.push_back(twin);
+  const struct {
+    bool twins, failFirst;
+    int failFromCall;  // of the count of patches
+    bool failBest;
+    int code;
+  } cases[] = {{false, false, 0, false, kInterrupted},
+               {false, true, 0, false, kFailure},
+               {true, false, 5, false, kFailure},
+               {true, false, 4, false, kInterrupted},
+               {true, false, 4, true, kFailure}};
+  for (const auto& c : cases) {
+    const int arcs = c.twins ? 3 : 2;
+    QOREngineFitFunction f(3, arcs, arcs, kU0, kU1, kV0, kV1,
+                           c.twins ? twins : GridPoints(6, 0.01, Smooth));
     f.Engine().DeleteLocalRelax();
-    f.FailRefinementAfterFirstPhase(fail);
+    f.FailRefinementAfterFirstPhase(c.failFirst);
+    f.FailRefinementFromCall(c.failFromCall);
+    f.FailBestSelection(c.failBest);
     double last = 0.0;
     QORHolder<QORHYXProgressBar> bar =
         QORHolder<QORHYXProgressBar>::Adopt(new QORHYXProgressBar([&last](double v, const char*) {
@@ -333,15 +355,10 @@ TEST(SolveEngineRun, AFailedFirstRefinementEndsTheRunAtOnce) {
     f.Engine().SetProgressBar(bar.get());
     qortest::TraceCapture trace;
     const int r = f.Engine().Run();
-    if (fail) {
-      EXPECT_EQ(r, kFailure);
-      EXPECT_EQ(f.ResultCalls(), 0);
-      EXPECT_LT(last, 1.0);
-    } else {
-      EXPECT_EQ(r, kInterrupted);
-      EXPECT_EQ(f.ResultCalls(), 1);
-      EXPECT_EQ(last, 1.0);
-    }
+    const bool ended = c.code != kFailure;
+    EXPECT_EQ(r, c.code) << c.twins << c.failFromCall << c.failBest;
+    EXPECT_EQ(f.ResultCalls(), ended ? 1 : 0) << c.twins << c.failFromCall << c.failBest;
+    EXPECT_EQ(last == 1.0, ended) << c.twins << c.failFromCall << c.failBest;
   }
 }
 

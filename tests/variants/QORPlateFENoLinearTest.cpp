@@ -100,10 +100,10 @@ TEST_P(NonLinearFits, EndWithASmallerLargestErrorThanTheLinearSolver) {
 // the power phases fails to solve and the poles of the step before come back.
 INSTANTIATE_TEST_SUITE_P(Scales, NonLinearFits, ::testing::Values(1.0, 3.0, 5.0));
 
-// A Newton step whose linear solve fails has written increments into part of the engine's
-// solution. The poles of the step before come back into it, at the first step as at the
-// later ones, so that the energy the phases read next from the solution is the energy of
-// the poles the solver holds.
+// A Newton step whose linear solve fails has written second members and increments into
+// the engine's solution. The poles of the step before come back into it, at the first step as at
+// the later ones, so that the energy the phases read next from the solution is the energy of the
+// poles the solver holds.
 class PoleWatch : public QORPlateFENoLinear {
  public:
   PoleWatch() : QORPlateFENoLinear(3, 3, 2) {}
@@ -181,32 +181,59 @@ TEST(PlateNonLinear, RunsTwiceAndAfterReloadingWithTheSameBits) {
   EXPECT_TRUE(SameBits(*first, *fresh));
 }
 
-// Percent pinpoints on the fit with four outliers, 30 tolerances away. On a fresh solver
-// they go into the container made at construction, which runs the non-linear phases; after
-// a non-linear run and an emptying a first percent array makes the percent container, which
-// has no non-linear term, so the solver runs the linear plate on it and gives the linear
-// solver's result. Either way the result meets nine tenths of the sites, and every site of
-// the fit, each measured on the result against the field.
+// Percent pinpoints at fraction 0.9, 64 sites of the fit and four outliers 30 tolerances
+// away at sites of their own, between two rows. On a fresh solver they go into the
+// container made at construction, which imposes every pinpoint it holds and runs the
+// non-linear phases: with 256 spans all 68 sites are met. After a non-linear run and an
+// emptying a first percent array makes the percent container, which has no non-linear
+// term, so the solver runs the linear plate on it and gives the linear solver's result.
+// There the sites are asked to stay on the surface and the plate has 9 spans, too few to
+// reach an outlier without pulling its neighbours off: imposed in full the outliers spoil
+// the fit, while the fraction gives them up and every other site is met. Each site is
+// measured on the result against its own target.
 TEST(PlateNonLinear, PercentPinpointsRunThePhasesOrTheLinearPlate) {
   const Fit fit;
+  constexpr double kPercent = 0.9;
+  constexpr double kOffset = 30 * 1e-3;
+  constexpr int kFewSpans = 9;
   std::vector<Site> all = fit.sites;
   for (int k = 0; k < 4; ++k) all.push_back({2.4 + 2.4 * k, 6.0});
-  const Field spoiled = [&fit](double u, double v, int du, int dv) {
-    const QORMathVector t = fit.field(u, v, du, dv);
-    return v == 6.0 ? QORMathVector(t.GetX(), t.GetY(), t.GetZ() + 30 * 1e-3) : t;
+  const auto outlier = [](double v, const QORMathVector& t) {
+    return v == 6.0 ? QORMathVector(t.GetX(), t.GetY(), t.GetZ() + kOffset) : t;
   };
-  const auto array = Pinpoints(all, spoiled);
+  const Field spoiled = [&fit, &outlier](double u, double v, int du, int dv) {
+    return outlier(v, fit.field(u, v, du, dv));
+  };
+  const Field flat = [&outlier](double, double v, int, int) {
+    return outlier(v, QORMathVector(0.0, 0.0, 0.0));
+  };
+  const auto spoiledArray = Pinpoints(all, spoiled);
+  const auto flatArray = Pinpoints(all, flat);
   const std::vector<double> tolerances = Tolerances(all);
-  constexpr double kPercent = 0.9;
-  auto loadPercent = [&](QORMathPlateFE& ioPlate) {
-    ioPlate.SetMaxNumberOfSpans(256);
-    ioPlate.SetSurface(fit.surface.get(), 1.0, 50.0);
-    ioPlate.AddPercentPinpointConstraints(array.get(), tolerances.data(), &kPercent);
+  const auto met = [&](const QORMathNurbsBipar& iResult, const Field& iField) {
+    int n = 0;
+    for (const Site& s : all) n += WorstRatio(iResult, *fit.surface, {s}, iField) <= 1.0;
+    return n;
   };
-  std::unique_ptr<QORMathPlateFE> linear(CreatePlateFE(3, 3, 2));
-  loadPercent(*linear);
+  const auto load = [&](QORMathPlateFE& ioPlate, bool iFlat, const double* iPercent) {
+    ioPlate.SetMaxNumberOfSpans(iFlat ? kFewSpans : 256);
+    ioPlate.SetSurface(fit.surface.get(), 1.0, 50.0);
+    QORIMathPlatePPCArray* array = iFlat ? flatArray.get() : spoiledArray.get();
+    if (iPercent)
+      ioPlate.AddPercentPinpointConstraints(array, tolerances.data(), iPercent);
+    else
+      ioPlate.AddPinpointConstraints(array, tolerances.data(), 0);
+  };
   TraceCapture trace;
-  ASSERT_EQ(linear->Run(), kSuccess);
+  std::unique_ptr<QORMathPlateFE> full(CreatePlateFE(3, 3, 2));
+  load(*full, true, nullptr);
+  full->Run();
+  const auto spoilt = Result(*full);
+  ASSERT_TRUE(spoilt);
+  EXPECT_LT(met(*spoilt, flat), kPercent * all.size());
+  std::unique_ptr<QORMathPlateFE> linear(CreatePlateFE(3, 3, 2));
+  load(*linear, true, &kPercent);
+  const int linearCode = linear->Run();
   const auto expected = Result(*linear);
   ASSERT_TRUE(expected);
   for (const bool afterNonLinearRun : {false, true}) {
@@ -217,28 +244,27 @@ TEST(PlateNonLinear, PercentPinpointsRunThePhasesOrTheLinearPlate) {
       ASSERT_TRUE(AsNonLinear(*plate).IsNonLinearActive());
       plate->RemoveAllConstraints();
     }
-    loadPercent(*plate);
+    load(*plate, afterNonLinearRun, &kPercent);
     // The container made at construction imposes every pinpoint it holds.
     EXPECT_EQ(plate->GetPercent(), afterNonLinearRun ? kPercent : 1.0) << afterNonLinearRun;
     const int phasesB = AsNonLinear(*plate).GetNumberOfPhasesB();
     const int phasesC = AsNonLinear(*plate).GetNumberOfPhasesC();
     trace.Clear();
-    ASSERT_EQ(plate->Run(), kSuccess) << afterNonLinearRun;
+    ASSERT_EQ(plate->Run(), afterNonLinearRun ? linearCode : kSuccess) << afterNonLinearRun;
     const auto result = Result(*plate);
     ASSERT_TRUE(result) << afterNonLinearRun;
     if (afterNonLinearRun) {
       EXPECT_FALSE(AsNonLinear(*plate).IsNonLinearActive());
       EXPECT_TRUE(SameBits(*result, *expected));
+      EXPECT_EQ(met(*result, flat), static_cast<int>(fit.sites.size()));
+      EXPECT_LE(WorstRatio(*result, *fit.surface, fit.sites, flat), 1.0);
     } else {
       EXPECT_TRUE(AsNonLinear(*plate).IsNonLinearActive());
       EXPECT_GT(AsNonLinear(*plate).GetNumberOfPhasesB(), phasesB);
       EXPECT_GT(AsNonLinear(*plate).GetNumberOfPhasesC(), phasesC);
       EXPECT_NE(trace.Text().find("XJB ------------ Phase A Puissance 8"), std::string::npos);
+      EXPECT_EQ(met(*result, spoiled), static_cast<int>(all.size()));
     }
-    int met = 0;
-    for (const Site& s : all) met += WorstRatio(*result, *fit.surface, {s}, spoiled) <= 1.0;
-    EXPECT_GE(met, kPercent * all.size()) << afterNonLinearRun;
-    EXPECT_LE(WorstRatio(*result, *fit.surface, fit.sites, fit.field), 1.0) << afterNonLinearRun;
   }
 }
 

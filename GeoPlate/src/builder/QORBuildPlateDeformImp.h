@@ -807,6 +807,9 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   // Results.
   // =====================================================================================
   QORList<QORFillingIncompatibility*> _myIncompatibilities;  ///< owned
+  /// The records describe the curve constraints as they stand: set by the analysis, cleared
+  /// when a curve constraint is added, replaced, or set active or inactive.
+  unsigned char _myRecordsCurrent = 0;
   int _myNbIncompatibilities = 0;
   int _myIncompatibilityCursor = 1;
   int _NbG0G0Incompatibilities = 0, _NbG0G1Incompatibilities = 0, _NbG1G1Incompatibilities = 0;

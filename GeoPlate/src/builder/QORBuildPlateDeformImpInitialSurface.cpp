@@ -210,11 +210,17 @@ int QORBuildPlateDeformImp::PlaneFromPoints(PlaneSurvey& ioSurvey) {
   std::unique_ptr<QORBuildAveragePlane> builder(
       CreateBuildAveragePlane(&tol, PlaneBuilderMode(_level)));
   QOR_REQUIRE_MADE(builder != nullptr, "NULL!=BAP");
-  // The fit runs on the first points, as many as the supports give: the plane is that of
-  // the boundary on its supports, and clouds, points and free curves, sampled after them,
-  // deform it but do not tilt it. Without a support every point shapes the plane. At
-  // levels 0 and 1 the curves are sampled in their order, so the first points are those of
-  // the first curves, on a support or not.
+  // The fit runs on the first 20·b points sampled, b being the curves on a support counted
+  // in the survey (those set inactive only from level 9), less 20 for each inactive curve
+  // below level 9, and never more points than were sampled. From level 2 the curves on a
+  // support are sampled first, each with its share of the discretisation, which need not
+  // be 20 points: the count follows their points only as far as those shares come to 20
+  // each, so the plane is mostly that of the boundary on its supports, and clouds, points
+  // and free curves, sampled after them, deform it without tilting it. At levels 0 and 1
+  // the curves are sampled in their order, on a support or not, so the first points are
+  // those of the first curves. With no curve on a support the count would be 0, on which
+  // the plane builder makes no plane and leaves its default one, unrelated to the data:
+  // every point sampled then shapes the plane instead.
   const int fitCount = subsetCapacity > 0 ? std::min(subsetCapacity, s.nextPoint) : s.nextPoint;
   builder->ComputePlaneFromPoints(*_myPlanePoints, fitCount, static_cast<short>(ioSurvey.method));
   QORMathPlane plane = builder->GetPlane();

@@ -130,12 +130,12 @@ int QORBuildPlateDeformImp::Perform(int iOrderMax, int iNbMaxLoads, int iFinalRu
   if (!_myResolutionGiven) _myResolution = state.boxDiagonal;
   if (_myResolution > 0.0) _myChecker->SetResolution(_myResolution);
 
-  // The stop reads the records of this perform's analysis only. Within a run every perform
-  // analyses alike, so when this one did not, the records held come from an earlier run,
-  // on a boundary or settings since changed: stopping on them would fail the run for a
-  // crossing it never measured.
+  // The stop and the G2 decision read the records held, made by this perform's analysis
+  // or by an earlier one: they measure the boundary as long as no curve constraint has
+  // since been added, replaced or set active or inactive. Records of a boundary since
+  // changed are read as none, so that no run fails or drops G2 on gaps it no longer has.
   const bool analysed = AnalyseBoundary();
-  if (analysed && StopsOnSelfIntersection(iFinalRun)) {
+  if (StopsOnSelfIntersection(iFinalRun)) {
     ReleasePerformState(state);
     return kFailure;
   }
@@ -224,11 +224,12 @@ bool QORBuildPlateDeformImp::AnalyseBoundary() {
     return false;
   if (_IntersectionSearch) _myChecker->SearchIntersectionsAndIncompatibilities(_myCurveConstraints);
   _myChecker->ComputeIncompatibilities(_myCurveConstraints, _myIncompatibilities);
+  _myRecordsCurrent = 1;
   return true;
 }
 
 bool QORBuildPlateDeformImp::StopsOnSelfIntersection(int iFinalRun) {
-  if (!_ContourCrossing || !iFinalRun) return false;
+  if (!_ContourCrossing || !iFinalRun || !_myRecordsCurrent) return false;
   for (const QORFillingIncompatibility* record : _myIncompatibilities) {
     if (record && record->GetType() == G0G0 && record->GetValue() > _myIncompatibilityThreshold) {
       Trace(_myVerbose, "ATTENTION AUTO INTERSECTION et INCOMPATIBILITE , on arrete ");
@@ -247,6 +248,7 @@ void QORBuildPlateDeformImp::DecideG2(double iBoxDiagonal) {
     if (!_IncompatibilityZoneFlag1) return;
     bool other = false;
     for (const QORFillingIncompatibility* record : _myIncompatibilities) {
+      if (!_myRecordsCurrent) break;
       if (!record) continue;
       if (record->GetType() != G2G0 && record->GetType() != G2G2) {
         other = true;

@@ -150,6 +150,7 @@ int QORBuildPlateDeformImp::AddCurveConstraint(QORCContactLocation* iLoc, QORICC
   RecordCallerPCurve(constraint, iLoc);
   ++_myNbCurves;
   _myChanges[0] = _myChanges[2] = 2;
+  _myRecordsCurrent = 0;
   _myCurveIndexMap.Append(_myNbCurves);
   _myCurveConstraints.Append(constraint);
   unsigned char bound = 0;
@@ -240,6 +241,7 @@ int QORBuildPlateDeformImp::SetContact(int i, QORICContact* iContact) {
   if (!c || (iContact && !IsFiniteContact(*iContact))) return kFailure;
   c->SetContact(iContact);
   _myChanges[2] = 1;
+  _myRecordsCurrent = 0;
   _mySurfInitIsResult = 0;
   return kSuccess;
 }
@@ -249,6 +251,7 @@ int QORBuildPlateDeformImp::SetInitialContact(int i, QORICContact* iContact) {
   if (!c || (iContact && !IsFiniteContact(*iContact))) return kFailure;
   c->SetInitialContact(iContact);
   _myChanges[2] = 1;
+  _myRecordsCurrent = 0;
   _mySurfInitIsResult = 0;
   return kSuccess;
 }
@@ -259,6 +262,7 @@ int QORBuildPlateDeformImp::SetLocation(int i, QORCContactLocation* iLoc) {
   c->SetLocation(iLoc);
   RecordCallerPCurve(c, iLoc);
   _myChanges[0] = 1;
+  _myRecordsCurrent = 0;
   _mySurfInitIsResult = 0;
   return kSuccess;
 }
@@ -318,6 +322,7 @@ void QORBuildPlateDeformImp::SetCurveConstraintInactive(int iPosition, unsigned 
   else
     _myCallerInactive.erase(c);
   _myNbInactive = static_cast<int>(_myCallerInactive.size());
+  _myRecordsCurrent = 0;
 }
 
 void QORBuildPlateDeformImp::SetCurveConstraintMode(const int& iPosition, const int& iMode) {

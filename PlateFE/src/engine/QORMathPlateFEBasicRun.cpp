@@ -357,6 +357,12 @@ int QORMathPlateFEBasic::RunPasses(double& ioEQ, double& ioEE, double& ioW, doub
     if (pass.degraded) {
       if (_Func->SelectDeltaSurface(5) != kSuccess) s.r = kFailure;
       if (s.previousEE > kEpsG) ioEE = s.previousEE;
+      // A failed refinement whose fallback failed too leaves nothing to build a result
+      // from: the next pass would end the run with 1 before anything else, so it ends now.
+      if (s.r == kFailure && !pass.toPhase2) {
+        oAbandoned = true;
+        return kFailure;
+      }
     }
   }
   return s.r;

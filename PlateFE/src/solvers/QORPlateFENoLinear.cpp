@@ -295,8 +295,11 @@ int QORPlateFENoLinear::SolveNL(double& oEE, double& oEQ) {
     std::copy(s.sol, s.sol + 3 * s.n, s.previous.begin());
     st = SolveStepNL(s.keep);
     if (st > 0) {
-      // A failed solve leaves increments in part of the solution: the poles of the step
-      // before come back, so that whoever reads the solution next reads those poles.
+      // A failed solve leaves the solution spoilt: each coordinate's solve copies its second
+      // member into its block before it factorises, so a coordinate whose factorisation
+      // failed holds its second member, and those solved before it hold their increments.
+      // The poles of the step before come back, so that whoever reads the solution next
+      // reads those poles.
       if (RestorePreviousStep(s) != kSuccess) return kFailure;
       if (s.k == 1) {
         st = kFailure;

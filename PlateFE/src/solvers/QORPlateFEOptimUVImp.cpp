@@ -63,6 +63,11 @@ void QORPlateFEOptimUVImp::RemoveAllConstraints() {
   QORMathPlateFEImp::RemoveAllConstraints();
 }
 
+// The sliding container takes every array in full: a percent array put there would lose
+// its fraction without a word, and the fit would bend towards the outliers the caller asked
+// to give up. A first percent array therefore makes the percent container, which keeps the
+// fraction; what this costs, sliding on that array, the caller is told, since the option
+// bound to no container refuses SetSlideUV.
 void QORPlateFEOptimUVImp::AddPercentPinpointConstraints(QORIMathPlatePPCArray* iArray,
                                                          const double* iTolerances,
                                                          const double* iPercent) {
