@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "geometry/QORGeoFactory.h"
@@ -43,19 +44,13 @@ inline Hole SphereCap(QORGeoFactory& ioFactory, double R, int n, double iHalfAng
   return PolygonHole(ioFactory, new qortest::Sphere(R), n, 0.0, 0.0, iHalfAngle, M_PI / n);
 }
 
-/// The foot of iPoint on iSurf: the nearest of a grid of samples, then Newton steps on
-/// (S - P)·Su = (S - P)·Sv = 0, kept inside the limits.
-inline QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& iPoint) {
+/// Newton steps on (S - P)·Su = (S - P)·Sv = 0 from iStart, kept inside the limits; a
+/// step that moves away from iPoint is halved until it comes nearer.
+inline QORSurParam Descend(const QORSurface& iSurf, const QORMathPoint& iPoint,
+                           const QORSurParam& iStart) {
   const QORUVBox& box = iSurf.GetLimits().GetBox();
-  constexpr int kGrid = 40;
-  double bestU = box.uMin, bestV = box.vMin, best = std::numeric_limits<double>::max();
-  for (int i = 0; i <= kGrid; ++i)
-    for (int j = 0; j <= kGrid; ++j) {
-      const double u = box.uMin + box.Width() * i / kGrid, v = box.vMin + box.Height() * j / kGrid;
-      const double d = iSurf.EvalPoint({u, v}).DistanceTo(iPoint);
-      if (d < best) best = d, bestU = u, bestV = v;
-    }
-  double u = bestU, v = bestV;
+  double u = iStart.GetParamU(), v = iStart.GetParamV();
+  double best = iSurf.EvalPoint(iStart).DistanceTo(iPoint);
   for (int it = 0; it < 30; ++it) {
     QORMathVector su, sv, suu, suv, svv;
     const QORSurParam p(u, v);
@@ -68,11 +63,44 @@ inline QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& iPoint) {
     const double det = a * c - b * b;
     if (std::fabs(det) < 1e-300) break;
     const double du = (c * f - b * g) / det, dv = (a * g - b * f) / det;
-    u = std::clamp(u - du, box.uMin, box.uMax);
-    v = std::clamp(v - dv, box.vMin, box.vMax);
-    if (std::fabs(du) + std::fabs(dv) < 1e-13) break;
+    double step = 1.0, nu = u, nv = v, d = best;
+    for (int halving = 0; halving < 30; ++halving, step *= 0.5) {
+      nu = std::clamp(u - step * du, box.uMin, box.uMax);
+      nv = std::clamp(v - step * dv, box.vMin, box.vMax);
+      d = iSurf.EvalPoint({nu, nv}).DistanceTo(iPoint);
+      if (d <= best) break;
+    }
+    if (d > best) break;
+    best = d, u = nu, v = nv;
+    if (step * (std::fabs(du) + std::fabs(dv)) < 1e-13) break;
   }
   return {u, v};
+}
+
+/// The foot of iPoint on iSurf: Newton descents from the nearest few nodes of a grid of
+/// samples, the nearest result kept. A fold or an edge of the limits can hold a descent
+/// in a local minimum; the global one is the distance.
+inline QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& iPoint) {
+  const QORUVBox& box = iSurf.GetLimits().GetBox();
+  constexpr int kGrid = 40;
+  constexpr std::size_t kSeeds = 8;
+  std::vector<std::pair<double, QORSurParam>> nodes;
+  for (int i = 0; i <= kGrid; ++i)
+    for (int j = 0; j <= kGrid; ++j) {
+      const QORSurParam node(box.uMin + box.Width() * i / kGrid,
+                             box.vMin + box.Height() * j / kGrid);
+      nodes.emplace_back(iSurf.EvalPoint(node).DistanceTo(iPoint), node);
+    }
+  std::partial_sort(nodes.begin(), nodes.begin() + kSeeds, nodes.end(),
+                    [](const auto& x, const auto& y) { return x.first < y.first; });
+  QORSurParam best = nodes[0].second;
+  double bestDistance = std::numeric_limits<double>::max();
+  for (std::size_t k = 0; k < kSeeds; ++k) {
+    const QORSurParam foot = Descend(iSurf, iPoint, nodes[k].second);
+    const double d = iSurf.EvalPoint(foot).DistanceTo(iPoint);
+    if (d < bestDistance) bestDistance = d, best = foot;
+  }
+  return best;
 }
 
 /// The normal curvature of iSurf at iUV in the tangent direction nearest to iDirection,

@@ -256,4 +256,47 @@ INSTANTIATE_TEST_SUITE_P(Levels, FailedRecomputation,
                                            FailedCase{2, 5}, FailedCase{1, 4, 2.5},
                                            FailedCase{2, 5, 2.5}));
 
+// ---- a fill that folds near its sides
+
+struct FoldCase {
+  double halfWidthU, halfWidthV;  // in the torus's parameters
+  short order;
+};
+
+void PrintTo(const FoldCase& c, std::ostream* os) {
+  *os << "half-widths " << c.halfWidthU << " and " << c.halfWidthV << ", G" << c.order;
+}
+
+class FoldedFill : public ::testing::TestWithParam<FoldCase> {};
+
+// An octagon over the outer half of a torus split into patches, at level 3: the fill
+// answers 0 yet folds near some sides, where it passes the side with its normal turned
+// by up to a right angle. The angle is reported where the fill passes each side, not only
+// at the side's own (u, v) on it (some 16 degrees there on the first case).
+TEST_P(FoldedFill, ReportsTheAngleWhereItFolds) {
+  const FoldCase c = GetParam();
+  QORGeoFactory factory;
+  const PatchHole hole = TorusQuadrantHole(factory, 8, M_PI, c.halfWidthU, c.halfWidthV);
+  const Filled filled = Fill(factory, hole, c.order, 3, {});
+  ASSERT_EQ(filled.code, 0);
+  QORNurbsSurface* surface = filled.fill->GetSurface();
+  ASSERT_NE(surface, nullptr);
+  EXPECT_FALSE(qorfill::KeepsItsSide(*surface));
+  double sampled = 0.0;
+  for (int i = 1; i <= static_cast<int>(hole.sides.size()); ++i) {
+    const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, hole.sides[i - 1]);
+    sampled = std::max(sampled, gaps.angleDegrees);
+    EXPECT_GE(filled.fill->GetG0MaxDeviation(i), (1.0 - kSamplingSlack) * gaps.distance)
+        << "side " << i;
+    EXPECT_GE(filled.fill->GetG1MaxDeviation(i), (1.0 - kSamplingSlack) * gaps.angleDegrees)
+        << "side " << i;
+  }
+  EXPECT_GT(sampled, 80.0);
+  EXPECT_GE(filled.fill->GetG1MaxDeviation(), (1.0 - kSamplingSlack) * sampled);
+  EXPECT_EQ(filled.Builder()->IsG1Reached(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FoldedFill,
+                         ::testing::Values(FoldCase{2.0, 1.5, 1}, FoldCase{1.5, 2.0, 2}));
+
 }  // namespace
