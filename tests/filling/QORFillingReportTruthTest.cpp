@@ -397,4 +397,128 @@ INSTANTIATE_TEST_SUITE_P(Holes, TorusAtLevel2,
                          ::testing::Values(TorusCase{8, 1.5, 1}, TorusCase{8, 2.5, 0},
                                            TorusCase{5, 2.5, 0}, TorusCase{6, 2.5, 0}));
 
+
+// ---- a fill that folds near its sides
+
+struct FoldCase {
+  double halfWidthU, halfWidthV;  // in the torus's parameters
+  short order;
+};
+
+void PrintTo(const FoldCase& c, std::ostream* os) {
+  *os << "half-widths " << c.halfWidthU << " and " << c.halfWidthV << ", G" << c.order;
+}
+
+class FoldedFill : public ::testing::TestWithParam<FoldCase> {};
+
+// An octagon over the outer half of a torus split into patches, at level 3: the fill
+// answers 0 yet folds near some sides, where it passes the side with its normal turned
+// by up to a right angle. The angle is reported where the fill passes each side, not only
+// at the side's own (u, v) on it (some 16 degrees there on the first case).
+TEST_P(FoldedFill, ReportsTheAngleWhereItFolds) {
+  const FoldCase c = GetParam();
+  QORGeoFactory factory;
+  const PatchHole hole = TorusQuadrantHole(factory, 8, M_PI, c.halfWidthU, c.halfWidthV);
+  const Filled filled = Fill(factory, hole, c.order, 3, {});
+  ASSERT_EQ(filled.code, 0);
+  QORNurbsSurface* surface = filled.fill->GetSurface();
+  ASSERT_NE(surface, nullptr);
+  EXPECT_FALSE(qorfill::KeepsItsSide(*surface));
+  double sampled = 0.0;
+  for (int i = 1; i <= static_cast<int>(hole.sides.size()); ++i) {
+    const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, hole.sides[i - 1]);
+    sampled = std::max(sampled, gaps.angleDegrees);
+    EXPECT_GE(filled.fill->GetG0MaxDeviation(i), (1.0 - kSamplingSlack) * gaps.distance)
+        << "side " << i;
+    EXPECT_GE(filled.fill->GetG1MaxDeviation(i), (1.0 - kSamplingSlack) * gaps.angleDegrees)
+        << "side " << i;
+  }
+  EXPECT_GT(sampled, 80.0);
+  EXPECT_GE(filled.fill->GetG1MaxDeviation(), (1.0 - kSamplingSlack) * sampled);
+  EXPECT_EQ(filled.Builder()->IsG1Reached(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FoldedFill,
+                         ::testing::Values(FoldCase{2.0, 1.5, 1}, FoldCase{1.5, 2.0, 2}));
+
+// ---- a corner at a flat pole
+
+// z = -c r^4 revolved about the z axis, in polar parameters (u the angle, v the radius):
+// its pole at v = 0, where Su vanishes, is flat.
+class FlatPole final : public qortest::AnalyticSurface {
+ public:
+  explicit FlatPole(double iC = 0.002, double iRadius = 6.0)
+      : AnalyticSurface(QORSurLimits({0.0, 0.0}, {2.0 * M_PI, iRadius})), _C(iC) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    const double co = std::cos(u), s = std::sin(u);
+    f = QORSurfaceFrame();
+    f.S = {v * co, v * s, -_C * v * v * v * v};
+    if (order < 1) return;
+    f.Su = {-v * s, v * co, 0.0};
+    f.Sv = {co, s, -4.0 * _C * v * v * v};
+    if (order < 2) return;
+    f.Suu = {-v * co, -v * s, 0.0};
+    f.Suv = {-s, co, 0.0};
+    f.Svv = {0.0, 0.0, -12.0 * _C * v * v};
+  }
+  QORMathVector ExactNormal(double u, double v) const override {
+    const double g = 4.0 * _C * v * v * v;
+    QORMathVector n(-g * std::cos(u), -g * std::sin(u), -1.0);
+    n.Normalize();
+    return n;
+  }
+  double MeanCurvature(double, double v) const override {
+    const double d1 = -4.0 * _C * v * v * v, d2 = -12.0 * _C * v * v, w = 1.0 + d1 * d1;
+    const double k1 = d2 / std::pow(w, 1.5), k2 = -4.0 * _C * v * v / std::sqrt(w);
+    return -0.5 * (k1 + k2);
+  }
+  double GaussianCurvature(double, double v) const override {
+    const double d1 = -4.0 * _C * v * v * v, w = 1.0 + d1 * d1;
+    return 48.0 * _C * _C * v * v * v * v / (w * w);
+  }
+  std::optional<double> ExactDistance(const QORMathPoint&) const override { return std::nullopt; }
+
+ private:
+  double _C;
+};
+
+// A three-sided hole with one corner at the pole: two meridians and a parallel.
+PatchHole PoleTriangle(QORGeoFactory& ioFactory, double iC, double iSpan) {
+  constexpr double kU0 = 0.3, kRadius = 3.0;
+  qorfill::Hole hole;
+  hole.neighbour = QORHolder<qortest::AnalyticSurface>::Adopt(new FlatPole(iC));
+  qortest::AnalyticSurface* s = hole.neighbour.get();
+  hole.sides = {ioFactory.CreatePLine(s, {kU0, 0.0}, {kU0, kRadius}),
+                ioFactory.CreatePLine(s, {kU0, kRadius}, {kU0 + iSpan, kRadius}),
+                ioFactory.CreatePLine(s, {kU0 + iSpan, kRadius}, {kU0 + iSpan, 0.0})};
+  return OnOnePatch(hole);
+}
+
+struct PoleCase {
+  double c;  // of z = -c r^4
+  double tolG0;
+  int level;
+};
+
+void PrintTo(const PoleCase& c, std::ostream* os) {
+  *os << "c " << c.c << ", G0 tolerance " << c.tolG0 << ", level " << c.level;
+}
+
+class CornerAtAFlatPole : public ::testing::TestWithParam<PoleCase> {};
+
+// At the pole the neighbour's normal Du × Dv vanishes and neither the angle nor the
+// curvature across can be read there, while the fill's curvature gap is largest near that
+// corner: the check reads it just inside (0.019 was reported against 0.023 sampled on
+// the first case).
+TEST_P(CornerAtAFlatPole, ReportsTheGapNearThePole) {
+  const PoleCase c = GetParam();
+  QORGeoFactory factory;
+  const PatchHole hole = PoleTriangle(factory, c.c, 2.8);
+  const Filled filled = Fill(factory, hole, 2, c.level, {c.tolG0, 0.5, 0.05});
+  ASSERT_EQ(filled.code, 0);
+  ExpectReportsAtLeastSampled(*filled.fill, hole, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Poles, CornerAtAFlatPole,
+                         ::testing::Values(PoleCase{0.02, 0.01, 4}, PoleCase{0.05, 1e-4, 5}));
 }  // namespace

@@ -22,6 +22,7 @@ class QORCurve;
 class QORCurveConstraint;
 class QORDmxNurbsBipar;
 class QORICldConstraint;
+class QORLazyPointSurfaceDistance;
 class QORIMathPlateLScalarCArray;
 class QORIMathPlatePPCArray;
 struct QORMathPlateD1;
@@ -361,6 +362,17 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   /// up to iOrder, from the nearest point of each sample: raises ioDev and the curves'
   /// maxima, clears the flags of ioOk (G0, G1, G2, G0 outside zones) that they miss.
   void MeasureUnprojected(QORSurface* iSurf, int iOrder, double ioDev[3], bool ioOk[4]);
+  /// Measures iSurf from the nearest point of each sample along the checked curves, where
+  /// a fold turns the normal: the angle along every curve, the curvature gap across it
+  /// where the points at the curve's own (u, v) miss their G0 tolerance. Raises the G1
+  /// and G2 maxima (curve and ioDev) and clears the G1 and G2 flags of ioOk that the
+  /// nearest points miss.
+  void MeasureAwayFromCurves(QORSurface* iSurf, int iOrder, double ioDev[3], bool ioOk[4]);
+  struct NearestGaps;
+  struct SeedGrid;
+  NearestGaps MeasureFromNearest(QORLazyPointSurfaceDistance& ioDistance, const SeedGrid& iSeeds,
+                                 QORSurface* iSurf, QORCurveConstraint* iC, int iPosition,
+                                 int iOrder, int iSamples, bool iSeedIsFoot, bool ioOk[4]) const;
   void RemoveWorkSurface();
   int FinishRun(int iCode);
   // Perform

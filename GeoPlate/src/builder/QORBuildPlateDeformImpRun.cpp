@@ -280,6 +280,9 @@ void QORBuildPlateDeformImp::CheckOn(QORSurface* iSurf, double oDev[3], bool oOk
   // The checker skips the curves whose projection failed; the surface is judged along
   // them all the same.
   if (!failed && _myMarkedConstraints.Size() > 0) MeasureUnprojected(iSurf, _myMaxOrder, oDev, oOk);
+  // A result whose point at a curve's (u, v) misses it may still pass the curve elsewhere,
+  // folded: there it is judged where it passes.
+  if (!failed) MeasureAwayFromCurves(iSurf, _myMaxOrder, oDev, oOk);
   if (dropped)
     _myChecker->SetIncompatibilityOptions(_IncompatibilityZoneFlag1, _IncompatibilityZoneFlag2,
                                           _myIncompatibilityOption);

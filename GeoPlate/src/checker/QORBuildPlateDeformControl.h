@@ -315,6 +315,9 @@ class QORBuildPlateDeformControl final {
   static double SampleParameter(const CurveUnderCheck& iCurve, int iSample, int iSamples);
   /// The contact parameters just outside the ends of the constraint's G2 relaxation zones.
   std::vector<double> G2ZoneEdges(const CurveUnderCheck& iCurve) const;
+  /// The contact parameters just inside the constraint's ends where its support's normal
+  /// vanishes.
+  std::vector<double> PoleNeighbours(const CurveUnderCheck& iCurve) const;
   void RaiseSampleTolerances(CurveSampleWalk& w, const CurveUnderCheck& iCurve,
                              CurveSample& ioSample) const;
   /// The surface parameter of the sample and its target.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
@@ -54,6 +55,10 @@ constexpr double kLateFactor = 1.6;
 constexpr double kG1Factor = 1.5;
 // A zone's end is measured this share of the constraint outside it.
 constexpr double kZoneEdgeShare = 1e-9;
+// A support's normal shorter than this share of |Du| |Dv| vanishes: a pole of its
+// parameters. The check reads the sample this share of the constraint inside it.
+constexpr double kVanishingNormal = 1e-9;
+constexpr double kPoleNeighbourShare = 1e-3;
 
 // A sample beyond the limits by more than this share of their extent lies off the surface.
 constexpr double kOffLimitsShare = 1e-9;
@@ -254,6 +259,12 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
       const std::vector<double> edges = G2ZoneEdges(k);
       parameters.insert(parameters.end(), edges.begin(), edges.end());
     }
+    // At an end where the support's normal vanishes (a pole of its parameters) the angle
+    // and the curvature across cannot be read; the result's check reads them just inside.
+    if (!ioRatios && (k.g[1] || k.g[2])) {
+      const std::vector<double> inside = PoleNeighbours(k);
+      parameters.insert(parameters.end(), inside.begin(), inside.end());
+    }
     for (const double t : parameters) {
       CurveSample sample;
       sample.t = t;
@@ -338,6 +349,20 @@ std::vector<double> QORBuildPlateDeformControl::G2ZoneEdges(const CurveUnderChec
     }
   }
   return edges;
+}
+
+// Just inside each end of the constraint where the support's normal Du × Dv vanishes.
+std::vector<double> QORBuildPlateDeformControl::PoleNeighbours(
+    const CurveUnderCheck& iCurve) const {
+  std::vector<double> inside;
+  const double step = kPoleNeighbourShare * (iCurve.t1 - iCurve.t0);
+  for (const auto& [end, t] :
+       {std::pair{iCurve.t0, iCurve.t0 + step}, std::pair{iCurve.t1, iCurve.t1 - step}}) {
+    const QORTargetFrame frame = QORContactTarget(iCurve.contact, end);
+    const double scale = frame.Du.Norm() * frame.Dv.Norm();
+    if (frame.Du.Cross(frame.Dv).Norm() <= kVanishingNormal * scale) inside.push_back(t);
+  }
+  return inside;
 }
 
 // The tolerances at t raise the start tables, against which G1 and G2 are judged.
