@@ -9,6 +9,7 @@
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/builder/QORLazyPointSurfaceDistance.h"
+#include "GeoPlate/src/checker/QORPointDeviation.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "QORICContact.h"
 #include "geometry/QORSurface.h"
@@ -146,10 +147,14 @@ QORBuildPlateDeformImp::NearestGaps QORBuildPlateDeformImp::MeasureFromNearest(
     if (d0 > _myG0Bound) ioOk[0] = false;
     if (d0 > tol0) ioOk[3] = false;
     if (!measureG1 && !measureG2) continue;
-    const int derivatives =
-        measureG2 ? contact->D2(t, p, du, dv, duu, dvv, duv) : contact->D1(t, p, du, dv);
-    if (derivatives != 0) continue;
-    const QORMathVector nc = Vec(du).Cross(Vec(dv));
+    // The second derivatives also give the normal where a first one vanishes (a pole);
+    // a contact of the first order only gives its first ones.
+    const bool second = contact->D2(t, p, du, dv, duu, dvv, duv) == 0;
+    if (!second && (measureG2 || contact->D1(t, p, du, dv) != 0)) continue;
+    QORTargetFrame frame;
+    frame.Du = Vec(du), frame.Dv = Vec(dv);
+    if (second) frame.Duv = Vec(duv);
+    const QORMathVector nc = frame.Normal();
     if (nc.Norm() <= 0.0) continue;
     unsigned char outsideZones = 1;
     if (measureG2) iC->GetToleranceG2(t, &outsideZones);
