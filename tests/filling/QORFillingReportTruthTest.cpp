@@ -27,6 +27,10 @@ namespace {
 // samples deviates most between them, and the checker's samples can fall near the pins:
 // such a peak is read up to a tenth low (some 5 % on the fills below).
 constexpr double kSamplingSlack = 0.1;
+// Where the sides lie on another surface than the support, the fill turns fastest within
+// the first and last fiftieth of a side, next to the corners, between the checker's end
+// samples and their neighbours 1/49 of the side away: there a peak is read up to 1.3 low.
+constexpr double kCornerSlack = 1.0 - 1.0 / 1.3;
 
 // A patch of a closed analytic body: the body's formulas over a box of its parameters,
 // the way a model splits a body into faces.
@@ -117,7 +121,8 @@ Filled Fill(QORGeoFactory& ioFactory, const PatchHole& iHole, short iOrder, int 
 
 // Every reported deviation of an asked order, overall and for each side, is at least
 // what sampling finds on the surface handed out.
-void ExpectReportsAtLeastSampled(QORGeoFilling& iFill, const PatchHole& iHole, short iOrder) {
+void ExpectReportsAtLeastSampled(QORGeoFilling& iFill, const PatchHole& iHole, short iOrder,
+                                 double iSlack = kSamplingSlack) {
   QORNurbsSurface* surface = iFill.GetSurface();
   ASSERT_NE(surface, nullptr);
   qorfill::Gaps all;
@@ -126,22 +131,20 @@ void ExpectReportsAtLeastSampled(QORGeoFilling& iFill, const PatchHole& iHole, s
     all.distance = std::max(all.distance, gaps.distance);
     all.angleDegrees = std::max(all.angleDegrees, gaps.angleDegrees);
     all.curvature = std::max(all.curvature, gaps.curvature);
-    EXPECT_GE(iFill.GetG0MaxDeviation(i), (1.0 - kSamplingSlack) * gaps.distance) << "side " << i;
+    EXPECT_GE(iFill.GetG0MaxDeviation(i), (1.0 - iSlack) * gaps.distance) << "side " << i;
     if (iOrder >= 1) {
-      EXPECT_GE(iFill.GetG1MaxDeviation(i), (1.0 - kSamplingSlack) * gaps.angleDegrees)
-          << "side " << i;
+      EXPECT_GE(iFill.GetG1MaxDeviation(i), (1.0 - iSlack) * gaps.angleDegrees) << "side " << i;
     }
     if (iOrder >= 2) {
-      EXPECT_GE(iFill.GetG2MaxDeviation(i), (1.0 - kSamplingSlack) * gaps.curvature)
-          << "side " << i;
+      EXPECT_GE(iFill.GetG2MaxDeviation(i), (1.0 - iSlack) * gaps.curvature) << "side " << i;
     }
   }
-  EXPECT_GE(iFill.GetG0MaxDeviation(), (1.0 - kSamplingSlack) * all.distance);
+  EXPECT_GE(iFill.GetG0MaxDeviation(), (1.0 - iSlack) * all.distance);
   if (iOrder >= 1) {
-    EXPECT_GE(iFill.GetG1MaxDeviation(), (1.0 - kSamplingSlack) * all.angleDegrees);
+    EXPECT_GE(iFill.GetG1MaxDeviation(), (1.0 - iSlack) * all.angleDegrees);
   }
   if (iOrder >= 2) {
-    EXPECT_GE(iFill.GetG2MaxDeviation(), (1.0 - kSamplingSlack) * all.curvature);
+    EXPECT_GE(iFill.GetG2MaxDeviation(), (1.0 - iSlack) * all.curvature);
   }
 }
 
@@ -341,6 +344,67 @@ INSTANTIATE_TEST_SUITE_P(Seams, SupportPastItsLimits,
                                            SupportCase{Support::kCylinder, 2.0 * M_PI},
                                            SupportCase{Support::kHalfSphere, 0.0, false, 0},
                                            SupportCase{Support::kHalfSphere, 0.0, true, 0}));
+
+// ---- a support given at creation, the sides on another surface
+
+enum class Neighbour { kCylinder, kSphere };
+
+struct OtherNeighbourCase {
+  Neighbour neighbour;
+  double radius;
+  int level;
+  short order;
+};
+
+void PrintTo(const OtherNeighbourCase& c, std::ostream* os) {
+  *os << (c.neighbour == Neighbour::kCylinder ? "cylinder" : "sphere") << " of radius " << c.radius
+      << ", level " << c.level << ", G" << c.order;
+}
+
+class SupportUnderOtherNeighbour : public ::testing::TestWithParam<OtherNeighbourCase> {};
+
+// A sphere of radius 50 given at creation, the sides of a five-sided hole at u = pi on a
+// cylinder or a sphere of another radius: the fill keeps the support's parameters, and the
+// point of the fill nearest a side's point is not at that point's image on the support.
+// The report is measured where the fill meets the side, as the sampling is.
+
+TEST_P(SupportUnderOtherNeighbour, ReportsAtLeastTheSampledGap) {
+  const OtherNeighbourCase c = GetParam();
+  constexpr double kRadius = 50.0, kHalfAngle = 0.5;
+  QORGeoFactory factory;
+  const auto support = QORHolder<qortest::AnalyticSurface>::Adopt(new qortest::Sphere(kRadius));
+  qorfill::Hole sides;
+  std::vector<QORSurParam> corners;
+  for (int k = 0; k < 5; ++k) {
+    const double a = M_PI / 5 + 2.0 * M_PI * k / 5;
+    corners.emplace_back(
+        M_PI + kHalfAngle * std::cos(a),
+        (c.neighbour == Neighbour::kCylinder ? c.radius : 1.0) * kHalfAngle * std::sin(a));
+  }
+  if (c.neighbour == Neighbour::kCylinder) {
+    sides.neighbour = QORHolder<qortest::AnalyticSurface>::Adopt(new Patch<qortest::Cylinder>(
+        {0.0, -c.radius}, {2.0 * M_PI, c.radius}, c.radius, 2.0 * c.radius));
+  } else {
+    sides.neighbour = QORHolder<qortest::AnalyticSurface>::Adopt(new qortest::Sphere(c.radius));
+  }
+  for (QORPLine* side : qortest::MakePolygon(factory, sides.neighbour.get(), corners))
+    sides.sides.push_back(side);
+  const PatchHole hole = OnOnePatch(sides);
+  const Filled filled = Fill(factory, hole, c.order, c.level, {}, support.get());
+  ASSERT_EQ(filled.code, 0);
+  ExpectReportsAtLeastSampled(*filled.fill, hole, c.order, kCornerSlack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Neighbours, SupportUnderOtherNeighbour,
+                         ::testing::Values(OtherNeighbourCase{Neighbour::kCylinder, 50.0, 0, 1},
+                                           OtherNeighbourCase{Neighbour::kCylinder, 50.0, 2, 1},
+                                           OtherNeighbourCase{Neighbour::kCylinder, 50.0, 4, 1},
+                                           OtherNeighbourCase{Neighbour::kCylinder, 50.0, 4, 2},
+                                           OtherNeighbourCase{Neighbour::kCylinder, 50.0, 5, 2},
+                                           OtherNeighbourCase{Neighbour::kSphere, 52.0, 4, 2},
+                                           OtherNeighbourCase{Neighbour::kSphere, 52.0, 0, 1},
+                                           OtherNeighbourCase{Neighbour::kSphere, 48.0, 4, 2},
+                                           OtherNeighbourCase{Neighbour::kSphere, 55.0, 5, 2}));
 
 // ---- holes on torus patches at level 2, tolerances of a unit
 

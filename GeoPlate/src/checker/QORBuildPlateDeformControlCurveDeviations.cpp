@@ -118,6 +118,39 @@ QORSurParam FootWithinLimits(QORGeoFactory* iFactory, QORSoftwareConfiguration* 
   return best;
 }
 
+// Where the curve's point meets iSurf: the nearest point of iSurf to iTarget, found by
+// descent from the curve's image iParam and kept within the limits. A curve projected on
+// the support has its image where the support met it; the surface under check keeps the
+// support's parameters but not its points, and near the corners it may pass nearest the
+// curve a little way across from the image, where its normal has turned further. Each
+// step is taken only as far as it brings the point nearer.
+QORSurParam FootNearImage(const QORSurface& iSurf, const QORMathPoint& iTarget,
+                          const QORSurParam& iParam) {
+  constexpr int kSteps = 20, kHalvings = 20;
+  const QORUVBox& box = iSurf.GetLimits().GetBox();
+  double u = iParam.GetParamU(), v = iParam.GetParamV();
+  double nearest = iSurf.EvalPoint(iParam).DistanceTo(iTarget);
+  for (int it = 0; it < kSteps; ++it) {
+    QORMathVector su, sv;
+    iSurf.EvalFirstDeriv(QORSurParam(u, v), su, sv);
+    const QORMathVector r = iSurf.EvalPoint(QORSurParam(u, v)) - iTarget;
+    const double a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv), f = r.Dot(su), g = r.Dot(sv);
+    const double det = a * c - b * b;
+    if (!(det > 0.0)) break;
+    const double du = (c * f - b * g) / det, dv = (a * g - b * f) / det;
+    double step = 1.0;
+    bool moved = false;
+    for (int h = 0; h < kHalvings && !moved; ++h, step *= 0.5) {
+      const QORSurParam next(std::clamp(u - step * du, box.uMin, box.uMax),
+                             std::clamp(v - step * dv, box.vMin, box.vMax));
+      const double d = iSurf.EvalPoint(next).DistanceTo(iTarget);
+      if (d < nearest) nearest = d, u = next.GetParamU(), v = next.GetParamV(), moved = true;
+    }
+    if (!moved) break;
+  }
+  return {u, v};
+}
+
 // The curve on the surface under check that a constraint's samples are placed on: its
 // own, or a copy carried onto that surface, removed at the end.
 class PlacedCurve {
@@ -215,6 +248,10 @@ struct QORBuildPlateDeformControl::CurveSample {
   bool relaxed = false;           // inside a G0 relaxation zone
   QORSurParam uv;
   QORMathPoint target;
+  // Where the surface passes nearest the target, when that is not at uv: there the
+  // tangency and the curvature are read too, and the larger readings kept.
+  QORSurParam foot;
+  bool apart = false;
 };
 
 int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintList& iList,
@@ -405,6 +442,11 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
     }
     ioCurve.distance->Run();
     ioSample.uv = placed->GetSurParam(ioCurve.distance->GetParam());
+    if (!IsOffLimits(*w.surface, ioSample.uv)) {
+      ioSample.foot = FootNearImage(*w.surface, ioSample.target, ioSample.uv);
+      ioSample.apart = ioSample.foot.GetParamU() != ioSample.uv.GetParamU() ||
+                       ioSample.foot.GetParamV() != ioSample.uv.GetParamV();
+    }
   } else {
     // Below the mapped level the contact parameter serves as parameter of the curve.
     const double s = _Level >= kMappedParameterLevel
@@ -431,6 +473,10 @@ void QORBuildPlateDeformControl::MeasureCurveSample(CurveSampleWalk& w, CurveUnd
   QORMathVector nc;  // zero unless G1 is measured
   if (ioCurve.g[1]) nc = MeasureCurveG1(w, ioCurve, at, frame);
   if (ioCurve.g[2]) MeasureCurveG2(w, ioCurve, iSample, at, frame, nc);
+  if (!iSample.apart) return;
+  const QORPointDeviation atFoot(*w.surface, iSample.foot);
+  if (ioCurve.g[1]) MeasureCurveG1(w, ioCurve, atFoot, frame);
+  if (ioCurve.g[2]) MeasureCurveG2(w, ioCurve, iSample, atFoot, frame, nc);
 }
 
 void QORBuildPlateDeformControl::MeasureCurveG0(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
