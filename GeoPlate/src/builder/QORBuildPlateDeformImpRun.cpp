@@ -274,9 +274,11 @@ void QORBuildPlateDeformImp::CheckOn(QORSurface* iSurf, double oDev[3], bool oOk
   if (dropped)
     _myChecker->SetIncompatibilityOptions(_myAskedMeasure.flag1, _myAskedMeasure.flag2,
                                           _myAskedMeasure.value);
+  _myChecker->SetReadingWhereTheSurfacePasses(true);
   const int failed =
       _myChecker->CheckResult(_myCurveConstraints, _myCldConstraints, iSurf, _myMaxOrder, &oDev[0],
                               &oDev[1], &oDev[2], &oOk[0], &oOk[1], &oOk[2], &oOk[3], nullptr);
+  _myChecker->SetReadingWhereTheSurfacePasses(false);
   // The checker skips the curves whose projection failed; the surface is judged along
   // them all the same.
   if (!failed && _myMarkedConstraints.Size() > 0) MeasureUnprojected(iSurf, _myMaxOrder, oDev, oOk);

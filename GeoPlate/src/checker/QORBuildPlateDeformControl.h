@@ -65,6 +65,11 @@ class QORBuildPlateDeformControl final {
   void SetFineG0Threshold() { _FineG0Threshold = 1; }
   void SetTangentCuttingTest(unsigned char iFlag) { _TangentCuttingTest = iFlag; }
   void SetChainingOnSupports() { _ChainingOnSupports = 1; }
+  /// While set, a curve projected on the surface the plate deformed also has its tangency
+  /// and curvature read where the surface under check passes nearest the curve's points.
+  /// The builder sets it for the check of the surface it hands out only, so the solve's
+  /// own decisions keep to the readings at the curves' images.
+  void SetReadingWhereTheSurfacePasses(bool iOn) { _ReadWhereTheSurfacePasses = iOn; }
 
   // ---- chaining of the boundary curves
   /// Orders the list so that consecutive boundary constraints meet, gives each its chain
@@ -247,11 +252,12 @@ class QORBuildPlateDeformControl final {
   unsigned char _KessanCheckerMode = 0;      ///< G2 as the normal curvature across the boundary
   unsigned char _RawCurvatureDeviation = 1;  ///< raw curvature gap; 0: relative, flat floor
   double _RelativeG2Tolerance = 0.05;
-  unsigned char _LocalToleranceZones = 0;  ///< incompatibilities open local zones
-  unsigned char _FineG0Threshold = 0;      ///< the fine zero threshold of G0 ratios
-  unsigned char _TangentCuttingTest = 0;   ///< cuttings at tangent ends
-  unsigned char _ChainingOnSupports = 0;   ///< junctions through the supports' curves
-  unsigned char _XScaleCompliant = 0;      ///< scale-aware G0 handling at inner nodes
+  unsigned char _LocalToleranceZones = 0;   ///< incompatibilities open local zones
+  unsigned char _FineG0Threshold = 0;       ///< the fine zero threshold of G0 ratios
+  unsigned char _TangentCuttingTest = 0;    ///< cuttings at tangent ends
+  unsigned char _ChainingOnSupports = 0;    ///< junctions through the supports' curves
+  unsigned char _XScaleCompliant = 0;       ///< scale-aware G0 handling at inner nodes
+  bool _ReadWhereTheSurfacePasses = false;  ///< also read G1 and G2 at the nearest points
 
  private:
   struct CurveSampleWalk;

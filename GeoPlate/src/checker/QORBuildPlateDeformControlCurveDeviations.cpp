@@ -442,7 +442,7 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
     }
     ioCurve.distance->Run();
     ioSample.uv = placed->GetSurParam(ioCurve.distance->GetParam());
-    if (!IsOffLimits(*w.surface, ioSample.uv)) {
+    if (_ReadWhereTheSurfacePasses && !IsOffLimits(*w.surface, ioSample.uv)) {
       ioSample.foot = FootNearImage(*w.surface, ioSample.target, ioSample.uv);
       ioSample.apart = ioSample.foot.GetParamU() != ioSample.uv.GetParamU() ||
                        ioSample.foot.GetParamV() != ioSample.uv.GetParamV();
