@@ -229,6 +229,10 @@ void QORMathApproxXY::SetC2Conversion(bool iConvert) {
   _State->convert = iConvert;
 }
 
+void QORMathApproxXY::SetSamplingOverWholeDomain(bool iOverWhole) {
+  _State->overWhole = iOverWhole;
+}
+
 int QORMathApproxXY::SetDegree(int iDegreeU, int iDegreeV, int iMaxArcs, int iMode, int iDensity,
                                int iCopies) {
   State& s = *_State;

@@ -382,10 +382,9 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
   m.u0 = dir[0].breaks[a], m.u1 = dir[0].breaks[a + 1];
   m.v0 = dir[1].breaks[b], m.v1 = dir[1].breaks[b + 1];
   const int least = kSamplesPerDensity * density * kSampledCoefficients + 1;
-  m.mu = qorapprox::ArcSamples((m.u1 - m.u0) / (dir[0].high - dir[0].low),
-                               kWholeStepsPerDensity * density, least);
-  m.mv = qorapprox::ArcSamples((m.v1 - m.v0) / (dir[1].high - dir[1].low),
-                               kWholeStepsPerDensity * density, least);
+  const int whole = overWhole ? kWholeStepsPerDensity * density : 0;
+  m.mu = qorapprox::ArcSamples((m.u1 - m.u0) / (dir[0].high - dir[0].low), whole, least);
+  m.mv = qorapprox::ArcSamples((m.v1 - m.v0) / (dir[1].high - dir[1].low), whole, least);
   if (!SampleGrid(m)) return false;
   std::vector<Seed> seeds;
   for (const int k : m.Peaks()) {

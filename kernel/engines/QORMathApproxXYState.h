@@ -61,6 +61,7 @@ struct QORMathApproxXY::State {
   std::array<Direction, 2> dir;
   double tolerance = 0.0;
   bool convert = false;
+  bool overWhole = true;
   int maxArcs = 64;
   QORApproxCutMode mode = QORApproxCutMode::kWorst;
   int density = 2;
