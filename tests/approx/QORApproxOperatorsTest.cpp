@@ -790,6 +790,7 @@ class StepSheet final : public QORSurface {
   explicit StepSheet(double iRange)
       : QORSurface(QORSurLimits(QORSurParam(0.0, 0.0), QORSurParam(iRange, iRange))),
         _Edge(0.30001 * iRange) {}
+  double Edge() const { return _Edge; }
   void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
     f = QORSurfaceFrame();
     f.S = {u, v, u > _Edge ? 0.1 : 0.0};
@@ -807,6 +808,7 @@ class StepCurve final : public QORCurve {
  public:
   explicit StepCurve(double iRange)
       : QORCurve(QORCrvLimits(0.0, iRange)), _Edge(0.30001 * iRange) {}
+  double Edge() const { return _Edge; }
   void EvalAt(double t, int order, QORMathPoint& p, QORMathVector* d1,
               QORMathVector* d2) const override {
     p = {t, t > _Edge ? 0.1 : 0.0, 0};
@@ -848,7 +850,12 @@ TEST(ApproxSurfaceOperator, AStepIsCutNoFinerThanTheParametricResolution) {
       ASSERT_NE(a->GetResult(), nullptr);
       EXPECT_GT(NarrowestGap(*a->GetResult()->GetKnotVectorU()), kResolution);
       EXPECT_GT(NarrowestGap(*a->GetResult()->GetKnotVectorV()), kResolution);
-      const double sampled = SurfaceDeviation(*step, *a->GetResult(), 0, range, 0, range);
+      // Over the whole square, and densely across the step, where the arcs are narrowest.
+      const double across = 20 * NarrowestGap(*a->GetResult()->GetKnotVectorU());
+      const double sampled =
+          std::max(SurfaceDeviation(*step, *a->GetResult(), 0, range, 0, range),
+                   SurfaceDeviation(*step, *a->GetResult(), step->Edge() - across,
+                                    step->Edge() + across, 0, range));
       EXPECT_GE(a->GetApproxError(), 0.99 * sampled);
       Remove(a);
     }
@@ -864,7 +871,11 @@ TEST(ApproxSurfaceOperator, AStepIsCutNoFinerThanTheParametricResolution) {
     ASSERT_NE(a->GetResult(), nullptr);
     EXPECT_GT(NarrowestGap(*a->GetResult()->GetKnotVector()), kResolution);
     EXPECT_GT(a->GetMaxDeviation(), 1e-4);
-    EXPECT_GE(a->GetMaxDeviation(), 0.99 * CurveDeviation(*step, *a->GetResult(), 0, range));
+    const double across = 20 * NarrowestGap(*a->GetResult()->GetKnotVector());
+    EXPECT_GE(a->GetMaxDeviation(),
+              0.99 * std::max(CurveDeviation(*step, *a->GetResult(), 0, range),
+                              CurveDeviation(*step, *a->GetResult(), step->Edge() - across,
+                                             step->Edge() + across)));
     Remove(a);
   }
 }
