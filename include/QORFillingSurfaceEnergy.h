@@ -30,16 +30,17 @@ class QOR_MORVANE_API QORFillingSurfaceEnergy {
   void Run();
   /// The energy of the last Run; 0 before any.
   double GetEnergy() const noexcept { return _Energy; }
-  /// Whether the integration of the last Run that computed an energy met the relative
-  /// tolerance; false when its work limit ended it first, the energy then being the best
-  /// estimate reached. True before any Run.
+  /// Whether the error estimate of the integration of the last Run that computed an
+  /// energy met the relative tolerance; false when its work limit ended it first, the
+  /// energy then being the best estimate reached. The estimate is not a bound: a feature
+  /// that none of the starting Gauss points touches is not seen. True before any Run.
   bool ReachedTolerance() const noexcept { return _Reached; }
 
  private:
   double _Energy = 0.0;
   double _RelativeTolerance = 0.0;
-  bool _Reached = true;
   QORSurParam _FirstCorner;
   QORSurParam _SecondCorner;
   const QORSurface* _Surface = nullptr;
+  bool _Reached = true;
 };

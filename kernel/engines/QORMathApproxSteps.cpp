@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engines/QORMathApproxCutting.h"
+#include "math/QORTolerance.h"
 
 namespace qorapprox {
 
@@ -13,9 +14,27 @@ int PartsForErrorRatio(double iError, double iTolerance, int iDegree) {
   return parts > 2.0 ? static_cast<int>(std::min(parts, 1e6)) : 2;
 }
 
-std::vector<double> CutValues(QORMathApproxCutting* iCutting, double a, double b, int iParts) {
+double ShortestArc(double iRange) {
+  return std::max(kShortestArc * iRange,
+                  kShortestArcEpsilons * QORTolerance().GetParametricEpsilon());
+}
+
+int ArcSamples(double iShare, int iWhole, int iLeast) {
+  const double steps = std::ceil(iWhole * std::min(std::max(iShare, 0.0), 1.0));
+  return std::max(iLeast, static_cast<int>(steps) + 1);
+}
+
+double RefinedPeakLevel(double iLargest, double iTolerance) {
+  return std::min(kRefinedPeakShare * iLargest, kRefinedToleranceShare * iTolerance);
+}
+
+std::vector<double> CutValues(QORMathApproxCutting* iCutting, double a, double b, int iParts,
+                              double iShortest) {
+  const double most = std::floor((b - a) / iShortest);
+  if (!(most >= 2.0)) return {};
+  iParts = static_cast<int>(std::min(static_cast<double>(iParts), most));
   std::vector<double> cuts(static_cast<std::size_t>(iParts - 1));
-  const double margin = kSmallestCutPart * (b - a);
+  const double margin = std::max(kSmallestCutPart * (b - a), iShortest);
   if (iParts == 2) {
     double v = 0.5 * (a + b);
     if (iCutting != nullptr) iCutting->ValuesAll(a, b, &v);

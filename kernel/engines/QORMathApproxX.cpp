@@ -20,10 +20,12 @@ using qorapprox::kMaxArcDegree;
 constexpr int kMaxDimension = 3;
 constexpr int kMaxContinuity = 2;
 // Samples of the deviation per coefficient of an arc of the highest degree, before the
-// refinement of maxima: the same at every degree, so that a feature seen at one degree is
-// not let through at another.
+// refinement of maxima, and at least the arc's share of the steps over the whole
+// interval: the same at every degree, so that a feature seen at one degree is not let
+// through at another.
 constexpr int kSamplesPerCoefficient = 4;
 constexpr int kSampledCoefficients = kMaxArcDegree + 1;
+constexpr int kWholeIntervalSteps = 1024;
 // Steps of the golden-section refinement of a local maximum of the sampled deviation.
 constexpr int kGoldenSteps = 14;
 
@@ -110,17 +112,16 @@ double QORMathApproxX::State::ErrorAt(const Arc& iArc, double iT, bool& ioOk) co
   return std::sqrt(s);
 }
 
-// The deviation of an arc: a dense sampling together with the points the fit used, then
-// golden-section searches on the largest local maxima, so that a sampled maximum is
-// reported at its top. What the fit saw is always measured; a feature narrower than the
-// sampling step can still pass between the samples.
+// The deviation of an arc: a dense sampling, the same at every degree, then golden-section
+// searches on the local maxima that may hide the largest or the top of a narrow feature,
+// so that a sampled maximum is reported at its top. A feature narrower than the sampling
+// step can still pass between the samples.
 bool QORMathApproxX::State::Measure(Arc& ioArc) const {
-  const int uniform = kSamplesPerCoefficient * kSampledCoefficients + 1;
+  const int least = kSamplesPerCoefficient * kSampledCoefficients + 1;
+  const int uniform =
+      qorapprox::ArcSamples((ioArc.b - ioArc.a) / (high - low), kWholeIntervalSteps, least);
   std::vector<double> local(static_cast<std::size_t>(uniform));
   for (int i = 0; i < uniform; ++i) local[i] = static_cast<double>(i) / (uniform - 1);
-  for (const double node : qormath::GetGaussRule(degree + 2).nodes)
-    local.push_back(0.5 * (node + 1.0));
-  std::sort(local.begin(), local.end());
   const int n = static_cast<int>(local.size());
   std::vector<double> params(local.size());
   for (int i = 0; i < n; ++i) params[i] = Clamp(ioArc.a + local[i] * (ioArc.b - ioArc.a));
@@ -140,8 +141,9 @@ bool QORMathApproxX::State::Measure(Arc& ioArc) const {
   for (int i = 1; i + 1 < n; ++i)
     if (err[i] >= err[i - 1] && err[i] >= err[i + 1]) peaks.push_back(i);
   std::sort(peaks.begin(), peaks.end(), [&](int x, int y) { return err[x] > err[y]; });
-  // Only the maxima that may hide the largest one are refined.
-  const double worthRefining = peaks.empty() ? 0.0 : qorapprox::kRefinedPeakShare * err[peaks[0]];
+  // Only the maxima that may hide the largest one, or a narrow feature, are refined.
+  const double worthRefining =
+      peaks.empty() ? 0.0 : qorapprox::RefinedPeakLevel(err[peaks[0]], tolerance);
   std::erase_if(peaks, [&](int i) { return !(err[i] > 0.0 && err[i] >= worthRefining); });
   bool ok = true;
   for (const int i : peaks) {
@@ -161,11 +163,11 @@ std::vector<std::size_t> QORMathApproxX::State::ArcsToCut() const {
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t x, std::size_t y) { return arcs[x].error > arcs[y].error; });
-  const double shortest = qorapprox::kShortestArc * (high - low);
+  const double shortest = qorapprox::ShortestArc(high - low);
   std::vector<std::size_t> which;
   for (const std::size_t i : order) {
     if (arcs[i].error <= tolerance) break;
-    if (arcs[i].b - arcs[i].a <= shortest) continue;
+    if (arcs[i].b - arcs[i].a < 2.0 * shortest) continue;
     which.push_back(i);
     if (mode == QORApproxCutMode::kWorst || mode == QORApproxCutMode::kWorstBoth) break;
   }
@@ -184,7 +186,8 @@ int QORMathApproxX::State::Cut(const std::vector<std::size_t>& iWhich) {
             ? std::min(qorapprox::PartsForErrorRatio(arc.error, tolerance, degree), budget + 1)
             : 2;
     budget -= parts - 1;
-    cutsOf[i] = qorapprox::CutValues(cutting, arc.a, arc.b, parts);
+    cutsOf[i] =
+        qorapprox::CutValues(cutting, arc.a, arc.b, parts, qorapprox::ShortestArc(high - low));
   }
   std::vector<Arc> next;
   int made = 0;

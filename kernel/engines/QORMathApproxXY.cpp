@@ -96,8 +96,8 @@ bool QORMathApproxXY::State::CutWorst() {
     const double v0 = dir[1].breaks[b], v1 = dir[1].breaks[b + 1];
     std::array<int, 2> index{a, b};
     std::array<bool, 2> can{};
-    can[0] = u1 - u0 > qorapprox::kShortestArc * (dir[0].high - dir[0].low) && parts[0][a] == 1;
-    can[1] = v1 - v0 > qorapprox::kShortestArc * (dir[1].high - dir[1].low) && parts[1][b] == 1;
+    can[0] = u1 - u0 >= 2.0 * dir[0].Shortest() && parts[0][a] == 1;
+    can[1] = v1 - v0 >= 2.0 * dir[1].Shortest() && parts[1][b] == 1;
     // The number of parts: two, or as many as the error ratio asks (mode 3).
     std::array<int, 2> want{2, 2};
     if (mode == QORApproxCutMode::kByErrorRatio && patch.accepted)
@@ -151,8 +151,8 @@ void QORMathApproxXY::State::Regrid(const std::array<std::vector<int>, 2>& iPart
     breaks[d].push_back(old.front());
     for (int k = 0; k + 1 < static_cast<int>(old.size()); ++k) {
       if (iParts[d][k] > 1)
-        for (const double c :
-             qorapprox::CutValues(dir[d].cutting, old[k], old[k + 1], iParts[d][k]))
+        for (const double c : qorapprox::CutValues(dir[d].cutting, old[k], old[k + 1], iParts[d][k],
+                                                   dir[d].Shortest()))
           breaks[d].push_back(c);
       breaks[d].push_back(old[k + 1]);
     }
@@ -227,6 +227,10 @@ int QORMathApproxXY::SetMaxArcsPerDirection(int iArcsU, int iArcsV) {
 
 void QORMathApproxXY::SetC2Conversion(bool iConvert) {
   _State->convert = iConvert;
+}
+
+void QORMathApproxXY::SetSamplingOverWholeDomain(bool iOverWhole) {
+  _State->overWhole = iOverWhole;
 }
 
 int QORMathApproxXY::SetDegree(int iDegreeU, int iDegreeV, int iMaxArcs, int iMode, int iDensity,

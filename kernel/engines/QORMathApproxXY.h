@@ -47,6 +47,11 @@ class QOR_KERNEL_API QORMathApproxXY {
   /// With iConvert, the result is converted from continuity 1 to continuity 2 in both
   /// directions, whatever the continuities set.
   void SetC2Conversion(bool iConvert);
+  /// With iOverWhole (the default), every patch is measured at least as densely as its
+  /// share of a grid of 128 steps per unit of measuring density over the whole domain,
+  /// so that a feature far narrower than the first patch is seen; without, on its own
+  /// grid only, for a source that has no feature narrower than its patches.
+  void SetSamplingOverWholeDomain(bool iOverWhole);
   /// Degrees in U and V (1 to 11), the maximal number of patches (at least 1), the cut
   /// mode (0 to 3, QORApproxCutMode), the measuring density (1 to 8: the measuring grid
   /// of a patch takes twice as many samples per coefficient and direction) and the number of

@@ -21,12 +21,13 @@ constexpr int kMaxCoefs = kMaxDegreeXY + 1;
 // The measuring grid takes this many samples per sampled coefficient, direction and unit
 // of the measuring density: the error of a patch waves about once per coefficient in each
 // direction, and the density 2 of the operators then samples each wave of a patch of
-// degree 8 four times. The grid is that of degree 8 at every degree, so that a feature
-// seen at one degree is not let through at another; at the degrees above, the points of
-// the fit and the refinement of every large maximum make up for the fewer samples per
-// wave.
+// degree 8 four times. The grid is that of degree 8 at every degree, and never coarser
+// than its patch's share of the steps over the whole domain, so that a feature seen at one
+// degree is not let through at another; at the degrees above, the refinement of every
+// large maximum makes up for the fewer samples per wave.
 constexpr int kSamplesPerDensity = 2;
 constexpr int kSampledCoefficients = 9;
+constexpr int kWholeStepsPerDensity = 128;
 constexpr int kRefineRounds = 3;
 constexpr int kGoldenSteps = 12;
 // Samples of an iso line when the direction of a cut is chosen, per coefficient of the
@@ -370,18 +371,20 @@ struct QORMathApproxXY::State::Seed {
   double s = 0.0, t = 0.0, error = 0.0;
 };
 
-// The deviation of a patch: a dense grid and the points that the fit sampled, then
-// alternating golden-section searches in u and v from every local maximum of the grid,
-// and from the worst of the fit's points, that may hide the largest one. What the fit saw
-// is thus always measured; a feature that falls between all these points is not.
+// The deviation of a patch: a dense grid, the same at every degree, then alternating
+// golden-section searches in u and v from every local maximum of the grid that may hide
+// the largest one or the top of a narrow feature. A feature that falls between all these
+// points is not seen.
 bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
   PatchMeasure m;
   m.net = ioPatch.net.data();
   m.p = dir[0].degree, m.q = dir[1].degree, m.dim = dim;
   m.u0 = dir[0].breaks[a], m.u1 = dir[0].breaks[a + 1];
   m.v0 = dir[1].breaks[b], m.v1 = dir[1].breaks[b + 1];
-  m.mu = kSamplesPerDensity * density * kSampledCoefficients + 1;
-  m.mv = kSamplesPerDensity * density * kSampledCoefficients + 1;
+  const int least = kSamplesPerDensity * density * kSampledCoefficients + 1;
+  const int whole = overWhole ? kWholeStepsPerDensity * density : 0;
+  m.mu = qorapprox::ArcSamples((m.u1 - m.u0) / (dir[0].high - dir[0].low), whole, least);
+  m.mv = qorapprox::ArcSamples((m.v1 - m.v0) / (dir[1].high - dir[1].low), whole, least);
   if (!SampleGrid(m)) return false;
   std::vector<Seed> seeds;
   for (const int k : m.Peaks()) {
@@ -389,9 +392,6 @@ bool QORMathApproxXY::State::MeasurePatch(int a, int b, Patch& ioPatch) {
     seeds.push_back({static_cast<double>(row) / (m.mu - 1),
                      static_cast<double>(column) / (m.mv - 1), m.err[k]});
   }
-  if (!SampleFitPoints(m, seeds)) return false;
-  std::stable_sort(seeds.begin(), seeds.end(),
-                   [](const Seed& x, const Seed& y) { return x.error > y.error; });
   m.best = seeds[0].error;
   m.bestS = seeds[0].s;
   m.bestT = seeds[0].t;
@@ -419,31 +419,7 @@ bool QORMathApproxXY::State::SampleGrid(PatchMeasure& m) {
   return true;
 }
 
-// The distance at the Gauss grid on which the patch was fitted; its worst point joins the
-// seeds of the search.
-bool QORMathApproxXY::State::SampleFitPoints(PatchMeasure& m, std::vector<Seed>& ioSeeds) {
-  const qormath::GaussRule& gu = qormath::GetGaussRule(m.p + 2);
-  const qormath::GaussRule& gv = qormath::GetGaussRule(m.q + 2);
-  Values params(gu.nodes.size());
-  for (std::size_t g = 0; g < params.size(); ++g)
-    params[g] = m.u0 + 0.5 * (gu.nodes[g] + 1.0) * (m.u1 - m.u0);
-  Values line(params.size() * static_cast<std::size_t>(dim));
-  Seed worst;
-  for (const double node : gv.nodes) {
-    const double t = 0.5 * (node + 1.0);
-    if (!Eval(2, m.v0 + (m.v1 - m.v0) * t, params, 0, 0, line.data())) return false;
-    for (std::size_t g = 0; g < params.size(); ++g) {
-      const double s = 0.5 * (gu.nodes[g] + 1.0);
-      const double e = m.NetDistance(&line[g * dim], s, t);
-      if (!std::isfinite(e)) return false;  // no number to approximate
-      if (e > worst.error) worst = {s, t, e};
-    }
-  }
-  if (worst.error > 0.0) ioSeeds.push_back(worst);
-  return true;
-}
-
-// From each seed of at least a share of the largest, rounds of a golden-section search in
+// From each seed above the refined level, rounds of a golden-section search in
 // s within one grid step, then in t from the s found; the largest distance met is kept.
 // The seeds come sorted, largest first. @return false when the function could not be
 // evaluated.
@@ -456,7 +432,7 @@ bool QORMathApproxXY::State::RefinePeaks(PatchMeasure& m, std::vector<Seed>& ioS
     return m.NetDistance(f.data(), s, t);
   };
   const double ds = 1.0 / (m.mu - 1), dt = 1.0 / (m.mv - 1);
-  const double worthRefining = qorapprox::kRefinedPeakShare * ioSeeds[0].error;
+  const double worthRefining = qorapprox::RefinedPeakLevel(ioSeeds[0].error, tolerance);
   for (std::size_t r = 0; r < ioSeeds.size() && ioSeeds[r].error > 0.0; ++r) {
     if (ioSeeds[r].error < worthRefining) break;
     double s = ioSeeds[r].s;

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "engines/QORMathApproxSteps.h"
 #include "engines/QORMathApproxX.h"
 #include "engines/QORMathApproxXY.h"
 
@@ -46,6 +47,7 @@ struct Direction {
   bool Converts() const noexcept { return fitted < target; }
   int Mult() const noexcept { return degree - target; }
   int Arcs() const noexcept { return static_cast<int>(breaks.size()) - 1; }
+  double Shortest() const { return ShortestArc(high - low); }
 };
 
 }  // namespace qorapprox
@@ -59,6 +61,7 @@ struct QORMathApproxXY::State {
   std::array<Direction, 2> dir;
   double tolerance = 0.0;
   bool convert = false;
+  bool overWhole = true;
   int maxArcs = 64;
   QORApproxCutMode mode = QORApproxCutMode::kWorst;
   int density = 2;
@@ -101,7 +104,6 @@ struct QORMathApproxXY::State {
   struct PatchMeasure;
   bool SampleGrid(PatchMeasure& m);
   struct Seed;
-  bool SampleFitPoints(PatchMeasure& m, std::vector<Seed>& ioSeeds);
   bool RefinePeaks(PatchMeasure& m, std::vector<Seed>& ioSeeds);
   void TestCriterion(int a, int b, Patch& ioPatch);
   double IsoLineError(int iDir, double iFrom, double iTo, double iIso, double iWorst, bool& oOk);

@@ -120,6 +120,13 @@ double QORMathFunctionXY::IntegrateRelative(const QORMathInterval& iX, const QOR
   return IntegrateRelativeEstimate(iX, iY, iRelativeTolerance).value;
 }
 
+double QORMathFunctionXY::IntegrateRelative(const QORMathInterval& iX, const QORMathInterval& iY,
+                                            double iRelativeTolerance, bool& oReached) const {
+  const Integral integral = IntegrateRelativeEstimate(iX, iY, iRelativeTolerance);
+  oReached = integral.reached;
+  return integral.value;
+}
+
 QORMathFunctionXY::Integral QORMathFunctionXY::IntegrateRelativeEstimate(
     const QORMathInterval& iX, const QORMathInterval& iY, double iRelativeTolerance) const {
   const double cutsX[2] = {std::min(iX.GetLow(), iX.GetHigh()),

@@ -66,6 +66,11 @@ class QOR_KERNEL_API QORMathFunctionXY {
   /// This is the value of IntegrateRelativeEstimate.
   virtual double IntegrateRelative(const QORMathInterval& iX, const QORMathInterval& iY,
                                    double iRelativeTolerance) const;
+  /// The same, and in oReached whether the error estimate met the tolerance before the
+  /// work limit; the estimate is not a bound, a feature that no starting Gauss point
+  /// touches is not seen.
+  double IntegrateRelative(const QORMathInterval& iX, const QORMathInterval& iY,
+                           double iRelativeTolerance, bool& oReached) const;
   /// The same integration with its error estimate and whether it reached the tolerance.
   virtual Integral IntegrateRelativeEstimate(const QORMathInterval& iX, const QORMathInterval& iY,
                                              double iRelativeTolerance) const;

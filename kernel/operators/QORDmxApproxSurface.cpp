@@ -196,6 +196,10 @@ int DmxApproxSurface::Run() {
   const int maxPatches = _Spans[0] * _Spans[1];
   engine.SetDegree(_Degree[0], _Degree[1], maxPatches, 1, kMeasuringDensity, 1);
   engine.SetMaxArcsPerDirection(_Spans[0], _Spans[1]);
+  // The conversion of the filling's smooth supports measures each patch on its own grid,
+  // which keeps the filling fast; a narrower feature of a support may pass between its
+  // samples.
+  engine.SetSamplingOverWholeDomain(false);
   const int code = engine.Run();
   if (!engine.IsResultUsable()) return kNoResult;
   engine.GetMaxDeviation(3, 1, _MaxError);

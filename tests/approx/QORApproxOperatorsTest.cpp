@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -617,8 +618,13 @@ namespace {
 // and sits away from any dichotomic cut.
 class Bump final : public QORSurface {
  public:
-  Bump() : QORSurface(QORSurLimits(QORSurParam(0.0, 0.0), QORSurParam(1.0, 1.0))) {}
-  static constexpr double H = 0.05, U0 = 0.61803, V0 = 0.41421, Sigma = 0.002;
+  explicit Bump(double iU0 = 0.61803, double iV0 = 0.41421, double iSigma = 0.002)
+      : QORSurface(QORSurLimits(QORSurParam(0.0, 0.0), QORSurParam(1.0, 1.0))),
+        U0(iU0),
+        V0(iV0),
+        Sigma(iSigma) {}
+  static constexpr double H = 0.05;
+  const double U0, V0, Sigma;
   void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
     f = QORSurfaceFrame();
     const double x = (u - U0) / Sigma, y = (v - V0) / Sigma;
@@ -648,9 +654,10 @@ class Bump final : public QORSurface {
   }
 };
 
-// The largest distance from the exact surface to the result: 24 × 24 samples on every
-// patch of the result, then a finer grid around each of the ten largest samples.
-double BumpDeviation(const QORSurface& iExact, const QORNurbsSurface& iResult) {
+// The largest distance from the bump to the result: (n + 1)² samples on every patch of
+// the result and 161 × 161 over ±4σ around the bump's centre, then a grid 40 times finer
+// around each of the twenty largest samples.
+double BumpDeviation(const Bump& iExact, const QORNurbsSurface& iResult, int iPerPatch = 48) {
   const auto distance = [&](double u, double v) {
     const QORSurParam p(u, v);
     return iExact.EvalPoint(p).DistanceTo(iResult.EvalPoint(p));
@@ -659,16 +666,23 @@ double BumpDeviation(const QORSurface& iExact, const QORNurbsSurface& iResult) {
     double e, u, v, du, dv;
   };
   std::vector<Sample> samples;
+  const auto sample = [&](double u0, double du, double v0, double dv, int n) {
+    for (int i = 0; i <= n; ++i)
+      for (int j = 0; j <= n; ++j) {
+        const double u = std::clamp(u0 + i * du, 0.0, 1.0), v = std::clamp(v0 + j * dv, 0.0, 1.0);
+        samples.push_back({distance(u, v), u, v, du, dv});
+      }
+  };
   const QORKnotVector &ku = *iResult.GetKnotVectorU(), &kv = *iResult.GetKnotVectorV();
-  constexpr int kPerPatch = 48;
   for (int a = 1; a < ku.GetNumberOfKnots(); ++a)
     for (int b = 1; b < kv.GetNumberOfKnots(); ++b) {
-      const double u0 = ku.GetKnot(a), du = (ku.GetKnot(a + 1) - u0) / kPerPatch;
-      const double v0 = kv.GetKnot(b), dv = (kv.GetKnot(b + 1) - v0) / kPerPatch;
-      for (int i = 0; i <= kPerPatch; ++i)
-        for (int j = 0; j <= kPerPatch; ++j)
-          samples.push_back({distance(u0 + i * du, v0 + j * dv), u0 + i * du, v0 + j * dv, du, dv});
+      const double u0 = ku.GetKnot(a), v0 = kv.GetKnot(b);
+      sample(u0, (ku.GetKnot(a + 1) - u0) / iPerPatch, v0, (kv.GetKnot(b + 1) - v0) / iPerPatch,
+             iPerPatch);
     }
+  constexpr int kAroundCentre = 160;
+  const double step = 8.0 * iExact.Sigma / kAroundCentre;
+  sample(iExact.U0 - 4.0 * iExact.Sigma, step, iExact.V0 - 4.0 * iExact.Sigma, step, kAroundCentre);
   const std::size_t top = std::min<std::size_t>(20, samples.size());
   std::partial_sort(samples.begin(), samples.begin() + top, samples.end(),
                     [](const Sample& x, const Sample& y) { return x.e > y.e; });
@@ -725,4 +739,188 @@ TEST(ApproxSurfaceOperator, ANarrowBumpIsMeasuredAtEveryDegree) {
     EXPECT_GE(NarrowestArc(*a->GetResult()->GetKnotVectorV()), 1e-3);
     Remove(a);
   }
+}
+
+// Narrow bumps at several places and widths are seen whatever the degree and continuity:
+// the reported deviation is at least the one sampled around the bump and over the result,
+// and a run that answers success is within its tolerance.
+TEST(ApproxSurfaceOperator, NarrowBumpsAreSeenAtEveryDegreeAndContinuity) {
+  struct Place {
+    double u, v, sigma;
+  };
+  const Place places[] = {{0.4142, 0.9, 0.002}, {0.7331, 0.2113, 0.0015}, {0.003, 0.997, 0.002}};
+  constexpr double kTolerance = 1e-3;
+  // The part of the sampled deviation that the reported one may fall short by.
+  constexpr double kSlack = 0.01;
+  for (const Place& place : places)
+    for (int continuity = 0; continuity <= 2; ++continuity)
+      for (int degree = 3; degree <= 8; ++degree) {
+        QORGeoFactory factory;
+        Bump* bump = factory.Create<Bump>(place.u, place.v, place.sigma);
+        QORApproxSurface* a = CreateApproxSurface(&factory, bump, QORSkillRunByCaller);
+        if (a->SetContinuity(continuity, continuity) != 0 ||
+            a->SetDegree(degree, degree, 64, 1, 1) != 0) {
+          Remove(a);
+          continue;
+        }
+        a->SetTolerance(kTolerance);
+        const int code = a->Run();
+        SCOPED_TRACE(::testing::Message()
+                     << "bump (" << place.u << ", " << place.v << ") σ " << place.sigma << " C"
+                     << continuity << " degree " << degree << " code " << code);
+        if (a->GetResult() == nullptr) {
+          ADD_FAILURE() << "no result";
+          Remove(a);
+          continue;
+        }
+        const double sampled = BumpDeviation(*bump, *a->GetResult(), 16);
+        EXPECT_GE(a->GetApproxError(), (1.0 - kSlack) * sampled);
+        if (code == 0) {
+          EXPECT_LE(sampled, (1.0 + kSlack) * kTolerance);
+        }
+        Remove(a);
+      }
+}
+
+namespace {
+
+// A sheet with a step across u: z = 0.1 beyond u = 0.30001 of its range [0, r]².
+class StepSheet final : public QORSurface {
+ public:
+  explicit StepSheet(double iRange)
+      : QORSurface(QORSurLimits(QORSurParam(0.0, 0.0), QORSurParam(iRange, iRange))),
+        _Edge(0.30001 * iRange) {}
+  double Edge() const { return _Edge; }
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    f = QORSurfaceFrame();
+    f.S = {u, v, u > _Edge ? 0.1 : 0.0};
+    if (order < 1) return;
+    f.Su = {1, 0, 0};
+    f.Sv = {0, 1, 0};
+  }
+
+ private:
+  double _Edge;
+};
+
+// The same step as a curve t ↦ (t, 0.1 [t > 0.30001 r]) on [0, r].
+class StepCurve final : public QORCurve {
+ public:
+  explicit StepCurve(double iRange)
+      : QORCurve(QORCrvLimits(0.0, iRange)), _Edge(0.30001 * iRange) {}
+  double Edge() const { return _Edge; }
+  void EvalAt(double t, int order, QORMathPoint& p, QORMathVector* d1,
+              QORMathVector* d2) const override {
+    p = {t, t > _Edge ? 0.1 : 0.0, 0};
+    if (order >= 1 && d1) *d1 = {1, 0, 0};
+    if (order >= 2 && d2) *d2 = {0, 0, 0};
+  }
+
+ private:
+  double _Edge;
+};
+
+// The narrowest gap between two distinct knots.
+double NarrowestGap(const QORKnotVector& iKnots) {
+  double narrowest = std::numeric_limits<double>::infinity();
+  for (int k = 1; k < iKnots.GetNumberOfKnots(); ++k)
+    narrowest = std::min(narrowest, iKnots.GetKnot(k + 1) - iKnots.GetKnot(k));
+  return narrowest;
+}
+
+}  // namespace
+
+// A step cannot be approximated within the tolerance, but the runs end without throwing,
+// cut no arc below the parametric resolution and report a deviation at least the one
+// sampled, at every range of the parameters.
+TEST(ApproxSurfaceOperator, AStepIsCutNoFinerThanTheParametricResolution) {
+  constexpr double kResolution = 1e-12;
+  for (const double range : {1.0, 1e-3, 1e-6})
+    for (const int degree : {5, 8}) {
+      SCOPED_TRACE(::testing::Message() << "range " << range << " degree " << degree);
+      QORGeoFactory factory;
+      StepSheet* step = factory.Create<StepSheet>(range);
+      QORApproxSurface* a = CreateApproxSurface(&factory, step, QORSkillRunByCaller);
+      ASSERT_EQ(a->SetContinuity(2, 2), 0);
+      ASSERT_EQ(a->SetDegree(degree, degree, 64, 1, 1), 0);
+      a->SetTolerance(1e-3);
+      int code = -1;
+      EXPECT_NO_THROW(code = a->Run());
+      EXPECT_NE(code, 0);
+      ASSERT_NE(a->GetResult(), nullptr);
+      EXPECT_GT(NarrowestGap(*a->GetResult()->GetKnotVectorU()), kResolution);
+      EXPECT_GT(NarrowestGap(*a->GetResult()->GetKnotVectorV()), kResolution);
+      // Over the whole square, and densely across the step, where the arcs are narrowest.
+      const double across = 20 * NarrowestGap(*a->GetResult()->GetKnotVectorU());
+      const double sampled =
+          std::max(SurfaceDeviation(*step, *a->GetResult(), 0, range, 0, range),
+                   SurfaceDeviation(*step, *a->GetResult(), step->Edge() - across,
+                                    step->Edge() + across, 0, range));
+      EXPECT_GE(a->GetApproxError(), 0.99 * sampled);
+      Remove(a);
+    }
+  for (const double range : {1.0, 1e-3, 1e-6}) {
+    SCOPED_TRACE(::testing::Message() << "curve, range " << range);
+    QORGeoFactory factory;
+    StepCurve* step = factory.Create<StepCurve>(range);
+    QORApproxCurve* a = CreateApproxCurve(&factory, step, QORSkillRunByCaller);
+    a->SetContinuity(2);
+    a->SetTolerance(1e-4);
+    ASSERT_EQ(a->SetDegree(5, 64, 1), 0);
+    EXPECT_NO_THROW(a->Run());  // 0 at the cap of arcs too: done, not within tolerance
+    ASSERT_NE(a->GetResult(), nullptr);
+    EXPECT_GT(NarrowestGap(*a->GetResult()->GetKnotVector()), kResolution);
+    EXPECT_GT(a->GetMaxDeviation(), 1e-4);
+    const double across = 20 * NarrowestGap(*a->GetResult()->GetKnotVector());
+    EXPECT_GE(a->GetMaxDeviation(),
+              0.99 * std::max(CurveDeviation(*step, *a->GetResult(), 0, range),
+                              CurveDeviation(*step, *a->GetResult(), step->Edge() - across,
+                                             step->Edge() + across)));
+    Remove(a);
+  }
+}
+
+namespace {
+
+// A line with a narrow bump: t ↦ (t, 0.05 exp(−((t − c) / σ)²), 0) on [0, 1].
+class BumpCurve final : public QORCurve {
+ public:
+  BumpCurve(double iCentre, double iSigma)
+      : QORCurve(QORCrvLimits(0.0, 1.0)), _Centre(iCentre), _Sigma(iSigma) {}
+  void EvalAt(double t, int order, QORMathPoint& p, QORMathVector* d1,
+              QORMathVector* d2) const override {
+    const double x = (t - _Centre) / _Sigma, e = 0.05 * std::exp(-x * x);
+    p = {t, e, 0};
+    if (order >= 1 && d1) *d1 = {1, -2 * x * e / _Sigma, 0};
+    if (order >= 2 && d2) *d2 = {0, (4 * x * x - 2) * e / (_Sigma * _Sigma), 0};
+  }
+
+ private:
+  double _Centre, _Sigma;
+};
+
+}  // namespace
+
+// A narrow bump on a curve is seen at every degree: the reported deviation is at least the
+// one sampled around the bump and along the result.
+TEST(ApproxCurveOperator, ANarrowBumpIsSeenAtEveryDegree) {
+  constexpr double kTolerance = 1e-4;
+  for (const auto& [centre, sigma] : {std::pair{0.6543, 0.0015}, {0.2718, 0.002}, {0.9991, 0.0015}})
+    for (int degree = 5; degree <= 11; ++degree) {
+      SCOPED_TRACE(::testing::Message()
+                   << "bump at " << centre << " σ " << sigma << " degree " << degree);
+      QORGeoFactory factory;
+      BumpCurve* bump = factory.Create<BumpCurve>(centre, sigma);
+      QORApproxCurve* a = CreateApproxCurve(&factory, bump, QORSkillRunByCaller);
+      a->SetTolerance(kTolerance);
+      ASSERT_EQ(a->SetDegree(degree, 64, 1), 0);
+      a->Run();
+      ASSERT_NE(a->GetResult(), nullptr);
+      const double sampled =
+          std::max(CurveDeviation(*bump, *a->GetResult(), 0, 1),
+                   CurveDeviation(*bump, *a->GetResult(), std::max(0.0, centre - 4 * sigma),
+                                  std::min(1.0, centre + 4 * sigma)));
+      EXPECT_GE(a->GetMaxDeviation(), 0.99 * sampled);
+      Remove(a);
+    }
 }

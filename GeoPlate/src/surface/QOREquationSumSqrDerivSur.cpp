@@ -32,8 +32,11 @@ void QOREquationSumSqrDerivSur::TakeSurface() {
   _Surf->AddRef();
   _Surf->TakeCoordinateFunctions(_X, _Y, _Z);
   // The third derivatives of a spline surface jump across its inner knots: the
-  // integration keeps its cells on one side of each.
-  const QORSurface* knotted = _Surf->GetInnerSurface() ? _Surf->GetInnerSurface() : _Surf;
+  // integration keeps its cells on one side of each. A surface that takes its knots from
+  // an inner one has them there.
+  const QORSurface* inner =
+      _Surf->IsATypeOf(QORGeoType::kInnerKnotSurface) ? _Surf->GetInnerSurface() : nullptr;
+  const QORSurface* knotted = inner != nullptr ? inner : _Surf;
   const auto valuesOf = [](const QORKnotVector* iKnots) {
     std::vector<double> values;
     if (iKnots) values.assign(iKnots->GetKnots(), iKnots->GetKnots() + iKnots->GetNumberOfKnots());

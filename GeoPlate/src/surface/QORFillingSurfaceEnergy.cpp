@@ -44,9 +44,8 @@ void QORFillingSurfaceEnergy::Run() {
   const QORMathInterval v(_FirstCorner.GetParamV(), _SecondCorner.GetParamV());
   // A kernel error in the integration gives no energy either.
   QORCallInFrame([&] {
-    const QORMathFunctionXY::Integral integral =
-        SumDeriv->IntegrateRelativeEstimate(u, v, _RelativeTolerance);
-    _Energy = integral.value;
-    _Reached = integral.reached;
+    bool reached = true;
+    _Energy = SumDeriv->IntegrateRelative(u, v, _RelativeTolerance, reached);
+    _Reached = reached;
   });
 }
