@@ -2,17 +2,20 @@
 
 #include <cmath>
 
+#include "math/QORMathSupportNormal.h"
+
 namespace {
-constexpr double kNullNormal = 1e-12;  // |Su × Sv| below this: no normal
+constexpr double kNullNormal = 1e-12;  // a frame whose sine is below this is none
 constexpr double kGrazing = 1e-12;     // |m·n| below this: S cannot be turned onto T
 constexpr double kThird = 0.333;
 constexpr double kNullLength = 1e-12;
 
-bool UnitNormal(const QORMathPlateD1& iD1, QORMathVector& oNormal) {
-  oNormal = iD1.Du.Cross(iD1.Dv);
-  const double length = oNormal.Norm();
-  if (length < kNullNormal) return false;
-  oNormal /= length;
+// The unit normal by the supports' rule: on a pole taken with the mixed derivative where
+// it is given, none where the first derivatives alone do not make a frame.
+bool UnitNormal(const QORMathPlateD1& iD1, const QORMathPlateD2* iD2, QORMathVector& oNormal) {
+  if (!QORMathSupportNormal(iD1.Du, iD1.Dv, iD2 ? iD2->Duv : QORMathVector(), oNormal))
+    return false;
+  oNormal /= oNormal.Norm();
   return true;
 }
 
@@ -71,7 +74,7 @@ bool QORComputeG1G2(const QORMathPlateD1& iS1, const QORMathPlateD1& iT1, const 
                     const QORMathPlateD2* iT2, double iTolG1, double iTolG2,
                     QORMathPlateG1G2& oResult) {
   QORMathVector n, m;
-  if (!UnitNormal(iT1, n) || !UnitNormal(iS1, m)) return false;
+  if (!UnitNormal(iT1, iT2, n) || !UnitNormal(iS1, iS2, m)) return false;
   const double mn = m.Dot(n);
   if (std::fabs(mn) < kGrazing) return false;
   oResult.normal = n;

@@ -13,6 +13,8 @@
 #include "QORIPContact.h"
 #include "QORIPowerCldPolygon.h"
 #include "QORPContactLocation.h"
+#include "geometry/QORNurbsSurface.h"
+#include "support/QORTestShapes.h"
 
 using qortest::FakeBuilder;
 
@@ -120,6 +122,44 @@ TEST(CloudCheck, EachPointIsJudgedByItsOwnTangencyTolerance) {
     EXPECT_NEAR(max[1], 30.0, 1e-9);
     EXPECT_EQ(g1Ok, c.held);
     EXPECT_TRUE(ratioOk);
+  }
+}
+
+TEST(CloudCheck, APointOnThePoleOfItsSupportIsMeasuredAgainstTheLimitNormal) {
+  // Points of both orders on the pole of a NURBS sphere of radius R, checked in tangency
+  // on a plane through the pole turned by a degrees about x: the deviation is a, the
+  // angle between the plane's normal and the sphere's there.
+  constexpr double kRadius = 50.0, kTilt = 10.0;
+  for (short order : {1, 2}) {
+    SCOPED_TRACE(order);
+    Verification v;
+    const QORNurbsSurface* sphere = qortest::MakeSphereOctant(v.f, kRadius);
+    QORPlane* turned = v.f.CreatePlane({0, 0, kRadius}, {1, 0, 0},
+                                       {0, std::cos(kTilt * kDeg), std::sin(kTilt * kDeg)},
+                                       QORSurLimits({-100, -100}, {100, 100}));
+    // The first order from the surface, the second from its frame there with the
+    // position and the tangency imposed.
+    QORSurfaceFrame f;
+    sphere->EvalFrame(0.3, 1.0, 2, f);
+    auto contact = QORHolder<QORIPContact>::Adopt(
+        order == 1
+            ? CreateContact(0.3, 1.0, sphere, 1, 1, 0.01, 1.0, 0.05)
+            : CreateContact(f.S, f.Su, f.Sv, f.Suu, f.Svv, f.Suv, 1, 0.01, 1, 1, 1.0, 0.05, 0));
+    ASSERT_TRUE(contact);
+    auto location = QORHolder<QORPContactLocation>::Adopt(CreatePContactLocation());
+    const double uv[2] = {0.0, 0.0}, p[3] = {0.0, 0.0, kRadius};
+    location->SetPoint(p);
+    location->Set2DPoint(uv);
+    QORPointConstraint constraint(location.get(), contact.get(), nullptr);
+    QORCldConstraintList points;
+    points.Append(&constraint);
+    double max[3];
+    bool ratioOk = false, g1Ok = true, g2Ok = false;
+    ASSERT_EQ(v.checker->CheckCloudPolygons(points, turned, 1, &max[0], &max[1], &max[2], &ratioOk,
+                                            &g1Ok, &g2Ok),
+              0);
+    EXPECT_NEAR(max[1], kTilt, 1e-6);
+    EXPECT_FALSE(g1Ok);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "QORGeoFilling.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
+#include "math/QORTolerance.h"
 #include "support/QORTestChild.h"
 
 namespace {
@@ -35,8 +36,9 @@ struct Measured {
 
 // At the pole the sphere's normal is the z axis and its normal curvature is −1/R in
 // every direction: the fill is measured there in directions all around.
-void MeasureAtThePole(const QORSurface& iFill, Measured& ioOut) {
-  const QORMathPoint pole(0.0, 0.0, kRadius);
+void MeasureAtThePole(const QORSurface& iFill, double iScale, Measured& ioOut) {
+  const double radius = kRadius * iScale;
+  const QORMathPoint pole(0.0, 0.0, radius);
   const QORMathVector up(0.0, 0.0, 1.0);
   const QORSurParam foot = qorfill::Foot(iFill, pole);
   ioOut.poleDistance = iFill.EvalPoint(foot).DistanceTo(pole);
@@ -51,21 +53,24 @@ void MeasureAtThePole(const QORSurface& iFill, Measured& ioOut) {
     const double a = M_PI * k / 12.0;
     const double kFill =
         qorfill::NormalCurvature(iFill, foot, QORMathVector(std::cos(a), std::sin(a), 0.0), up);
-    ioOut.poleCurvature = std::max(ioOut.poleCurvature, std::abs(kFill + 1.0 / kRadius));
+    ioOut.poleCurvature = std::max(ioOut.poleCurvature, std::abs(kFill + 1.0 / radius));
   }
 }
 
-Measured FillAndMeasure(short iOrder, int iLevel) {
+Measured FillAndMeasure(short iOrder, int iLevel, double iScale) {
   Measured out;
-  QORGeoFactory factory;
+  // The model and the factory's tolerances scaled together: lengths by k, curvatures by 1/k.
+  QORGeoFactory factory{QORTolerance(iScale)};
   qorfill::Hole hole;
-  hole.neighbour = QORHolder<qortest::AnalyticSurface>::Adopt(new qortest::Sphere(kRadius));
+  hole.neighbour =
+      QORHolder<qortest::AnalyticSurface>::Adopt(new qortest::Sphere(kRadius * iScale));
   const auto sides =
       qortest::MakePolygon(factory, hole.neighbour.get(),
                            {{0.0, 1.2}, {M_PI / 2, 1.2}, {M_PI / 2, M_PI / 2}, {0.0, M_PI / 2}});
   std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
   for (QORPLine* side : sides)
-    fill->AddConstraint(side, side->GetLimits(), iOrder, 1, kTolG0, kTolG1, kTolG2);
+    fill->AddConstraint(side, side->GetLimits(), iOrder, 1, kTolG0 * iScale, kTolG1,
+                        kTolG2 / iScale);
   fill->SetLevel(iLevel);
   out.code = fill->Run();
   const QORNurbsSurface* surface = fill->GetSurface();
@@ -77,48 +82,61 @@ Measured FillAndMeasure(short iOrder, int iLevel) {
   for (std::size_t k = 0; k < sides.size(); ++k)
     if (k != 2) hole.sides.push_back(sides[k]);  // the third side is the pole
   out.sides = qorfill::SampleBoundary(*surface, hole);
-  MeasureAtThePole(*surface, out);
+  MeasureAtThePole(*surface, iScale, out);
   return out;
 }
 
 struct PoleCase {
   short order;
   int level;
+  double scale = 1.0;
+  // Whether it fills: the plate's solve at level 4 on the pole of a sphere a thousand
+  // times larger refuses its first factorisation; the run then answers a code at once.
+  bool fills = true;
 };
 
 class FillToThePole : public ::testing::TestWithParam<PoleCase> {};
 
 TEST_P(FillToThePole, EndsWithATriangleThatMeetsTheSphere) {
   const PoleCase c = GetParam();
-  const auto child =
-      qortest::RunInChild<Measured>([c] { return FillAndMeasure(c.order, c.level); }, kSeconds);
+  const auto child = qortest::RunInChild<Measured>(
+      [c] { return FillAndMeasure(c.order, c.level, c.scale); }, kSeconds);
   ASSERT_TRUE(child.finished) << "signal " << child.signal << (child.threw ? ", threw" : "");
   const Measured& m = child.value;
+  if (!c.fills) {
+    EXPECT_NE(m.code, 0);
+    return;
+  }
   ASSERT_EQ(m.code, 0);
   ASSERT_TRUE(m.surface);
-  const double tolerances[3] = {kTolG0, kTolG1, kTolG2};
+  const double k = c.scale;
+  const double tolerances[3] = {kTolG0 * k, kTolG1, kTolG2 / k};
   for (int g = 0; g <= c.order; ++g) {
     EXPECT_TRUE(std::isfinite(m.reported[g])) << g;
     EXPECT_LE(m.reported[g], tolerances[g]) << g;
   }
-  EXPECT_LE(m.sides.distance, 2.0 * kTolG0);
+  EXPECT_LE(m.sides.distance, 2.0 * kTolG0 * k);
   EXPECT_LE(m.sides.angleDegrees, 2.0 * kTolG1);
-  EXPECT_LE(m.poleDistance, 2.0 * kTolG0);
+  EXPECT_LE(m.poleDistance, 2.0 * kTolG0 * k);
   EXPECT_LE(m.poleAngleDegrees, 2.0 * kTolG1);
   if (c.order == 2) {
-    EXPECT_LE(m.sides.curvature, 2.0 * kTolG2);
-    EXPECT_LE(m.poleCurvature, 2.0 * kTolG2);
+    EXPECT_LE(m.sides.curvature, 2.0 * kTolG2 / k);
+    EXPECT_LE(m.poleCurvature, 2.0 * kTolG2 / k);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, FillToThePole,
                          ::testing::Values(PoleCase{1, 0}, PoleCase{1, 4}, PoleCase{2, 0},
-                                           PoleCase{2, 4}),
+                                           PoleCase{2, 4}, PoleCase{1, 0, 1e-3},
+                                           PoleCase{2, 4, 1e-3}, PoleCase{1, 0, 1e3},
+                                           PoleCase{2, 4, 1e3, false}),
                          [](const ::testing::TestParamInfo<PoleCase>& iInfo) {
                            std::string name = "G";
                            name += std::to_string(iInfo.param.order);
                            name += "Level";
                            name += std::to_string(iInfo.param.level);
+                           if (iInfo.param.scale < 1.0) name += "Small";
+                           if (iInfo.param.scale > 1.0) name += "Large";
                            return name;
                          });
 
@@ -133,15 +151,17 @@ struct OctantMeasured {
   double distance = 0.0, angleDegrees = 0.0;
 };
 
-OctantMeasured FillOctantAndMeasure(int iLevel) {
+OctantMeasured FillOctantAndMeasure(int iLevel, double iScale) {
   OctantMeasured out;
-  QORGeoFactory factory;
-  QORNurbsSurface* sphere = qortest::MakeSphereOctant(factory, kRadius);
+  // The model and the factory's tolerances scaled together: lengths by k, curvatures by 1/k.
+  const double radius = kRadius * iScale;
+  QORGeoFactory factory{QORTolerance(iScale)};
+  QORNurbsSurface* sphere = qortest::MakeSphereOctant(factory, radius);
   const std::vector<QORSurParam> corners = {{0.2, 0.5}, {0.8, 0.5}, {0.8, 1.0}, {0.2, 1.0}};
   const auto sides = qortest::MakePolygon(factory, sphere, corners);
   std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
   for (QORPLine* side : sides)
-    fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
+    fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0 * iScale, kTolG1, kTolG2 / iScale);
   fill->SetLevel(iLevel);
   out.code = fill->Run();
   const QORNurbsSurface* surface = fill->GetSurface();
@@ -155,7 +175,7 @@ OctantMeasured FillOctantAndMeasure(int iLevel) {
     for (int j = 0; j < 50; ++j) {
       const double t = (j + 0.5) / 50.0;
       const QORMathPoint p =
-          qortest::SphereOctantPoint(kRadius, a.GetParamU() + t * (b.GetParamU() - a.GetParamU()),
+          qortest::SphereOctantPoint(radius, a.GetParamU() + t * (b.GetParamU() - a.GetParamU()),
                                      a.GetParamV() + t * (b.GetParamV() - a.GetParamV()));
       const QORSurParam foot = qorfill::Foot(*surface, p);
       out.distance = std::max(out.distance, surface->EvalPoint(foot).DistanceTo(p));
@@ -171,22 +191,44 @@ OctantMeasured FillOctantAndMeasure(int iLevel) {
   return out;
 }
 
-class FillOctantToThePole : public ::testing::TestWithParam<int> {};
+struct OctantCase {
+  int level;
+  double scale;
+  // Whether it fills: the plate's solve at level 4 on the pole of a sphere a thousand
+  // times larger refuses its first factorisation; the run then answers a code at once.
+  bool fills = true;
+};
+
+class FillOctantToThePole : public ::testing::TestWithParam<OctantCase> {};
 
 TEST_P(FillOctantToThePole, ReportsWhatTheSamplingFinds) {
-  const int level = GetParam();
+  const OctantCase c = GetParam();
   const auto child = qortest::RunInChild<OctantMeasured>(
-      [level] { return FillOctantAndMeasure(level); }, kSeconds);
+      [c] { return FillOctantAndMeasure(c.level, c.scale); }, kSeconds);
   ASSERT_TRUE(child.finished) << "signal " << child.signal << (child.threw ? ", threw" : "");
   const OctantMeasured& m = child.value;
+  if (!c.fills) {
+    EXPECT_NE(m.code, 0);
+    return;
+  }
   ASSERT_EQ(m.code, 0);
   ASSERT_TRUE(m.surface);
-  EXPECT_LE(m.reported[0], kTolG0);
+  EXPECT_LE(m.reported[0], kTolG0 * c.scale);
   EXPECT_LE(m.reported[1], kTolG1);
-  EXPECT_LE(m.distance, 2.0 * kTolG0);
+  EXPECT_LE(m.distance, 2.0 * kTolG0 * c.scale);
   EXPECT_LE(m.angleDegrees, 2.0 * kTolG1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, FillOctantToThePole, ::testing::Values(0, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Levels, FillOctantToThePole,
+                         ::testing::Values(OctantCase{0, 1.0}, OctantCase{3, 1.0},
+                                           OctantCase{4, 1.0}, OctantCase{5, 1.0},
+                                           OctantCase{0, 1e-3}, OctantCase{4, 1e-3},
+                                           OctantCase{0, 1e3}, OctantCase{4, 1e3, false}),
+                         [](const ::testing::TestParamInfo<OctantCase>& iInfo) {
+                           std::string name = "Level" + std::to_string(iInfo.param.level);
+                           if (iInfo.param.scale < 1.0) name += "Small";
+                           if (iInfo.param.scale > 1.0) name += "Large";
+                           return name;
+                         });
 
 }  // namespace

@@ -16,18 +16,20 @@ namespace qortest {
 /// How the child ended and what it handed back.
 template <class T>
 struct ChildOutcome {
-  bool finished = false;   ///< the child handed back its value and exited
-  bool threw = false;      ///< an exception left iWork
-  int signal = 0;          ///< the signal that ended it otherwise (SIGALRM: the time limit)
-  long peakKilobytes = 0;  ///< the child's largest resident size
+  bool finished = false;  ///< the child handed back its value and exited
+  bool threw = false;     ///< an exception left iWork
+  int signal = 0;         ///< the signal that ended it otherwise (SIGALRM: the time limit)
+  /// The child's largest resident size; a forked child counts the pages it still shares
+  /// with the parent, so this is an upper bound of what the work itself took.
+  long peakKilobytes = 0;
   T value{};
 };
 
-/// Runs iWork in a forked child that gets SIGALRM after iSeconds; T is plain data. An
-/// exception that leaves iWork ends the child without a value.
 /// The exit status of a child whose work threw.
 inline constexpr int kThrew = 3;
 
+/// Runs iWork in a forked child that gets SIGALRM after iSeconds; T is plain data. An
+/// exception that leaves iWork ends the child without a value.
 template <class T>
 ChildOutcome<T> RunInChild(const std::function<T()>& iWork, unsigned iSeconds) {
   static_assert(std::is_trivially_copyable_v<T>);

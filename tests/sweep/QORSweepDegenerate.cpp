@@ -20,6 +20,7 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
+#include "math/QORTolerance.h"
 #include "support/QORTestChild.h"
 
 namespace qorsweep {
@@ -175,6 +176,13 @@ DegenerateCase MakeDegenerateCase(std::uint64_t iSeed) {
     MakeCollapsed(random, c);
   else
     MakeFromRandomHole(random, c);
+  constexpr double kScales[] = {1.0, 1e-3, 1e3};
+  c.factoryScale = kScales[(iSeed / (kLevels * kOrders * kDegeneracies)) % 3];
+  if (c.factoryScale != 1.0) {
+    Place(c.neighbour, c.factoryScale, {0.0, 0.0, 0.0});
+    c.tolG0 *= c.factoryScale;
+    c.tolG2 /= c.factoryScale;
+  }
   return c;
 }
 
@@ -185,7 +193,7 @@ bool DegenerateOutcome::Holds() const {
 DegenerateOutcome RunDegenerate(const DegenerateCase& iCase) {
   const auto start = std::chrono::steady_clock::now();
   DegenerateOutcome o;
-  QORGeoFactory factory;
+  QORGeoFactory factory{QORTolerance(iCase.factoryScale)};
   QORSurface* support = MakeNeighbour(factory, iCase.neighbour);
   if (iCase.kind == Degeneracy::kNaN || iCase.kind == Degeneracy::kInfinity) {
     const double value =
@@ -292,7 +300,7 @@ void DegenerateTable::Print(std::ostream& os) const {
      << std::setw(5) << total.nonFinite << "\n";
   os << "slowest case: seed " << worstSeed << ", " << std::fixed << std::setprecision(2)
      << worstSeconds << " s; largest child: seed " << peakSeed << ", " << peakKilobytes / 1024
-     << " MB\n"
+     << " MB (peak resident size, the pages shared with the sweep included)\n"
      << std::defaultfloat;
 }
 
@@ -306,8 +314,8 @@ bool DegenerateTable::Holds() const {
 void PrintDegenerateCase(std::ostream& os, const DegenerateCase& c, const DegenerateOutcome& o) {
   static const char* kFates[] = {"ran", "threw", "crashed", "timed out"};
   os << "degenerate seed " << c.seed << " " << kKindNames[static_cast<int>(c.kind)] << " level "
-     << c.level << " G" << c.order << " sides " << c.sides.size() << " | "
-     << kFates[static_cast<int>(o.fate)];
+     << c.level << " G" << c.order << " sides " << c.sides.size() << " scale " << c.factoryScale
+     << " | " << kFates[static_cast<int>(o.fate)];
   if (o.fate == Fate::kRan)
     os << " code " << o.code << (o.surface ? "" : " no surface") << (o.nonFinite ? " NaN" : "")
        << std::setprecision(3) << " reported " << o.reported[0] << " " << o.reported[1] << " "
@@ -320,6 +328,7 @@ void PrintDegenerateCase(std::ostream& os, const DegenerateCase& c, const Degene
 namespace {
 
 // The slice that runs with the tests: every order of the kinds below at levels 0 and 4,
+// and the pole at the highest level and with a scaled factory,
 // each in a child of its own, since a hang or an abort is what the family looks for.
 constexpr unsigned kSliceSeconds = 60;
 constexpr Degeneracy kSliceKinds[] = {Degeneracy::kPole, Degeneracy::kApex,
@@ -332,6 +341,10 @@ std::vector<int> SliceSeeds() {
     for (int order = 0; order < kOrders; ++order)
       for (int level : {0, 4})
         seeds.push_back(level + kLevels * (order + kOrders * static_cast<int>(kind)));
+  // The highest level, and a factory a thousand times larger, on the pole in tangency.
+  const int pole = kLevels * (1 + kOrders * static_cast<int>(Degeneracy::kPole));
+  seeds.push_back(pole + kLevels - 1);
+  seeds.push_back(pole + 2 * kLevels * kOrders * kDegeneracies);
   return seeds;
 }
 

@@ -24,6 +24,9 @@ struct DegenerateCase {
   int level = 0;
   short order = 0;
   double tolG0 = 0.0, tolG1 = 0.5, tolG2 = 0.0;
+  /// The scale of the factory's tolerances; the model and its tolerances are scaled with
+  /// it (lengths by it, curvatures by its inverse).
+  double factoryScale = 1.0;
   NurbsData neighbour;
   std::vector<Side> sides;
   /// For kNaN and kInfinity: the neighbour answers so within poisonRadius (in its
@@ -33,7 +36,7 @@ struct DegenerateCase {
 };
 
 /// The case of iSeed: consecutive seeds run through every level, then every order, then
-/// every kind.
+/// every kind, then the factory scales 1, 1e-3 and 1e3.
 DegenerateCase MakeDegenerateCase(std::uint64_t iSeed);
 
 /// How a degenerate case ended.

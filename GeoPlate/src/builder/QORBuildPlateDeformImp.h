@@ -466,7 +466,7 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void LoadG2Transverse(CurveLoad& ioLoad, const G2Sample& iS, QORIMathPlatePPCArray* iWaiting,
                         int iLevel);
   bool TransverseDirection(CurveLoad& ioLoad, double iT, const QORMathPlateD1& iTarget,
-                           QORMathVector& oAcross);
+                           const QORMathVector& iTargetDuv, QORMathVector& oAcross);
   /// What the test of the surface to deform at a G2 sample leaves to the loading: go on,
   /// load the sample's G0 alone, or drop the sample.
   enum class InitialG2 { kTested, kG0Only, kDropped };

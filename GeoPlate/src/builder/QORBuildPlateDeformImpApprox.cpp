@@ -7,6 +7,7 @@
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/checker/QORBuildPlateDeformServices.h"
+#include "GeoPlate/src/checker/QORContactCurve.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
 #include "GeoPlate/src/surface/QORApproxPlateCrit.h"
@@ -20,6 +21,7 @@
 #include "engines/QORMathApproxCutting.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
+#include "math/QORMathSupportNormal.h"
 #include "math/QORTolerance.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
@@ -41,7 +43,7 @@ struct CurveSamples {
 // (order 1), with the constraint's tolerance of that order there.
 std::unique_ptr<QORDiscrPoint> ContactTarget(QORCurveConstraint& c, QORICContact& contact, double t,
                                              int order, const QORSurParam& uv) {
-  double p[3] = {0, 0, 0}, du[3] = {0, 0, 0}, dv[3] = {0, 0, 0};
+  double p[3] = {0, 0, 0};
   QORMathPoint value;
   double tolerance = 0.0;
   if (order == 0) {
@@ -49,8 +51,7 @@ std::unique_ptr<QORDiscrPoint> ContactTarget(QORCurveConstraint& c, QORICContact
     value = QORMathPoint(p[0], p[1], p[2]);
     tolerance = c.GetToleranceG0(t);
   } else {
-    contact.D1(t, p, du, dv);
-    const QORMathVector n = QORMathVector(du[0], du[1], du[2]).Cross({dv[0], dv[1], dv[2]});
+    const QORMathVector n = QORContactNormal(&contact, t);
     value = QORMathPoint(n[0], n[1], n[2]);
     tolerance = c.GetToleranceG1(t);
   }
@@ -128,9 +129,14 @@ std::unique_ptr<QORDiscrPoint> CloudTarget(QORICldConstraint& c, QORICldContact&
   if (order == 0) {
     oCode += contact.D0(k, &point) + contact.GetToleranceG0(k, &tolerance);
   } else {
-    QORMathVector du, dv;
-    oCode += contact.D1(k, &point, &du, &dv) + contact.GetToleranceG1(k, &tolerance);
-    const QORMathVector n = du.Cross(dv);
+    QORMathVector du, dv, duu, dvv, duv;
+    if (contact.D2(k, &point, &du, &dv, &duu, &dvv, &duv) != 0) {
+      duv = QORMathVector();
+      oCode += contact.D1(k, &point, &du, &dv);
+    }
+    oCode += contact.GetToleranceG1(k, &tolerance);
+    QORMathVector n;
+    if (!QORMathSupportNormal(du, dv, duv, n)) n = QORMathVector();
     point = QORMathPoint(n[0], n[1], n[2]);
   }
   return std::make_unique<QORDiscrPoint>(point, u, v, order, tolerance);

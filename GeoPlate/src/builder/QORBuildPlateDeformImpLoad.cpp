@@ -28,6 +28,7 @@
 #include "geometry/QORPCurve.h"
 #include "math/QORMathCurvature.h"
 #include "math/QORMathFunctionXY.h"
+#include "math/QORMathSupportNormal.h"
 #include "math/QORTolerance.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
@@ -58,12 +59,18 @@ QORMathVector AsVector(const double iXYZ[3]) {
   return {iXYZ[0], iXYZ[1], iXYZ[2]};
 }
 
-// The contact's point and first derivatives of its support.
+// The contact's point and first derivatives of its support; on a pole of the support
+// the vanishing one is turned along the mixed derivative, so that the frame alone gives
+// the limit of the support's normal.
 void ContactD1(QORICContact* iContact, double iT, QORMathPoint& oPoint, QORMathPlateD1& oD1) {
-  double p[3] = {}, du[3] = {}, dv[3] = {};
-  iContact->D1(iT, p, du, dv);
+  double p[3] = {}, du[3] = {}, dv[3] = {}, duu[3] = {}, dvv[3] = {}, duv[3] = {};
+  if (iContact->D2(iT, p, du, dv, duu, dvv, duv) != 0) {
+    std::fill(duv, duv + 3, 0.0);
+    iContact->D1(iT, p, du, dv);
+  }
   oPoint = QORMathPoint(p[0], p[1], p[2]);
   oD1.Du = AsVector(du), oD1.Dv = AsVector(dv);
+  QORMathLimitFrame(oD1.Du, oD1.Dv, AsVector(duv));
 }
 
 // The contact's point and derivatives; contacts give uu, vv, uv.
@@ -79,6 +86,13 @@ void ContactD2(QORICContact* iContact, double iT, QORMathPoint& oPoint, QORMathP
 // "  Erreur Transverse file <source> line <n>".
 void TransverseError(const char* iSource, int iLine) {
   QORHYXOutput::GetOut() << "  Erreur Transverse file " << iSource << " line " << iLine << "\n";
+}
+
+// The support's normal by the supports' rule, null where it has none: the angle to a
+// null vector is 0, so no such sample marks the surface to deform as incompatible.
+QORMathVector TargetNormal(const QORMathPlateD1& iD1, const QORMathVector& iDuv) {
+  QORMathVector n;
+  return QORMathSupportNormal(iD1.Du, iD1.Dv, iDuv, n) ? n : QORMathVector();
 }
 
 QORTargetFrame AsFrame(const QORMathPlateD1& iD1, const QORMathPlateD2& iD2) {
@@ -370,7 +384,7 @@ void QORBuildPlateDeformImp::LoadG1(CurveLoad& ioLoad, int j, double iT, const Q
   } else {
     QORMathVector n;
     if (_mySurfInit->EvalNormal(iUV, n) &&
-        QORFoldedAngleDegrees(n, target.Du.Cross(target.Dv)) > ioLoad.tol1F)
+        QORFoldedAngleDegrees(n, TargetNormal(target, QORMathVector())) > ioLoad.tol1F)
       _myInitG1Ok = 0;
   }
   if (b1 && (initial.Du.Norm() < ioLoad.tol0S / r || initial.Dv.Norm() < ioLoad.tol0S / r)) {
@@ -510,7 +524,7 @@ void QORBuildPlateDeformImp::TestInclinedTarget(const CurveLoad& iLoad, const QO
                                                 const G2Sample& iS) {
   QORMathVector n;
   if (_mySurfInit->EvalNormal(iUV, n) &&
-      QORFoldedAngleDegrees(n, iS.target.Du.Cross(iS.target.Dv)) > iLoad.tol1F)
+      QORFoldedAngleDegrees(n, TargetNormal(iS.target, iS.target2.Duv)) > iLoad.tol1F)
     _myInitG1Ok = 0;
 }
 
@@ -558,7 +572,7 @@ void QORBuildPlateDeformImp::LoadG2Transverse(CurveLoad& ioLoad, const G2Sample&
     return;
   }
   QORMathVector across;
-  if (!TransverseDirection(ioLoad, iS.t, iS.target, across)) {
+  if (!TransverseDirection(ioLoad, iS.t, iS.target, iS.target2.Duv, across)) {
     AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
     return;
   }
@@ -581,11 +595,14 @@ void QORBuildPlateDeformImp::LoadG2Transverse(CurveLoad& ioLoad, const G2Sample&
 // The direction tangent to the target and across the curve: n × d, d the curve's tangent.
 bool QORBuildPlateDeformImp::TransverseDirection(CurveLoad& ioLoad, double iT,
                                                  const QORMathPlateD1& iTarget,
+                                                 const QORMathVector& iTargetDuv,
                                                  QORMathVector& oAcross) {
   QORMathVector d;
   ioLoad.contact->D0Derivative(1, iT, &d);
-  QORMathVector n = iTarget.Du.Cross(iTarget.Dv);
-  if (n.Norm() <= Tolerance()->GetEpsilon() || d.Norm() <= Tolerance()->GetEpsilon()) return false;
+  QORMathVector n;
+  if (!QORMathSupportNormal(iTarget.Du, iTarget.Dv, iTargetDuv, n) ||
+      d.Norm() <= Tolerance()->GetEpsilon())
+    return false;
   n = n * (1.0 / n.Norm());
   oAcross = n.Cross(d);
   return oAcross.Norm() > Tolerance()->GetEpsilon();
@@ -639,7 +656,7 @@ QORBuildPlateDeformImp::InitialG2 QORBuildPlateDeformImp::MeasureInitialG2Across
   const double s = mapx(1, PositionOf(c), iT, c->IsSameSense(), 0);
   QORMathPoint2D uv;
   pcurve->EvalUVAt(s, 0, uv, nullptr, nullptr);
-  QORMathVector n = iTarget.Normal();
+  QORMathVector n = iTarget.Normal().value_or(QORMathVector());
   if (n.Norm() > Tolerance()->GetEpsilon()) n = n * (1.0 / n.Norm());
   const QORMathVector across = n.Cross(pcurve->EvalFirstDeriv(s));
   const QORPointDeviation at(*_mySurfInit, QORSurParam(uv.GetX(), uv.GetY()));
@@ -969,11 +986,16 @@ int QORBuildPlateDeformImp::LoadPoints(int, unsigned char iKeep, int) {
         const double tol1Radians = tol1 * kDegree;
         QORMathPoint tp;
         QORMathPlateD1 target, initial;
-        contact->D1(k, &tp, &target.Du, &target.Dv);
+        QORMathVector duu, dvv, duv;
+        if (contact->D2(k, &tp, &target.Du, &target.Dv, &duu, &dvv, &duv) != 0) {
+          duv = QORMathVector();
+          contact->D1(k, &tp, &target.Du, &target.Dv);
+        }
+        QORMathLimitFrame(target.Du, target.Dv, duv);
         _mySurfInit->EvalFirstDeriv(uv, initial.Du, initial.Dv);
         QORMathVector n;
         if (_mySurfInit->EvalNormal(uv, n) &&
-            QORFoldedAngleDegrees(n, target.Du.Cross(target.Dv)) > tol1)
+            QORFoldedAngleDegrees(n, TargetNormal(target, QORMathVector())) > tol1)
           _myInitG1Ok = 0;
         if (!_mySurfInitIsGive) {
           QORIMathPlateLScalarCArray* lsc =

@@ -8,6 +8,7 @@
 #include "GeoPlate/src/builder/QORInitialSurfaceHelpers.h"
 #include "GeoPlate/src/builder/QORLazyPointSurfaceDistance.h"
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
+#include "GeoPlate/src/checker/QORContactCurve.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "QORCContactLocation.h"
@@ -154,10 +155,7 @@ QORBuildPlateDeformImp::PlaneAngles QORBuildPlateDeformImp::MeasurePlaneAngles(
           angles.points = std::max(angles.points, a);
         }
         if (g1) {
-          double point[3], du[3], dv[3];
-          contactF->D1(t, point, du, dv);
-          const QORMathVector n =
-              QORMathVector(du[0], du[1], du[2]).Cross(QORMathVector(dv[0], dv[1], dv[2]));
+          const QORMathVector n = QORContactNormal(contactF, t);
           if (n.Norm() > q && iNormal.Norm() > q) {
             angles.normals = std::max(angles.normals, FoldedAngle(n, iNormal));
             // The angle, in degrees, is held to a tenth of the G0 tolerance, a length.

@@ -9,6 +9,7 @@
 #include "GeoPlate/src/builder/QORInitialSurfaceHelpers.h"
 #include "GeoPlate/src/builder/QORLazyPointSurfaceDistance.h"
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
+#include "GeoPlate/src/checker/QORContactCurve.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
 #include "GeoPlate/src/utilities/QORPrecondition.h"
@@ -525,9 +526,7 @@ int QORBuildPlateDeformImp::IntroducePoints(double iMargin, double iOrder1Energy
     const double t = first->GetStartParam();
     QORMathVector tangent;
     contact.D0Derivative(1, t, &tangent);
-    double p[3], du[3], dv[3];
-    contact.D1(t, p, du, dv);
-    QORMathVector n = QORMathVector(du[0], du[1], du[2]).Cross(QORMathVector(dv[0], dv[1], dv[2]));
+    QORMathVector n = QORContactNormal(&contact, t);
     if (tangent.Norm() > least && n.Norm() > least) {
       tangent.Normalize();
       n.Normalize();

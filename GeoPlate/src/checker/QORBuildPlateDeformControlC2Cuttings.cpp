@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
+#include "GeoPlate/src/checker/QORContactCurve.h"
 #include "GeoPlate/src/checker/QORCurveCurvature.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "QORCContactLocation.h"
@@ -62,10 +63,7 @@ Branch ReadBranch(QORBuildPlateDeformServices& iBuilder, QORCurveConstraint* iC,
   iBuilder.IsContactOrderAvailable(contact, 1, &g1);
   b.g1 = g1 != 0;
   if (b.g1) {
-    double p[3], du[3], dv[3];
-    contact->D1(iT, p, du, dv);
-    b.normal = Unit(QORMathVector(du[0], du[1], du[2]).Cross(QORMathVector(dv[0], dv[1], dv[2])),
-                    kLeastNormal);
+    b.normal = Unit(QORContactNormal(contact, iT), kLeastNormal);
   }
   contact->D0Derivative(1, iT, &b.d1);
   contact->D0Derivative(2, iT, &b.d2);

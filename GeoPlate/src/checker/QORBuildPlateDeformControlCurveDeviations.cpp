@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -497,7 +498,10 @@ QORMathVector QORBuildPlateDeformControl::MeasureCurveG1(CurveSampleWalk& w,
                                                          CurveUnderCheck& ioCurve,
                                                          const QORPointDeviation& iAt,
                                                          const QORTargetFrame& iFrame) const {
-  const QORMathVector nc = iFrame.Normal();
+  const std::optional<QORMathVector> normal = iFrame.Normal();
+  // A support without a normal at the sample imposes no tangency there.
+  if (!normal) return QORMathVector();
+  const QORMathVector& nc = *normal;
   double a = iAt.GetNormal().AngleTo(nc);
   if (a > kRightAngle) {
     a = 2.0 * kRightAngle - a;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/checker/QORContactCurve.h"
@@ -238,12 +239,16 @@ QORMathVector QORBuildPlateDeformControl::MeasureMidG1(MidPointWalk& w, const Mi
                                                        const QORPointDeviation& iAt,
                                                        const QORTargetFrame& iFrame) {
   const double tol1 = w.constraint->GetToleranceG1(iSample.tc);
-  const QORMathVector supportNormal = iFrame.Normal();
-  // An unbound G1 is judged against the surface to deform.
+  const std::optional<QORMathVector> normal = iFrame.Normal();
+  const QORMathVector supportNormal = normal.value_or(QORMathVector());
+  // An unbound G1 is judged against the surface to deform; a bound one measures nothing
+  // where the support has no normal.
   QORMathVector reference = supportNormal;
   if (!ContactIsBound(w.contact, 1)) {
     reference = QORMathVector(1.0, 0.0, 0.0);
     _InitSurface->EvalNormal(iSample.uv, reference);
+  } else if (!normal) {
+    return supportNormal;
   }
   const double a1 = iAt.G1(reference);
   *w.tol[1] = std::max(*w.tol[1], tol1);

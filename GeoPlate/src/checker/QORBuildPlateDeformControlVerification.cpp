@@ -1,6 +1,7 @@
 // A result surface measured against every constraint: the curve constraints, and the
 // point and cloud constraints with the share of points each cloud holds.
 #include <algorithm>
+#include <optional>
 
 #include "GeoPlate/src/checker/QORBuildPlateDeformControl.h"
 #include "GeoPlate/src/checker/QORPointDeviation.h"
@@ -55,11 +56,19 @@ CloudPoint MeasureCloudPoint(QORICldContact* iContact, QORICldLocation* iLocatio
   if (p.order[1] || p.order[2]) {
     QORTargetFrame frame;
     QORMathPoint point;
-    p.code = p.order[2]
-                 ? iContact->D2(j, &point, &frame.Du, &frame.Dv, &frame.Duu, &frame.Dvv, &frame.Duv)
-                 : iContact->D1(j, &point, &frame.Du, &frame.Dv);
+    // The second derivatives also for G1 where the contact has them: on a pole of the
+    // support its normal is taken with the mixed one.
+    p.code = iContact->D2(j, &point, &frame.Du, &frame.Dv, &frame.Duu, &frame.Dvv, &frame.Duv);
+    if (p.code != 0 && !p.order[2]) {
+      frame.Duv = QORMathVector();
+      p.code = iContact->D1(j, &point, &frame.Du, &frame.Dv);
+    }
     if (p.code != 0) return p;
-    if (p.order[1]) p.deviation[1] = at.G1(frame.Normal());
+    if (p.order[1]) {
+      // A support without a normal there holds no tangency: never a measured 0.
+      const std::optional<QORMathVector> normal = frame.Normal();
+      p.deviation[1] = normal ? at.G1(*normal) : kFailedCheck;
+    }
     if (p.order[2]) p.deviation[2] = at.G2(frame, iLevel >= kAbsoluteMeanLevel);
   }
   return p;

@@ -9,6 +9,7 @@
 #include "geometry/QORGeoParams.h"
 #include "geometry/QORLocalAnalysis2D.h"
 #include "math/QORMathPoint.h"
+#include "math/QORMathSupportNormal.h"
 
 class QORSurface;
 class QORTolerance;
@@ -18,17 +19,17 @@ class QORTolerance;
 struct QORTargetFrame {
   QORMathPoint point;
   QORMathVector Du, Dv, Duu, Dvv, Duv;
-  /// Du × Dv, not normalised. Where a first derivative vanishes (the support's pole, the
-  /// apex of a cone) its direction is that of the mixed derivative, Du(u, v0 + h) ≈ h Duv:
-  /// the limit of the normal along the support, up to its sense.
-  QORMathVector Normal() const {
-    const double scale = std::max({Du.Norm(), Dv.Norm(), Duv.Norm()});
-    const bool stillU = Du.Norm() <= kVanishing * scale, stillV = Dv.Norm() <= kVanishing * scale;
-    if (stillU == stillV) return Du.Cross(Dv);
-    return stillU ? Duv.Cross(Dv) : Du.Cross(Duv);
+  /// The sense (+1 or −1) in which the support's domain lies from the point along u and
+  /// along v, where the frame knows it: the normal on a pole is the limit from there.
+  int insideU = 1, insideV = 1;
+  /// Du × Dv, not normalised; where a first derivative vanishes (the support's pole, the
+  /// apex of a cone) the limit of the normal from inside the domain, taken with the mixed
+  /// derivative. Empty where the support has no normal: the caller measures nothing then.
+  std::optional<QORMathVector> Normal() const {
+    QORMathVector n;
+    if (!QORMathSupportNormal(Du, Dv, Duv, n, insideU, insideV)) return std::nullopt;
+    return n;
   }
-  /// A first derivative this small against the others vanishes.
-  static constexpr double kVanishing = 1e-10;
 };
 
 /// The angle of two normals in degrees, folded to at most 90 (the sense of a normal does

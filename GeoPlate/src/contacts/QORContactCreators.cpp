@@ -13,6 +13,7 @@
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPoint.h"
 #include "math/QORMathPlane.h"
+#include "math/QORMathSupportNormal.h"
 #include "math/QORTolerance.h"
 #include "system/QORError.h"
 #include "system/QORErrorFrame.h"
@@ -103,6 +104,19 @@ QORIPContact* CreateContact(double iU, double iV, const QORSurface* iSurf, short
     return true;
   });
   if (!evaluated) return nullptr;
+  // On a pole of the surface the tangent plane of the first order is the limit taken with
+  // the mixed derivative, where the surface gives it.
+  QORSurfaceFrame second;
+  if (iOrder == 1 && QORCallInFrame(false, [&] {
+        iSurf->EvalFrame(param.GetParamU(), param.GetParamV(), 2, second);
+        return true;
+      })) {
+    // The domain lies below a point past the middle of the limits.
+    const QORSurParam low = iSurf->GetLimits().GetLow(), high = iSurf->GetLimits().GetHigh();
+    const int insideU = 2.0 * param.GetParamU() > low.GetParamU() + high.GetParamU() ? -1 : 1;
+    const int insideV = 2.0 * param.GetParamV() > low.GetParamV() + high.GetParamV() ? -1 : 1;
+    QORMathLimitFrame(frame.Su, frame.Sv, second.Suv, insideU, insideV);
+  }
   switch (iOrder) {
     case 0:
       return Make<QORPContactG0Imp>(frame.S, iTolG0);

@@ -5,6 +5,7 @@
 
 #include "GeoPlate/src/utilities/QORPrecondition.h"
 #include "engines/QORMathPlateFunction.h"
+#include "math/QORMathSupportNormal.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORStatus.h"
 
@@ -78,14 +79,12 @@ void GeoGToCConstraint::ComputeTolerances(const QORMathPlateD1& iS, double iTolG
 
 int GeoGToCConstraint::UnitNormals(const QORMathPlateD1& iS, const QORMathPlateD1& iT,
                                    QORMathVector& oN, QORMathVector& oNS) const {
-  oN = iT.Du.Cross(iT.Dv);
-  if (oN.Norm() < kNullNormal) {
+  if (!QORMathSupportNormal(iT.Du, iT.Dv, QORMathVector(), oN)) {
     Print(" GeoGToCConstraint::SetG1 Normal is NULL !! ");
     return -1;
   }
   oN /= oN.Norm();
-  oNS = iS.Du.Cross(iS.Dv);
-  if (oNS.Norm() < kNullNormal) {
+  if (!QORMathSupportNormal(iS.Du, iS.Dv, QORMathVector(), oNS)) {
     Print(" GeoGToCConstraint::SetG1 NormalS is NULL !! ");
     return -2;
   }
