@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -154,8 +155,9 @@ QORBuildPlateDeformImp::NearestGaps QORBuildPlateDeformImp::MeasureFromNearest(
     QORTargetFrame frame;
     frame.Du = Vec(du), frame.Dv = Vec(dv);
     if (second) frame.Duv = Vec(duv);
-    const QORMathVector nc = frame.Normal();
-    if (nc.Norm() <= 0.0) continue;
+    const std::optional<QORMathVector> normal = frame.Normal();
+    if (!normal || normal->Norm() <= 0.0) continue;
+    const QORMathVector nc = *normal;
     unsigned char outsideZones = 1;
     if (measureG2) iC->GetToleranceG2(t, &outsideZones);
     QORMathVector tangent;
