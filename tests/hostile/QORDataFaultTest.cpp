@@ -347,6 +347,120 @@ TEST(ThrowingNeighbour, ContactsAndDiscretisationAnswerTheirCodes) {
   }
 }
 
+// ---- A neighbour that throws part-way through a run -------------------------------------
+
+// The guide's sphere, which throws at its next evaluation once a count of them is spent:
+// by turns a kernel error, another exception and exhausted memory.
+class CountdownSphere final : public qortest::AnalyticSurface {
+ public:
+  CountdownSphere() : AnalyticSurface(QORSurLimits({-M_PI, -M_PI / 2}, {M_PI, M_PI / 2})) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    ++_Evaluations;
+    if (_Armed && _Evaluations > _ThrowAfter) {
+      _Armed = false;
+      _Fired = true;
+      switch (_ThrowAfter % 3) {
+        case 0:
+          QORError("the neighbour gave out").Throw(__FILE__, __LINE__);
+        case 1:
+          throw std::runtime_error("the neighbour gave out");
+        default:
+          throw std::bad_alloc();
+      }
+    }
+    _Sphere.EvalFrame(u, v, order, f);
+  }
+  QORMathVector ExactNormal(double u, double v) const override { return _Sphere.ExactNormal(u, v); }
+  double MeanCurvature(double u, double v) const override { return _Sphere.MeanCurvature(u, v); }
+  double GaussianCurvature(double u, double v) const override {
+    return _Sphere.GaussianCurvature(u, v);
+  }
+  std::optional<double> ExactDistance(const QORMathPoint& p) const override {
+    return _Sphere.ExactDistance(p);
+  }
+  /// Counts from now on, and throws after iCount more evaluations.
+  void Arm(long iCount) const {
+    _Evaluations = 0;
+    _ThrowAfter = iCount;
+    _Armed = true;
+    _Fired = false;
+  }
+  void Disarm() const { _Armed = false; }
+  /// Whether the last armed count was spent.
+  bool Fired() const { return _Fired; }
+  long Evaluations() const { return _Evaluations; }
+
+ private:
+  qortest::Sphere _Sphere{kRadius};
+  mutable long _Evaluations = 0;
+  mutable long _ThrowAfter = 0;
+  mutable bool _Armed = false;
+  mutable bool _Fired = false;
+};
+
+struct CountdownFill {
+  std::unique_ptr<QORGeoFilling> fill;
+  int code = kSuccess;
+};
+
+CountdownFill FillCountdownHole(QORGeoFactory& ioFactory, const qorfill::Hole& iHole,
+                                const CountdownSphere& iNeighbour, int iLevel, long iThrowAfter) {
+  CountdownFill run;
+  run.fill.reset(QORCreateGeoFilling(&ioFactory, nullptr));
+  for (QORPCurve* side : iHole.sides)
+    EXPECT_GT(run.fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2), 0);
+  run.fill->SetLevel(iLevel);
+  iNeighbour.Arm(iThrowAfter);
+  EXPECT_NO_THROW(run.code = run.fill->Run());
+  iNeighbour.Disarm();
+  return run;
+}
+
+void ExpectSoundFill(const CountdownFill& iRun, const qorfill::Hole& iHole, int iLevel) {
+  ASSERT_EQ(iRun.code, kSuccess) << "level " << iLevel;
+  const QORNurbsSurface* surface = iRun.fill->GetSurface();
+  ASSERT_NE(surface, nullptr) << "level " << iLevel;
+  const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, iHole, 40);
+  EXPECT_LE(gaps.distance, 2.0 * kTolG0) << "level " << iLevel;
+  EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1) << "level " << iLevel;
+}
+
+// Wherever in the run the neighbour gives out (the loading, the solve, the check of the
+// result, the re-projection or the report), the run answers a failure and hands out no
+// surface, with no deviation reported as if it had been measured; the same filling then
+// fills the hole soundly once the neighbour answers again, and so does a fresh one.
+TEST(CountdownNeighbour, ABrokenRunHandsOutNothing) {
+  qortest::TraceCapture trace;
+  constexpr int kThrowPoints = 24;
+  constexpr long kNever = std::numeric_limits<long>::max();
+  for (int level : {0, 3, 4}) {
+    QORGeoFactory factory;
+    auto* neighbour = new CountdownSphere();
+    const qorfill::Hole hole =
+        qorfill::PolygonHole(factory, neighbour, kSides, 0.0, 0.0, kHoleRadius, M_PI / kSides);
+    const CountdownFill whole = FillCountdownHole(factory, hole, *neighbour, level, kNever);
+    const long evaluations = neighbour->Evaluations();
+    ExpectSoundFill(whole, hole, level);
+    ASSERT_GT(evaluations, kThrowPoints);
+    for (int k = 0; k < kThrowPoints; ++k) {
+      // Spread over the whole run, the last a few evaluations before its end.
+      const long after = (evaluations - 1) * k / (kThrowPoints - 1);
+      CountdownFill broken = FillCountdownHole(factory, hole, *neighbour, level, after);
+      if (!neighbour->Fired()) continue;  // this run needed fewer evaluations
+      const std::string where = "level " + std::to_string(level) + " throw after " +
+                                std::to_string(after) + " of " + std::to_string(evaluations);
+      EXPECT_NE(broken.code, kSuccess) << where;
+      EXPECT_EQ(broken.fill->GetSurface(), nullptr) << where;
+      for (double deviation : {broken.fill->GetG0MaxDeviation(), broken.fill->GetG1MaxDeviation(),
+                               broken.fill->GetG0MaxDeviation(1)})
+        EXPECT_GT(deviation, 1e100) << where;
+      broken.code = broken.fill->Run();
+      ExpectSoundFill(broken, hole, level);
+    }
+    ExpectSoundFill(FillCountdownHole(factory, hole, *neighbour, level, kNever), hole, level);
+  }
+}
+
 // ---- A boundary that spans no area --------------------------------------------------------
 
 struct OpenCase {

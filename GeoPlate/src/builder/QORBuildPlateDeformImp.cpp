@@ -161,7 +161,8 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
 }
 
 int QORBuildPlateDeformImp::Update() {
-  return QORCallInFrame(kFailure, [this] { return UpdateUnframed(); });
+  return QORCallInFrame(
+      kFailure, [this] { return UpdateUnframed(); }, [this] { DropBrokenRun(); });
 }
 
 int QORBuildPlateDeformImp::UpdateUnframed() {
