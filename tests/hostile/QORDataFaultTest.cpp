@@ -484,10 +484,11 @@ int FillOnPlane(const OpenCase& iCase, QORGeoFactory& ioFactory,
   return oFill->Run();
 }
 
-// One straight side spans no area. In position alone (G0) the plane it lies in is the
-// fill, and it passes through the side; with a tangency asked there is no surface over
-// it: the analytic path of levels 0 and 1 says its solve gave no result (3), the others
-// refuse the boundary.
+// One straight side spans no area, and no surface is made over it. In position alone
+// (G0) the plane through it satisfies the side, but its NURBS form spans the box of the
+// constraints, which has no area: no result (3), as the analytic solve of levels 0 and 1
+// answers with a tangency asked; above them the recomputation of the surface to deform
+// fails first (1). No surface is handed out and no deviation reads as measured.
 TEST(OpenBoundary, OneStraightSideAnswersACodeAtEveryLevel) {
   qortest::TraceCapture trace;
   for (int level : {0, 1, 2, 3, 4, 5})
@@ -496,23 +497,10 @@ TEST(OpenBoundary, OneStraightSideAnswersACodeAtEveryLevel) {
       std::unique_ptr<QORGeoFilling> fill;
       int code = kSuccess;
       ASSERT_NO_THROW(code = FillOnPlane({1, level, order}, factory, fill));
-      if (order == 0) {
-        ASSERT_EQ(code, kSuccess) << "level " << level;
-        const QORNurbsSurface* surface = fill->GetSurface();
-        EXPECT_NE(surface, nullptr) << "level " << level;
-        if (!surface) continue;
-        for (double x : {0.5, 3.0, 7.0, 9.5}) {
-          const QORMathPoint p(x, 0.0, 0.0);
-          EXPECT_LE(surface->EvalPoint(qorfill::Foot(*surface, p)).DistanceTo(p), kTolG0)
-              << "level " << level << " x " << x;
-        }
-        continue;
-      }
-      EXPECT_GT(code, 0) << "level " << level << " G" << order;
-      if (level <= 1) {
-        EXPECT_EQ(code, 3) << "level " << level << " G" << order;
-      }
-      EXPECT_EQ(fill->GetSurface(), nullptr);
+      const int expected = order == 0 || level <= 1 ? 3 : kFailure;
+      EXPECT_EQ(code, expected) << "level " << level << " G" << order;
+      EXPECT_EQ(fill->GetSurface(), nullptr) << "level " << level << " G" << order;
+      EXPECT_GT(fill->GetG0MaxDeviation(), 1e100) << "level " << level << " G" << order;
     }
 }
 

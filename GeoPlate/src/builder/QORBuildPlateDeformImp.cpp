@@ -150,10 +150,8 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
   box.vMin = std::max(box.vMin, limits.vMin);
   box.uMax = std::min(box.uMax, limits.uMax);
   box.vMax = std::min(box.vMax, limits.vMax);
-  // Constraints that span nothing in a direction (one straight side) leave the surface's
-  // own range there: a box of no area carries no surface.
-  if (!(box.uMin < box.uMax)) box.uMin = limits.uMin, box.uMax = limits.uMax;
-  if (!(box.vMin < box.vMax)) box.vMin = limits.vMin, box.vMax = limits.vMax;
+  // Constraints that span no area (one straight side) leave nothing to convert.
+  if (!(box.uMin < box.uMax) || !(box.vMin < box.vMax)) return nullptr;
   QORSurface* nurbs = nullptr;
   QORGeoPlateUtilities::ConvertSupportToNurbs(_myDegU, _myDegV, _myMaxSpans, QORSurLimits(box),
                                               iSurf, _myKnotMode, _Factory, _myConfig, nurbs);
@@ -162,7 +160,7 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
 
 int QORBuildPlateDeformImp::Update() {
   return QORCallInFrame(
-      kFailure, [this] { return UpdateUnframed(); }, [this] { DropBrokenRun(); });
+      kFailure, [this] { return UpdateUnframed(); }, [this] { DiscardRun(); });
 }
 
 int QORBuildPlateDeformImp::UpdateUnframed() {

@@ -316,10 +316,11 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void MeasureHandedOut(QORSurface* iSurf);
   /// The surface GetSurface hands out, without marking it handed out.
   QORSurface* HandedOutSurface() const;
-  /// Ends a run or update that an exception broke off: the results it made leave the
-  /// factory (unless handed out), GetSurface hands out nothing, the deviations read as
-  /// not measured and the reached flags as missed, and the progress bar is ended.
-  void DropBrokenRun() noexcept;
+  /// Ends a run or update that an exception broke off, or whose result its caller cannot
+  /// hand out: the results leave the factory (unless handed out), GetSurface hands out
+  /// nothing, the deviations read as not measured and the reached flags as missed, and the
+  /// progress bar is ended.
+  void DiscardRun() noexcept;
   /// A deviation no check measured.
   static constexpr double kNotMeasured = 1e123;
 

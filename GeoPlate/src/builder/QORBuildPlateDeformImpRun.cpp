@@ -47,10 +47,10 @@ void PrintStarred(const char* iText) {
 // the broken run is handed out.
 int QORBuildPlateDeformImp::Run() {
   return QORCallInFrame(
-      kFailure, [this] { return RunUnframed(); }, [this] { DropBrokenRun(); });
+      kFailure, [this] { return RunUnframed(); }, [this] { DiscardRun(); });
 }
 
-void QORBuildPlateDeformImp::DropBrokenRun() noexcept {
+void QORBuildPlateDeformImp::DiscardRun() noexcept {
   QORCallInFrame([this] {
     RemoveWorkSurface();
     std::fill(std::begin(_myChanges), std::end(_myChanges), 0);

@@ -42,6 +42,8 @@ constexpr double kIncompatibilityScale = 5000.0;
 constexpr double kResolutionWithoutFactory = 0.001;
 // The builder's code for a contact that cannot be made.
 constexpr int kContactNotMade = -3;
+// The builder's answer when the solve made no result surface.
+constexpr int kNoResultSurface = 3;
 // The builder's answer when no initial plane could be made.
 constexpr int kNoInitialPlane = 999;
 
@@ -213,7 +215,7 @@ int QORGeoFillingImp::Run() {
           if (_FillNurbsOfResult && _Factory) _Factory->Remove(_FillNurbsOfResult);
         });
         _FillNurbsOfResult = nullptr;
-        static_cast<QORBuildPlateDeformImp*>(_Builder)->DropBrokenRun();
+        static_cast<QORBuildPlateDeformImp*>(_Builder)->DiscardRun();
       });
 }
 
@@ -349,6 +351,14 @@ int QORGeoFillingImp::RunUnframed() {
   }
   const int r = _Builder->Run();
   if (r != kInterrupted) MeasureNurbsOfResult();
+  // A result whose NURBS form cannot be made (constraints that span no area, one straight
+  // side) is no result.
+  auto* builder = static_cast<QORBuildPlateDeformImp*>(_Builder);
+  QORSurface* result = builder->HandedOutSurface();
+  if (r == kSuccess && result && !dynamic_cast<QORNurbsSurface*>(result) && !_FillNurbsOfResult) {
+    builder->DiscardRun();
+    return kNoResultSurface;
+  }
   if (r == kPhasesFailed && _FillLevel <= 2) return kSuccess;
   return r;
 }
