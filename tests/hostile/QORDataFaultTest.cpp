@@ -16,12 +16,14 @@
 
 #include "../fillet/QORFilletScene.h"
 #include "../filling/QORFillingHoles.h"
+#include "../implicit/QORImplicitMeshChecks.h"
 #include "QORApproxSurface.h"
 #include "QORBuildPlateDeform.h"
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
 #include "QORDmxFSImproveConnections.h"
 #include "QORGeoFilling.h"
+#include "QORGeoIsoMeshExtractor.h"
 #include "QORGeoRockMeshExtractor.h"
 #include "QORICContact.h"
 #include "QORIPContact.h"
@@ -31,6 +33,7 @@
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
+#include "support/QORTestRocks.h"
 #include "support/QORTestShapes.h"
 #include "support/QORTestSupport.h"
 #include "system/QORError.h"
@@ -222,6 +225,34 @@ INSTANTIATE_TEST_SUITE_P(GuideHole, SpottedNeighbour, ::testing::ValuesIn(SpotCa
 
 // ---- The same hole through the builder itself -------------------------------------------
 
+// A builder with a configuration of its own, both removed with it.
+struct OwnBuilder {
+  explicit OwnBuilder(QORGeoFactory& ioFactory)
+      : config(QORCreateSoftwareConfiguration()), plate(CreateDeform(&ioFactory, config)) {}
+  ~OwnBuilder() {
+    RemoveDeform(plate);
+    QORSoftwareConfigurationRelease(config);
+  }
+  OwnBuilder(const OwnBuilder&) = delete;
+  OwnBuilder& operator=(const OwnBuilder&) = delete;
+
+  /// Adds iSide as a bound in tangency: the builder's index, or its refusal.
+  int AddSide(QORPCurve* iSide) {
+    QORICContact* contact = CreateContact(iSide, &iSide->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(iSide, &iSide->GetLimits());
+    const unsigned char bound = 1;
+    loc->SetIsBound(&bound);
+    const int index = plate->AddCurveConstraint(loc, contact, nullptr);
+    loc->Release();
+    if (contact) contact->Release();
+    return index;
+  }
+
+  QORSoftwareConfiguration* config;
+  QORBuildPlateDeform* plate;
+};
+
 // Sides whose contacts throw or give no number at their ends are refused at the add; a
 // spot between the samples reaches the run, which answers 1 in every plate mode.
 TEST(SpottedNeighbourBuilder, RunAndUpdateAnswerACode) {
@@ -230,28 +261,15 @@ TEST(SpottedNeighbourBuilder, RunAndUpdateAnswerACode) {
     for (int mode : {0, 1, 2, 3}) {
       QORGeoFactory factory;
       const qorfill::Hole hole = GuideHole(factory, fault, {});
-      QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-      QORBuildPlateDeform* builder = CreateDeform(&factory, config);
-      ASSERT_NE(builder, nullptr);
-      builder->SetPlateMode(mode);
-      for (QORPCurve* side : hole.sides) {
-        QORICContact* contact =
-            CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
-        QORCContactLocation* loc = CreateCContactLocation();
-        loc->SetCurve(side, &side->GetLimits());
-        const unsigned char bound = 1;
-        loc->SetIsBound(&bound);
-        EXPECT_GT(builder->AddCurveConstraint(loc, contact, nullptr), 0);
-        loc->Release();
-        contact->Release();
-      }
+      OwnBuilder b(factory);
+      ASSERT_NE(b.plate, nullptr);
+      b.plate->SetPlateMode(mode);
+      for (QORPCurve* side : hole.sides) EXPECT_GT(b.AddSide(side), 0);
       int code = kSuccess, update = kSuccess;
-      ASSERT_NO_THROW(code = builder->Run()) << Name(fault) << " mode " << mode;
+      ASSERT_NO_THROW(code = b.plate->Run()) << Name(fault) << " mode " << mode;
       EXPECT_EQ(code, kFailure) << Name(fault) << " mode " << mode;
-      ASSERT_NO_THROW(update = builder->Update());
+      ASSERT_NO_THROW(update = b.plate->Update());
       EXPECT_NE(update, kSuccess);
-      RemoveDeform(builder);
-      QORSoftwareConfigurationRelease(config);
     }
 }
 
@@ -269,17 +287,9 @@ TEST(ThrowingNeighbour, IsRefusedAtTheAdd) {
     ASSERT_NO_THROW(index =
                         fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2));
     EXPECT_LE(index, 0) << Name(fault);
-    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
-    QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
-    QORCContactLocation* loc = CreateCContactLocation();
-    loc->SetCurve(side, &side->GetLimits());
-    ASSERT_NO_THROW(index = builder->AddCurveConstraint(loc, contact, nullptr));
+    OwnBuilder b(factory);
+    ASSERT_NO_THROW(index = b.AddSide(side));
     EXPECT_LE(index, 0) << Name(fault);
-    loc->Release();
-    if (contact) contact->Release();
-    RemoveDeform(builder);
-    QORSoftwareConfigurationRelease(config);
   }
 }
 
@@ -533,22 +543,12 @@ TEST(OpenBoundary, AnalyticBuilderAnswersACode) {
     QORPlane* plane = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0},
                                           QORSurLimits({-100, -100}, {100, 100}));
     QORPLine* side = factory.CreatePLine(plane, {0.0, 0.0}, {10.0, 0.0});
-    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
-    builder->SetPlateMode(mode);
-    QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
-    QORCContactLocation* loc = CreateCContactLocation();
-    loc->SetCurve(side, &side->GetLimits());
-    const unsigned char bound = 1;
-    loc->SetIsBound(&bound);
-    ASSERT_GT(builder->AddCurveConstraint(loc, contact, nullptr), 0);
-    loc->Release();
-    contact->Release();
+    OwnBuilder b(factory);
+    b.plate->SetPlateMode(mode);
+    ASSERT_GT(b.AddSide(side), 0);
     int code = kSuccess;
-    ASSERT_NO_THROW(code = builder->Run()) << mode;
+    ASSERT_NO_THROW(code = b.plate->Run()) << mode;
     EXPECT_NE(code, kSuccess) << mode;
-    RemoveDeform(builder);
-    QORSoftwareConfigurationRelease(config);
   }
 }
 
@@ -568,21 +568,6 @@ TEST(InitialPlane, NoConstraintHandsOutNoPlane) {
 
 // ---- Extraction needs a run that built the field -----------------------------------------
 
-// Boreholes on a 4 x 4 grid through sand, granite from z = 5 down to z = -5, then clay.
-std::unique_ptr<QORGeoRockMeshExtractor> GraniteSlab() {
-  std::unique_ptr<QORGeoRockMeshExtractor> x(
-      QORGeoRockMeshExtractor::GeoRockMeshExtractor(nullptr));
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      const double px = -30.0 + 20.0 * i, py = -30.0 + 20.0 * j;
-      std::vector<QORMathPoint> p = {
-          {px, py, 40.0}, {px, py, 5.0}, {px, py, -5.0}, {px, py, -40.0}};
-      std::vector<QORUnicodeString> rocks = {"sand", "granite", "clay", "clay"};
-      EXPECT_EQ(x->AddBorehole(p.data(), rocks.data(), 4, 1, 1, true), 0);
-    }
-  return x;
-}
-
 TEST(RockExtraction, ExtractRefusesWithoutASuccessfulRun) {
   qortest::TraceCapture trace;
   {  // only a borehole of no point
@@ -594,8 +579,10 @@ TEST(RockExtraction, ExtractRefusesWithoutASuccessfulRun) {
     EXPECT_EQ(x->Extract(), kNotAvailable);
     EXPECT_EQ(x->GetImplicitFunction(), nullptr);
   }
+  int added = kSuccess;
   {  // a rock that no borehole meets
-    std::unique_ptr<QORGeoRockMeshExtractor> x = GraniteSlab();
+    std::unique_ptr<QORGeoRockMeshExtractor> x = qortest::GraniteSlab(added);
+    ASSERT_EQ(added, kSuccess);
     QORUnicodeString basalt = "basalt";
     x->SetRocksToExtract(&basalt, 1);
     EXPECT_NE(x->Run(), kSuccess);
@@ -603,7 +590,8 @@ TEST(RockExtraction, ExtractRefusesWithoutASuccessfulRun) {
     EXPECT_EQ(x->GetImplicitFunction(), nullptr);
   }
   {  // the granite: the function vanishes on its contacts
-    std::unique_ptr<QORGeoRockMeshExtractor> x = GraniteSlab();
+    std::unique_ptr<QORGeoRockMeshExtractor> x = qortest::GraniteSlab(added);
+    ASSERT_EQ(added, kSuccess);
     QORUnicodeString granite = "granite";
     x->SetRocksToExtract(&granite, 1);
     ASSERT_EQ(x->Run(), kSuccess);
@@ -613,6 +601,37 @@ TEST(RockExtraction, ExtractRefusesWithoutASuccessfulRun) {
     for (double z : {5.0, -5.0}) EXPECT_NEAR(f->Eval(QORMathPoint(-10.0, 10.0, z)), 0.0, 0.5) << z;
     EXPECT_GT(f->Eval(QORMathPoint(-10.0, 10.0, 0.0)), 0.0);  // inside the granite
   }
+}
+
+// A run that fails before the kernel's run (here the asymptotic kernel refuses a parameter
+// that is no number) leaves no field: the field of the run before it is not extracted
+// from. A sound run then meshes the sphere again, its volume against the ball's.
+TEST(IsoExtraction, ExtractRefusesAfterAFailedRun) {
+  qortest::TraceCapture trace;
+  qortest::Samples s = qortest::SphereSamples({0, 0, 0}, 10.0, 300);
+  std::unique_ptr<QORGeoIsoMeshExtractor> x(QORGeoIsoMeshExtractor::GeoIsoMeshExtractor(
+      s.points.data(), s.values.data(), s.Count(), nullptr));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->Extract(0.0), kNotAvailable);  // before any run
+  ASSERT_EQ(x->SetMixedKernel(4.0), kSuccess);
+  ASSERT_EQ(x->Run(), kSuccess);
+  ASSERT_EQ(x->Extract(0.0), kSuccess);
+  ASSERT_EQ(x->SetAsymptoticKernel(4.0, std::numeric_limits<double>::quiet_NaN()), kSuccess);
+  EXPECT_NE(x->Run(), kSuccess);
+  EXPECT_EQ(x->Extract(0.0), kNotAvailable);
+  const double shell[2] = {-1.0, 1.0};
+  EXPECT_EQ(x->ExtractIsoThickness(shell), kNotAvailable);
+  QORListValQORMathPoint vertices;
+  QORRawCollint triangles;
+  EXPECT_EQ(x->GetOutput(vertices, triangles), kNotAvailable);
+  EXPECT_EQ(x->GetImplicitFunction(), nullptr);
+  ASSERT_EQ(x->SetMixedKernel(4.0), kSuccess);
+  ASSERT_EQ(x->Run(), kSuccess);
+  ASSERT_EQ(x->Extract(0.0), kSuccess);
+  ASSERT_EQ(x->GetOutput(vertices, triangles), kSuccess);
+  const qortest::MeshTopology mesh = qortest::Analyse(vertices, triangles);
+  EXPECT_TRUE(mesh.closed);
+  EXPECT_NEAR(mesh.volume / (4.0 / 3.0 * M_PI * 1000.0), 1.0, 0.01);
 }
 
 }  // namespace
