@@ -357,6 +357,82 @@ TEST(ThrowingNeighbour, ContactsAndDiscretisationAnswerTheirCodes) {
   }
 }
 
+// A caller's contact that throws when asked which orders it offers; the rest it takes from
+// a sound contact.
+class OrderThrowingContact final : public QORICContact {
+ public:
+  OrderThrowingContact(QORICContact* iSound, Fault iFault)
+      : _Sound(QORHolder<QORICContact>::Adopt(iSound)), _Fault(iFault) {}
+  int GetParamLimits(double* oStart, double* oEnd) override {
+    return _Sound->GetParamLimits(oStart, oEnd);
+  }
+  int IsOrderAvailable(short, unsigned char*) override {
+    switch (_Fault) {
+      case Fault::kKernelError:
+        QORError("no order").Throw(__FILE__, __LINE__);
+      case Fault::kNoMemory:
+        throw std::bad_alloc();
+      default:
+        throw std::runtime_error("no order");
+    }
+  }
+  int GetIsBound(short iOrder, unsigned char* oIsBound) override {
+    return _Sound->GetIsBound(iOrder, oIsBound);
+  }
+  int D0(double t, double* oPoint) override { return _Sound->D0(t, oPoint); }
+  int D1(double t, double* oPoint, double* oDu, double* oDv) override {
+    return _Sound->D1(t, oPoint, oDu, oDv);
+  }
+  int D2(double t, double* oPoint, double* oDu, double* oDv, double* oDuu, double* oDuv,
+         double* oDvv) override {
+    return _Sound->D2(t, oPoint, oDu, oDv, oDuu, oDuv, oDvv);
+  }
+  int D0Derivative(int iOrder, double t, QORMathVector* oVector) override {
+    return _Sound->D0Derivative(iOrder, t, oVector);
+  }
+  int GetNbKnots() const override { return _Sound->GetNbKnots(); }
+  const double* GetKnots() const override { return _Sound->GetKnots(); }
+  int GetToleranceG0(double t, double* oTol) override { return _Sound->GetToleranceG0(t, oTol); }
+  int GetToleranceG1(double t, double* oTol) override { return _Sound->GetToleranceG1(t, oTol); }
+  int GetToleranceG2(double t, double* oTol) override { return _Sound->GetToleranceG2(t, oTol); }
+  void SetToleranceG2(const double& iTol) override { _Sound->SetToleranceG2(iTol); }
+  double GetLength() override { return _Sound->GetLength(); }
+  void SetToleranceG0(const double& iTol) override { _Sound->SetToleranceG0(iTol); }
+
+ private:
+  QORHolder<QORICContact> _Sound;
+  Fault _Fault;
+};
+
+// The adders never throw: a contact that throws is refused (-3) and leaves the builder as
+// it was, so the sound sides added next take the first indices and fill the hole.
+TEST(ThrowingContact, IsRefusedAndLeavesTheBuilderAsItWas) {
+  qortest::TraceCapture trace;
+  for (Fault fault : {Fault::kKernelError, Fault::kStdError, Fault::kNoMemory}) {
+    QORGeoFactory factory;
+    const qorfill::Hole hole = GuideHole(factory, Fault::kNone, {});
+    OwnBuilder b(factory);
+    QORPCurve* first = hole.sides.front();
+    auto* contact = new OrderThrowingContact(
+        CreateContact(first, &first->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2), fault);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(first, &first->GetLimits());
+    int index = 0;
+    ASSERT_NO_THROW(index = b.plate->AddCurveConstraint(loc, contact, nullptr)) << Name(fault);
+    EXPECT_EQ(index, -3) << Name(fault);
+    loc->Release();
+    contact->Release();
+    for (std::size_t k = 0; k < hole.sides.size(); ++k)
+      EXPECT_EQ(b.AddSide(hole.sides[k]), static_cast<int>(k) + 1) << Name(fault);
+    ASSERT_EQ(b.plate->Run(), kSuccess) << Name(fault);
+    const QORSurface* surface = b.plate->GetSurface();
+    ASSERT_NE(surface, nullptr);
+    const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, hole, 40);
+    EXPECT_LE(gaps.distance, 2.0 * kTolG0) << Name(fault);
+    EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1) << Name(fault);
+  }
+}
+
 // ---- A neighbour that throws part-way through a run -------------------------------------
 
 // The guide's sphere, which throws at its next evaluation once a count of them is spent:

@@ -336,6 +336,12 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   // The bodies of the exported operations, which run them under the error frame.
   int RunUnframed();
   int UpdateUnframed();
+  int AddCurveConstraintUnframed(QORCContactLocation* iLoc, QORICContact* iContact,
+                                 QORICContact* iInitialContact);
+  int AddPointConstraintUnframed(QORPContactLocation* iLoc, QORIPContact* iContact,
+                                 QORIPContact* iSecondContact);
+  int AddCldConstraintUnframed(QORICldLocation* iLoc, QORICldContact* iContact,
+                               QORICldContact* iSecondContact);
   int IsInitialSurfacePlaneUnframed();
   int ChangeInitialSurfaceUnframed(QORSurface* iSurf, unsigned char iFlag);
 
