@@ -68,47 +68,59 @@ const char* Name(Fault iFault) {
   return "";
 }
 
-// The guide's sphere S(u, v) = 50 (cos v cos u, cos v sin u, sin v), but within iRadius
-// (in parameters) of iSpot it answers no number, or throws.
-class SpottedSphere final : public qortest::AnalyticSurface {
+// The guide's sphere S(u, v) = 50 (cos v cos u, cos v sin u, sin v), whose evaluation a
+// fault of the test may take over.
+class FaultySphere : public qortest::AnalyticSurface {
  public:
-  SpottedSphere(Fault iFault, QORSurParam iSpot, double iRadius)
-      : AnalyticSurface(QORSurLimits({-M_PI, -M_PI / 2}, {M_PI, M_PI / 2})),
-        _Fault(iFault),
-        _Spot(iSpot),
-        _SpotRadius(iRadius) {}
-  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
-    if (_Fault != Fault::kNone &&
-        std::hypot(u - _Spot.GetParamU(), v - _Spot.GetParamV()) < _SpotRadius) {
-      const double bad = _Fault == Fault::kInfinity ? std::numeric_limits<double>::infinity()
-                                                    : std::numeric_limits<double>::quiet_NaN();
-      switch (_Fault) {
-        case Fault::kKernelError:
-          QORError("no value on the spot").Throw(__FILE__, __LINE__);
-        case Fault::kStdError:
-          throw std::runtime_error("no value on the spot");
-        case Fault::kNoMemory:
-          throw std::bad_alloc();
-        default:
-          f = QORSurfaceFrame();
-          f.S = QORMathPoint(bad, bad, bad);
-          f.Su = f.Sv = f.Suu = f.Suv = f.Svv = QORMathVector(bad, bad, bad);
-          return;
-      }
-    }
-    _Sphere.EvalFrame(u, v, order, f);
+  FaultySphere() : AnalyticSurface(QORSurLimits({-M_PI, -M_PI / 2}, {M_PI, M_PI / 2})) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const final {
+    if (!TakesOver(u, v, f)) _Sphere.EvalFrame(u, v, order, f);
   }
-  QORMathVector ExactNormal(double u, double v) const override { return _Sphere.ExactNormal(u, v); }
-  double MeanCurvature(double u, double v) const override { return _Sphere.MeanCurvature(u, v); }
-  double GaussianCurvature(double u, double v) const override {
+  QORMathVector ExactNormal(double u, double v) const final { return _Sphere.ExactNormal(u, v); }
+  double MeanCurvature(double u, double v) const final { return _Sphere.MeanCurvature(u, v); }
+  double GaussianCurvature(double u, double v) const final {
     return _Sphere.GaussianCurvature(u, v);
   }
-  std::optional<double> ExactDistance(const QORMathPoint& p) const override {
+  std::optional<double> ExactDistance(const QORMathPoint& p) const final {
     return _Sphere.ExactDistance(p);
   }
 
+ protected:
+  /// Throws, or fills f and answers true; false leaves (u, v) to the sphere.
+  virtual bool TakesOver(double u, double v, QORSurfaceFrame& f) const = 0;
+
  private:
   qortest::Sphere _Sphere{kRadius};
+};
+
+// Within iRadius (in parameters) of iSpot the sphere answers no number, or throws.
+class SpottedSphere final : public FaultySphere {
+ public:
+  SpottedSphere(Fault iFault, QORSurParam iSpot, double iRadius)
+      : _Fault(iFault), _Spot(iSpot), _SpotRadius(iRadius) {}
+
+ private:
+  bool TakesOver(double u, double v, QORSurfaceFrame& f) const override {
+    if (_Fault == Fault::kNone ||
+        std::hypot(u - _Spot.GetParamU(), v - _Spot.GetParamV()) >= _SpotRadius)
+      return false;
+    const double bad = _Fault == Fault::kInfinity ? std::numeric_limits<double>::infinity()
+                                                  : std::numeric_limits<double>::quiet_NaN();
+    switch (_Fault) {
+      case Fault::kKernelError:
+        QORError("no value on the spot").Throw(__FILE__, __LINE__);
+      case Fault::kStdError:
+        throw std::runtime_error("no value on the spot");
+      case Fault::kNoMemory:
+        throw std::bad_alloc();
+      default:
+        f = QORSurfaceFrame();
+        f.S = QORMathPoint(bad, bad, bad);
+        f.Su = f.Sv = f.Suu = f.Suv = f.Svv = QORMathVector(bad, bad, bad);
+        return true;
+    }
+  }
+
   Fault _Fault;
   QORSurParam _Spot;
   double _SpotRadius;
@@ -435,35 +447,10 @@ TEST(ThrowingContact, IsRefusedAndLeavesTheBuilderAsItWas) {
 
 // ---- A neighbour that throws part-way through a run -------------------------------------
 
-// The guide's sphere, which throws at its next evaluation once a count of them is spent:
-// by turns a kernel error, another exception and exhausted memory.
-class CountdownSphere final : public qortest::AnalyticSurface {
+// The sphere throws at its next evaluation once a count of them is spent: by turns a
+// kernel error, another exception and exhausted memory.
+class CountdownSphere final : public FaultySphere {
  public:
-  CountdownSphere() : AnalyticSurface(QORSurLimits({-M_PI, -M_PI / 2}, {M_PI, M_PI / 2})) {}
-  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
-    ++_Evaluations;
-    if (_Armed && _Evaluations > _ThrowAfter) {
-      _Armed = false;
-      _Fired = true;
-      switch (_ThrowAfter % 3) {
-        case 0:
-          QORError("the neighbour gave out").Throw(__FILE__, __LINE__);
-        case 1:
-          throw std::runtime_error("the neighbour gave out");
-        default:
-          throw std::bad_alloc();
-      }
-    }
-    _Sphere.EvalFrame(u, v, order, f);
-  }
-  QORMathVector ExactNormal(double u, double v) const override { return _Sphere.ExactNormal(u, v); }
-  double MeanCurvature(double u, double v) const override { return _Sphere.MeanCurvature(u, v); }
-  double GaussianCurvature(double u, double v) const override {
-    return _Sphere.GaussianCurvature(u, v);
-  }
-  std::optional<double> ExactDistance(const QORMathPoint& p) const override {
-    return _Sphere.ExactDistance(p);
-  }
   /// Counts from now on, and throws after iCount more evaluations.
   void Arm(long iCount) const {
     _Evaluations = 0;
@@ -477,7 +464,21 @@ class CountdownSphere final : public qortest::AnalyticSurface {
   long Evaluations() const { return _Evaluations; }
 
  private:
-  qortest::Sphere _Sphere{kRadius};
+  bool TakesOver(double, double, QORSurfaceFrame&) const override {
+    ++_Evaluations;
+    if (!_Armed || _Evaluations <= _ThrowAfter) return false;
+    _Armed = false;
+    _Fired = true;
+    switch (_ThrowAfter % 3) {
+      case 0:
+        QORError("the neighbour gave out").Throw(__FILE__, __LINE__);
+      case 1:
+        throw std::runtime_error("the neighbour gave out");
+      default:
+        throw std::bad_alloc();
+    }
+  }
+
   mutable long _Evaluations = 0;
   mutable long _ThrowAfter = 0;
   mutable bool _Armed = false;
