@@ -4,6 +4,7 @@
 // satisfies the constraints (null deformations) or only needs a translation.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/checker/QORPointDeviation.h"
@@ -264,7 +265,8 @@ void QORBuildPlateDeformImp::LoadSample(CurveLoad& ioLoad, int j) {
     waiting = PPCHolder::Adopt(LoadG0(ioLoad, t, uv, point));
     if (!waiting) return;
     if (_myLinearScalar || (!g1 && !g2))
-      AddPinpoints(*c, std::move(waiting), ioLoad.withFE ? ioLoad.tolCF : nullptr, level);
+      AddPinpoints(*c, std::exchange(waiting, nullptr), ioLoad.withFE ? ioLoad.tolCF : nullptr,
+                   level);
   }
   const bool pinpointForm = LoadsPinpointForm(ioLoad.pass);
   if (g1 && !g2)

@@ -190,7 +190,7 @@ int QORBuildPlateDeformImp::AddCurveConstraintUnframed(QORCContactLocation* iLoc
     if (_myCurveIndexMap.Size() > indices) _myCurveIndexMap.RemovePosition(indices + 1);
     throw;
   }
-  constraint.release();
+  static_cast<void>(constraint.release());  // the lists hold it now
   _myNbCurves = index;
   _myChanges[0] = _myChanges[2] = 2;
   if (bound) {
@@ -218,7 +218,7 @@ int QORBuildPlateDeformImp::AddPointConstraintUnframed(QORPContactLocation* iLoc
       new (std::nothrow) QORPointConstraint(iLoc, iContact, iSecondContact));
   if (!constraint) return kRefused;
   _myCldConstraints.Append(constraint.get());
-  constraint.release();
+  static_cast<void>(constraint.release());  // the lists hold it now
   ++_myNbClds;
   _myChanges[1] = _myChanges[3] = 2;
   ++_myNbCloudPoints;
@@ -253,7 +253,7 @@ int QORBuildPlateDeformImp::AddCldConstraintUnframed(QORICldLocation* iLoc,
     constraint.reset(new (std::nothrow) QORCldPolygonConstraint(iLoc, iContact, iSecondContact));
   if (!constraint) return SurfGeoErrorMessg(" memoire inssufisante ", kRefused, QOR_HERE);
   _myCldConstraints.Append(constraint.get());
-  constraint.release();
+  static_cast<void>(constraint.release());  // the lists hold it now
   ++_myNbClds;
   _myChanges[1] = _myChanges[3] = 2;
   _myNbCloudPoints += n;

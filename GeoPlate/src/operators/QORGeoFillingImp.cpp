@@ -256,13 +256,13 @@ int QORGeoFillingImp::AddConstraintUnframed(const QORPCurve* iPCurve, const QORC
   if (iIsBound) _FillBoundAdded = 1;
   const double tolerance = G0Tolerance(iTolG0);
   auto* pcurve = const_cast<QORPCurve*>(iPCurve);
-  auto contact = QORHolder<QORICContact>::Adopt(
+  const auto contact = QORHolder<QORICContact>::Adopt(
       CreateContact(pcurve, &iLimits, iOrder, iIsBound, tolerance, iTolG1, iTolG2));
   if (iOrder >= 2) {
     _Builder->SetPlateDegree(4);
     _FillG2Added = 1;
   }
-  return AddCurveContact(pcurve, iLimits, iIsBound, std::move(contact));
+  return AddCurveContact(pcurve, iLimits, iIsBound, contact);
 }
 
 int QORGeoFillingImp::AddConstraintUnframed(const QORCurve* iCurve, const QORCrvLimits& iLimits,
@@ -278,7 +278,8 @@ int QORGeoFillingImp::AddConstraintUnframed(const QORCurve* iCurve, const QORCrv
 }
 
 int QORGeoFillingImp::AddCurveContact(QORCurve* iCurve, const QORCrvLimits& iLimits,
-                                      unsigned char iIsBound, QORHolder<QORICContact> iContact) {
+                                      unsigned char iIsBound,
+                                      const QORHolder<QORICContact>& iContact) {
   const auto loc = QORHolder<QORCContactLocation>::Adopt(CreateCContactLocation());
   QOR_REQUIRE_MADE(loc, "NULL!=loc");  // out of memory
   loc->SetCurve(iCurve, &iLimits);

@@ -67,7 +67,7 @@ class QORGeoFillingImp final : public QORGeoFilling {
   /// Hands the builder iContact (null allowed) at a location on iCurve.
   /// @return the builder's code.
   int AddCurveContact(QORCurve* iCurve, const QORCrvLimits& iLimits, unsigned char iIsBound,
-                      QORHolder<QORICContact> iContact);
+                      const QORHolder<QORICContact>& iContact);
   void DumpInputs();
   void MeasureNurbsOfResult();
 
