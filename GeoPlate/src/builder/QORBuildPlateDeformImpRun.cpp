@@ -228,8 +228,14 @@ int QORBuildPlateDeformImp::RecomputeInitialSurface() {
   if (r == 1) return kSuccess;
   // A failed recomputation may still leave a surface that GetSurface hands out (the
   // filling even takes it as its result at its first levels): its deviations are
-  // measured on it, never kept from a phase that made another surface.
-  if (r != kInterrupted) MeasureHandedOut(HandedOutSurface());
+  // measured on it, never kept from a phase that made another surface; without one
+  // nothing is measured.
+  if (r != kInterrupted) {
+    if (QORSurface* left = HandedOutSurface())
+      MeasureHandedOut(left);
+    else
+      ForgetDeviations();
+  }
   RemoveWorkSurface();
   std::fill(std::begin(_myChanges), std::end(_myChanges), 0);
   if (r == kInterrupted) return kInterrupted;
