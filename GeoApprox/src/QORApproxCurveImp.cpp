@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int kMissingInput = 33;
-// What the error frame answers when a kernel error ended the run; never a code of Run.
-constexpr int kNoFrameAnswer = -1;
 constexpr int kMaxDegree = 14;
 // Arcs of a run without a set maximum: twice the arcs of the curve's knot vector, or this
 // many for a curve without one.
@@ -110,10 +108,8 @@ int QORApproxCurveImp::SetDegree(int iDegree, int iMaxArcs, int iMode) {
 
 // A kernel error below is a run that makes no curve: 0 and no result.
 int QORApproxCurveImp::Run() {
-  const int code = QORCallInFrame(kNoFrameAnswer, [this] { return RunUnframed(); });
-  if (code != kNoFrameAnswer) return code;
-  _Result = nullptr;
-  return 0;
+  return QORCallInFrame(
+      0, [this] { return RunUnframed(); }, [this] { _Result = nullptr; });
 }
 
 int QORApproxCurveImp::RunUnframed() {
@@ -128,11 +124,10 @@ int QORApproxCurveImp::RunUnframed() {
 
   Cutting cut = CuttingOf(*_Curve, _MaxArcs);
   QORApproxCurveFunc function(_Curve);
-  QORMathApproxX* engine = CreateQORMathApproxX(interval, &function);
-  if (engine == nullptr || cut.cutting == nullptr) {
-    RemoveQORMathApproxX(engine);
-    return 0;
-  }
+  auto remove = [](QORMathApproxX* iEngine) { RemoveQORMathApproxX(iEngine); };
+  const std::unique_ptr<QORMathApproxX, decltype(remove)> engine(
+      CreateQORMathApproxX(interval, &function), remove);
+  if (engine == nullptr || cut.cutting == nullptr) return 0;
   engine->SetTolerance(3, 1, _Tolerance);
   engine->SetContinuity(_Continuity);
   engine->SetCutting(cut.cutting.get());
@@ -156,7 +151,6 @@ int QORApproxCurveImp::RunUnframed() {
       _Result = factory->CreateNurbsCurve(kv, 0, set, nullptr, 0);
     }
   }
-  RemoveQORMathApproxX(engine);
   return 0;
 }
 

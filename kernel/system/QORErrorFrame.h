@@ -19,6 +19,20 @@ Result QORCallInFrame(Result iFailure, Call&& iCall) noexcept {
   return iFailure;
 }
 
+/// The same, with iCleanUp run after an exception and before iFailure is answered: it
+/// undoes what the interrupted call left half made. iCleanUp must not throw.
+template <class Result, class Call, class CleanUp>
+Result QORCallInFrame(Result iFailure, Call&& iCall, CleanUp&& iCleanUp) noexcept {
+  try {
+    return std::forward<Call>(iCall)();
+  } catch (QORError& error) {
+    error.Flush();
+  } catch (...) {
+  }
+  std::forward<CleanUp>(iCleanUp)();
+  return iFailure;
+}
+
 /// The same for an operation that answers nothing: the exception ends it quietly.
 template <class Call>
 void QORCallInFrame(Call&& iCall) noexcept {

@@ -16,12 +16,14 @@
 
 #include "../fillet/QORFilletScene.h"
 #include "../filling/QORFillingHoles.h"
+#include "../implicit/QORImplicitMeshChecks.h"
 #include "QORApproxSurface.h"
 #include "QORBuildPlateDeform.h"
 #include "QORCContactLocation.h"
 #include "QORContactCreators.h"
 #include "QORDmxFSImproveConnections.h"
 #include "QORGeoFilling.h"
+#include "QORGeoIsoMeshExtractor.h"
 #include "QORGeoRockMeshExtractor.h"
 #include "QORICContact.h"
 #include "QORIPContact.h"
@@ -31,6 +33,7 @@
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
 #include "geometry/QORPlane.h"
+#include "support/QORTestRocks.h"
 #include "support/QORTestShapes.h"
 #include "support/QORTestSupport.h"
 #include "system/QORError.h"
@@ -65,47 +68,59 @@ const char* Name(Fault iFault) {
   return "";
 }
 
-// The guide's sphere S(u, v) = 50 (cos v cos u, cos v sin u, sin v), but within iRadius
-// (in parameters) of iSpot it answers no number, or throws.
-class SpottedSphere final : public qortest::AnalyticSurface {
+// The guide's sphere S(u, v) = 50 (cos v cos u, cos v sin u, sin v), whose evaluation a
+// fault of the test may take over.
+class FaultySphere : public qortest::AnalyticSurface {
  public:
-  SpottedSphere(Fault iFault, QORSurParam iSpot, double iRadius)
-      : AnalyticSurface(QORSurLimits({-M_PI, -M_PI / 2}, {M_PI, M_PI / 2})),
-        _Fault(iFault),
-        _Spot(iSpot),
-        _SpotRadius(iRadius) {}
-  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
-    if (_Fault != Fault::kNone &&
-        std::hypot(u - _Spot.GetParamU(), v - _Spot.GetParamV()) < _SpotRadius) {
-      const double bad = _Fault == Fault::kInfinity ? std::numeric_limits<double>::infinity()
-                                                    : std::numeric_limits<double>::quiet_NaN();
-      switch (_Fault) {
-        case Fault::kKernelError:
-          QORError("no value on the spot").Throw(__FILE__, __LINE__);
-        case Fault::kStdError:
-          throw std::runtime_error("no value on the spot");
-        case Fault::kNoMemory:
-          throw std::bad_alloc();
-        default:
-          f = QORSurfaceFrame();
-          f.S = QORMathPoint(bad, bad, bad);
-          f.Su = f.Sv = f.Suu = f.Suv = f.Svv = QORMathVector(bad, bad, bad);
-          return;
-      }
-    }
-    _Sphere.EvalFrame(u, v, order, f);
+  FaultySphere() : AnalyticSurface(QORSurLimits({-M_PI, -M_PI / 2}, {M_PI, M_PI / 2})) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const final {
+    if (!TakesOver(u, v, f)) _Sphere.EvalFrame(u, v, order, f);
   }
-  QORMathVector ExactNormal(double u, double v) const override { return _Sphere.ExactNormal(u, v); }
-  double MeanCurvature(double u, double v) const override { return _Sphere.MeanCurvature(u, v); }
-  double GaussianCurvature(double u, double v) const override {
+  QORMathVector ExactNormal(double u, double v) const final { return _Sphere.ExactNormal(u, v); }
+  double MeanCurvature(double u, double v) const final { return _Sphere.MeanCurvature(u, v); }
+  double GaussianCurvature(double u, double v) const final {
     return _Sphere.GaussianCurvature(u, v);
   }
-  std::optional<double> ExactDistance(const QORMathPoint& p) const override {
+  std::optional<double> ExactDistance(const QORMathPoint& p) const final {
     return _Sphere.ExactDistance(p);
   }
 
+ protected:
+  /// Throws, or fills f and answers true; false leaves (u, v) to the sphere.
+  virtual bool TakesOver(double u, double v, QORSurfaceFrame& f) const = 0;
+
  private:
   qortest::Sphere _Sphere{kRadius};
+};
+
+// Within iRadius (in parameters) of iSpot the sphere answers no number, or throws.
+class SpottedSphere final : public FaultySphere {
+ public:
+  SpottedSphere(Fault iFault, QORSurParam iSpot, double iRadius)
+      : _Fault(iFault), _Spot(iSpot), _SpotRadius(iRadius) {}
+
+ private:
+  bool TakesOver(double u, double v, QORSurfaceFrame& f) const override {
+    if (_Fault == Fault::kNone ||
+        std::hypot(u - _Spot.GetParamU(), v - _Spot.GetParamV()) >= _SpotRadius)
+      return false;
+    const double bad = _Fault == Fault::kInfinity ? std::numeric_limits<double>::infinity()
+                                                  : std::numeric_limits<double>::quiet_NaN();
+    switch (_Fault) {
+      case Fault::kKernelError:
+        QORError("no value on the spot").Throw(__FILE__, __LINE__);
+      case Fault::kStdError:
+        throw std::runtime_error("no value on the spot");
+      case Fault::kNoMemory:
+        throw std::bad_alloc();
+      default:
+        f = QORSurfaceFrame();
+        f.S = QORMathPoint(bad, bad, bad);
+        f.Su = f.Sv = f.Suu = f.Suv = f.Svv = QORMathVector(bad, bad, bad);
+        return true;
+    }
+  }
+
   Fault _Fault;
   QORSurParam _Spot;
   double _SpotRadius;
@@ -222,6 +237,34 @@ INSTANTIATE_TEST_SUITE_P(GuideHole, SpottedNeighbour, ::testing::ValuesIn(SpotCa
 
 // ---- The same hole through the builder itself -------------------------------------------
 
+// A builder with a configuration of its own, both removed with it.
+struct OwnBuilder {
+  explicit OwnBuilder(QORGeoFactory& ioFactory)
+      : config(QORCreateSoftwareConfiguration()), plate(CreateDeform(&ioFactory, config)) {}
+  ~OwnBuilder() {
+    RemoveDeform(plate);
+    QORSoftwareConfigurationRelease(config);
+  }
+  OwnBuilder(const OwnBuilder&) = delete;
+  OwnBuilder& operator=(const OwnBuilder&) = delete;
+
+  /// Adds iSide as a bound in tangency: the builder's index, or its refusal.
+  int AddSide(QORPCurve* iSide) {
+    QORICContact* contact = CreateContact(iSide, &iSide->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(iSide, &iSide->GetLimits());
+    const unsigned char bound = 1;
+    loc->SetIsBound(&bound);
+    const int index = plate->AddCurveConstraint(loc, contact, nullptr);
+    loc->Release();
+    if (contact) contact->Release();
+    return index;
+  }
+
+  QORSoftwareConfiguration* config;
+  QORBuildPlateDeform* plate;
+};
+
 // Sides whose contacts throw or give no number at their ends are refused at the add; a
 // spot between the samples reaches the run, which answers 1 in every plate mode.
 TEST(SpottedNeighbourBuilder, RunAndUpdateAnswerACode) {
@@ -230,28 +273,15 @@ TEST(SpottedNeighbourBuilder, RunAndUpdateAnswerACode) {
     for (int mode : {0, 1, 2, 3}) {
       QORGeoFactory factory;
       const qorfill::Hole hole = GuideHole(factory, fault, {});
-      QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-      QORBuildPlateDeform* builder = CreateDeform(&factory, config);
-      ASSERT_NE(builder, nullptr);
-      builder->SetPlateMode(mode);
-      for (QORPCurve* side : hole.sides) {
-        QORICContact* contact =
-            CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
-        QORCContactLocation* loc = CreateCContactLocation();
-        loc->SetCurve(side, &side->GetLimits());
-        const unsigned char bound = 1;
-        loc->SetIsBound(&bound);
-        EXPECT_GT(builder->AddCurveConstraint(loc, contact, nullptr), 0);
-        loc->Release();
-        contact->Release();
-      }
+      OwnBuilder b(factory);
+      ASSERT_NE(b.plate, nullptr);
+      b.plate->SetPlateMode(mode);
+      for (QORPCurve* side : hole.sides) EXPECT_GT(b.AddSide(side), 0);
       int code = kSuccess, update = kSuccess;
-      ASSERT_NO_THROW(code = builder->Run()) << Name(fault) << " mode " << mode;
+      ASSERT_NO_THROW(code = b.plate->Run()) << Name(fault) << " mode " << mode;
       EXPECT_EQ(code, kFailure) << Name(fault) << " mode " << mode;
-      ASSERT_NO_THROW(update = builder->Update());
+      ASSERT_NO_THROW(update = b.plate->Update());
       EXPECT_NE(update, kSuccess);
-      RemoveDeform(builder);
-      QORSoftwareConfigurationRelease(config);
     }
 }
 
@@ -269,17 +299,9 @@ TEST(ThrowingNeighbour, IsRefusedAtTheAdd) {
     ASSERT_NO_THROW(index =
                         fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2));
     EXPECT_LE(index, 0) << Name(fault);
-    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
-    QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
-    QORCContactLocation* loc = CreateCContactLocation();
-    loc->SetCurve(side, &side->GetLimits());
-    ASSERT_NO_THROW(index = builder->AddCurveConstraint(loc, contact, nullptr));
+    OwnBuilder b(factory);
+    ASSERT_NO_THROW(index = b.AddSide(side));
     EXPECT_LE(index, 0) << Name(fault);
-    loc->Release();
-    if (contact) contact->Release();
-    RemoveDeform(builder);
-    QORSoftwareConfigurationRelease(config);
   }
 }
 
@@ -347,6 +369,185 @@ TEST(ThrowingNeighbour, ContactsAndDiscretisationAnswerTheirCodes) {
   }
 }
 
+// A caller's contact that throws when asked which orders it offers; the rest it takes from
+// a sound contact.
+class OrderThrowingContact final : public QORICContact {
+ public:
+  OrderThrowingContact(QORICContact* iSound, Fault iFault)
+      : _Sound(QORHolder<QORICContact>::Adopt(iSound)), _Fault(iFault) {}
+  int GetParamLimits(double* oStart, double* oEnd) override {
+    return _Sound->GetParamLimits(oStart, oEnd);
+  }
+  int IsOrderAvailable(short, unsigned char*) override {
+    switch (_Fault) {
+      case Fault::kKernelError:
+        QORError("no order").Throw(__FILE__, __LINE__);
+      case Fault::kNoMemory:
+        throw std::bad_alloc();
+      default:
+        throw std::runtime_error("no order");
+    }
+  }
+  int GetIsBound(short iOrder, unsigned char* oIsBound) override {
+    return _Sound->GetIsBound(iOrder, oIsBound);
+  }
+  int D0(double t, double* oPoint) override { return _Sound->D0(t, oPoint); }
+  int D1(double t, double* oPoint, double* oDu, double* oDv) override {
+    return _Sound->D1(t, oPoint, oDu, oDv);
+  }
+  int D2(double t, double* oPoint, double* oDu, double* oDv, double* oDuu, double* oDuv,
+         double* oDvv) override {
+    return _Sound->D2(t, oPoint, oDu, oDv, oDuu, oDuv, oDvv);
+  }
+  int D0Derivative(int iOrder, double t, QORMathVector* oVector) override {
+    return _Sound->D0Derivative(iOrder, t, oVector);
+  }
+  int GetNbKnots() const override { return _Sound->GetNbKnots(); }
+  const double* GetKnots() const override { return _Sound->GetKnots(); }
+  int GetToleranceG0(double t, double* oTol) override { return _Sound->GetToleranceG0(t, oTol); }
+  int GetToleranceG1(double t, double* oTol) override { return _Sound->GetToleranceG1(t, oTol); }
+  int GetToleranceG2(double t, double* oTol) override { return _Sound->GetToleranceG2(t, oTol); }
+  void SetToleranceG2(const double& iTol) override { _Sound->SetToleranceG2(iTol); }
+  double GetLength() override { return _Sound->GetLength(); }
+  void SetToleranceG0(const double& iTol) override { _Sound->SetToleranceG0(iTol); }
+
+ private:
+  QORHolder<QORICContact> _Sound;
+  Fault _Fault;
+};
+
+// The adders never throw: a contact that throws is refused (-3) and leaves the builder as
+// it was, so the sound sides added next take the first indices and fill the hole.
+TEST(ThrowingContact, IsRefusedAndLeavesTheBuilderAsItWas) {
+  qortest::TraceCapture trace;
+  for (Fault fault : {Fault::kKernelError, Fault::kStdError, Fault::kNoMemory}) {
+    QORGeoFactory factory;
+    const qorfill::Hole hole = GuideHole(factory, Fault::kNone, {});
+    OwnBuilder b(factory);
+    QORPCurve* first = hole.sides.front();
+    auto* contact = new OrderThrowingContact(
+        CreateContact(first, &first->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2), fault);
+    QORCContactLocation* loc = CreateCContactLocation();
+    loc->SetCurve(first, &first->GetLimits());
+    int index = 0;
+    ASSERT_NO_THROW(index = b.plate->AddCurveConstraint(loc, contact, nullptr)) << Name(fault);
+    EXPECT_EQ(index, -3) << Name(fault);
+    loc->Release();
+    contact->Release();
+    for (std::size_t k = 0; k < hole.sides.size(); ++k)
+      EXPECT_EQ(b.AddSide(hole.sides[k]), static_cast<int>(k) + 1) << Name(fault);
+    ASSERT_EQ(b.plate->Run(), kSuccess) << Name(fault);
+    const QORSurface* surface = b.plate->GetSurface();
+    ASSERT_NE(surface, nullptr);
+    const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, hole, 40);
+    EXPECT_LE(gaps.distance, 2.0 * kTolG0) << Name(fault);
+    EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1) << Name(fault);
+  }
+}
+
+// ---- A neighbour that throws part-way through a run -------------------------------------
+
+// The sphere throws at its next evaluation once a count of them is spent: by turns a
+// kernel error, another exception and exhausted memory.
+class CountdownSphere final : public FaultySphere {
+ public:
+  /// Counts from now on, and throws after iCount more evaluations.
+  void Arm(long iCount) const {
+    _Evaluations = 0;
+    _ThrowAfter = iCount;
+    _Armed = true;
+    _Fired = false;
+  }
+  void Disarm() const { _Armed = false; }
+  /// Whether the last armed count was spent.
+  bool Fired() const { return _Fired; }
+  long Evaluations() const { return _Evaluations; }
+
+ private:
+  bool TakesOver(double, double, QORSurfaceFrame&) const override {
+    ++_Evaluations;
+    if (!_Armed || _Evaluations <= _ThrowAfter) return false;
+    _Armed = false;
+    _Fired = true;
+    switch (_ThrowAfter % 3) {
+      case 0:
+        QORError("the neighbour gave out").Throw(__FILE__, __LINE__);
+      case 1:
+        throw std::runtime_error("the neighbour gave out");
+      default:
+        throw std::bad_alloc();
+    }
+  }
+
+  mutable long _Evaluations = 0;
+  mutable long _ThrowAfter = 0;
+  mutable bool _Armed = false;
+  mutable bool _Fired = false;
+};
+
+struct CountdownFill {
+  std::unique_ptr<QORGeoFilling> fill;
+  int code = kSuccess;
+};
+
+CountdownFill FillCountdownHole(QORGeoFactory& ioFactory, const qorfill::Hole& iHole,
+                                const CountdownSphere& iNeighbour, int iLevel, long iThrowAfter) {
+  CountdownFill run;
+  run.fill.reset(QORCreateGeoFilling(&ioFactory, nullptr));
+  for (QORPCurve* side : iHole.sides)
+    EXPECT_GT(run.fill->AddConstraint(side, side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2), 0);
+  run.fill->SetLevel(iLevel);
+  iNeighbour.Arm(iThrowAfter);
+  EXPECT_NO_THROW(run.code = run.fill->Run());
+  iNeighbour.Disarm();
+  return run;
+}
+
+void ExpectSoundFill(const CountdownFill& iRun, const qorfill::Hole& iHole, int iLevel) {
+  ASSERT_EQ(iRun.code, kSuccess) << "level " << iLevel;
+  const QORNurbsSurface* surface = iRun.fill->GetSurface();
+  ASSERT_NE(surface, nullptr) << "level " << iLevel;
+  const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, iHole, 40);
+  EXPECT_LE(gaps.distance, 2.0 * kTolG0) << "level " << iLevel;
+  EXPECT_LE(gaps.angleDegrees, 2.0 * kTolG1) << "level " << iLevel;
+}
+
+// Wherever in the run the neighbour gives out (the loading, the solve, the check of the
+// result, the re-projection or the report), the run answers a failure and hands out no
+// surface, with no deviation reported as if it had been measured; the same filling then
+// fills the hole soundly once the neighbour answers again, and so does a fresh one.
+TEST(CountdownNeighbour, ABrokenRunHandsOutNothing) {
+  qortest::TraceCapture trace;
+  constexpr int kThrowPoints = 24;
+  constexpr long kNever = std::numeric_limits<long>::max();
+  for (int level : {0, 3, 4}) {
+    QORGeoFactory factory;
+    auto* neighbour = new CountdownSphere();
+    const qorfill::Hole hole =
+        qorfill::PolygonHole(factory, neighbour, kSides, 0.0, 0.0, kHoleRadius, M_PI / kSides);
+    const CountdownFill whole = FillCountdownHole(factory, hole, *neighbour, level, kNever);
+    const long evaluations = neighbour->Evaluations();
+    ExpectSoundFill(whole, hole, level);
+    ASSERT_GT(evaluations, kThrowPoints);
+    for (int k = 0; k < kThrowPoints; ++k) {
+      // Spread over the whole run, the last a few evaluations before its end.
+      const long after = (evaluations - 1) * k / (kThrowPoints - 1);
+      CountdownFill broken = FillCountdownHole(factory, hole, *neighbour, level, after);
+      if (!neighbour->Fired()) continue;  // this run needed fewer evaluations
+      const std::string where = "level " + std::to_string(level) + " throw after " +
+                                std::to_string(after) + " of " + std::to_string(evaluations);
+      EXPECT_NE(broken.code, kSuccess) << where;
+      EXPECT_EQ(broken.fill->GetSurface(), nullptr) << where;
+      for (double deviation : {broken.fill->GetG0MaxDeviation(), broken.fill->GetG1MaxDeviation(),
+                               broken.fill->GetG0MaxDeviation(1)})
+        EXPECT_GT(deviation, 1e100) << where;
+      broken.code = broken.fill->Run();
+      ExpectSoundFill(broken, hole, level);
+    }
+    ExpectSoundFill(FillCountdownHole(factory, hole, *neighbour, level, kNever), hole, level);
+  }
+}
+
 // ---- A boundary that spans no area --------------------------------------------------------
 
 struct OpenCase {
@@ -370,10 +571,11 @@ int FillOnPlane(const OpenCase& iCase, QORGeoFactory& ioFactory,
   return oFill->Run();
 }
 
-// One straight side spans no area. In position alone (G0) the plane it lies in is the
-// fill, and it passes through the side; with a tangency asked there is no surface over
-// it: the analytic path of levels 0 and 1 says its solve gave no result (3), the others
-// refuse the boundary.
+// One straight side spans no area, and no surface is made over it. In position alone
+// (G0) the plane through it satisfies the side, but its NURBS form spans the box of the
+// constraints, which has no area: no result (3), as the analytic solve of levels 0 and 1
+// answers with a tangency asked; above them the recomputation of the surface to deform
+// fails first (1). No surface is handed out and no deviation reads as measured.
 TEST(OpenBoundary, OneStraightSideAnswersACodeAtEveryLevel) {
   qortest::TraceCapture trace;
   for (int level : {0, 1, 2, 3, 4, 5})
@@ -382,23 +584,10 @@ TEST(OpenBoundary, OneStraightSideAnswersACodeAtEveryLevel) {
       std::unique_ptr<QORGeoFilling> fill;
       int code = kSuccess;
       ASSERT_NO_THROW(code = FillOnPlane({1, level, order}, factory, fill));
-      if (order == 0) {
-        ASSERT_EQ(code, kSuccess) << "level " << level;
-        const QORNurbsSurface* surface = fill->GetSurface();
-        EXPECT_NE(surface, nullptr) << "level " << level;
-        if (!surface) continue;
-        for (double x : {0.5, 3.0, 7.0, 9.5}) {
-          const QORMathPoint p(x, 0.0, 0.0);
-          EXPECT_LE(surface->EvalPoint(qorfill::Foot(*surface, p)).DistanceTo(p), kTolG0)
-              << "level " << level << " x " << x;
-        }
-        continue;
-      }
-      EXPECT_GT(code, 0) << "level " << level << " G" << order;
-      if (level <= 1) {
-        EXPECT_EQ(code, 3) << "level " << level << " G" << order;
-      }
-      EXPECT_EQ(fill->GetSurface(), nullptr);
+      const int expected = order == 0 || level <= 1 ? 3 : kFailure;
+      EXPECT_EQ(code, expected) << "level " << level << " G" << order;
+      EXPECT_EQ(fill->GetSurface(), nullptr) << "level " << level << " G" << order;
+      EXPECT_GT(fill->GetG0MaxDeviation(), 1e100) << "level " << level << " G" << order;
     }
 }
 
@@ -431,22 +620,12 @@ TEST(OpenBoundary, AnalyticBuilderAnswersACode) {
     QORPlane* plane = factory.CreatePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0},
                                           QORSurLimits({-100, -100}, {100, 100}));
     QORPLine* side = factory.CreatePLine(plane, {0.0, 0.0}, {10.0, 0.0});
-    QORSoftwareConfiguration* config = QORCreateSoftwareConfiguration();
-    QORBuildPlateDeform* builder = CreateDeform(&factory, config);
-    builder->SetPlateMode(mode);
-    QORICContact* contact = CreateContact(side, &side->GetLimits(), 1, 1, kTolG0, kTolG1, kTolG2);
-    QORCContactLocation* loc = CreateCContactLocation();
-    loc->SetCurve(side, &side->GetLimits());
-    const unsigned char bound = 1;
-    loc->SetIsBound(&bound);
-    ASSERT_GT(builder->AddCurveConstraint(loc, contact, nullptr), 0);
-    loc->Release();
-    contact->Release();
+    OwnBuilder b(factory);
+    b.plate->SetPlateMode(mode);
+    ASSERT_GT(b.AddSide(side), 0);
     int code = kSuccess;
-    ASSERT_NO_THROW(code = builder->Run()) << mode;
+    ASSERT_NO_THROW(code = b.plate->Run()) << mode;
     EXPECT_NE(code, kSuccess) << mode;
-    RemoveDeform(builder);
-    QORSoftwareConfigurationRelease(config);
   }
 }
 
@@ -466,21 +645,6 @@ TEST(InitialPlane, NoConstraintHandsOutNoPlane) {
 
 // ---- Extraction needs a run that built the field -----------------------------------------
 
-// Boreholes on a 4 x 4 grid through sand, granite from z = 5 down to z = -5, then clay.
-std::unique_ptr<QORGeoRockMeshExtractor> GraniteSlab() {
-  std::unique_ptr<QORGeoRockMeshExtractor> x(
-      QORGeoRockMeshExtractor::GeoRockMeshExtractor(nullptr));
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      const double px = -30.0 + 20.0 * i, py = -30.0 + 20.0 * j;
-      std::vector<QORMathPoint> p = {
-          {px, py, 40.0}, {px, py, 5.0}, {px, py, -5.0}, {px, py, -40.0}};
-      std::vector<QORUnicodeString> rocks = {"sand", "granite", "clay", "clay"};
-      EXPECT_EQ(x->AddBorehole(p.data(), rocks.data(), 4, 1, 1, true), 0);
-    }
-  return x;
-}
-
 TEST(RockExtraction, ExtractRefusesWithoutASuccessfulRun) {
   qortest::TraceCapture trace;
   {  // only a borehole of no point
@@ -492,8 +656,10 @@ TEST(RockExtraction, ExtractRefusesWithoutASuccessfulRun) {
     EXPECT_EQ(x->Extract(), kNotAvailable);
     EXPECT_EQ(x->GetImplicitFunction(), nullptr);
   }
+  int added = kSuccess;
   {  // a rock that no borehole meets
-    std::unique_ptr<QORGeoRockMeshExtractor> x = GraniteSlab();
+    std::unique_ptr<QORGeoRockMeshExtractor> x = qortest::GraniteSlab(added);
+    ASSERT_EQ(added, kSuccess);
     QORUnicodeString basalt = "basalt";
     x->SetRocksToExtract(&basalt, 1);
     EXPECT_NE(x->Run(), kSuccess);
@@ -501,7 +667,8 @@ TEST(RockExtraction, ExtractRefusesWithoutASuccessfulRun) {
     EXPECT_EQ(x->GetImplicitFunction(), nullptr);
   }
   {  // the granite: the function vanishes on its contacts
-    std::unique_ptr<QORGeoRockMeshExtractor> x = GraniteSlab();
+    std::unique_ptr<QORGeoRockMeshExtractor> x = qortest::GraniteSlab(added);
+    ASSERT_EQ(added, kSuccess);
     QORUnicodeString granite = "granite";
     x->SetRocksToExtract(&granite, 1);
     ASSERT_EQ(x->Run(), kSuccess);
@@ -511,6 +678,37 @@ TEST(RockExtraction, ExtractRefusesWithoutASuccessfulRun) {
     for (double z : {5.0, -5.0}) EXPECT_NEAR(f->Eval(QORMathPoint(-10.0, 10.0, z)), 0.0, 0.5) << z;
     EXPECT_GT(f->Eval(QORMathPoint(-10.0, 10.0, 0.0)), 0.0);  // inside the granite
   }
+}
+
+// A run that fails before the kernel's run (here the asymptotic kernel refuses a parameter
+// that is no number) leaves no field: the field of the run before it is not extracted
+// from. A sound run then meshes the sphere again, its volume against the ball's.
+TEST(IsoExtraction, ExtractRefusesAfterAFailedRun) {
+  qortest::TraceCapture trace;
+  qortest::Samples s = qortest::SphereSamples({0, 0, 0}, 10.0, 300);
+  std::unique_ptr<QORGeoIsoMeshExtractor> x(QORGeoIsoMeshExtractor::GeoIsoMeshExtractor(
+      s.points.data(), s.values.data(), s.Count(), nullptr));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->Extract(0.0), kNotAvailable);  // before any run
+  ASSERT_EQ(x->SetMixedKernel(4.0), kSuccess);
+  ASSERT_EQ(x->Run(), kSuccess);
+  ASSERT_EQ(x->Extract(0.0), kSuccess);
+  ASSERT_EQ(x->SetAsymptoticKernel(4.0, std::numeric_limits<double>::quiet_NaN()), kSuccess);
+  EXPECT_NE(x->Run(), kSuccess);
+  EXPECT_EQ(x->Extract(0.0), kNotAvailable);
+  const double shell[2] = {-1.0, 1.0};
+  EXPECT_EQ(x->ExtractIsoThickness(shell), kNotAvailable);
+  QORListValQORMathPoint vertices;
+  QORRawCollint triangles;
+  EXPECT_EQ(x->GetOutput(vertices, triangles), kNotAvailable);
+  EXPECT_EQ(x->GetImplicitFunction(), nullptr);
+  ASSERT_EQ(x->SetMixedKernel(4.0), kSuccess);
+  ASSERT_EQ(x->Run(), kSuccess);
+  ASSERT_EQ(x->Extract(0.0), kSuccess);
+  ASSERT_EQ(x->GetOutput(vertices, triangles), kSuccess);
+  const qortest::MeshTopology mesh = qortest::Analyse(vertices, triangles);
+  EXPECT_TRUE(mesh.closed);
+  EXPECT_NEAR(mesh.volume / (4.0 / 3.0 * M_PI * 1000.0), 1.0, 0.01);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "math/QORTolerance.h"
 #include "nurbs/QORMathNurbsMultiForm.h"
 #include "support/QORPlateProblem.h"
+#include "support/QORTestRocks.h"
 #include "support/QORTestSupport.h"
 #include "system/QORError.h"
 #include "system/QORList.h"
@@ -470,18 +471,9 @@ int IsoSphere(const IsoCase& iCase) {
 }
 
 int RockWithBadPoint(double iZ) {
-  std::unique_ptr<QORGeoRockMeshExtractor> x(
-      QORGeoRockMeshExtractor::GeoRockMeshExtractor(nullptr));
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      const double px = -30.0 + 20.0 * i, py = -30.0 + 20.0 * j;
-      std::vector<QORMathPoint> p = {
-          {px, py, 40.0}, {px, py, 5.0}, {px, py, -5.0}, {px, py, -40.0}};
-      if (i == 1 && j == 2) p[1].SetZ(iZ);
-      std::vector<QORUnicodeString> rocks = {"sand", "granite", "clay", "clay"};
-      if (const int c = x->AddBorehole(p.data(), rocks.data(), 4, 1, 1, true); c != kSuccess)
-        return c;
-    }
+  int added = kSuccess;
+  std::unique_ptr<QORGeoRockMeshExtractor> x = qortest::GraniteSlab(added, iZ);
+  if (added != kSuccess) return added;
   QORUnicodeString granite = "granite";
   x->SetRocksToExtract(&granite, 1);
   if (const int c = x->Run(); c != kSuccess) return c;

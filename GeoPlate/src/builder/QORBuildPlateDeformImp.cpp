@@ -147,12 +147,9 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
   ComputeUVBox(box, kConversionMargin, 1);
   // Within the surface's limits, except across the seam of a periodic surface, where the
   // curves run on past them and the surface repeats: the conversion covers the whole hole.
-  const QORUVBox& limits = iSurf->GetLimits().GetBox();
   box = ClampedBox(box, iSurf);
-  // Constraints that span nothing in a direction (one straight side) leave the surface's
-  // own range there: a box of no area carries no surface.
-  if (!(box.uMin < box.uMax)) box.uMin = limits.uMin, box.uMax = limits.uMax;
-  if (!(box.vMin < box.vMax)) box.vMin = limits.vMin, box.vMax = limits.vMax;
+  // Constraints that span no area (one straight side) leave nothing to convert.
+  if (!(box.uMin < box.uMax) || !(box.vMin < box.vMax)) return nullptr;
   QORSurface* nurbs = nullptr;
   QORGeoPlateUtilities::ConvertSupportToNurbs(_myDegU, _myDegV, _myMaxSpans, QORSurLimits(box),
                                               iSurf, _myKnotMode, _Factory, _myConfig, nurbs);
@@ -160,7 +157,8 @@ QORSurface* QORBuildPlateDeformImp::ConvertToNurbs(QORSurface* iSurf) {
 }
 
 int QORBuildPlateDeformImp::Update() {
-  return QORCallInFrame(kFailure, [this] { return UpdateUnframed(); });
+  return QORCallInFrame(
+      kFailure, [this] { return UpdateUnframed(); }, [this] { DiscardRun(); });
 }
 
 int QORBuildPlateDeformImp::UpdateUnframed() {

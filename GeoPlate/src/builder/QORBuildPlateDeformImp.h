@@ -13,6 +13,7 @@
 #include "math/QORMathPlane.h"
 #include "math/QORMathPoint.h"
 #include "nurbs/QORDmxNurbsBipar.h"
+#include "system/QORBaseUnknown.h"
 #include "system/QORList.h"
 
 class QORApproxSurface;
@@ -316,6 +317,13 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void MeasureHandedOut(QORSurface* iSurf);
   /// The surface GetSurface hands out, without marking it handed out.
   QORSurface* HandedOutSurface() const;
+  /// Ends a run or update that an exception broke off, or whose result its caller cannot
+  /// hand out: the results leave the factory (unless handed out), GetSurface hands out
+  /// nothing, the deviations read as not measured and the reached flags as missed, and the
+  /// progress bar is ended.
+  void DiscardRun() noexcept;
+  /// A deviation no check measured.
+  static constexpr double kNotMeasured = 1e123;
 
   /// The factory's tolerance object, else the kernel's default one.
   const QORTolerance* Tolerance() const;
@@ -329,6 +337,12 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   // The bodies of the exported operations, which run them under the error frame.
   int RunUnframed();
   int UpdateUnframed();
+  int AddCurveConstraintUnframed(QORCContactLocation* iLoc, QORICContact* iContact,
+                                 QORICContact* iInitialContact);
+  int AddPointConstraintUnframed(QORPContactLocation* iLoc, QORIPContact* iContact,
+                                 QORIPContact* iSecondContact);
+  int AddCldConstraintUnframed(QORICldLocation* iLoc, QORICldContact* iContact,
+                               QORICldContact* iSecondContact);
   int IsInitialSurfacePlaneUnframed();
   int ChangeInitialSurfaceUnframed(QORSurface* iSurf, unsigned char iFlag);
 
@@ -374,6 +388,8 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
                                  QORSurface* iSurf, QORCurveConstraint* iC, int iPosition,
                                  int iOrder, int iSamples, bool iSeedIsFoot, bool ioOk[4]) const;
   void RemoveWorkSurface();
+  void ForgetDeviations();
+  int MeasureFailedPerform(int iCode);
   int FinishRun(int iCode);
   // Perform
   /// What one perform's set-up of the finite-element plate leaves for its later steps.
@@ -447,24 +463,24 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void LoadSample(CurveLoad& ioLoad, int j);
   QORIMathPlatePPCArray* LoadG0(CurveLoad& ioLoad, double iT, const QORSurParam& iUV,
                                 const QORMathPoint& iPoint);
-  void AddMerged(CurveLoad& ioLoad, QORIMathPlatePPCArray* iWaiting,
+  void AddMerged(CurveLoad& ioLoad, QORHolder<QORIMathPlatePPCArray> iWaiting,
                  QORIMathPlatePPCArray* iDerivatives, int iCount, int iLevel);
   QORIMathPlatePPCArray* TakeConversionArray(CurveLoad& ioLoad);
   void LoadG1(CurveLoad& ioLoad, int j, double iT, const QORSurParam& iUV,
-              QORIMathPlatePPCArray* iWaiting, bool iPinpointForm, int iLevel);
+              QORHolder<QORIMathPlatePPCArray> iWaiting, bool iPinpointForm, int iLevel);
   void RegisterTransverse(CurveLoad& ioLoad, int j, double iT);
   int PositionOf(const QORCurveConstraint* iC) const;
   void LoadG2(CurveLoad& ioLoad, int j, double iT, const QORSurParam& iUV,
-              QORIMathPlatePPCArray* iWaiting, bool iPinpointForm, int iLevel);
+              QORHolder<QORIMathPlatePPCArray> iWaiting, bool iPinpointForm, int iLevel);
   struct G2Sample;
   G2Sample ReadG2Sample(CurveLoad& ioLoad, double iT, const QORSurParam& iUV);
   void TestInclinedTarget(const CurveLoad& iLoad, const QORSurParam& iUV, const G2Sample& iS);
-  void LoadG2LinearScalar(CurveLoad& ioLoad, const G2Sample& iS, QORIMathPlatePPCArray* iWaiting,
-                          int iLevel);
-  void LoadG2Converted(CurveLoad& ioLoad, const G2Sample& iS, QORIMathPlatePPCArray* iWaiting,
-                       int iLevel);
-  void LoadG2Transverse(CurveLoad& ioLoad, const G2Sample& iS, QORIMathPlatePPCArray* iWaiting,
-                        int iLevel);
+  void LoadG2LinearScalar(CurveLoad& ioLoad, const G2Sample& iS,
+                          QORHolder<QORIMathPlatePPCArray> iWaiting, int iLevel);
+  void LoadG2Converted(CurveLoad& ioLoad, const G2Sample& iS,
+                       QORHolder<QORIMathPlatePPCArray> iWaiting, int iLevel);
+  void LoadG2Transverse(CurveLoad& ioLoad, const G2Sample& iS,
+                        QORHolder<QORIMathPlatePPCArray> iWaiting, int iLevel);
   bool TransverseDirection(CurveLoad& ioLoad, double iT, const QORMathPlateD1& iTarget,
                            const QORMathVector& iTargetDuv, QORMathVector& oAcross);
   /// What the test of the surface to deform at a G2 sample leaves to the loading: go on,

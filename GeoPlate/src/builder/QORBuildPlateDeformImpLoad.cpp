@@ -4,6 +4,7 @@
 // satisfies the constraints (null deformations) or only needs a translation.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/checker/QORPointDeviation.h"
@@ -53,6 +54,15 @@ QORMathPoint ContactPoint(QORICContact* iContact, double iT) {
   double p[3] = {};
   iContact->D0(iT, p);
   return {p[0], p[1], p[2]};
+}
+
+using PPCHolder = QORHolder<QORIMathPlatePPCArray>;
+
+// The constraint takes over the array's reference when it adds it; a refused array, or one
+// left when a throw ends the sample, is released.
+void AddPinpoints(QORCurveConstraint& ioC, PPCHolder iArray, const double* iTolerances,
+                  int iLevel) {
+  if (iArray && !ioC.AddPPCArray(iArray.get(), iTolerances, iLevel)) iArray.release();
 }
 
 QORMathVector AsVector(const double iXYZ[3]) {
@@ -129,10 +139,8 @@ struct QORBuildPlateDeformImp::CurveLoad {
 QORIMathPlatePPCArray* QORBuildPlateDeformImp::Expressed(CurveLoad& ioLoad,
                                                          QORIMathPlatePPCArray* iArray) {
   if (_myDirectLoading || !iArray) return iArray;
-  QORIMathPlatePPCArray* moved =
-      TranslateConstraint(ioLoad.fx, ioLoad.fy, ioLoad.fz, _myTranslationOrigin, iArray);
-  iArray->Release();
-  return moved;
+  const PPCHolder original = PPCHolder::Adopt(iArray);
+  return TranslateConstraint(ioLoad.fx, ioLoad.fy, ioLoad.fz, _myTranslationOrigin, iArray);
 }
 
 QORIMathPlateLScalarCArray* QORBuildPlateDeformImp::Expressed(CurveLoad& ioLoad,
@@ -266,23 +274,21 @@ void QORBuildPlateDeformImp::LoadSample(CurveLoad& ioLoad, int j) {
   const QORSurParam uv = *uvParam;
   const int level = j - 1 < static_cast<int>(c->_LoadLevels.size()) ? c->_LoadLevels[j - 1] : 0;
 
-  QORIMathPlatePPCArray* waiting = nullptr;
+  PPCHolder waiting;
   if (g0) {
-    waiting = LoadG0(ioLoad, t, uv, point);
+    waiting = PPCHolder::Adopt(LoadG0(ioLoad, t, uv, point));
     if (!waiting) return;
-    if (_myLinearScalar || (!g1 && !g2)) {
-      if (c->AddPPCArray(waiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, level))
-        waiting->Release();
-      waiting = nullptr;
-    }
+    if (_myLinearScalar || (!g1 && !g2))
+      AddPinpoints(*c, std::exchange(waiting, nullptr), ioLoad.withFE ? ioLoad.tolCF : nullptr,
+                   level);
   }
   const bool pinpointForm = LoadsPinpointForm(ioLoad.pass);
   if (g1 && !g2)
-    LoadG1(ioLoad, j, t, uv, waiting, pinpointForm, level);
+    LoadG1(ioLoad, j, t, uv, std::move(waiting), pinpointForm, level);
   else if (g2)
-    LoadG2(ioLoad, j, t, uv, waiting, pinpointForm, level);
-  else if (waiting && c->AddPPCArray(waiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, level))
-    waiting->Release();
+    LoadG2(ioLoad, j, t, uv, std::move(waiting), pinpointForm, level);
+  else
+    AddPinpoints(*c, std::move(waiting), ioLoad.withFE ? ioLoad.tolCF : nullptr, level);
 }
 
 QORIMathPlatePPCArray* QORBuildPlateDeformImp::LoadG0(CurveLoad& ioLoad, double iT,
@@ -304,16 +310,15 @@ QORIMathPlatePPCArray* QORBuildPlateDeformImp::LoadG0(CurveLoad& ioLoad, double 
     ioLoad.firstDisplacement = false;
   }
   if ((d - _myRefDisplacement).Norm() > threshold) _mySameDisplacement = 0;
-  QORIMathPlatePPCArray* array = CreatePPCArray(1);
+  PPCHolder array = PPCHolder::Adopt(CreatePPCArray(1));
   if (!array) {
     staticWarningPtrNULL(QOR_HERE);
     return nullptr;
   }
   array->SetPinpointConstraint(
       0, QORMathPlatePinpointConstraint(QORMathPoint2D(iUV.GetParamU(), iUV.GetParamV()), d, 0, 0));
-  array = Expressed(ioLoad, array);
   if (ioLoad.withFE) ApplyPhaseToG0(ioLoad.tolCF[0]);
-  return array;
+  return Expressed(ioLoad, array.release());
 }
 
 // Derivative conditions go to the solvers as pinpoint derivatives, except in linear-scalar
@@ -330,17 +335,17 @@ double QORBuildPlateDeformImp::PhaseG1Tolerance(double iTolerance) const {
   return iTolerance;
 }
 
-void QORBuildPlateDeformImp::AddMerged(CurveLoad& ioLoad, QORIMathPlatePPCArray* iWaiting,
+void QORBuildPlateDeformImp::AddMerged(CurveLoad& ioLoad, PPCHolder iWaiting,
                                        QORIMathPlatePPCArray* iDerivatives, int iCount,
                                        int iLevel) {
   const double* tolerances = ioLoad.withFE ? ioLoad.tolCF : nullptr;
   if (!iDerivatives) {
-    if (iWaiting && ioLoad.c->AddPPCArray(iWaiting, tolerances, iLevel)) iWaiting->Release();
+    AddPinpoints(*ioLoad.c, std::move(iWaiting), tolerances, iLevel);
     return;
   }
   if (!iWaiting) {
-    if (ioLoad.c->AddPPCArray(iDerivatives, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr, iLevel))
-      iDerivatives->Release();
+    AddPinpoints(*ioLoad.c, PPCHolder::Adopt(iDerivatives),
+                 ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr, iLevel);
     return;
   }
   // The conversion may give fewer derivatives than its order calls for (a G2 condition
@@ -348,8 +353,8 @@ void QORBuildPlateDeformImp::AddMerged(CurveLoad& ioLoad, QORIMathPlatePPCArray*
   // it gave, for a join to a missing derivative would drop the point with it.
   int derivatives = iCount - 1;
   iDerivatives->GetNumberOfPinpointConstraints(derivatives);
-  QORGeoPlateUtilities::JoinPPCArrays(ioLoad.c, std::min(iCount, 1 + derivatives), iWaiting,
-                                      iDerivatives, tolerances, iLevel);
+  QORGeoPlateUtilities::JoinPPCArrays(ioLoad.c, std::min(iCount, 1 + derivatives),
+                                      iWaiting.release(), iDerivatives, tolerances, iLevel);
 }
 
 // The conversion's array: the conversion keeps a reference of its own and hands the
@@ -362,8 +367,7 @@ QORIMathPlatePPCArray* QORBuildPlateDeformImp::TakeConversionArray(CurveLoad& io
 }
 
 void QORBuildPlateDeformImp::LoadG1(CurveLoad& ioLoad, int j, double iT, const QORSurParam& iUV,
-                                    QORIMathPlatePPCArray* iWaiting, bool iPinpointForm,
-                                    int iLevel) {
+                                    PPCHolder iWaiting, bool iPinpointForm, int iLevel) {
   QORCurveConstraint* c = ioLoad.c;
   QORICContact* contact = ioLoad.contact;
   const double r = Tolerance()->GetScaleFactor();
@@ -396,8 +400,7 @@ void QORBuildPlateDeformImp::LoadG1(CurveLoad& ioLoad, int j, double iT, const Q
     QORIMathPlateLScalarCArray* lsc = CreateFreeGToCCArray(
         uv, initial, target, tol1, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr, 1.0, 0);
     lsc = Expressed(ioLoad, lsc);
-    if (iWaiting && c->AddPPCArray(iWaiting, ioLoad.withFE ? ioLoad.tolCF : nullptr, iLevel))
-      iWaiting->Release();
+    AddPinpoints(*c, std::move(iWaiting), ioLoad.withFE ? ioLoad.tolCF : nullptr, iLevel);
     if (lsc) {
       if (c->AddLSCArray(lsc, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr)) lsc->Release();
       c->AddLSCParam(iT);
@@ -413,13 +416,15 @@ void QORBuildPlateDeformImp::LoadG1(CurveLoad& ioLoad, int j, double iT, const Q
     failed = ioLoad.conversion.SetG1(uv, _mySurfInit->EvalPoint(iUV), initial, initial2, p, target,
                                      tol1, ioLoad.fine);
     if (failed) {
-      if (iWaiting) iWaiting->Release();
+      // An array the failed conversion made is nobody's.
+      if (QORIMathPlatePPCArray* left = ioLoad.conversion.GetPPCArray()) left->Release();
       return;
     }
   } else {
     ioLoad.conversion.SetG1(uv, initial, target, tol1, ioLoad.fine);
   }
-  AddMerged(ioLoad, iWaiting, TakeConversionArray(ioLoad), 3, iLevel);
+  QORIMathPlatePPCArray* derivatives = TakeConversionArray(ioLoad);
+  AddMerged(ioLoad, std::move(iWaiting), derivatives, 3, iLevel);
 }
 
 // The derivative of the curve across which tangency is asked, for the conversion to agree
@@ -495,27 +500,25 @@ QORBuildPlateDeformImp::G2Sample QORBuildPlateDeformImp::ReadG2Sample(CurveLoad&
 }
 
 void QORBuildPlateDeformImp::LoadG2(CurveLoad& ioLoad, int, double iT, const QORSurParam& iUV,
-                                    QORIMathPlatePPCArray* iWaiting, bool iPinpointForm,
-                                    int iLevel) {
+                                    PPCHolder iWaiting, bool iPinpointForm, int iLevel) {
   const G2Sample s = ReadG2Sample(ioLoad, iT, iUV);
   switch (MeasureInitialG2(ioLoad, iT, s.initial, s.initial2, s.target, s.target2, s.bound != 0,
                            s.tol2C)) {
     case InitialG2::kG0Only:
-      AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
+      AddMerged(ioLoad, std::move(iWaiting), nullptr, 0, iLevel);
       return;
     case InitialG2::kDropped:
-      if (iWaiting) iWaiting->Release();
       return;
     case InitialG2::kTested:
       break;
   }
   if (_IncompatibilityZoneFlag1 || _level >= kFineG0Level) TestInclinedTarget(ioLoad, iUV, s);
   if (!iPinpointForm && !ioLoad.secondOrder)
-    LoadG2LinearScalar(ioLoad, s, iWaiting, iLevel);
+    LoadG2LinearScalar(ioLoad, s, std::move(iWaiting), iLevel);
   else if (!_IncompatibilityZoneFlag1)
-    LoadG2Converted(ioLoad, s, iWaiting, iLevel);
+    LoadG2Converted(ioLoad, s, std::move(iWaiting), iLevel);
   else
-    LoadG2Transverse(ioLoad, s, iWaiting, iLevel);
+    LoadG2Transverse(ioLoad, s, std::move(iWaiting), iLevel);
 }
 
 // A planar boundary asking G2 to inclined planes is not satisfied by the flat surface: the
@@ -531,17 +534,18 @@ void QORBuildPlateDeformImp::TestInclinedTarget(const CurveLoad& iLoad, const QO
 // The free form: pinpoint values and linear-scalar derivatives; without them the sample's
 // G0 alone.
 void QORBuildPlateDeformImp::LoadG2LinearScalar(CurveLoad& ioLoad, const G2Sample& iS,
-                                                QORIMathPlatePPCArray* iWaiting, int iLevel) {
+                                                PPCHolder iWaiting, int iLevel) {
   QORIMathPlatePPCArray* ppc = nullptr;
   QORIMathPlateLScalarCArray* lsc = nullptr;
   CreateFreeGToCCArray(iS.uv, iS.initial, iS.target, iS.initial2, iS.target2, ppc, lsc, 1.0, 0);
   if (!ppc || !lsc) {
     if (ppc) ppc->Release();
     if (lsc) lsc->Release();
-    AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
+    AddMerged(ioLoad, std::move(iWaiting), nullptr, 0, iLevel);
     return;
   }
-  AddMerged(ioLoad, iWaiting, Expressed(ioLoad, ppc), 3, iLevel);
+  QORIMathPlatePPCArray* derivatives = Expressed(ioLoad, ppc);
+  AddMerged(ioLoad, std::move(iWaiting), derivatives, 3, iLevel);
   lsc = Expressed(ioLoad, lsc);
   if (ioLoad.c->AddLSCArray(lsc, ioLoad.withFE ? ioLoad.tolCF + 1 : nullptr)) lsc->Release();
   ioLoad.c->AddLSCParam(iS.t);
@@ -549,7 +553,7 @@ void QORBuildPlateDeformImp::LoadG2LinearScalar(CurveLoad& ioLoad, const G2Sampl
 
 // The conversion to pinpoint derivatives: G1 and G2 on a bound, C2 inside.
 void QORBuildPlateDeformImp::LoadG2Converted(CurveLoad& ioLoad, const G2Sample& iS,
-                                             QORIMathPlatePPCArray* iWaiting, int iLevel) {
+                                             PPCHolder iWaiting, int iLevel) {
   ioLoad.conversion.SetIsBound(iS.bound);
   if (iS.bound)
     ioLoad.conversion.SetG1(iS.uv, iS.initial, iS.target, iS.initial2, iS.target2, iS.tol1, iS.tol2,
@@ -557,23 +561,23 @@ void QORBuildPlateDeformImp::LoadG2Converted(CurveLoad& ioLoad, const G2Sample& 
   else
     ioLoad.conversion.SetC2(iS.uv, iS.initial, iS.target, iS.initial2, iS.target2, iS.tol1,
                             iS.tol2);
-  AddMerged(ioLoad, iWaiting, TakeConversionArray(ioLoad), 6, iLevel);
+  QORIMathPlatePPCArray* derivatives = TakeConversionArray(ioLoad);
+  AddMerged(ioLoad, std::move(iWaiting), derivatives, 6, iLevel);
 }
 
 // Curvature across the boundary only: the transverse constraints. The punctual surface
 // cannot carry them.
 void QORBuildPlateDeformImp::LoadG2Transverse(CurveLoad& ioLoad, const G2Sample& iS,
-                                              QORIMathPlatePPCArray* iWaiting, int iLevel) {
+                                              PPCHolder iWaiting, int iLevel) {
   if (!_myDirectLoading) {
     if (_myVerbose)
       QORHYXOutput::GetOut() << " ***Surf Pounctuel avec G2 non traiter "
                              << "\n";
-    if (iWaiting) iWaiting->Release();
     return;
   }
   QORMathVector across;
   if (!TransverseDirection(ioLoad, iS.t, iS.target, iS.target2.Duv, across)) {
-    AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
+    AddMerged(ioLoad, std::move(iWaiting), nullptr, 0, iLevel);
     return;
   }
   QORIMathPlatePPCArray* ppc = nullptr;
@@ -585,10 +589,10 @@ void QORBuildPlateDeformImp::LoadG2Transverse(CurveLoad& ioLoad, const G2Sample&
     if (ppc) ppc->Release();
     if (lxyz) lxyz->Release();
     if (_myVerbose) TransverseError(QOR_HERE);
-    AddMerged(ioLoad, iWaiting, nullptr, 0, iLevel);
+    AddMerged(ioLoad, std::move(iWaiting), nullptr, 0, iLevel);
     return;
   }
-  AddMerged(ioLoad, iWaiting, ppc, 3, iLevel);
+  AddMerged(ioLoad, std::move(iWaiting), ppc, 3, iLevel);
   if (ioLoad.c->AddLXYZArray(lxyz, ioLoad.withFE ? ioLoad.tolCF + 3 : nullptr)) lxyz->Release();
 }
 

@@ -37,7 +37,6 @@ namespace {
 using qorinitsurf::FoldedAngle;
 using qorinitsurf::PointAt;
 constexpr int kReady = 1, kFailed = 0, kLimited = -100;
-constexpr double kNotMeasured = 1e123;
 constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr double kLoosening = 0.8;  // of a measured angle or deviation, for the next phase
 constexpr int kMaxPhaseCodeLevel = 5;

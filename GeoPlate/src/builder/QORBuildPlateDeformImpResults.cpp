@@ -14,6 +14,7 @@
 #include "math/QORMathSetOfPoints.h"
 #include "math/QORTolerance.h"
 #include "system/QORError.h"
+#include "system/QORErrorFrame.h"
 #include "system/QORStatus.h"
 
 namespace {
@@ -267,15 +268,11 @@ QORSurLimits QORBuildPlateDeformImp::InitialPlaneLimits() const {
 
 void QORBuildPlateDeformImp::GetInitialPlane(QORPlane*& oPlane, double& oAnglePoints,
                                              double& oAngleNormals) {
-  if (_Factory) {
-    oPlane = nullptr;
-    try {
-      oPlane = _Factory->CreatePlane(_myInitialPlane, InitialPlaneLimits());
-    } catch (QORError& error) {
-      // A plane never computed has no frame: nothing to hand out.
-      error.Flush();
-    }
-  }
+  // A plane never computed has no frame: nothing to hand out.
+  if (_Factory)
+    oPlane = QORCallInFrame(static_cast<QORPlane*>(nullptr), [this] {
+      return _Factory->CreatePlane(_myInitialPlane, InitialPlaneLimits());
+    });
   oAnglePoints = _myAnglePoints;
   oAngleNormals = _myAngleNormals;
 }

@@ -43,20 +43,41 @@ void PrintStarred(const char* iText) {
 }
 }  // namespace
 
-// A kernel error or exhausted memory below ends the run with its failure, the working
-// surface removed as at any end.
+// A kernel error or exhausted memory below ends the run with its failure, and nothing of
+// the broken run is handed out.
 int QORBuildPlateDeformImp::Run() {
-  bool thrown = true;
-  const int code = QORCallInFrame(kFailure, [this, &thrown] {
-    const int c = RunUnframed();
-    thrown = false;
-    return c;
-  });
-  if (thrown) {
+  return QORCallInFrame(
+      kFailure, [this] { return RunUnframed(); }, [this] { DiscardRun(); });
+}
+
+void QORBuildPlateDeformImp::DiscardRun() noexcept {
+  QORCallInFrame([this] {
     RemoveWorkSurface();
     std::fill(std::begin(_myChanges), std::end(_myChanges), 0);
+    RemoveNurbsResultUnlessTaken();
+    RemovePlateResult();
+    _ResultMadeThisRun = 0;
+    _mySurfInitIsResult = 0;
+    _myResultIsTranslation = 0;
+    // The plane test is made again by the next run.
+    _myPlaneDone = 0;
+    ForgetDeviations();
+    std::fill(std::begin(_myPointMaxDev), std::end(_myPointMaxDev), kNotMeasured);
+    _G0Reached = _G1Reached = _G2Reached = _InteriorG0Reached = 0;
+    if (_myProgressHolder) _myProgressHolder->Finish();
+  });
+}
+
+// Until a check of this run measures them, the deviations read as not measured: neither 0
+// nor the figures of an earlier run's surface.
+void QORBuildPlateDeformImp::ForgetDeviations() {
+  std::fill(std::begin(_myMaxDev), std::end(_myMaxDev), kNotMeasured);
+  for (QORCurveConstraint* c : _myCurveConstraints) {
+    if (!c) continue;
+    c->SetG0MaxDeviation(kNotMeasured);
+    c->SetG1MaxDeviation(kNotMeasured);
+    c->SetG2MaxDeviation(kNotMeasured);
   }
-  return code;
 }
 
 int QORBuildPlateDeformImp::RunUnframed() {
@@ -64,6 +85,7 @@ int QORBuildPlateDeformImp::RunUnframed() {
   delete _myPlateFE;
   _myPlateFE = nullptr;
   _ResultMadeThisRun = 0;
+  ForgetDeviations();
   if (!_Factory || !_myConfig) return staticErrorPtrNULL(QOR_HERE, kFailure);
   if (_ClosedBoundaryCheck && _mySeveralClosed) {
     QORHYXOutput::GetOut() << "plusieurs bords fermes"
@@ -206,8 +228,14 @@ int QORBuildPlateDeformImp::RecomputeInitialSurface() {
   if (r == 1) return kSuccess;
   // A failed recomputation may still leave a surface that GetSurface hands out (the
   // filling even takes it as its result at its first levels): its deviations are
-  // measured on it, never kept from a phase that made another surface.
-  if (r != kInterrupted) MeasureHandedOut(HandedOutSurface());
+  // measured on it, never kept from a phase that made another surface; without one
+  // nothing is measured.
+  if (r != kInterrupted) {
+    if (QORSurface* left = HandedOutSurface())
+      MeasureHandedOut(left);
+    else
+      ForgetDeviations();
+  }
   RemoveWorkSurface();
   std::fill(std::begin(_myChanges), std::end(_myChanges), 0);
   if (r == kInterrupted) return kInterrupted;
@@ -224,7 +252,8 @@ int QORBuildPlateDeformImp::PerformAndCheckFillingMode() {
   const int mode = _level == 0 && _myLinearScalar ? 1 : 2;
   const int r = Perform(2, _myNbMaxLoads, 1, _myI1, _myI2, _myDegU, _myDegV, _myMaxSpans,
                         RunMargin(), mode, _myPlateDegree);
-  if (r == kInterrupted || r > 0) return r;
+  if (r == kInterrupted) return r;
+  if (r > 0) return MeasureFailedPerform(r);
   double dev[3] = {_myMaxDev[0], _myMaxDev[1], _myMaxDev[2]};
   bool ok[4] = {true, true, true, true};
   if (!_ResultCheck || !_myChecker) return r;
@@ -247,11 +276,14 @@ int QORBuildPlateDeformImp::PerformAndCheckFillingMode() {
 int QORBuildPlateDeformImp::PerformAndCheckOtherModes() {
   const int r = Perform(2, _myNbMaxLoads, 1, _myI1, _myI2, _myDegU, _myDegV, _myMaxSpans,
                         RunMargin(), _myPlateMode, _myPlateDegree);
-  if (r == kInterrupted || r > 0) return r;
+  if (r == kInterrupted) return r;
+  if (r > 0) return MeasureFailedPerform(r);
   const bool initial = _mySurfInitIsResult || _myResultIsTranslation;
   QORSurface* surface = initial ? _mySurfInit : _myPlateMode == 0 ? _myPlateResult : _myNurbsResult;
   const int code = ReprojectMarkedConstraints(surface);
-  if (initial && !code) MeasureHandedOut(surface);
+  // The analytic plate's own result goes out without the final report: it is measured
+  // all the same, as a kept or translated surface is.
+  if ((initial || _myPlateMode == 0) && !code) MeasureHandedOut(surface);
   if (initial || code || _myPlateMode == 0) return code;
   double dev[3] = {-1.0, -1.0, -1.0};
   QORHYXOutput::GetOut() << " "
@@ -261,6 +293,12 @@ int QORBuildPlateDeformImp::PerformAndCheckOtherModes() {
   CheckOn(_myNurbsResult, dev, ok);
   PrintResultReport(_myNurbsResult, dev[0], dev[1], dev[2], ok[0], ok[1], ok[2], ok[3]);
   return code;
+}
+
+// A perform that failed may leave a result that GetSurface hands out: it is measured.
+int QORBuildPlateDeformImp::MeasureFailedPerform(int iCode) {
+  MeasureHandedOut(HandedOutSurface());
+  return iCode;
 }
 
 void QORBuildPlateDeformImp::CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]) {

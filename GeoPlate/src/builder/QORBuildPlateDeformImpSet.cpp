@@ -2,6 +2,7 @@
 // the services the rest of the builder and its checker share.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
@@ -133,84 +134,129 @@ int OrderCode(Contact* iContact, int iPlateDegree, int& ioMaxOrder, bool* oG1 = 
 
 // ---- adders
 
+// The adders never throw: a caller's contact or location that throws when asked, or memory
+// that runs out, is a refusal that leaves the builder as it was.
 int QORBuildPlateDeformImp::AddCurveConstraint(QORCContactLocation* iLoc, QORICContact* iContact,
                                                QORICContact* iInitialContact) {
+  return QORCallInFrame(
+      kRefused, [&] { return AddCurveConstraintUnframed(iLoc, iContact, iInitialContact); });
+}
+
+int QORBuildPlateDeformImp::AddPointConstraint(QORPContactLocation* iLoc, QORIPContact* iContact,
+                                               QORIPContact* iSecondContact) {
+  return QORCallInFrame(kRefused,
+                        [&] { return AddPointConstraintUnframed(iLoc, iContact, iSecondContact); });
+}
+
+int QORBuildPlateDeformImp::AddCldConstraint(QORICldLocation* iLoc, QORICldContact* iContact,
+                                             QORICldContact* iSecondContact) {
+  return QORCallInFrame(kRefused,
+                        [&] { return AddCldConstraintUnframed(iLoc, iContact, iSecondContact); });
+}
+
+int QORBuildPlateDeformImp::AddCurveConstraintUnframed(QORCContactLocation* iLoc,
+                                                       QORICContact* iContact,
+                                                       QORICContact* iInitialContact) {
   if (!iLoc || !iContact || !IsFiniteContact(*iContact)) return kRefused;
   bool g1 = false, g2 = false;
-  const int code = OrderCode(iContact, _myPlateDegree, _myMaxOrder, &g1, &g2);
+  int maxOrder = _myMaxOrder;
+  const int code = OrderCode(iContact, _myPlateDegree, maxOrder, &g1, &g2);
+  unsigned char bound = 0;
+  iLoc->GetIsBound(&bound);
+  _myMaxOrder = maxOrder;
   _myAskedOrder = std::max(_myAskedOrder, _myMaxOrder);
   if (g2) _myG2Status = 1;
   if (code < 0) {
     PrintDegreeRefusal();
     return code;
   }
-  auto* constraint = new (std::nothrow)
-      QORCurveConstraint(iLoc, iContact, iInitialContact, _myConfig, Tolerance());
+  std::unique_ptr<QORCurveConstraint> constraint(new (std::nothrow) QORCurveConstraint(
+      iLoc, iContact, iInitialContact, _myConfig, Tolerance()));
   if (!constraint) return kRefused;
-  RecordCallerPCurve(constraint, iLoc);
-  ++_myNbCurves;
+  constraint->_IsBound = bound ? 1 : 0;
+  // Every list grows before the constraint is counted in: one that cannot leaves the
+  // builder as it was.
+  const int index = _myNbCurves + 1;
+  const int constraints = _myCurveConstraints.Size(), indices = _myCurveIndexMap.Size();
+  try {
+    RecordCallerPCurve(constraint.get(), iLoc);
+    _myCurveConstraints.Append(constraint.get());
+    _myCurveIndexMap.Append(index);
+    if (bound) _myBoundConstraints.Append(index);
+  } catch (...) {
+    _myCallerPCurves.erase(constraint.get());
+    if (_myCurveConstraints.Size() > constraints)
+      _myCurveConstraints.RemovePosition(constraints + 1);
+    if (_myCurveIndexMap.Size() > indices) _myCurveIndexMap.RemovePosition(indices + 1);
+    throw;
+  }
+  static_cast<void>(constraint.release());  // the lists hold it now
+  _myNbCurves = index;
   _myChanges[0] = _myChanges[2] = 2;
   _myRecordsCurrent = 0;
-  _myCurveIndexMap.Append(_myNbCurves);
-  _myCurveConstraints.Append(constraint);
-  unsigned char bound = 0;
-  iLoc->GetIsBound(&bound);
-  constraint->_IsBound = bound ? 1 : 0;
   if (bound) {
     ++_myNbBound;
-    _myBoundConstraints.Append(_myNbCurves);
     if (g1 && _myFirstBoundG1 < 0) _myFirstBoundG1 = _myNbCurves;
   }
   _mySurfInitIsResult = 0;
   return _myNbCurves;
 }
 
-int QORBuildPlateDeformImp::AddPointConstraint(QORPContactLocation* iLoc, QORIPContact* iContact,
-                                               QORIPContact* iSecondContact) {
+int QORBuildPlateDeformImp::AddPointConstraintUnframed(QORPContactLocation* iLoc,
+                                                       QORIPContact* iContact,
+                                                       QORIPContact* iSecondContact) {
   if (!iLoc || !iContact || !IsFinitePointContact(*iContact)) return kRefused;
   if (iSecondContact && !IsFinitePointContact(*iSecondContact)) return kRefused;
-  const int code = OrderCode(iContact, _myPlateDegree, _myMaxOrder);
+  int maxOrder = _myMaxOrder;
+  const int code = OrderCode(iContact, _myPlateDegree, maxOrder);
+  _myMaxOrder = maxOrder;
   _myAskedOrder = std::max(_myAskedOrder, _myMaxOrder);
   if (code < 0) {
     PrintDegreeRefusal();
     return code;
   }
-  auto* constraint = new (std::nothrow) QORPointConstraint(iLoc, iContact, iSecondContact);
+  std::unique_ptr<QORPointConstraint> constraint(
+      new (std::nothrow) QORPointConstraint(iLoc, iContact, iSecondContact));
   if (!constraint) return kRefused;
+  _myCldConstraints.Append(constraint.get());
+  static_cast<void>(constraint.release());  // the lists hold it now
   ++_myNbClds;
   _myChanges[1] = _myChanges[3] = 2;
-  _myCldConstraints.Append(constraint);
   ++_myNbCloudPoints;
   return _myNbClds;
 }
 
-int QORBuildPlateDeformImp::AddCldConstraint(QORICldLocation* iLoc, QORICldContact* iContact,
-                                             QORICldContact* iSecondContact) {
+int QORBuildPlateDeformImp::AddCldConstraintUnframed(QORICldLocation* iLoc,
+                                                     QORICldContact* iContact,
+                                                     QORICldContact* iSecondContact) {
   if (!iLoc || !iContact) return staticErrorPtrNULL(QOR_HERE, kRefused);
   if (!IsFiniteCloudContact(*iContact)) return kRefused;
   if (iSecondContact && !IsFiniteCloudContact(*iSecondContact)) return kRefused;
   const int n = iContact->GetNumberOfPoints();
   const double r = iContact->GetRatioObjective();
-  if ((r - 1.0) * (r - 1.0) > Tolerance()->GetSquareEpsilon()) _myPercentFlag = 1;
-  int code = 0;
+  int code = 0, maxOrder = _myMaxOrder;
   for (int k = 0; k < n && code == 0; ++k) {
     unsigned char g1 = 0, g2 = 0;
     code = iContact->IsOrderAvailable(k, 1, &g1);
     code += iContact->IsOrderAvailable(k, 2, &g2);
-    if (g1) _myMaxOrder = std::max(_myMaxOrder, 1);
-    if (g2) _myMaxOrder = std::max(_myMaxOrder, 2);
+    if (g1) maxOrder = std::max(maxOrder, 1);
+    if (g2) maxOrder = std::max(maxOrder, 2);
   }
+  const bool polygon = iContact->IsAKindOf("QORCldPolygonContact");
+  if ((r - 1.0) * (r - 1.0) > Tolerance()->GetSquareEpsilon()) _myPercentFlag = 1;
+  _myMaxOrder = maxOrder;
   _myAskedOrder = std::max(_myAskedOrder, _myMaxOrder);
   if (code > 0) code = kRefused;
   if (code != 0)
     return SurfGeoErrorMessg(" pb avec la contrainte et le degree de Plate ", code, QOR_HERE);
-  QORCldPolygonConstraint* constraint = nullptr;
-  if (iContact->IsAKindOf("QORCldPolygonContact"))
-    constraint = new (std::nothrow) QORCldPolygonConstraint(iLoc, iContact, iSecondContact);
+  std::unique_ptr<QORCldPolygonConstraint> constraint;
+  if (polygon)
+    constraint.reset(new (std::nothrow) QORCldPolygonConstraint(iLoc, iContact, iSecondContact));
   if (!constraint) return SurfGeoErrorMessg(" memoire inssufisante ", kRefused, QOR_HERE);
+  _myCldConstraints.Append(constraint.get());
+  static_cast<void>(constraint.release());  // the lists hold it now
   ++_myNbClds;
   _myChanges[1] = _myChanges[3] = 2;
-  _myCldConstraints.Append(constraint);
   _myNbCloudPoints += n;
   return _myNbClds;
 }
@@ -396,11 +442,15 @@ QORSurface* QORBuildPlateDeformImp::GetInitialSurface() {
   return _mySurfInit;
 }
 
+// A copy that cannot be made (memory, a form the kernel cannot copy) is a failure that
+// keeps the previous copy.
 int QORBuildPlateDeformImp::SetInitialNurbs(const QORMathNurbsBipar* iNurbs) {
   if (!iNurbs) return staticErrorPtrNULL(QOR_HERE, kFailure);
-  _myInitialNurbs = std::make_unique<QORDmxNurbsBipar>(*iNurbs);
-  _myOptionPlateFE.SetDefineInit(1);
-  return kSuccess;
+  return QORCallInFrame(kFailure, [&] {
+    _myInitialNurbs = std::make_unique<QORDmxNurbsBipar>(*iNurbs);
+    _myOptionPlateFE.SetDefineInit(1);
+    return kSuccess;
+  });
 }
 
 // ---- services

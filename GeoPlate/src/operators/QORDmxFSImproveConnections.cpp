@@ -153,14 +153,9 @@ int QORDmxFSImproveConnections::Run() {
 
   // Exhausted memory or a kernel error below: no improvement, and what was made goes.
   RunState run;
-  bool thrown = true;
-  const int code = QORCallInFrame(kNotImproved, [&] {
-    const int c = RunSteps(run);
-    thrown = false;
-    return c;
-  });
-  if (!thrown) return code;
-  return QORCallInFrame(kNotImproved, [&] { return CleanUp(run, kNotImproved); });
+  return QORCallInFrame(
+      kNotImproved, [&] { return RunSteps(run); },
+      [&] { QORCallInFrame([&] { CleanUp(run, kNotImproved); }); });
 }
 
 int QORDmxFSImproveConnections::RunSteps(RunState& ioRun) {

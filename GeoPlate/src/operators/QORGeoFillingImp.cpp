@@ -42,6 +42,8 @@ constexpr double kIncompatibilityScale = 5000.0;
 constexpr double kResolutionWithoutFactory = 0.001;
 // The builder's code for a contact that cannot be made.
 constexpr int kContactNotMade = -3;
+// The builder's answer when the solve made no result surface.
+constexpr int kNoResultSurface = 3;
 // The builder's answer when no initial plane could be made.
 constexpr int kNoInitialPlane = 999;
 
@@ -195,23 +197,26 @@ int QORGeoFillingImp::AddConstraint(const QORCurve* iCurve, const QORCrvLimits& 
 int QORGeoFillingImp::IsInitialPlaneAcceptable(QORPlane*& oPlane, double& oAnglePoints,
                                                double& oAngleNormals) {
   oPlane = nullptr;
-  const int r = QORCallInFrame(kNoInitialPlane, [&] {
+  return QORCallInFrame(kNoInitialPlane, [&] {
     return IsInitialPlaneAcceptableUnframed(oPlane, oAnglePoints, oAngleNormals);
   });
-  // A failure hands out no plane.
-  if (r == kNoInitialPlane && oPlane) {
-    if (_Factory) _Factory->Remove(oPlane);
-    oPlane = nullptr;
-  }
-  return r;
 }
 
 int QORGeoFillingImp::Link(int i, const QORPCurve* iPCurve) {
   return QORCallInFrame(kFailure, [&] { return LinkUnframed(i, iPCurve); });
 }
 
+// A broken run hands out nothing: neither the builder's result nor its conversion.
 int QORGeoFillingImp::Run() {
-  return QORCallInFrame(kFailure, [this] { return RunUnframed(); });
+  return QORCallInFrame(
+      kFailure, [this] { return RunUnframed(); },
+      [this] {
+        QORCallInFrame([this] {
+          if (_FillNurbsOfResult && _Factory) _Factory->Remove(_FillNurbsOfResult);
+        });
+        _FillNurbsOfResult = nullptr;
+        static_cast<QORBuildPlateDeformImp*>(_Builder)->DiscardRun();
+      });
 }
 
 QORNurbsSurface* QORGeoFillingImp::GetSurface() {
@@ -232,16 +237,13 @@ int QORGeoFillingImp::AddConstraintUnframed(const QORPoint* iPoint, double iTolG
   if (!std::isfinite(iTolG0) || !IsFinite(iPoint->GetCoordinates())) return kContactNotMade;
   const double tolerance = G0Tolerance(iTolG0);
   const QORMathPoint p = iPoint->GetCoordinates();
-  QORPContactLocation* loc = CreatePContactLocation();
-  QOR_REQUIRE_MADE(loc != nullptr, "NULL!=loc");  // out of memory
+  const auto loc = QORHolder<QORPContactLocation>::Adopt(CreatePContactLocation());
+  QOR_REQUIRE_MADE(loc, "NULL!=loc");  // out of memory
   const double xyz[3] = {p.GetX(), p.GetY(), p.GetZ()};
   loc->SetPoint(xyz);
-  QORIPContact* contact = CreateContact(p, tolerance);
+  const auto contact = QORHolder<QORIPContact>::Adopt(CreateContact(p, tolerance));
   ++_FillNbPoints;
-  const int r = _Builder->AddPointConstraint(loc, contact, nullptr);
-  loc->Release();
-  if (contact) contact->Release();
-  return r;
+  return _Builder->AddPointConstraint(loc.get(), contact.get(), nullptr);
 }
 
 int QORGeoFillingImp::AddConstraintUnframed(const QORPCurve* iPCurve, const QORCrvLimits& iLimits,
@@ -254,8 +256,8 @@ int QORGeoFillingImp::AddConstraintUnframed(const QORPCurve* iPCurve, const QORC
   if (iIsBound) _FillBoundAdded = 1;
   const double tolerance = G0Tolerance(iTolG0);
   auto* pcurve = const_cast<QORPCurve*>(iPCurve);
-  QORICContact* contact =
-      CreateContact(pcurve, &iLimits, iOrder, iIsBound, tolerance, iTolG1, iTolG2);
+  const auto contact = QORHolder<QORICContact>::Adopt(
+      CreateContact(pcurve, &iLimits, iOrder, iIsBound, tolerance, iTolG1, iTolG2));
   if (iOrder >= 2) {
     _Builder->SetPlateDegree(4);
     _FillG2Added = 1;
@@ -271,21 +273,19 @@ int QORGeoFillingImp::AddConstraintUnframed(const QORCurve* iCurve, const QORCrv
   if (iIsBound) _FillBoundAdded = 1;
   const double tolerance = G0Tolerance(iTolG0);
   auto* curve = const_cast<QORCurve*>(iCurve);
-  QORICContact* contact = CreateContact(curve, &iLimits, tolerance);
-  return AddCurveContact(curve, iLimits, iIsBound, contact);
+  return AddCurveContact(curve, iLimits, iIsBound,
+                         QORHolder<QORICContact>::Adopt(CreateContact(curve, &iLimits, tolerance)));
 }
 
 int QORGeoFillingImp::AddCurveContact(QORCurve* iCurve, const QORCrvLimits& iLimits,
-                                      unsigned char iIsBound, QORICContact* iContact) {
-  QORCContactLocation* loc = CreateCContactLocation();
-  QOR_REQUIRE_MADE(loc != nullptr, "NULL!=loc");  // out of memory
+                                      unsigned char iIsBound,
+                                      const QORHolder<QORICContact>& iContact) {
+  const auto loc = QORHolder<QORCContactLocation>::Adopt(CreateCContactLocation());
+  QOR_REQUIRE_MADE(loc, "NULL!=loc");  // out of memory
   loc->SetCurve(iCurve, &iLimits);
   loc->SetIsBound(&iIsBound);
   ++_FillNbCurves;
-  const int r = _Builder->AddCurveConstraint(loc, iContact, nullptr);
-  loc->Release();
-  if (iContact) iContact->Release();
-  return r;
+  return _Builder->AddCurveConstraint(loc.get(), iContact.get(), nullptr);
 }
 
 int QORGeoFillingImp::IsInitialPlaneAcceptableUnframed(QORPlane*& oPlane, double& oAnglePoints,
@@ -352,6 +352,14 @@ int QORGeoFillingImp::RunUnframed() {
   }
   const int r = _Builder->Run();
   if (r != kInterrupted) MeasureNurbsOfResult();
+  // A result whose NURBS form cannot be made (constraints that span no area, one straight
+  // side) is no result.
+  auto* builder = static_cast<QORBuildPlateDeformImp*>(_Builder);
+  QORSurface* result = builder->HandedOutSurface();
+  if (r == kSuccess && result && !dynamic_cast<QORNurbsSurface*>(result) && !_FillNurbsOfResult) {
+    builder->DiscardRun();
+    return kNoResultSurface;
+  }
   if (r == kPhasesFailed && _FillLevel <= 2) return kSuccess;
   return r;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "QORGeoFilling.h"
+#include "system/QORBaseUnknown.h"
 
 class QORBuildPlateDeform;
 class QORICContact;
@@ -63,10 +64,10 @@ class QORGeoFillingImp final : public QORGeoFilling {
   bool IsRefusedAtLevel4() const;
   /// The G0 tolerance to use: iTol, or the factory's default when not positive.
   double G0Tolerance(double iTol);
-  /// Hands the builder iContact (null allowed; released here) at a location on iCurve.
+  /// Hands the builder iContact (null allowed) at a location on iCurve.
   /// @return the builder's code.
   int AddCurveContact(QORCurve* iCurve, const QORCrvLimits& iLimits, unsigned char iIsBound,
-                      QORICContact* iContact);
+                      const QORHolder<QORICContact>& iContact);
   void DumpInputs();
   void MeasureNurbsOfResult();
 

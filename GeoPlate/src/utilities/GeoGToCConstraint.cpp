@@ -25,8 +25,7 @@ void Print(const char* iText) {
 }  // namespace
 
 int GeoGToCConstraint::Reset() {
-  if (_PPC) _PPC->Release();
-  _PPC = nullptr;
+  _PPC.reset();
   _Function = nullptr;
   return kSuccess;
 }
@@ -40,8 +39,7 @@ int GeoGToCConstraint::AddC0Derivative(const QORMathVector2D& iDirection,
 }
 
 int GeoGToCConstraint::NewArray(int iCount) {
-  if (_PPC) _PPC->Release();
-  _PPC = CreatePPCArray(iCount);
+  _PPC = QORHolder<QORIMathPlatePPCArray>::Adopt(CreatePPCArray(iCount));
   if (!_PPC) return kNotAvailable;
   _PPC->AddRef();
   return kSuccess;
@@ -64,7 +62,7 @@ QORMathVector GeoGToCConstraint::P(const QORMathPoint2D& iUV, int iI, int iJ) co
 
 void GeoGToCConstraint::ComputeTolerances(const QORMathPlateD1& iS, double iTolG1, int iCount,
                                           double iTolG2) {
-  QOR_REQUIRE_NAMED(_PPC != nullptr, "NULL!=myPPC");
+  QOR_REQUIRE_NAMED(_PPC.get() != nullptr, "NULL!=myPPC");
   if (iTolG1 <= 0.0) return;
   const QORMathVector u = iS.Du + Value(0), v = iS.Dv + Value(1);
   const double area = u.Cross(v).Norm();
@@ -95,8 +93,7 @@ int GeoGToCConstraint::UnitNormals(const QORMathPlateD1& iS, const QORMathPlateD
 
 int GeoGToCConstraint::SetG1(const QORMathPoint2D& iUV, const QORMathPlateD1& iS,
                              const QORMathPlateD1& iT, double iTolG1, unsigned char iKernelFlag) {
-  if (_PPC) _PPC->Release();
-  _PPC = nullptr;
+  _PPC.reset();
   // Every return forgets the curve derivatives: they belong to this point only.
   struct ClearOnReturn {
     int& count;
@@ -120,9 +117,8 @@ int GeoGToCConstraint::SetG1(const QORMathPoint2D& iUV, const QORMathPlateD1& iS
     Store(1, iUV, pv - (pv + iS.Dv).Dot(n) * n, 0, 1);
     ComputeTolerances(iS, iTolG1, 2, 0.0);
   } else {
-    if (_PPC) _PPC->Release();
-    _PPC = CreatePPCArray(iUV, iS, iT, nullptr, iTolG1, iTolG1 > 0.0 ? _Tolerances : nullptr,
-                          iKernelFlag);
+    _PPC = QORHolder<QORIMathPlatePPCArray>::Adopt(CreatePPCArray(
+        iUV, iS, iT, nullptr, iTolG1, iTolG1 > 0.0 ? _Tolerances : nullptr, iKernelFlag));
     if (!_PPC) return kNotAvailable;
     _PPC->AddRef();
     const QORMathPlatePinpointConstraint* first = nullptr;
@@ -163,8 +159,7 @@ int GeoGToCConstraint::SetG1(const QORMathPoint2D& iUV, const QORMathPoint& iSPo
                              const QORMathPlateD1& iS, const QORMathPlateD2& iS2,
                              const QORMathPoint& iTPoint, const QORMathPlateD1& iT, double iTol,
                              int iKernelFlag) {
-  if (_PPC) _PPC->Release();
-  _PPC = nullptr;
+  _PPC.reset();
   const QORMathVector& tu = iT.Du;
   const QORMathVector& tv = iT.Dv;
   QORMathVector x, y;
@@ -205,11 +200,11 @@ int GeoGToCConstraint::SetG1(const QORMathPoint2D& iUV, const QORMathPlateD1& iS
                              const QORMathPlateD1& iT, const QORMathPlateD2& iS2,
                              const QORMathPlateD2& iT2, double iTolG1, double iTolG2,
                              unsigned char iKernelFlag) {
-  if (_PPC) _PPC->Release();
-  _PPC = nullptr;
+  _PPC.reset();
   if (!_Function) {
-    _PPC = CreatePPCArray(iUV, iS, iT, iS2, iT2, nullptr, iTolG1, iTolG2,
-                          iTolG1 > 0.0 ? _Tolerances : nullptr, iKernelFlag);
+    _PPC = QORHolder<QORIMathPlatePPCArray>::Adopt(
+        CreatePPCArray(iUV, iS, iT, iS2, iT2, nullptr, iTolG1, iTolG2,
+                       iTolG1 > 0.0 ? _Tolerances : nullptr, iKernelFlag));
     if (!_PPC) return kNotAvailable;
     _PPC->AddRef();
     return kSuccess;
@@ -255,7 +250,7 @@ int GeoGToCConstraint::SetC2(const QORMathPoint2D& iUV, const QORMathPlateD1& iS
                              const QORMathPlateD1& iT, const QORMathPlateD2& iS2,
                              const QORMathPlateD2& iT2, double iTolC1, double iTolC2) {
   NewArray(5);
-  QOR_REQUIRE_NOT_NULL(_PPC);
+  QOR_REQUIRE_NOT_NULL(_PPC.get());
   const QORMathVector values[5] = {iT.Du - iS.Du, iT.Dv - iS.Dv, iT2.Duu - iS2.Duu,
                                    iT2.Duv - iS2.Duv, iT2.Dvv - iS2.Dvv};
   for (int k = 0; k < 5; ++k) Store(k, iUV, values[k], kOrders[k][0], kOrders[k][1]);
@@ -265,7 +260,7 @@ int GeoGToCConstraint::SetC2(const QORMathPoint2D& iUV, const QORMathPlateD1& iS
 }
 
 void GeoGToCConstraint::GetTolerances(double* oTol) const {
-  QOR_REQUIRE_NOT_NULL(_PPC);
+  QOR_REQUIRE_NOT_NULL(_PPC.get());
   QOR_REQUIRE_NOT_NULL(oTol);
   int n = 0;
   _PPC->GetNumberOfPinpointConstraints(n);

@@ -1,6 +1,7 @@
 #pragma once
 #include "engines/QORMathPlateG1Constraints.h"
 #include "math/QORMathPoint.h"
+#include "system/QORBaseUnknown.h"
 
 class QORMathPlateFunction;
 
@@ -8,7 +9,8 @@ class QORMathPlateFunction;
 /// derivatives of the deformation D of a support S towards a target T, with one
 /// tolerance per pinpoint. With a current displacement P the tangential part of P is
 /// kept; without one the kernel's conversion is used. Pinpoints come in the order u, v,
-/// uu, uv, vv. A plain value: callers end a pass with Reset.
+/// uu, uv, vv. Callers end a pass with Reset; the last array's own reference goes with the
+/// conversion, the creation reference is the caller's to take.
 class GeoGToCConstraint {
  public:
   GeoGToCConstraint() = default;
@@ -40,7 +42,7 @@ class GeoGToCConstraint {
             const QORMathPlateD2& iS2, const QORMathPlateD2& iT2, double iTolC1, double iTolC2);
 
   /// The last array, uncounted; the caller takes its creation reference.
-  QORIMathPlatePPCArray* GetPPCArray() const { return _PPC; }
+  QORIMathPlatePPCArray* GetPPCArray() const { return _PPC.get(); }
   /// Copies one tolerance per pinpoint of the last array.
   void GetTolerances(double* oTol) const;
 
@@ -59,7 +61,7 @@ class GeoGToCConstraint {
   QORMathVector P(const QORMathPoint2D& iUV, int iI, int iJ) const;
 
   double _Tolerances[5] = {};
-  QORIMathPlatePPCArray* _PPC = nullptr;
+  QORHolder<QORIMathPlatePPCArray> _PPC;  ///< the conversion's own reference
   QORMathPlateFunction* _Function = nullptr;
   int _NbC0Derivatives = 0;
   CurveDerivative _C0[2];

@@ -287,22 +287,20 @@ int QORSurfacicDistanceUtilities::DiscretiseCurveChordalErrorNew(
     QORSoftwareConfiguration* iConfig, QORCurve* iCurve, QORCrvLimits* iLimits, double e,
     int iSamples, double b, int& oNbPoints, QORMathPoint*& oPoints, QORCrvParam*& oParams,
     double* oBoxLow, double* oBoxHigh, double& oLength, double c, double a) {
-  bool thrown = true;
-  const int code = QORCallInFrame(kFailure, [&] {
-    const int r = DiscretiseChordal(iConfig, iCurve, iLimits, e, iSamples, b, oNbPoints, oPoints,
-                                    oParams, oBoxLow, oBoxHigh, oLength, c, a);
-    thrown = false;
-    return r;
-  });
-  if (thrown) {
-    delete[] oPoints;
-    delete[] oParams;
-    oPoints = nullptr;
-    oParams = nullptr;
-    oNbPoints = 0;
-    oLength = 0.0;
-  }
-  return code;
+  return QORCallInFrame(
+      kFailure,
+      [&] {
+        return DiscretiseChordal(iConfig, iCurve, iLimits, e, iSamples, b, oNbPoints, oPoints,
+                                 oParams, oBoxLow, oBoxHigh, oLength, c, a);
+      },
+      [&] {
+        delete[] oPoints;
+        delete[] oParams;
+        oPoints = nullptr;
+        oParams = nullptr;
+        oNbPoints = 0;
+        oLength = 0.0;
+      });
 }
 
 double QORSurfacicDistanceUtilities::Dist2_Point_Segment(const double* iP, const double* iA,

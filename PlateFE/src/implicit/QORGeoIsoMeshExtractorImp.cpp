@@ -71,6 +71,7 @@ int QORGeoIsoMeshExtractorImp::Read(QORMathStream& ioStream) {
   }
   std::int16_t version = -1;
   if (!ioStream.ReadShort(version, "") || version != kRecordVersion) return 200;
+  _RunSucceeded = false;
   _Extractor.reset(QORMathIsoMeshExtractor::CreateMathIsoMeshExtractor(ioStream));
   return 0;
 }
@@ -85,8 +86,13 @@ int QORGeoIsoMeshExtractorImp::Stream(QORMathStream& ioStream, unsigned char iFl
   });
 }
 
+// A run that fails, before the kernel's run or in it, leaves no field to extract from: an
+// earlier run's field is not this run's result.
 int QORGeoIsoMeshExtractorImp::Run() {
-  return QORCallInFrame(kNotAvailable, [this] { return RunUnframed(); });
+  _RunSucceeded = false;
+  const int code = QORCallInFrame(kNotAvailable, [this] { return RunUnframed(); });
+  _RunSucceeded = code == 0 && _Extractor;
+  return code;
 }
 
 int QORGeoIsoMeshExtractorImp::RunUnframed() {
@@ -187,9 +193,10 @@ int QORGeoIsoMeshExtractorImp::SetOptionD(unsigned char iValue) {
   return 0;
 }
 
-// Without a kernel extractor there is nothing to mesh: a refusal, never a success.
+// Without a kernel extractor and a successful run there is nothing to mesh: a refusal,
+// never a success.
 int QORGeoIsoMeshExtractorImp::Extract(double iIsoValue) {
-  if (!_Extractor) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+  if (!_Extractor || !_RunSucceeded) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
   if (_DebugStreamBis) {
     *_DebugStreamBis << "Extract isovalue : " << iIsoValue << QORendl;
     *_DebugStreamBis << "Mode closure : " << _Extractor->GetClosureMode() << QORendl;
@@ -200,13 +207,13 @@ int QORGeoIsoMeshExtractorImp::Extract(double iIsoValue) {
 
 int QORGeoIsoMeshExtractorImp::GetOutput(QORListValQORMathPoint& oVertices,
                                          QORRawCollint& oTriangles) {
-  if (!_Extractor) return kNotAvailable;
+  if (!_Extractor || !_RunSucceeded) return kNotAvailable;
   return QORCallInFrame(kNotAvailable,
                         [&] { return _Extractor->GetOutput(oVertices, oTriangles, 0); });
 }
 
 int QORGeoIsoMeshExtractorImp::ExtractIsoThickness(const double iValues[2]) {
-  if (!_Extractor) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
+  if (!_Extractor || !_RunSucceeded) return staticErrorPtrNULL(QOR_HERE, kNotAvailable);
   if (_DebugStreamBis && iValues)
     *_DebugStreamBis << "Extract IsoThickness : " << iValues[0] << "  " << iValues[1] << QORendl;
   return QORCallInFrame(kNotAvailable, [&] { return _Extractor->ExtractIsoThickness(iValues); });
@@ -256,7 +263,7 @@ int QORGeoIsoMeshExtractorImp::GetTransformation(QORMathTransformation& oTransfo
   return _Extractor ? _Extractor->GetTransformation(oTransformation) : kNotAvailable;
 }
 QORMathImplicit3DFunc* QORGeoIsoMeshExtractorImp::GetImplicitFunction() {
-  return _Extractor ? _Extractor->GetImplicitFunction() : nullptr;
+  return _Extractor && _RunSucceeded ? _Extractor->GetImplicitFunction() : nullptr;
 }
 double QORGeoIsoMeshExtractorImp::GetValueTolerance() {
   return _Extractor ? _Extractor->GetValueTolerance() : 0.0;

@@ -63,6 +63,8 @@ class QORGeoIsoMeshExtractorImp : public QORGeoIsoMeshExtractor {
 
   const QORTolerance* _Tolerance = nullptr;
   std::unique_ptr<QORMathIsoMeshExtractor> _Extractor;
+  // Whether the last Run built the field: extraction, the output and the function need it.
+  bool _RunSucceeded = false;
   double _KernelRange = 0.0;
   int _KernelOrder = 2;
   double _KernelParameter = 0.0;
