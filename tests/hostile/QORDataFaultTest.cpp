@@ -503,6 +503,19 @@ CountdownFill FillCountdownHole(QORGeoFactory& ioFactory, const qorfill::Hole& i
   return run;
 }
 
+// What the measure between the loaded points says of a point it cannot place.
+constexpr const char* kMidPointNotPlaced = "Projection of Point On SurfInit Failed";
+
+// The reported G0 and G1 at least nine tenths of what 40 samples a side find.
+void ExpectReportsAtLeastSampled(const CountdownFill& iRun, const qorfill::Hole& iHole,
+                                 const std::string& iWhere) {
+  const QORNurbsSurface* surface = iRun.fill->GetSurface();
+  ASSERT_NE(surface, nullptr) << iWhere;
+  const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, iHole, 40);
+  EXPECT_GE(iRun.fill->GetG0MaxDeviation(), 0.9 * gaps.distance) << iWhere;
+  EXPECT_GE(iRun.fill->GetG1MaxDeviation(), 0.9 * gaps.angleDegrees) << iWhere;
+}
+
 void ExpectSoundFill(const CountdownFill& iRun, const qorfill::Hole& iHole, int iLevel) {
   ASSERT_EQ(iRun.code, kSuccess) << "level " << iLevel;
   const QORNurbsSurface* surface = iRun.fill->GetSurface();
@@ -515,7 +528,10 @@ void ExpectSoundFill(const CountdownFill& iRun, const qorfill::Hole& iHole, int 
 // Wherever in the run the neighbour gives out (the loading, the solve, the check of the
 // result, the re-projection or the report), the run answers a failure and hands out no
 // surface, with no deviation reported as if it had been measured; the same filling then
-// fills the hole soundly once the neighbour answers again, and so does a fresh one.
+// fills the hole soundly once the neighbour answers again, and so does a fresh one. One
+// place is the exception: the measure between the loaded points, which only steers the
+// refinement, takes a point it cannot place as not measured and says so; a run broken
+// there goes on, and its surface must then be sound and its report true.
 TEST(CountdownNeighbour, ABrokenRunHandsOutNothing) {
   qortest::TraceCapture trace;
   constexpr int kThrowPoints = 24;
@@ -532,10 +548,16 @@ TEST(CountdownNeighbour, ABrokenRunHandsOutNothing) {
     for (int k = 0; k < kThrowPoints; ++k) {
       // Spread over the whole run, the last a few evaluations before its end.
       const long after = (evaluations - 1) * k / (kThrowPoints - 1);
+      trace.Clear();
       CountdownFill broken = FillCountdownHole(factory, hole, *neighbour, level, after);
       if (!neighbour->Fired()) continue;  // this run needed fewer evaluations
       const std::string where = "level " + std::to_string(level) + " throw after " +
                                 std::to_string(after) + " of " + std::to_string(evaluations);
+      if (trace.Text().find(kMidPointNotPlaced) != std::string::npos) {
+        ExpectSoundFill(broken, hole, level);
+        ExpectReportsAtLeastSampled(broken, hole, where);
+        continue;
+      }
       EXPECT_NE(broken.code, kSuccess) << where;
       EXPECT_EQ(broken.fill->GetSurface(), nullptr) << where;
       for (double deviation : {broken.fill->GetG0MaxDeviation(), broken.fill->GetG1MaxDeviation(),
