@@ -461,7 +461,6 @@ INSTANTIATE_TEST_SUITE_P(Holes, TorusAtLevel2,
                          ::testing::Values(TorusCase{8, 1.5, 1}, TorusCase{8, 2.5, 0},
                                            TorusCase{5, 2.5, 0}, TorusCase{6, 2.5, 0}));
 
-
 // ---- a fill that folds near its sides
 
 struct FoldCase {
