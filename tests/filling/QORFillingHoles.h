@@ -44,7 +44,8 @@ inline Hole SphereCap(QORGeoFactory& ioFactory, double R, int n, double iHalfAng
 }
 
 /// The foot of iPoint on iSurf: the nearest of a grid of samples, then Newton steps on
-/// (S - P)·Su = (S - P)·Sv = 0, kept inside the limits.
+/// (S - P)·Su = (S - P)·Sv = 0, kept inside the limits; the grid node stays when the steps
+/// end farther (at a saddle or a border they can climb).
 inline QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& iPoint) {
   const QORUVBox& box = iSurf.GetLimits().GetBox();
   constexpr int kGrid = 40;
@@ -72,6 +73,7 @@ inline QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& iPoint) {
     v = std::clamp(v - dv, box.vMin, box.vMax);
     if (std::fabs(du) + std::fabs(dv) < 1e-13) break;
   }
+  if (iSurf.EvalPoint({u, v}).DistanceTo(iPoint) > best) return {bestU, bestV};
   return {u, v};
 }
 
@@ -101,13 +103,16 @@ struct Gaps {
   double curvature = 0.0;     ///< G2: normal curvature across the side
 };
 
-inline Gaps SampleBoundary(const QORSurface& iFill, const Hole& iHole, int iSamples = 200) {
+/// Samples spread over the share [iFrom, iTo] of each side's parameter range.
+inline Gaps SampleBoundary(const QORSurface& iFill, const Hole& iHole, int iSamples = 200,
+                           double iFrom = 0.0, double iTo = 1.0) {
   Gaps gaps;
   for (QORPCurve* side : iHole.sides) {
     const QORCrvLimits& lim = side->GetLimits();
     for (int k = 0; k < iSamples; ++k) {
       // Interior samples in each side; the ends are shared with the neighbours.
-      const double t = lim.GetLow().GetParam() + lim.GetLength() * (k + 0.5) / iSamples;
+      const double t = lim.GetLow().GetParam() +
+                       lim.GetLength() * (iFrom + (iTo - iFrom) * (k + 0.5) / iSamples);
       const QORSurParam uv = side->GetSurParam(QORCrvParam(t));
       const QORMathPoint p = iHole.neighbour->EvalPoint(uv);
       const QORSurParam foot = Foot(iFill, p);

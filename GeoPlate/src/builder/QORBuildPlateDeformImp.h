@@ -248,6 +248,12 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
                         QORPCurve*& oPCurve, QORCrvLimits& oPCurveLimits, int& oSameSense,
                         QORMathSetOfPoints*& oPairs, QORMapX*& oMap);
   int ReprojectMarkedConstraints(QORSurface* iSurf);
+  /// A run starts with no curve marked: each one whose projection failed in an earlier
+  /// run is active again, unless the caller has set it inactive since.
+  void ForgetMarkedConstraints();
+  /// The positions of the curves marked in this run that the caller has not set inactive:
+  /// the result is judged along them too.
+  std::vector<int> MarkedActiveConstraints() const;
   int ReprojectAllConstraints(QORSurface* iSurf);
   /// The UV box of the constraints on the surface to deform, enlarged by iMargin times its
   /// sides; with iWithPoints the points and clouds count too. @return 0 or an error code.
@@ -357,10 +363,6 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int PerformAndCheckOtherModes();
   /// The checker's verification of iSurf; its deviations become the builder's maxima.
   void CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]);
-  /// Measures iSurf along the curves whose projection failed (ignored by the checker),
-  /// up to iOrder, from the nearest point of each sample: raises ioDev and the curves'
-  /// maxima, clears the flags of ioOk (G0, G1, G2, G0 outside zones) that they miss.
-  void MeasureUnprojected(QORSurface* iSurf, int iOrder, double ioDev[3], bool ioOk[4]);
   void RemoveWorkSurface();
   int FinishRun(int iCode);
   // Perform

@@ -16,9 +16,11 @@
 #include "QORSurfacicGeoUtilities.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORPCurve.h"
+#include "geometry/QORSurfacePeriod.h"
 #include "math/QORMathConstants.h"
 #include "math/QORTolerance.h"
 #include "operators/QORDistanceMin.h"
+#include "system/QORError.h"
 #include "system/QORHYXOutput.h"
 #include "system/QORSoftwareConfiguration.h"
 #include "system/QORStatus.h"
@@ -134,6 +136,11 @@ struct QORBuildPlateDeformControl::CurveUnderCheck {
   double floor = 0.0;     // of the relative curvature measure
   std::unique_ptr<PlacedCurve> placed;
   std::unique_ptr<QORDistanceMinPtCrv> distance;
+  // An ignored curve measured all the same: each sample from its nearest point on the
+  // surface under check, which it has no curve on.
+  bool nearest = false;
+  std::unique_ptr<QORDistanceMinPtSur> onSurface;
+  bool onSurfaceFailed = false;
   double largest[3] = {0.0, 0.0, 0.0};
   QORMathPoint largestAt[3];
   double ratioSum = 0.0;
@@ -180,8 +187,11 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
 
   for (int i = 1; i <= iList.Size(); ++i) {
     QORCurveConstraint* c = iList[i];
-    if (!c || c->IsIgnored()) continue;
+    if (!c) continue;
     CurveUnderCheck k;
+    k.nearest = c->IsIgnored() && std::find(_NearestPointCurves.begin(), _NearestPointCurves.end(),
+                                            i) != _NearestPointCurves.end();
+    if (c->IsIgnored() && !k.nearest) continue;
     if (!BeginCurveCheck(w, c, i, iOrder, k)) return staticErrorPtrNULL(QOR_HERE, kFailure);
     QORGeoLockGuard curveLock(k.placed->Get());
     std::vector<double> parameters;
@@ -244,10 +254,11 @@ bool QORBuildPlateDeformControl::BeginCurveCheck(CurveSampleWalk& w,
   loc->GetIsProc(&procFlag);
   oCurve.procedural = procFlag != 0;
   oCurve.initial = iConstraint->GetInitialContact();
-  if (oCurve.procedural ? !oCurve.initial : !pcurve) return false;
+  if (oCurve.procedural) oCurve.nearest = false;
+  if (oCurve.procedural ? !oCurve.initial : !pcurve && !oCurve.nearest) return false;
   oCurve.placed = std::make_unique<PlacedCurve>(
-      _Factory, _Config, oCurve.procedural ? nullptr : pcurve, limits, w.surface);
-  return oCurve.procedural || oCurve.placed->Get();
+      _Factory, _Config, oCurve.procedural || oCurve.nearest ? nullptr : pcurve, limits, w.surface);
+  return oCurve.procedural || oCurve.nearest || oCurve.placed->Get();
 }
 
 double QORBuildPlateDeformControl::SampleParameter(const CurveUnderCheck& iCurve, int iSample,
@@ -307,6 +318,7 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
   }
   QORPCurve* placed = ioCurve.placed->Get();
   ioSample.target = QORContactPoint(ioCurve.contact, t);
+  if (ioCurve.nearest) return LocateNearestOnSurface(w, ioCurve, ioSample);
   if (c->IsPCurveProjected()) {
     if (!ioCurve.distance) {
       ioCurve.distance.reset(
@@ -325,6 +337,35 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
                        ? _Builder->mapx(1, ioCurve.index, t, c->IsSameSense(), 0)
                        : t;
   ioSample.uv = placed->GetSurParam(QORCrvParam(s));
+  return SampleLocation::kLocated;
+}
+
+// The global nearest point of the surface under check, within its limits; a periodic
+// parameter is brought back into them.
+QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateNearestOnSurface(
+    const CurveSampleWalk& w, CurveUnderCheck& ioCurve, CurveSample& ioSample) {
+  if (!ioCurve.onSurface && !ioCurve.onSurfaceFailed) {
+    ioCurve.onSurface.reset(QORCreateTryDistance(_Factory, _Config, ioSample.target, w.surface, 0,
+                                                 QORSkillRunByCaller));
+    try {
+      if (ioCurve.onSurface) ioCurve.onSurface->SetLimits(w.surface->GetLimits());
+    } catch (QORError& error) {  // limits of no extent: no point to measure from
+      error.Flush();
+      ioCurve.onSurface.reset();
+    }
+    ioCurve.onSurfaceFailed = !ioCurve.onSurface;
+  }
+  if (!ioCurve.onSurface) return SampleLocation::kUnmeasured;
+  ioCurve.onSurface->SetPoint(ioSample.target);
+  ioCurve.onSurface->Run();
+  const QORUVBox& box = w.surface->GetLimits().GetBox();
+  const QORSurParam& uv = ioCurve.onSurface->GetSurParam();
+  const double u = QORNearestPeriodic(uv.GetParamU(), 0.5 * (box.uMin + box.uMax),
+                                      QORSurfacePeriod(*w.surface, 1));
+  const double v = QORNearestPeriodic(uv.GetParamV(), 0.5 * (box.vMin + box.vMax),
+                                      QORSurfacePeriod(*w.surface, 2));
+  if (!std::isfinite(u) || !std::isfinite(v)) return SampleLocation::kUnmeasured;
+  ioSample.uv = QORSurParam(std::clamp(u, box.uMin, box.uMax), std::clamp(v, box.vMin, box.vMax));
   return SampleLocation::kLocated;
 }
 
