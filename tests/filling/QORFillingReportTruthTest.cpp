@@ -382,4 +382,48 @@ TEST(ResultConversion, OnlyTheOneHandedOutOutlivesTheFilling) {
   EXPECT_EQ(objectsLeft(true), objectsLeft(false) + 1);
 }
 
+// ---- a re-projection that fails in the other plate modes
+
+struct ModeCase {
+  int mode;  // 1: plate and approximation; 2: finite elements
+  short order;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << ", G" << c.order;
+}
+
+class FailedReprojection : public ::testing::TestWithParam<ModeCase> {};
+
+// The guide's five-sided hole with a sixth curve, set inactive, on the far side of the
+// sphere: it cannot be projected on the fill (1), and the fill handed out is the one the
+// report describes, not the initial plane.
+TEST_P(FailedReprojection, ReportsTheFillHandedOut) {
+  const ModeCase c = GetParam();
+  QORGeoFactory factory;
+  const qorfill::Hole onSphere =
+      qorfill::PolygonHole(factory, new qortest::Sphere(50.0), 5, 0.0, 0.0, 0.5, M_PI / 5);
+  const PatchHole hole = OnOnePatch(onSphere);
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  const Tolerances tol;
+  for (const qorfill::Hole& side : hole.sides)
+    fill->AddConstraint(side.sides[0], side.sides[0]->GetLimits(), c.order, 1, tol.g0, tol.g1,
+                        tol.g2);
+  QORPLine* far = factory.CreatePLine(onSphere.neighbour.get(), {M_PI, -0.2}, {M_PI, 0.2});
+  fill->AddConstraint(far, far->GetLimits(), 0, 0, tol.g0, tol.g1, tol.g2);
+  fill->SetLevel(4);
+  QORBuildPlateDeform* builder = static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder();
+  builder->SetPlateMode(c.mode);
+  builder->SetCurveConstraintInactive(6, 1);
+  ASSERT_EQ(fill->Run(), 1);
+  ExpectReportsAtLeastSampled(*fill, hole, c.order);
+  // The fill meets the sphere closely; the initial plane lies more than a unit away.
+  EXPECT_GT(fill->GetG0MaxDeviation(), 0.0);
+  for (int i = 1; i <= 5; ++i) EXPECT_LT(fill->GetG0MaxDeviation(i), 0.1) << "side " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FailedReprojection,
+                         ::testing::Values(ModeCase{1, 1}, ModeCase{1, 2}, ModeCase{2, 1},
+                                           ModeCase{2, 2}));
+
 }  // namespace
