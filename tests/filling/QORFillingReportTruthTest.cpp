@@ -106,20 +106,12 @@ PatchHole TorusQuadrantHole(QORGeoFactory& ioFactory, int n, double u0, double r
 // rising towards the inside: at each corner the two planes make a crease, so the corners
 // are incompatible and the G2 loading is dropped.
 PatchHole InclinedPlanesHole(QORGeoFactory& ioFactory) {
-  constexpr double half = 30.0, tilt = M_PI / 6;
-  const QORMathPoint corners[4] = {
-      {-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
   PatchHole hole;
-  for (int k = 0; k < 4; ++k) {
-    const QORMathPoint& a = corners[k];
-    const QORMathPoint& b = corners[(k + 1) % 4];
-    const QORMathVector along = (b - a) * (1.0 / (b - a).Norm());
-    const QORMathVector inward = QORMathVector(0, 0, 1).Cross(along);
-    const QORMathVector up = inward * std::cos(tilt) + QORMathVector(0, 0, 1) * std::sin(tilt);
+  for (const qorfill::InclinedSide& s : qorfill::InclinedSquare(30.0, M_PI / 6)) {
     qorfill::Hole side;
-    side.neighbour = QORHolder<qortest::AnalyticSurface>::Adopt(new AnalyticPlane(a, along, up));
-    side.sides.push_back(
-        ioFactory.CreatePLine(side.neighbour.get(), {0.0, 0.0}, {(b - a).Norm(), 0.0}));
+    side.neighbour =
+        QORHolder<qortest::AnalyticSurface>::Adopt(new AnalyticPlane(s.origin, s.along, s.up));
+    side.sides.push_back(ioFactory.CreatePLine(side.neighbour.get(), {0.0, 0.0}, {s.length, 0.0}));
     hole.sides.push_back(std::move(side));
   }
   return hole;
