@@ -39,6 +39,30 @@ inline Hole PolygonHole(QORGeoFactory& ioFactory, qortest::AnalyticSurface* iSur
   return hole;
 }
 
+/// One side of a square of side 2 iHalf in the plane z = 0, on a support plane tilted by
+/// iTilt (radians) and rising towards the inside of the square: the support is the plane
+/// origin + s·along + t·up, the side its line t = 0 for s in [0, length].
+struct InclinedSide {
+  QORMathPoint origin;
+  QORMathVector along, up;
+  double length = 0.0;
+};
+
+inline std::vector<InclinedSide> InclinedSquare(double iHalf, double iTilt) {
+  const QORMathPoint corners[4] = {
+      {-iHalf, -iHalf, 0}, {iHalf, -iHalf, 0}, {iHalf, iHalf, 0}, {-iHalf, iHalf, 0}};
+  std::vector<InclinedSide> sides;
+  for (int k = 0; k < 4; ++k) {
+    const QORMathPoint& a = corners[k];
+    const QORMathPoint& b = corners[(k + 1) % 4];
+    const QORMathVector along = (b - a) * (1.0 / (b - a).Norm());
+    const QORMathVector inward = QORMathVector(0, 0, 1).Cross(along);
+    sides.push_back({a, along, inward * std::cos(iTilt) + QORMathVector(0, 0, 1) * std::sin(iTilt),
+                     (b - a).Norm()});
+  }
+  return sides;
+}
+
 /// A cap of half-angle iHalfAngle (radians) on a sphere of radius R, at the equator.
 inline Hole SphereCap(QORGeoFactory& ioFactory, double R, int n, double iHalfAngle) {
   return PolygonHole(ioFactory, new qortest::Sphere(R), n, 0.0, 0.0, iHalfAngle, M_PI / n);
@@ -143,13 +167,16 @@ struct Gaps {
   double curvature = 0.0;     ///< G2: normal curvature across the side
 };
 
-inline Gaps SampleBoundary(const QORSurface& iFill, const Hole& iHole, int iSamples = 200) {
+/// Samples spread over the share [iFrom, iTo] of each side's parameter range.
+inline Gaps SampleBoundary(const QORSurface& iFill, const Hole& iHole, int iSamples = 200,
+                           double iFrom = 0.0, double iTo = 1.0) {
   Gaps gaps;
   for (QORPCurve* side : iHole.sides) {
     const QORCrvLimits& lim = side->GetLimits();
     for (int k = 0; k < iSamples; ++k) {
       // Interior samples in each side; the ends are shared with the neighbours.
-      const double t = lim.GetLow().GetParam() + lim.GetLength() * (k + 0.5) / iSamples;
+      const double t = lim.GetLow().GetParam() +
+                       lim.GetLength() * (iFrom + (iTo - iFrom) * (k + 0.5) / iSamples);
       const QORSurParam uv = side->GetSurParam(QORCrvParam(t));
       const QORMathPoint p = iHole.neighbour->EvalPoint(uv);
       const QORSurParam foot = Foot(iFill, p);

@@ -56,6 +56,31 @@ class Patch final : public qortest::AnalyticSurface {
   Body _Body;
 };
 
+// The plane a + u·along + v·up, along and up orthonormal.
+class AnalyticPlane final : public qortest::AnalyticSurface {
+ public:
+  AnalyticPlane(const QORMathPoint& iOrigin, const QORMathVector& iAlong, const QORMathVector& iUp)
+      : AnalyticSurface(QORSurLimits({-10.0, -10.0}, {100.0, 100.0})),
+        _O(iOrigin),
+        _U(iAlong),
+        _V(iUp) {}
+  void EvalFrame(double u, double v, int, QORSurfaceFrame& f) const override {
+    f = QORSurfaceFrame();
+    f.S = _O + u * _U + v * _V;
+    f.Su = _U, f.Sv = _V;
+  }
+  QORMathVector ExactNormal(double, double) const override { return _U.Cross(_V); }
+  double MeanCurvature(double, double) const override { return 0.0; }
+  double GaussianCurvature(double, double) const override { return 0.0; }
+  std::optional<double> ExactDistance(const QORMathPoint& p) const override {
+    return std::fabs((p - _O).Dot(_U.Cross(_V)));
+  }
+
+ private:
+  QORMathPoint _O;
+  QORMathVector _U, _V;
+};
+
 // The sides of a hole, each a parameter line on its own neighbour.
 struct PatchHole {
   std::vector<qorfill::Hole> sides;  // one side each
@@ -78,6 +103,21 @@ PatchHole TorusQuadrantHole(QORGeoFactory& ioFactory, int n, double u0, double r
     side.sides.push_back(ioFactory.CreatePLine(side.neighbour.get(),
                                                {u0 + ru * std::cos(a0), rv * std::sin(a0)},
                                                {u0 + ru * std::cos(a1), rv * std::sin(a1)}));
+    hole.sides.push_back(std::move(side));
+  }
+  return hole;
+}
+
+// A square of side 60 in the plane z = 0 whose sides lie on planes tilted by 30 degrees,
+// rising towards the inside: at each corner the two planes make a crease, so the corners
+// are incompatible and the G2 loading is dropped.
+PatchHole InclinedPlanesHole(QORGeoFactory& ioFactory) {
+  PatchHole hole;
+  for (const qorfill::InclinedSide& s : qorfill::InclinedSquare(30.0, M_PI / 6)) {
+    qorfill::Hole side;
+    side.neighbour =
+        QORHolder<qortest::AnalyticSurface>::Adopt(new AnalyticPlane(s.origin, s.along, s.up));
+    side.sides.push_back(ioFactory.CreatePLine(side.neighbour.get(), {0.0, 0.0}, {s.length, 0.0}));
     hole.sides.push_back(std::move(side));
   }
   return hole;
@@ -120,14 +160,19 @@ Filled Fill(QORGeoFactory& ioFactory, const PatchHole& iHole, short iOrder, int 
 }
 
 // Every reported deviation of an asked order, overall and for each side, is at least
-// what sampling finds on the surface handed out.
+// what sampling finds on the surface handed out, up to iSlack. With incompatible corners,
+// the G2 left out of the relaxed zones is sampled over the middle half of each side: a
+// zone reaches at most a quarter of a side from its corner.
 void ExpectReportsAtLeastSampled(QORGeoFilling& iFill, const PatchHole& iHole, short iOrder,
-                                 double iSlack = kSamplingSlack) {
+                                 bool iRelaxedCorners = false, double iSlack = kSamplingSlack) {
   QORNurbsSurface* surface = iFill.GetSurface();
   ASSERT_NE(surface, nullptr);
   qorfill::Gaps all;
   for (int i = 1; i <= static_cast<int>(iHole.sides.size()); ++i) {
-    const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, iHole.sides[i - 1]);
+    qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, iHole.sides[i - 1]);
+    if (iRelaxedCorners)
+      gaps.curvature =
+          qorfill::SampleBoundary(*surface, iHole.sides[i - 1], 200, 0.25, 0.75).curvature;
     all.distance = std::max(all.distance, gaps.distance);
     all.angleDegrees = std::max(all.angleDegrees, gaps.angleDegrees);
     all.curvature = std::max(all.curvature, gaps.curvature);
@@ -181,22 +226,26 @@ TEST_P(WideTolerances, ReportThePlaneHandedOut) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, WideTolerances,
                          ::testing::Values(WideCase{0, 1e6, 1e6}, WideCase{4, 1e6, 1e6},
-                                           WideCase{0, 1e3, 1e3}, WideCase{4, 2.0, 30.0}));
+                                           WideCase{0, 1e3, 1e3}, WideCase{4, 2.0, 30.0},
+                                           WideCase{0, 1e6, 0.5}, WideCase{4, 1e6, 0.5}));
 
 // ---- G2 asked on a steep initial surface, where it is not loaded
 
 struct SteepCase {
-  int shape;  // 0, 1: a hexagon and an octagon on a sphere; 2: an octagon on torus patches
+  int shape;  // 0, 1: a hexagon and an octagon on a sphere; 2: an octagon on torus patches;
+              // 3: a square on inclined planes
   int level;
+  int loaded = 1;  // G2 dropped: 1 for a steep initial surface, 2 for an incompatibility
 };
 
 void PrintTo(const SteepCase& c, std::ostream* os) {
   static const char* const kNames[] = {"hexagon on a sphere", "octagon on a sphere",
-                                       "octagon on torus patches"};
+                                       "octagon on torus patches", "square on inclined planes"};
   *os << kNames[c.shape] << ", level " << c.level;
 }
 
 PatchHole SteepHole(QORGeoFactory& ioFactory, int iShape) {
+  if (iShape == 3) return InclinedPlanesHole(ioFactory);
   if (iShape < 2)
     return OnOnePatch(qorfill::PolygonHole(ioFactory, new qortest::Sphere(50.0), iShape ? 8 : 6,
                                            0.0, 0.0, 1.4, M_PI / (iShape ? 8 : 6)));
@@ -211,8 +260,8 @@ TEST_P(SteepG2, IsMeasuredOnEverySideThatAskedIt) {
   const PatchHole hole = SteepHole(factory, c.shape);
   const Filled filled = Fill(factory, hole, 2, c.level, {});
   ASSERT_EQ(filled.code, 0);
-  ASSERT_EQ(filled.fill->G2ConstraintsLoaded(), 1);  // dropped for a steep initial surface
-  ExpectReportsAtLeastSampled(*filled.fill, hole, 2);
+  ASSERT_EQ(filled.fill->G2ConstraintsLoaded(), c.loaded);
+  ExpectReportsAtLeastSampled(*filled.fill, hole, 2, c.loaded == 2);
   for (int i = 1; i <= static_cast<int>(hole.sides.size()); ++i)
     EXPECT_GT(filled.fill->GetG2MaxDeviation(i), 0.0) << "side " << i;
   // On the torus the fill misses the neighbours' curvature across the sides by some 0.3,
@@ -224,7 +273,7 @@ TEST_P(SteepG2, IsMeasuredOnEverySideThatAskedIt) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SteepG2,
                          ::testing::Values(SteepCase{0, 4}, SteepCase{1, 5}, SteepCase{2, 4},
-                                           SteepCase{2, 5}));
+                                           SteepCase{2, 5}, SteepCase{3, 4, 2}));
 
 // ---- a recomputation of the initial surface that fails
 
@@ -233,6 +282,8 @@ struct FailedCase {
   int level;
   double halfWidthU = 1.5;  // in the torus's parameters; the wider hole leaves four sides
                             // that cannot be projected on the initial surface
+  int code = 200;
+  bool surface = true;  // a surface is handed out
 };
 
 void PrintTo(const FailedCase& c, std::ostream* os) {
@@ -249,7 +300,11 @@ TEST_P(FailedRecomputation, ReportsTheSurfaceHandedOut) {
   QORGeoFactory factory;
   const PatchHole hole = TorusQuadrantHole(factory, 8, M_PI, c.halfWidthU, 2.6);
   const Filled filled = Fill(factory, hole, c.order, c.level, {});
-  ASSERT_EQ(filled.code, 200);
+  ASSERT_EQ(filled.code, c.code);
+  if (!c.surface) {
+    EXPECT_EQ(filled.fill->GetSurface(), nullptr);
+    return;
+  }
   ExpectReportsAtLeastSampled(*filled.fill, hole, c.order);
   EXPECT_GT(filled.fill->GetG0MaxDeviation(), 1.0);
   EXPECT_EQ(filled.Builder()->IsG0Reached(), 0);
@@ -259,7 +314,113 @@ TEST_P(FailedRecomputation, ReportsTheSurfaceHandedOut) {
 INSTANTIATE_TEST_SUITE_P(Levels, FailedRecomputation,
                          ::testing::Values(FailedCase{1, 4}, FailedCase{2, 4}, FailedCase{1, 5},
                                            FailedCase{2, 5}, FailedCase{1, 4, 2.5},
-                                           FailedCase{2, 5, 2.5}));
+                                           FailedCase{2, 5, 2.5}, FailedCase{1, 0, 2.5, 2, false},
+                                           FailedCase{1, 2, 2.5, 1, false}));
+
+// ---- the curves that could not be projected, run after run
+
+// Four sides of the wider octagon cannot be projected on the initial surface: each run
+// measures the sides it could not project, and a side the caller set inactive is not
+// measured, whatever an earlier run found. The same inputs give the same report again.
+TEST(UnprojectedSides, EachRunMeasuresItsOwn) {
+  QORGeoFactory factory;
+  const PatchHole hole = TorusQuadrantHole(factory, 8, M_PI, 2.5, 2.6);
+  const Filled filled = Fill(factory, hole, 1, 4, {});
+  ASSERT_EQ(filled.code, 200);
+  const double first = filled.fill->GetG0MaxDeviation();
+  filled.Builder()->SetCurveConstraintInactive(2, 1);
+  ASSERT_EQ(filled.fill->Run(), 200);
+  QORNurbsSurface* surface = filled.fill->GetSurface();
+  ASSERT_NE(surface, nullptr);
+  double largest = 0.0;
+  for (int i = 1; i <= 8; ++i) {
+    if (i == 2) continue;
+    const double reported = filled.fill->GetG0MaxDeviation(i);
+    largest = std::max(largest, reported);
+    EXPECT_GE(reported, (1.0 - kSamplingSlack) *
+                            qorfill::SampleBoundary(*surface, hole.sides[i - 1]).distance)
+        << "side " << i;
+  }
+  EXPECT_DOUBLE_EQ(filled.fill->GetG0MaxDeviation(), largest);
+  filled.Builder()->SetCurveConstraintInactive(2, 0);
+  ASSERT_EQ(filled.fill->Run(), 200);
+  EXPECT_DOUBLE_EQ(filled.fill->GetG0MaxDeviation(), first);
+  ExpectReportsAtLeastSampled(*filled.fill, hole, 1);
+}
+
+// ---- the conversion of a result that is not NURBS
+
+// The accepted plane is converted during Run to be measured: a conversion that no
+// GetSurface took is removed at the next Run and with the filling; the one handed out is
+// the caller's and stays.
+TEST(ResultConversion, OnlyTheOneHandedOutOutlivesTheFilling) {
+  const auto objectsLeft = [](bool iTake) {
+    QORGeoFactory factory;
+    const PatchHole hole = OnOnePatch(
+        qorfill::PolygonHole(factory, new qortest::Sphere(50.0), 5, 0.0, 0.0, 0.5, M_PI / 5));
+    Filled filled = Fill(factory, hole, 1, 0, {1e6, 1e6, 1e6});
+    EXPECT_EQ(filled.code, 0);
+    const int afterOneRun = factory.GetNumberOfObjects();
+    EXPECT_EQ(filled.fill->Run(), 0);
+    EXPECT_EQ(factory.GetNumberOfObjects(), afterOneRun);
+    QORNurbsSurface* taken = iTake ? filled.fill->GetSurface() : nullptr;
+    if (iTake) {
+      EXPECT_NE(taken, nullptr);
+    }
+    filled.fill.reset();
+    const int left = factory.GetNumberOfObjects();
+    // What was handed out still answers.
+    if (taken) {
+      EXPECT_TRUE(std::isfinite(taken->EvalPoint({0.5, 0.5}).GetX()));
+    }
+    return left;
+  };
+  EXPECT_EQ(objectsLeft(true), objectsLeft(false) + 1);
+}
+
+// ---- a re-projection that fails in the other plate modes
+
+struct ModeCase {
+  int mode;  // 1: plate and approximation; 2: finite elements
+  short order;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << ", G" << c.order;
+}
+
+class FailedReprojection : public ::testing::TestWithParam<ModeCase> {};
+
+// The guide's five-sided hole with a sixth curve, set inactive, on the far side of the
+// sphere: it cannot be projected on the fill (1), and the fill handed out is the one the
+// report describes, not the initial plane.
+TEST_P(FailedReprojection, ReportsTheFillHandedOut) {
+  const ModeCase c = GetParam();
+  QORGeoFactory factory;
+  const qorfill::Hole onSphere =
+      qorfill::PolygonHole(factory, new qortest::Sphere(50.0), 5, 0.0, 0.0, 0.5, M_PI / 5);
+  const PatchHole hole = OnOnePatch(onSphere);
+  std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
+  const Tolerances tol;
+  for (const qorfill::Hole& side : hole.sides)
+    fill->AddConstraint(side.sides[0], side.sides[0]->GetLimits(), c.order, 1, tol.g0, tol.g1,
+                        tol.g2);
+  QORPLine* far = factory.CreatePLine(onSphere.neighbour.get(), {M_PI, -0.2}, {M_PI, 0.2});
+  fill->AddConstraint(far, far->GetLimits(), 0, 0, tol.g0, tol.g1, tol.g2);
+  fill->SetLevel(4);
+  QORBuildPlateDeform* builder = static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder();
+  builder->SetPlateMode(c.mode);
+  builder->SetCurveConstraintInactive(6, 1);
+  ASSERT_EQ(fill->Run(), 1);
+  ExpectReportsAtLeastSampled(*fill, hole, c.order);
+  // The fill meets the sphere closely; the initial plane lies more than a unit away.
+  EXPECT_GT(fill->GetG0MaxDeviation(), 0.0);
+  for (int i = 1; i <= 5; ++i) EXPECT_LT(fill->GetG0MaxDeviation(i), 0.1) << "side " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FailedReprojection,
+                         ::testing::Values(ModeCase{1, 1}, ModeCase{1, 2}, ModeCase{2, 1},
+                                           ModeCase{2, 2}));
 
 // ---- a support given at creation that the hole runs past
 
@@ -392,7 +553,7 @@ TEST_P(SupportUnderOtherNeighbour, ReportsAtLeastTheSampledGap) {
   const PatchHole hole = OnOnePatch(sides);
   const Filled filled = Fill(factory, hole, c.order, c.level, {}, support.get());
   ASSERT_EQ(filled.code, 0);
-  ExpectReportsAtLeastSampled(*filled.fill, hole, c.order, kCornerSlack);
+  ExpectReportsAtLeastSampled(*filled.fill, hole, c.order, false, kCornerSlack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Neighbours, SupportUnderOtherNeighbour,

@@ -68,21 +68,14 @@ TEST(FillingResults, NoPointOnSurfaceWithoutResult) {
 // corner the two supports make a crease of acos(3/4) = 41.41 degrees, reported as G1G1.
 TEST(FillingResults, FlatBoundaryAskingCurvatureOfInclinedPlanes) {
   QORGeoFactory factory;
-  constexpr double half = 30.0, tilt = M_PI / 6;
-  const QORMathPoint corners[4] = {
-      {-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+  constexpr double half = 30.0;
   std::unique_ptr<QORGeoFilling> fill(QORCreateGeoFilling(&factory, nullptr));
   std::vector<QORPlane*> supports;
-  for (int k = 0; k < 4; ++k) {
-    const QORMathPoint& a = corners[k];
-    const QORMathPoint& b = corners[(k + 1) % 4];
-    const QORMathVector along = (b - a) * (1.0 / (b - a).Norm());
-    const QORMathVector inward = QORMathVector(0, 0, 1).Cross(along);
-    // The support rises towards the inside of the hole.
-    const QORMathVector up = inward * std::cos(tilt) + QORMathVector(0, 0, 1) * std::sin(tilt);
-    QORPlane* support = factory.CreatePlane(a, along, up, QORSurLimits({-10, -10}, {100, 100}));
+  for (const qorfill::InclinedSide& s : qorfill::InclinedSquare(half, M_PI / 6)) {
+    QORPlane* support =
+        factory.CreatePlane(s.origin, s.along, s.up, QORSurLimits({-10, -10}, {100, 100}));
     supports.push_back(support);
-    QORPLine* side = factory.CreatePLine(support, {0.0, 0.0}, {(b - a).Norm(), 0.0});
+    QORPLine* side = factory.CreatePLine(support, {0.0, 0.0}, {s.length, 0.0});
     ASSERT_GT(fill->AddConstraint(side, side->GetLimits(), 2, 1, kTolG0, kTolG1, kTolG2), 0);
   }
   fill->SetLevel(4);

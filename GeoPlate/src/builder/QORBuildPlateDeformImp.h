@@ -250,6 +250,12 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
                         QORPCurve*& oPCurve, QORCrvLimits& oPCurveLimits, int& oSameSense,
                         QORMathSetOfPoints*& oPairs, QORMapX*& oMap);
   int ReprojectMarkedConstraints(QORSurface* iSurf);
+  /// A run starts with no curve marked: each one whose projection failed in an earlier
+  /// run is active again, unless the caller has set it inactive since.
+  void ForgetMarkedConstraints();
+  /// The positions of the curves marked in this run that the caller has not set inactive:
+  /// the result is judged along them too.
+  std::vector<int> MarkedActiveConstraints() const;
   int ReprojectAllConstraints(QORSurface* iSurf);
   /// The UV box of the constraints on the surface to deform, enlarged by iMargin times its
   /// sides; with iWithPoints the points and clouds count too. @return 0 or an error code.
@@ -372,21 +378,6 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int PerformAndCheckOtherModes();
   /// The checker's verification of iSurf; its deviations become the builder's maxima.
   void CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]);
-  /// Measures iSurf along the curves whose projection failed (ignored by the checker),
-  /// up to iOrder, from the nearest point of each sample: raises ioDev and the curves'
-  /// maxima, clears the flags of ioOk (G0, G1, G2, G0 outside zones) that they miss.
-  void MeasureUnprojected(QORSurface* iSurf, int iOrder, double ioDev[3], bool ioOk[4]);
-  /// Measures iSurf from the nearest point of each sample along the checked curves, where
-  /// a fold turns the normal: the angle along every curve, the curvature gap across it
-  /// where the points at the curve's own (u, v) miss their G0 tolerance. Raises the G1
-  /// and G2 maxima (curve and ioDev) and clears the G1 and G2 flags of ioOk that the
-  /// nearest points miss.
-  void MeasureAwayFromCurves(QORSurface* iSurf, int iOrder, double ioDev[3], bool ioOk[4]);
-  struct NearestGaps;
-  struct SeedGrid;
-  NearestGaps MeasureFromNearest(QORLazyPointSurfaceDistance& ioDistance, const SeedGrid& iSeeds,
-                                 QORSurface* iSurf, QORCurveConstraint* iC, int iPosition,
-                                 int iOrder, int iSamples, bool iSeedIsFoot, bool ioOk[4]) const;
   void RemoveWorkSurface();
   void ForgetDeviations();
   int MeasureFailedPerform(int iCode);

@@ -271,6 +271,27 @@ int QORBuildPlateDeformImp::ReprojectMarkedConstraints(QORSurface* iSurf) {
   return kSuccess;
 }
 
+void QORBuildPlateDeformImp::ForgetMarkedConstraints() {
+  for (int position : _myMarkedConstraints) {
+    if (position < 1 || position > _myCurveConstraints.Size()) continue;
+    QORCurveConstraint* constraint = _myCurveConstraints[position];
+    if (constraint && _myCallerInactive.count(constraint) == 0) constraint->SetIgnored(0);
+  }
+  _myMarkedConstraints.RemoveAll();
+}
+
+std::vector<int> QORBuildPlateDeformImp::MarkedActiveConstraints() const {
+  std::vector<int> positions;
+  for (int position : _myMarkedConstraints) {
+    if (position < 1 || position > _myCurveConstraints.Size()) continue;
+    const QORCurveConstraint* constraint = _myCurveConstraints[position];
+    if (!constraint || _myCallerInactive.count(constraint) != 0) continue;
+    if (std::find(positions.begin(), positions.end(), position) == positions.end())
+      positions.push_back(position);
+  }
+  return positions;
+}
+
 int QORBuildPlateDeformImp::ReprojectAllConstraints(QORSurface* iSurf) {
   const int n = _myCurveConstraints.Size();
   auto curveOf = [this](int i) -> QORCurve* {
@@ -330,7 +351,7 @@ int QORBuildPlateDeformImp::ProjectConstraints() {
     if (result > 0) {
       if (_StrictProjection) return kRefused;
       constraint->SetIgnored(1);
-      _myMarkedConstraints.Append(i);
+      if (!_myMarkedConstraints.Locate(i)) _myMarkedConstraints.Append(i);
     }
   }
   QORAlignProjectionsOnPeriod(_Factory, _myConfig, _mySurfInit, _myCurveConstraints);

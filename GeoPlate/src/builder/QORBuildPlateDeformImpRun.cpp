@@ -86,6 +86,7 @@ int QORBuildPlateDeformImp::RunUnframed() {
   _myPlateFE = nullptr;
   _ResultMadeThisRun = 0;
   ForgetDeviations();
+  ForgetMarkedConstraints();
   if (!_Factory || !_myConfig) return staticErrorPtrNULL(QOR_HERE, kFailure);
   if (_ClosedBoundaryCheck && _mySeveralClosed) {
     QORHYXOutput::GetOut() << "plusieurs bords fermes"
@@ -280,11 +281,12 @@ int QORBuildPlateDeformImp::PerformAndCheckOtherModes() {
   if (r > 0) return MeasureFailedPerform(r);
   const bool initial = _mySurfInitIsResult || _myResultIsTranslation;
   QORSurface* surface = initial ? _mySurfInit : _myPlateMode == 0 ? _myPlateResult : _myNurbsResult;
+  // Whatever the re-projection answers, the surface is handed out and measured.
   const int code = ReprojectMarkedConstraints(surface);
   // The analytic plate's own result goes out without the final report: it is measured
   // all the same, as a kept or translated surface is.
-  if ((initial || _myPlateMode == 0) && !code) MeasureHandedOut(surface);
-  if (initial || code || _myPlateMode == 0) return code;
+  if (initial || _myPlateMode == 0) MeasureHandedOut(surface);
+  if (initial || _myPlateMode == 0) return code;
   double dev[3] = {-1.0, -1.0, -1.0};
   QORHYXOutput::GetOut() << " "
                          << "\n";
@@ -312,17 +314,19 @@ void QORBuildPlateDeformImp::CheckOn(QORSurface* iSurf, double oDev[3], bool oOk
   if (dropped)
     _myChecker->SetIncompatibilityOptions(_myAskedMeasure.flag1, _myAskedMeasure.flag2,
                                           _myAskedMeasure.value);
+  // The curves whose projection failed are ignored by the loading, not by the judgement
+  // of the surface: the checker measures them from the nearest point of each sample. A
+  // result that folds may pass a curve elsewhere than at the curve's (u, v): there it is
+  // judged where it passes; and a curve projected on the support is read where the result
+  // passes nearest its points too.
+  _myChecker->SetCurvesMeasuredByNearestPoint(MarkedActiveConstraints());
+  _myChecker->SetFoldsReadAtNearestPoints(true);
   _myChecker->SetReadingWhereTheSurfacePasses(true);
-  const int failed =
-      _myChecker->CheckResult(_myCurveConstraints, _myCldConstraints, iSurf, _myMaxOrder, &oDev[0],
-                              &oDev[1], &oDev[2], &oOk[0], &oOk[1], &oOk[2], &oOk[3], nullptr);
+  _myChecker->CheckResult(_myCurveConstraints, _myCldConstraints, iSurf, _myMaxOrder, &oDev[0],
+                          &oDev[1], &oDev[2], &oOk[0], &oOk[1], &oOk[2], &oOk[3], nullptr);
   _myChecker->SetReadingWhereTheSurfacePasses(false);
-  // The checker skips the curves whose projection failed; the surface is judged along
-  // them all the same.
-  if (!failed && _myMarkedConstraints.Size() > 0) MeasureUnprojected(iSurf, _myMaxOrder, oDev, oOk);
-  // A result whose point at a curve's (u, v) misses it may still pass the curve elsewhere,
-  // folded: there it is judged where it passes.
-  if (!failed) MeasureAwayFromCurves(iSurf, _myMaxOrder, oDev, oOk);
+  _myChecker->SetCurvesMeasuredByNearestPoint({});
+  _myChecker->SetFoldsReadAtNearestPoints(false);
   if (dropped)
     _myChecker->SetIncompatibilityOptions(_IncompatibilityZoneFlag1, _IncompatibilityZoneFlag2,
                                           _myIncompatibilityOption);

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "GeoPlate/src/checker/QORBuildPlateDeformServices.h"
@@ -215,6 +216,17 @@ class QORBuildPlateDeformControl final {
   int VerifPoint(const QORCldConstraintList& iClouds, QORSurface* iSurf, int iOrder,
                  double* ioMaxG0, double* ioMaxG1, double* ioMaxG2);
 
+  /// The positions of ignored curve constraints that the curve check measures all the same,
+  /// each sample from its nearest point on the surface under check: the curves that could
+  /// not be projected on the surface to deform. Empty: none.
+  void SetCurvesMeasuredByNearestPoint(std::vector<int> iPositions) {
+    _NearestPointCurves = std::move(iPositions);
+  }
+
+  /// Whether the curve check also reads, where a curve's samples show a fold, the
+  /// result's nearest points along it: the check of a result handed out does.
+  void SetFoldsReadAtNearestPoints(bool iRead) { _FoldsReadAtNearestPoints = iRead; }
+
   /// The builder removes iSurface: an analysis that uses the surface last fetched must not
   /// find it there.
   void ForgetInitialSurface(const QORSurface* iSurface) {
@@ -329,6 +341,11 @@ class QORBuildPlateDeformControl final {
   /// The surface parameter of the sample and its target.
   SampleLocation LocateCurveSample(const CurveSampleWalk& w, CurveUnderCheck& ioCurve,
                                    CurveSample& ioSample);
+  SampleLocation LocateNearestOnSurface(const CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                                        CurveSample& ioSample);
+  struct FoldSigns;
+  /// Reads a curve again at the result's nearest points, where its samples show a fold.
+  void MeasureAtNearestPoints(CurveSampleWalk& w, CurveUnderCheck& ioCurve);
   /// The G0, G1 and G2 deviations at one located sample, into the walk and the curve.
   void MeasureCurveSample(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
                           const CurveSample& iSample) const;
@@ -398,6 +415,8 @@ class QORBuildPlateDeformControl final {
   double _MaxMidRatioG2 = 0.0;
   double _Resolution = 0.0;                 ///< working length of the analyses
   double _CheckedSurfaceDiagonal = -100.0;  ///< negative: still to be computed
+  std::vector<int> _NearestPointCurves;     ///< ignored curves measured all the same
+  bool _FoldsReadAtNearestPoints = false;   ///< a result handed out is checked
   // ---- incompatibilities handled by the last computation
   int _NbG0G0Incompatibilities = 0;
   int _NbG1G1Incompatibilities = 0;

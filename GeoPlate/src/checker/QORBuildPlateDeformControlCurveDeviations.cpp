@@ -151,6 +151,15 @@ QORSurParam FootNearImage(const QORSurface& iSurf, const QORMathPoint& iTarget,
   }
   return {u, v};
 }
+// Along a fold the result's normal turns between two samples of the curve by this many
+// degrees more than the support's does.
+constexpr double kFoldTurn = 30.0;
+// The nearest points of a curve suspected of a fold are read at this many samples: a fold
+// can stand between the check's own.
+constexpr int kFoldSamples = 200;
+// A fold's other sheet lies anywhere over the limits: the nearest-point searches also
+// start from this many of the nearest nodes of a grid of kFootSeedGrid intervals.
+constexpr std::size_t kFoldGridSeeds = 3;
 
 // The curve on the surface under check that a constraint's samples are placed on: its
 // own, or a copy carried onto that surface, removed at the end.
@@ -235,6 +244,11 @@ struct QORBuildPlateDeformControl::CurveUnderCheck {
   std::unique_ptr<PlacedCurve> placed;
   std::unique_ptr<QORDistanceMinPtCrv> distance;
   std::unique_ptr<QORDistanceMinPtSur> foot;  // of the samples off the surface's limits
+  // An ignored curve measured all the same: each sample from its nearest point on the
+  // surface under check, which it has no curve on.
+  bool nearest = false;
+  std::unique_ptr<QORDistanceMinPtSur> onSurface;
+  bool onSurfaceFailed = false;
   double largest[3] = {0.0, 0.0, 0.0};
   QORMathPoint largestAt[3];
   double ratioSum = 0.0;
@@ -253,6 +267,26 @@ struct QORBuildPlateDeformControl::CurveSample {
   // tangency and the curvature are read too, and the larger readings kept.
   QORSurParam foot;
   bool apart = false;
+  bool off = false;  // the curve's image left the limits
+};
+
+// What the curve's own samples show of a fold: the result's normal turning between two
+// of them much more than the support's, or the curve's image leaving the limits.
+struct QORBuildPlateDeformControl::FoldSigns {
+  bool off = false, turned = false, started = false;
+  QORMathVector lastResult, lastSupport;
+  void Add(const CurveSampleWalk& w, const CurveUnderCheck& iCurve, const CurveSample& iSample) {
+    off = off || iSample.off;
+    QORMathVector n;
+    if (!w.surface->EvalNormal(iSample.uv, n)) return;
+    const std::optional<QORMathVector> nc = QORContactTarget(iCurve.contact, iSample.t).Normal();
+    if (!nc || nc->Norm() <= 0.0) return;
+    // Both normals are their own surfaces' from sample to sample: a result that turns
+    // over between two samples turns its normal by up to two right angles.
+    if (started && n.AngleTo(lastResult) > nc->AngleTo(lastSupport) + kFoldTurn) turned = true;
+    lastResult = n, lastSupport = *nc, started = true;
+  }
+  bool Folds() const { return off || turned; }
 };
 
 int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintList& iList,
@@ -285,8 +319,11 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
 
   for (int i = 1; i <= iList.Size(); ++i) {
     QORCurveConstraint* c = iList[i];
-    if (!c || c->IsIgnored()) continue;
+    if (!c) continue;
     CurveUnderCheck k;
+    k.nearest = c->IsIgnored() && std::find(_NearestPointCurves.begin(), _NearestPointCurves.end(),
+                                            i) != _NearestPointCurves.end();
+    if (c->IsIgnored() && !k.nearest) continue;
     if (!BeginCurveCheck(w, c, i, iOrder, k)) return staticErrorPtrNULL(QOR_HERE, kFailure);
     QORGeoLockGuard curveLock(k.placed->Get());
     std::vector<double> parameters;
@@ -303,9 +340,10 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
       const std::vector<double> inside = PoleNeighbours(k);
       parameters.insert(parameters.end(), inside.begin(), inside.end());
     }
-    for (const double t : parameters) {
+    FoldSigns signs;
+    for (std::size_t s = 0; s < parameters.size(); ++s) {
       CurveSample sample;
-      sample.t = t;
+      sample.t = parameters[s];
       RaiseSampleTolerances(w, k, sample);
       const SampleLocation located = LocateCurveSample(w, k, sample);
       if (located == SampleLocation::kMissingObject) return staticErrorPtrNULL(QOR_HERE, kFailure);
@@ -317,7 +355,14 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
         continue;
       }
       MeasureCurveSample(w, k, sample);
+      if (_FoldsReadAtNearestPoints && !ioRatios && s < static_cast<std::size_t>(w.samples))
+        signs.Add(w, k, sample);
     }
+    // A result that folds may pass the curve elsewhere than at the curve's own (u, v):
+    // where the samples show it, the curve is read again at the result's nearest points.
+    if (_FoldsReadAtNearestPoints && !ioRatios && k.g[1] && !k.procedural && !k.nearest &&
+        (signs.Folds() || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1]))
+      MeasureAtNearestPoints(w, k);
     EndCurveCheck(w, k, ioRatios);
   }
 
@@ -355,10 +400,11 @@ bool QORBuildPlateDeformControl::BeginCurveCheck(CurveSampleWalk& w,
   loc->GetIsProc(&procFlag);
   oCurve.procedural = procFlag != 0;
   oCurve.initial = iConstraint->GetInitialContact();
-  if (oCurve.procedural ? !oCurve.initial : !pcurve) return false;
+  if (oCurve.procedural) oCurve.nearest = false;
+  if (oCurve.procedural ? !oCurve.initial : !pcurve && !oCurve.nearest) return false;
   oCurve.placed = std::make_unique<PlacedCurve>(
-      _Factory, _Config, oCurve.procedural ? nullptr : pcurve, limits, w.surface);
-  return oCurve.procedural || oCurve.placed->Get();
+      _Factory, _Config, oCurve.procedural || oCurve.nearest ? nullptr : pcurve, limits, w.surface);
+  return oCurve.procedural || oCurve.nearest || oCurve.placed->Get();
 }
 
 double QORBuildPlateDeformControl::SampleParameter(const CurveUnderCheck& iCurve, int iSample,
@@ -432,6 +478,7 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
   }
   QORPCurve* placed = ioCurve.placed->Get();
   ioSample.target = QORContactPoint(ioCurve.contact, t);
+  if (ioCurve.nearest) return LocateNearestOnSurface(w, ioCurve, ioSample);
   if (c->IsPCurveProjected()) {
     if (!ioCurve.distance) {
       ioCurve.distance.reset(
@@ -457,9 +504,117 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
   }
   // A curve that runs off the surface (a hole wider than the surface's limits) is judged
   // on the surface itself: from the nearest point of the sample within its limits.
-  if (IsOffLimits(*w.surface, ioSample.uv))
+  if (IsOffLimits(*w.surface, ioSample.uv)) {
+    ioSample.off = true;
     ioSample.uv =
         FootWithinLimits(_Factory, _Config, *w.surface, ioSample.target, ioSample.uv, ioCurve.foot);
+  }
+  return SampleLocation::kLocated;
+}
+
+// The result's nearest points along the curve, searched from the sample's own (u, v) and
+// from the nearest nodes of a grid over the limits. Every nearest point no farther than
+// the nearest plus the curve's G0 tolerance is where the result passes the curve (on a
+// fold, sheets of several normals do): the angle is read at each of them, and the
+// curvature across where the curve's own points miss their G0 tolerance. The distance is
+// read at the nearest, from a search that converged.
+void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
+                                                        CurveUnderCheck& ioCurve) {
+  const QORUVBox& box = w.surface->GetLimits().GetBox();
+  std::vector<QORSurParam> nodes;
+  std::vector<QORMathPoint> points;
+  for (int i = 0; i <= kFootSeedGrid; ++i)
+    for (int j = 0; j <= kFootSeedGrid; ++j) {
+      nodes.emplace_back(box.uMin + box.Width() * i / kFootSeedGrid,
+                         box.vMin + box.Height() * j / kFootSeedGrid);
+      points.push_back(w.surface->EvalPoint(nodes.back()));
+    }
+  const bool across = ioCurve.g[2] && ioCurve.largest[0] > ioCurve.tolStart;
+  const auto inside = [&](const QORSurParam& p) {
+    return p.GetParamU() >= box.uMin && p.GetParamU() <= box.uMax && p.GetParamV() >= box.vMin &&
+           p.GetParamV() <= box.vMax;
+  };
+  for (int s = 0; s < kFoldSamples; ++s) {
+    CurveSample sample;
+    sample.t = ioCurve.t0 + (ioCurve.t1 - ioCurve.t0) * s / (kFoldSamples - 1);
+    RaiseSampleTolerances(w, ioCurve, sample);
+    if (LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated) continue;
+    std::vector<QORSurParam> seeds{sample.uv};
+    std::vector<std::pair<double, std::size_t>> order;
+    order.reserve(points.size());
+    for (std::size_t n = 0; n < points.size(); ++n)
+      order.emplace_back(points[n].DistanceTo(sample.target), n);
+    const std::size_t count = std::min(kFoldGridSeeds, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count),
+                      order.end());
+    for (std::size_t n = 0; n < count; ++n) seeds.push_back(nodes[order[n].second]);
+    std::vector<std::pair<double, QORSurParam>> feet;
+    for (const QORSurParam& seed : seeds) {
+      try {
+        if (!ioCurve.onSurface && !ioCurve.onSurfaceFailed) {
+          ioCurve.onSurface.reset(QORCreateTryDistance(_Factory, _Config, sample.target, w.surface,
+                                                       0, QORSkillRunByCaller));
+          if (ioCurve.onSurface) ioCurve.onSurface->SetLimits(w.surface->GetLimits());
+          ioCurve.onSurfaceFailed = !ioCurve.onSurface;
+        }
+        if (!ioCurve.onSurface) break;
+        ioCurve.onSurface->SetPoint(sample.target, seed);
+        ioCurve.onSurface->Run();
+        if (!ioCurve.onSurface->IsValid()) continue;
+      } catch (QORError& error) {  // no search from this seed
+        error.Flush();
+        ioCurve.onSurface.reset();
+        ioCurve.onSurfaceFailed = true;
+        break;
+      }
+      const QORSurParam& reached = ioCurve.onSurface->GetSurParam();
+      if (!inside(reached)) continue;
+      const double d = w.surface->EvalPoint(reached).DistanceTo(sample.target);
+      if (d < w.surface->EvalPoint(seed).DistanceTo(sample.target)) feet.emplace_back(d, reached);
+    }
+    if (feet.empty()) continue;
+    const double d0 = std::min_element(feet.begin(), feet.end(), [](const auto& a, const auto& b) {
+                        return a.first < b.first;
+                      })->first;
+    for (const auto& [d, foot] : feet) {
+      if (d > d0 + sample.tol0) continue;
+      CurveSample at = sample;
+      at.uv = foot;
+      const QORPointDeviation point(*w.surface, foot);
+      if (d == d0 && ioCurve.g[0]) MeasureCurveG0(w, ioCurve, at, point.GetPoint());
+      const QORTargetFrame frame = QORContactTarget(ioCurve.contact, at.t);
+      const QORMathVector nc = MeasureCurveG1(w, ioCurve, point, frame);
+      if (across) MeasureCurveG2(w, ioCurve, at, point, frame, nc);
+    }
+  }
+}
+
+// The global nearest point of the surface under check, within its limits; a periodic
+// parameter is brought back into them.
+QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateNearestOnSurface(
+    const CurveSampleWalk& w, CurveUnderCheck& ioCurve, CurveSample& ioSample) {
+  if (!ioCurve.onSurface && !ioCurve.onSurfaceFailed) {
+    ioCurve.onSurface.reset(QORCreateTryDistance(_Factory, _Config, ioSample.target, w.surface, 0,
+                                                 QORSkillRunByCaller));
+    try {
+      if (ioCurve.onSurface) ioCurve.onSurface->SetLimits(w.surface->GetLimits());
+    } catch (QORError& error) {  // limits of no extent: no point to measure from
+      error.Flush();
+      ioCurve.onSurface.reset();
+    }
+    ioCurve.onSurfaceFailed = !ioCurve.onSurface;
+  }
+  if (!ioCurve.onSurface) return SampleLocation::kUnmeasured;
+  ioCurve.onSurface->SetPoint(ioSample.target);
+  ioCurve.onSurface->Run();
+  const QORUVBox& box = w.surface->GetLimits().GetBox();
+  const QORSurParam& uv = ioCurve.onSurface->GetSurParam();
+  const double u = QORNearestPeriodic(uv.GetParamU(), 0.5 * (box.uMin + box.uMax),
+                                      QORSurfacePeriod(*w.surface, 1));
+  const double v = QORNearestPeriodic(uv.GetParamV(), 0.5 * (box.vMin + box.vMax),
+                                      QORSurfacePeriod(*w.surface, 2));
+  if (!std::isfinite(u) || !std::isfinite(v)) return SampleLocation::kUnmeasured;
+  ioSample.uv = QORSurParam(std::clamp(u, box.uMin, box.uMax), std::clamp(v, box.vMin, box.vMax));
   return SampleLocation::kLocated;
 }
 

@@ -112,6 +112,7 @@ QORGeoFillingImp::QORGeoFillingImp(QORGeoFactory* iFactory, QORSurface* iInitSur
 
 QORGeoFillingImp::~QORGeoFillingImp() {
   QOR_REQUIRE_NOT_NULL(_Builder);
+  ForgetNurbsOfResult();
   RemoveDeform(_Builder);
   _FillInitSurface = nullptr;
   QORSoftwareConfigurationRelease(_FillConfig);
@@ -324,7 +325,7 @@ int QORGeoFillingImp::LinkUnframed(int i, const QORPCurve* iPCurve) {
 int QORGeoFillingImp::RunUnframed() {
   if (IsRefusedAtLevel4()) return kRefusedRun;
   ++_FillNbRuns;
-  _FillNurbsOfResult = nullptr;
+  ForgetNurbsOfResult();
   if (_FillLevel >= 4 && _FillBoundAdded) _Builder->SetIgnoreInvalidPoints();
   if (_FillLevel >= 5 && _FillBoundAdded) {
     _Builder->SetClosedBoundaryCheck(0);
@@ -374,6 +375,13 @@ void QORGeoFillingImp::MeasureNurbsOfResult() {
   if (_FillNurbsOfResult) builder->MeasureHandedOut(_FillNurbsOfResult);
 }
 
+void QORGeoFillingImp::ForgetNurbsOfResult() {
+  if (_FillNurbsOfResult && !_FillNurbsOfResultTaken && _Factory)
+    _Factory->Remove(_FillNurbsOfResult);
+  _FillNurbsOfResult = nullptr;
+  _FillNurbsOfResultTaken = false;
+}
+
 void QORGeoFillingImp::DumpInputs() {
   if (!QORCX_NHYX::GetDebug("QORGeoFilling", "", 0) || !_Factory) return;
   std::vector<const QORGeoObject*> objects;
@@ -421,15 +429,18 @@ unsigned char QORGeoFillingImp::GetNextIncompatibility(int& oIndex1, int& oIndex
 }
 
 // A result that is the initial surface (a plane, a given or a translated surface) can be
-// of any type: the caller receives its NURBS conversion, made once per run.
+// of any type: the caller receives its NURBS conversion, made once per run, and the
+// result itself stays the builder's.
 QORNurbsSurface* QORGeoFillingImp::GetSurfaceUnframed() {
-  QORSurface* result = _Builder->GetSurface();
+  auto* builder = static_cast<QORBuildPlateDeformImp*>(_Builder);
+  QORSurface* result = builder->HandedOutSurface();
   if (!result) return nullptr;
-  if (auto* nurbs = dynamic_cast<QORNurbsSurface*>(result)) return nurbs;
+  if (dynamic_cast<QORNurbsSurface*>(result))
+    return dynamic_cast<QORNurbsSurface*>(_Builder->GetSurface());
   if (!_FillNurbsOfResult) {
-    auto* builder = static_cast<QORBuildPlateDeformImp*>(_Builder);
     _FillNurbsOfResult = dynamic_cast<QORNurbsSurface*>(builder->ConvertToNurbs(result));
   }
+  if (_FillNurbsOfResult) _FillNurbsOfResultTaken = true;
   return _FillNurbsOfResult;
 }
 

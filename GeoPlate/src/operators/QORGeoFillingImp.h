@@ -70,12 +70,15 @@ class QORGeoFillingImp final : public QORGeoFilling {
                       const QORHolder<QORICContact>& iContact);
   void DumpInputs();
   void MeasureNurbsOfResult();
+  /// Removes the conversion of the last run unless GetSurface handed it out.
+  void ForgetNurbsOfResult();
 
   QORBuildPlateDeform* _Builder = nullptr;
   QORSurface* _FillInitSurface = nullptr;  ///< not owned
   QORSoftwareConfiguration* _FillConfig = nullptr;
   /// NURBS conversion of a result that is not one, made once per run and handed out.
   QORNurbsSurface* _FillNurbsOfResult = nullptr;
+  bool _FillNurbsOfResultTaken = false;  ///< handed out: the caller's to remove
   int _FillLevel = 0;
   int _FillContinuity = 2;
   int _FillMaxNbSpans = 256;
