@@ -5,6 +5,7 @@
 // is measured against the neighbour's formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -503,8 +504,15 @@ CountdownFill FillCountdownHole(QORGeoFactory& ioFactory, const qorfill::Hole& i
   return run;
 }
 
-// What the measure between the loaded points says of a point it cannot place.
-constexpr const char* kMidPointNotPlaced = "Projection of Point On SurfInit Failed";
+// What the filling says where it takes a point it cannot place as not there and goes on:
+// the measure between the loaded points, and the sampling of a curve for the loading.
+constexpr const char* kPointsNotPlaced[] = {"Projection of Point On SurfInit Failed",
+                                            "Discretise::pb de projection de point"};
+
+bool SaysAPointWasNotPlaced(const std::string& iTrace) {
+  return std::any_of(std::begin(kPointsNotPlaced), std::end(kPointsNotPlaced),
+                     [&](const char* text) { return iTrace.find(text) != std::string::npos; });
+}
 
 // The reported G0 and G1 at least nine tenths of what 40 samples a side find.
 void ExpectReportsAtLeastSampled(const CountdownFill& iRun, const qorfill::Hole& iHole,
@@ -528,10 +536,10 @@ void ExpectSoundFill(const CountdownFill& iRun, const qorfill::Hole& iHole, int 
 // Wherever in the run the neighbour gives out (the loading, the solve, the check of the
 // result, the re-projection or the report), the run answers a failure and hands out no
 // surface, with no deviation reported as if it had been measured; the same filling then
-// fills the hole soundly once the neighbour answers again, and so does a fresh one. One
-// place is the exception: the measure between the loaded points, which only steers the
-// refinement, takes a point it cannot place as not measured and says so; a run broken
-// there goes on, and its surface must then be sound and its report true.
+// fills the hole soundly once the neighbour answers again, and so does a fresh one. Two
+// places are the exception: the sampling of a curve for the loading and the measure
+// between the loaded points take a point they cannot place as not there and say so; a
+// run broken there goes on, and its surface must then be sound and its report true.
 TEST(CountdownNeighbour, ABrokenRunHandsOutNothing) {
   qortest::TraceCapture trace;
   constexpr int kThrowPoints = 24;
@@ -553,7 +561,7 @@ TEST(CountdownNeighbour, ABrokenRunHandsOutNothing) {
       if (!neighbour->Fired()) continue;  // this run needed fewer evaluations
       const std::string where = "level " + std::to_string(level) + " throw after " +
                                 std::to_string(after) + " of " + std::to_string(evaluations);
-      if (trace.Text().find(kMidPointNotPlaced) != std::string::npos) {
+      if (SaysAPointWasNotPlaced(trace.Text())) {
         ExpectSoundFill(broken, hole, level);
         ExpectReportsAtLeastSampled(broken, hole, where);
         continue;
