@@ -205,6 +205,7 @@ void QORApproxSurfaceCx2::ConfigureEngine(QORMathApproxXY& ioEngine, QORMathAppr
     ioEngine.SetContinuity(_ContinuityU, _ContinuityV);
   }
   ioEngine.SetDegree(_DegreeU, _DegreeV, _MaxArcs, _Mode, kMeasuringDensity, _EngineCount);
+  ioEngine.SetSamplingOverWholeDomain(_SamplingOverWholeDomain);
 }
 
 // The engine's patches as one NURBS surface of the factory: at most _MaxArcs arcs a

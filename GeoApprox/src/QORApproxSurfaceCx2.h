@@ -27,6 +27,10 @@ class QORApproxSurfaceCx2 final : public QORApproxSurface {
   unsigned char GetApproxFlag() override { return _ApproxFlag; }
   double GetApproxError() override { return _MaxDeviation; }
   double GetCriterionError() override { return _CriterionError; }
+  /// Measures each patch on its own grid only, not at least as densely as its share of a
+  /// grid over the whole domain: for the builder's approximations of its own smooth
+  /// results, whose deviations it measures on the surface it hands out.
+  void MeasureEachPatchOnItsOwnGrid() { _SamplingOverWholeDomain = false; }
 
  private:
   // The body of Run, which runs it under the error frame.
@@ -51,5 +55,6 @@ class QORApproxSurfaceCx2 final : public QORApproxSurface {
   QORMathApproxCutting* _CuttingV = nullptr;
   double _CriterionError = 0.0;
   unsigned char _ApproxFlag = 0;
+  bool _SamplingOverWholeDomain = true;
   QORNurbsSurface* _Result = nullptr;
 };

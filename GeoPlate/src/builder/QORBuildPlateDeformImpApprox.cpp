@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "GeoApprox/src/QORApproxSurfaceCx2.h"
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/checker/QORBuildPlateDeformServices.h"
 #include "GeoPlate/src/checker/QORContactCurve.h"
@@ -206,6 +207,10 @@ int QORBuildPlateDeformImp::ApproximatePlateResult(int iTarget, int iWithCriteri
   ApproximationRun run;
   run.op = CreateApproxSurface(_Factory, _myPlateResult, QORSkillRunByCaller);
   if (!run.op) return staticErrorPtrNULL(QOR_HERE, kFailure);
+  // The plate's result is smooth at the scale of its patches, and what is handed out is
+  // measured against the constraints afterwards.
+  if (auto* approx = dynamic_cast<QORApproxSurfaceCx2*>(run.op))
+    approx->MeasureEachPatchOnItsOwnGrid();
   if (iNbArcs == 1)
     run.op->SetContinuity(0, 0);
   else

@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 
+#include "GeoApprox/src/QORApproxSurfaceCx2.h"
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/builder/QORInitialSurfaceHelpers.h"
 #include "GeoPlate/src/builder/QORLazyPointSurfaceDistance.h"
@@ -218,6 +219,9 @@ double QORBuildPlateDeformImp::PhaseOneAnisotropy(const RecomputeState& iState) 
 bool QORBuildPlateDeformImp::MakePhaseOneForm(RecomputeState& ioState) {
   QORApproxSurface* ApproxSurf = CreateApproxSurface(_Factory, ioState.s0, QORSkillRunByCaller);
   QOR_REQUIRE_MADE(ApproxSurf != nullptr, "NULL != ApproxSurf");
+  // A plane: its own grid measures it exactly.
+  if (auto* approx = dynamic_cast<QORApproxSurfaceCx2*>(ApproxSurf))
+    approx->MeasureEachPatchOnItsOwnGrid();
   ApproxSurf->SetContinuity(0, 0);
   ApproxSurf->SetDegree(2, 2, 1, 1, 1);
   if (ApproxSurf->Run() != 0) {
