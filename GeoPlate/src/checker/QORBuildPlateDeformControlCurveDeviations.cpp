@@ -539,7 +539,16 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
     sample.t = ioCurve.t0 + (ioCurve.t1 - ioCurve.t0) * s / (kFoldSamples - 1);
     RaiseSampleTolerances(w, ioCurve, sample);
     if (LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated) continue;
-    std::vector<QORSurParam> seeds{sample.uv};
+    // The image itself is where the result passes the curve at its own (u, v).
+    std::vector<std::pair<double, QORSurParam>> feet;
+    if (inside(sample.uv))
+      feet.emplace_back(w.surface->EvalPoint(sample.uv).DistanceTo(sample.target), sample.uv);
+    const auto reach = [&](const QORSurParam& iSeed, const QORSurParam& iReached) {
+      if (!inside(iReached)) return;
+      const double d = w.surface->EvalPoint(iReached).DistanceTo(sample.target);
+      if (d < w.surface->EvalPoint(iSeed).DistanceTo(sample.target)) feet.emplace_back(d, iReached);
+    };
+    // The sheets that pass the curve, by descent from the image and from the nearest nodes.
     std::vector<std::pair<double, std::size_t>> order;
     order.reserve(points.size());
     for (std::size_t n = 0; n < points.size(); ++n)
@@ -547,30 +556,31 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
     const std::size_t count = std::min(kFoldGridSeeds, order.size());
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count),
                       order.end());
+    std::vector<QORSurParam> seeds{sample.uv};
     for (std::size_t n = 0; n < count; ++n) seeds.push_back(nodes[order[n].second]);
-    std::vector<std::pair<double, QORSurParam>> feet;
-    for (const QORSurParam& seed : seeds) {
-      try {
-        if (!ioCurve.onSurface && !ioCurve.onSurfaceFailed) {
-          ioCurve.onSurface.reset(QORCreateTryDistance(_Factory, _Config, sample.target, w.surface,
-                                                       0, QORSkillRunByCaller));
-          if (ioCurve.onSurface) ioCurve.onSurface->SetLimits(w.surface->GetLimits());
-          ioCurve.onSurfaceFailed = !ioCurve.onSurface;
-        }
-        if (!ioCurve.onSurface) break;
-        ioCurve.onSurface->SetPoint(sample.target, seed);
-        ioCurve.onSurface->Run();
-        if (!ioCurve.onSurface->IsValid()) continue;
-      } catch (QORError& error) {  // no search from this seed
-        error.Flush();
-        ioCurve.onSurface.reset();
-        ioCurve.onSurfaceFailed = true;
-        break;
+    for (const QORSurParam& seed : seeds)
+      reach(seed, FootNearImage(*w.surface, sample.target, seed));
+    // The nearest point of all, by the distance operator's search started from the nearest
+    // foot found, which bounds the cells it has to visit.
+    const auto nearest = std::min_element(
+        feet.begin(), feet.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    const QORSurParam start = nearest == feet.end() ? sample.uv : nearest->second;
+    try {
+      if (!ioCurve.onSurface && !ioCurve.onSurfaceFailed) {
+        ioCurve.onSurface.reset(QORCreateTryDistance(_Factory, _Config, sample.target, w.surface, 0,
+                                                     QORSkillRunByCaller));
+        if (ioCurve.onSurface) ioCurve.onSurface->SetLimits(w.surface->GetLimits());
+        ioCurve.onSurfaceFailed = !ioCurve.onSurface;
       }
-      const QORSurParam& reached = ioCurve.onSurface->GetSurParam();
-      if (!inside(reached)) continue;
-      const double d = w.surface->EvalPoint(reached).DistanceTo(sample.target);
-      if (d < w.surface->EvalPoint(seed).DistanceTo(sample.target)) feet.emplace_back(d, reached);
+      if (ioCurve.onSurface) {
+        ioCurve.onSurface->SetPoint(sample.target, start);
+        ioCurve.onSurface->Run();
+        if (ioCurve.onSurface->IsValid()) reach(start, ioCurve.onSurface->GetSurParam());
+      }
+    } catch (QORError& error) {  // the descents stand
+      error.Flush();
+      ioCurve.onSurface.reset();
+      ioCurve.onSurfaceFailed = true;
     }
     if (feet.empty()) continue;
     const double d0 = std::min_element(feet.begin(), feet.end(), [](const auto& a, const auto& b) {
