@@ -92,18 +92,22 @@ TEST(PlateFE, MissingInputsAndRationalSurfaceGiveTheirCodes) {
   }
 }
 
+// Every kind of plate: the linear one, the non-linear one whose phases run outside the
+// linear run, and the parameter-optimising one.
 TEST(PlateFE, DegreesBeyondWhatANurbsCarriesEndTheRunWithACode) {
   const Box box;
-  std::unique_ptr<QORMathPlateFE> plate(CreatePlateFE(30, 30, 3));
-  ASSERT_NE(plate, nullptr);
-  ASSERT_EQ(plate->SetSurface(Bilinear(box).get(), 1.0, 50.0), kSuccess);
-  Load(*plate, GridSites(box, 3, 1e-3), AffineField());
-  qortest::TraceCapture trace;
-  int code = kSuccess;
-  EXPECT_NO_THROW(code = plate->Run());
-  EXPECT_EQ(code, kFailure);
-  EXPECT_NO_THROW(code = plate->RunUpdate());
-  EXPECT_EQ(code, kFailure);
+  for (auto create : {&CreatePlateFE, &CreatePlateFENonLin, &CreatePlateFEOptimUV}) {
+    std::unique_ptr<QORMathPlateFE> plate(create(30, 30, 3));
+    ASSERT_NE(plate, nullptr);
+    ASSERT_EQ(plate->SetSurface(Bilinear(box).get(), 1.0, 50.0), kSuccess);
+    Load(*plate, GridSites(box, 3, 1e-3), AffineField());
+    qortest::TraceCapture trace;
+    int code = kSuccess;
+    EXPECT_NO_THROW(code = plate->Run());
+    EXPECT_EQ(code, kFailure);
+    EXPECT_NO_THROW(code = plate->RunUpdate());
+    EXPECT_EQ(code, kFailure);
+  }
 }
 
 TEST(PlateFE, SettingsRefuseWhatTheyCannotTake) {

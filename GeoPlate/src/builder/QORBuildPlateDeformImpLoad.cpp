@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
+#include "GeoPlate/src/checker/QORContactCurve.h"
 #include "GeoPlate/src/checker/QORPointDeviation.h"
 #include "GeoPlate/src/constraints/QORCurveConstraint.h"
 #include "GeoPlate/src/constraints/QORICldConstraint.h"
@@ -73,14 +74,10 @@ QORMathVector AsVector(const double iXYZ[3]) {
 // the vanishing one is turned along the mixed derivative, so that the frame alone gives
 // the limit of the support's normal.
 void ContactD1(QORICContact* iContact, double iT, QORMathPoint& oPoint, QORMathPlateD1& oD1) {
-  double p[3] = {}, du[3] = {}, dv[3] = {}, duu[3] = {}, dvv[3] = {}, duv[3] = {};
-  if (iContact->D2(iT, p, du, dv, duu, dvv, duv) != 0) {
-    std::fill(duv, duv + 3, 0.0);
-    iContact->D1(iT, p, du, dv);
-  }
-  oPoint = QORMathPoint(p[0], p[1], p[2]);
-  oD1.Du = AsVector(du), oD1.Dv = AsVector(dv);
-  QORMathLimitFrame(oD1.Du, oD1.Dv, AsVector(duv));
+  const QORTargetFrame frame = QORContactTarget(iContact, iT);
+  oPoint = frame.point;
+  oD1.Du = frame.Du, oD1.Dv = frame.Dv;
+  QORMathLimitFrame(oD1.Du, oD1.Dv, frame.Duv);
 }
 
 // The contact's point and derivatives; contacts give uu, vv, uv.

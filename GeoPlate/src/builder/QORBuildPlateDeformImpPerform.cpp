@@ -247,14 +247,16 @@ void QORBuildPlateDeformImp::DecideG2(double iBoxDiagonal) {
   if (_myPlateMode != 1 && _level > kG2DecisionLevel && before > 1) {
     if (!_IncompatibilityZoneFlag1) return;
     bool other = false;
-    for (const QORFillingIncompatibility* record : _myIncompatibilities) {
-      if (!_myRecordsCurrent) break;
-      if (!record) continue;
-      if (record->GetType() != G2G0 && record->GetType() != G2G2) {
-        other = true;
-        break;
+    // Records of a boundary changed since its analysis are read as none.
+    if (_myRecordsCurrent) {
+      for (const QORFillingIncompatibility* record : _myIncompatibilities) {
+        if (!record) continue;
+        if (record->GetType() != G2G0 && record->GetType() != G2G2) {
+          other = true;
+          break;
+        }
+        g2Incompatibility = true;
       }
-      g2Incompatibility = true;
     }
     if (other) {
       _myMaxOrder = 1;

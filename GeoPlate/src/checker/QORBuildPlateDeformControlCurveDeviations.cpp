@@ -56,8 +56,10 @@ constexpr double kLateFactor = 1.6;
 constexpr double kG1Factor = 1.5;
 // A zone's end is measured this share of the constraint outside it.
 constexpr double kZoneEdgeShare = 1e-9;
-// A support's normal shorter than this share of |Du| |Dv| vanishes: a pole of its
-// parameters. The check reads the sample this share of the constraint inside it.
+// A support's normal Du × Dv shorter than this share of the square of its larger first
+// derivative vanishes: a pole of its parameters, where the other derivative may be
+// rounding noise across the first one. The check reads the sample this share of the
+// constraint inside it.
 constexpr double kVanishingNormal = 1e-9;
 constexpr double kPoleNeighbourShare = 1e-3;
 
@@ -443,8 +445,8 @@ std::vector<double> QORBuildPlateDeformControl::PoleNeighbours(
   for (const auto& [end, t] :
        {std::pair{iCurve.t0, iCurve.t0 + step}, std::pair{iCurve.t1, iCurve.t1 - step}}) {
     const QORTargetFrame frame = QORContactTarget(iCurve.contact, end);
-    const double scale = frame.Du.Norm() * frame.Dv.Norm();
-    if (frame.Du.Cross(frame.Dv).Norm() <= kVanishingNormal * scale) inside.push_back(t);
+    const double larger = std::max(frame.Du.Norm(), frame.Dv.Norm());
+    if (frame.Du.Cross(frame.Dv).Norm() <= kVanishingNormal * larger * larger) inside.push_back(t);
   }
   return inside;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "PlateFE/src/solvers/QORFESolverForms.h"
@@ -157,6 +158,11 @@ class QORMathPlateFEImp : public QORMathPlateFE {
 
  protected:
   using Surface = std::unique_ptr<QORDmxNurbsBipar>;
+
+  /// Runs iSolve, a solve of this plate: exhausted memory or a kernel refusal below it (a
+  /// degree beyond what a NURBS carries, say) ends it with 1 and a trace, and any other
+  /// exception with 1, so that none leaves the solver. @return iSolve's code, or 1.
+  static int SolveInFrame(const std::function<int()>& iSolve);
 
   /// The pinpoint container of kind 0 (plain) or 1 (percent), replacing any other.
   virtual void CreatePPCContainer(short iKind);

@@ -62,13 +62,18 @@ int QORMathPlateFEImp::Run() {
   }
   // No local relaxation with linear-scalar constraints.
   if (_LSCs) _Engine->DeleteLocalRelax();
+  return SolveInFrame([this] { return _Engine->Run(); });
+}
+
+int QORMathPlateFEImp::SolveInFrame(const std::function<int()>& iSolve) {
   try {
-    return _Engine->Run();
+    return iSolve();
   } catch (const std::bad_alloc&) {
     return SurfGeoErrorMessg(" Out of memory ", kFailure, QOR_HERE);
   } catch (const QORError& error) {
-    // What the kernel refuses (a degree beyond what a NURBS carries, say) ends the run.
     return SurfGeoErrorMessg(error.what(), kFailure, QOR_HERE);
+  } catch (...) {
+    return kFailure;
   }
 }
 
@@ -89,14 +94,7 @@ int QORMathPlateFEImp::RunUpdate() {
   // Every update after one run starts from the same working surface.
   if (!_UpdateInitSurface) _UpdateInitSurface = std::make_unique<QORDmxNurbsBipar>(*_InitSurface);
   SetInitSurface(_UpdateInitSurface.get());
-  int r = kFailure;
-  try {
-    r = _Engine->RunUpdate(_InitSurface == nullptr);
-  } catch (const std::bad_alloc&) {
-    r = SurfGeoErrorMessg(" Out of memory ", kFailure, QOR_HERE);
-  } catch (const QORError& error) {
-    r = SurfGeoErrorMessg(error.what(), kFailure, QOR_HERE);
-  }
+  const int r = SolveInFrame([this] { return _Engine->RunUpdate(_InitSurface == nullptr); });
   if (_PPCs) {
     if (previous) _PPCs->SetWeightArray(previous.get(), true);
     _PPCs->SetLevels(levels);

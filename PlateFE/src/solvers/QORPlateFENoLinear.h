@@ -43,7 +43,8 @@ class QORPlateFENoLinear : public QORMathPlateFEImp {
   void SetCodeLevel(int iLevel) override;
   /// The schedule: initial weight, quadratic phase, power phases 4 and 8, then weight
   /// adjustments and refinements. @return 0; a positive code of a failed step; 3 for a
-  /// rational surface; the linear run's code with linear constraints or a percent container.
+  /// rational surface; the linear run's code with linear constraints or a percent container;
+  /// 1 when memory runs out or the kernel refuses a step.
   int Run() override;
 
   // ---- The non-linear steps ---------------------------------------------------------------
@@ -81,6 +82,8 @@ class QORPlateFENoLinear : public QORMathPlateFEImp {
   void CreatePPCContainer(short iKind) override;
 
  private:
+  // The body of Run, which runs it in the solver's frame.
+  int RunPhases();
   struct Newton;
   // The steps of SolveNL.
   int RestorePreviousStep(Newton& ioS);

@@ -79,7 +79,12 @@ int QORPlateFENoLinear::PrintSpans(int iPatches) const {
   return nU * nV;
 }
 
+// The phases run outside the linear run's frame: they get one of their own.
 int QORPlateFENoLinear::Run() {
+  return SolveInFrame([this] { return RunPhases(); });
+}
+
+int QORPlateFENoLinear::RunPhases() {
   if (_Surface && _Surface->IsRational()) {
     Trace() << "Erreur PlateFE : Ne Traite pas les surfaces rationnelle" << QORendl;
     return 3;
