@@ -1,6 +1,7 @@
 #include "QORSweepCase.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -30,6 +31,8 @@ constexpr double kReversedShare = 0.4;
 constexpr double kPatchworkShare = 0.3;
 // The curvature across each patch's side, as a multiple of the G2 tolerance, at most.
 constexpr double kPatchCurvature = 8.0;
+// The share of the patches whose bend changes along their side.
+constexpr double kLeaningShare = 0.5;
 // Heights of the poles, as a share of the size: smooth, yet far from flat.
 constexpr double kMaxHeight = 0.25;
 
@@ -161,25 +164,56 @@ void OpenAGap(Random& ioRandom, const Case& iCase, std::vector<Side>& ioSides) {
   side.b = {side.b[0] - r * (side.b[0] - side.a[0]), side.b[1] - r * (side.b[1] - side.a[1])};
 }
 
-// Greville-like means of the three knots after vertex i of a clamped cubic, and of their
-// pairwise products: the B-spline coefficients of t and of t².
-std::array<double, 2> Blossoms(const std::vector<double>& iKnots, int i) {
-  const double a = iKnots[i + 1], b = iKnots[i + 2], c = iKnots[i + 3];
-  return {(a + b + c) / 3.0, (a * b + a * c + b * c) / 3.0};
+// The blossom of (t − t0)^k (k from 0 to 3) at the three knots after vertex i of a
+// clamped cubic: the B-spline coefficient of (t − t0)^k.
+double Blossom(const std::vector<double>& iKnots, int i, int k, double t0) {
+  const double a = iKnots[i + 1] - t0, b = iKnots[i + 2] - t0, c = iKnots[i + 3] - t0;
+  switch (k) {
+    case 0:
+      return 1.0;
+    case 1:
+      return (a + b + c) / 3.0;
+    case 2:
+      return (a * b + a * c + b * c) / 3.0;
+    default:
+      return a * b * c;
+  }
 }
 
-// The neighbour bent across iSide: P = N + c d² w, with d the distance to the side's line
-// in the parameters and w the neighbour's normal halfway along the side. On the line d
-// and its gradient vanish, so the patch passes through the side with the neighbour's
-// tangent plane and its curvature along the side; across it, its normal curvature differs
-// by iKappa halfway. d² is a polynomial of degree 2 in u and v, so its B-spline
-// coefficients on the neighbour's knots are exact.
-NurbsData MakePatch(const NurbsData& iNeighbour, const Side& iSide, double iKappa) {
+// A polynomial in u and v of degree 3 at most in each: c[k][l] multiplies u^k v^l.
+using Poly = std::array<std::array<double, 4>, 4>;
+
+// x · y, whose degree in each variable is at most 3.
+Poly Times(const Poly& x, const Poly& y) {
+  Poly p{};
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b)
+      for (int c = 0; a + c < 4; ++c)
+        for (int d = 0; b + d < 4; ++d) p[a + c][b + d] += x[a][b] * y[c][d];
+  return p;
+}
+
+// The affine function α u + β v + γ.
+Poly Affine(double alpha, double beta, double gamma) {
+  Poly p{};
+  p[0][0] = gamma, p[1][0] = alpha, p[0][1] = beta;
+  return p;
+}
+
+// The neighbour bent across iSide: P = N + c(s) d² w, with d the distance to the side's
+// line in the parameters, w the neighbour's normal halfway along the side, and c going
+// linearly along the side from (1 − iLean) c0 at its start to (1 + iLean) c0 at its end.
+// On the line d and its gradient vanish, so the patch passes through the side with the
+// neighbour's tangent plane and its curvature along the side; across it, its normal
+// curvature differs by iKappa halfway, and by about (1 ∓ iLean) iKappa at the ends.
+// c(s) d² is a polynomial of degree 3 in u and v, so its B-spline coefficients on the
+// neighbour's knots are exact; it is expanded about the side's start, as the parameters
+// run far from 0.
+NurbsData MakePatch(const NurbsData& iNeighbour, const Side& iSide, double iKappa, double iLean) {
   NurbsData s = iNeighbour;
   const UV along = {iSide.b[0] - iSide.a[0], iSide.b[1] - iSide.a[1]};
   const double length = std::hypot(along[0], along[1]);
-  const UV e = {-along[1] / length, along[0] / length};           // unit, across the line
-  const double gamma = -(e[0] * iSide.a[0] + e[1] * iSide.a[1]);  // d = e·(u, v) + γ
+  const UV e = {-along[1] / length, along[0] / length};  // unit, across the line
   const UV mid = {iSide.a[0] + 0.5 * along[0], iSide.a[1] + 0.5 * along[1]};
   const Frame f = iNeighbour.Eval(mid[0], mid[1]);
   const auto dot = [](const Vec3& x, const Vec3& y) {
@@ -200,29 +234,42 @@ NurbsData MakePatch(const NurbsData& iNeighbour, const Side& iSide, double iKapp
   const UV p = {(G * xu - F * xv) / det, (E * xv - F * xu) / det};
   const double ep = e[0] * p[0] + e[1] * p[1];
   const double c = 0.5 * iKappa * dot(X, X) / (ep * ep);
+  // In (x, y) = (u, v) − a: d = e·(x, y), the share of the way along the side
+  // σ = g·(x, y), and c (1 + iLean (2σ − 1)).
+  const UV g = {along[0] / (length * length), along[1] / (length * length)};
+  const Poly d = Affine(e[0], e[1], 0.0);
+  const Poly bend =
+      Times(Times(d, d), Affine(2.0 * iLean * c * g[0], 2.0 * iLean * c * g[1], c * (1.0 - iLean)));
   const int nU = s.CountU(), nV = s.CountV();
   for (int i = 0; i < nU; ++i)
     for (int j = 0; j < nV; ++j) {
-      const std::array<double, 2> bu = Blossoms(s.knotsU, i), bv = Blossoms(s.knotsV, j);
-      const double d2 = e[0] * e[0] * bu[1] + e[1] * e[1] * bv[1] + gamma * gamma +
-                        2.0 * e[0] * e[1] * bu[0] * bv[0] + 2.0 * e[0] * gamma * bu[0] +
-                        2.0 * e[1] * gamma * bv[0];
-      Vec3& p = s.poles[static_cast<std::size_t>(i) * static_cast<std::size_t>(nV) +
+      double h = 0.0;
+      for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 4; ++l)
+          if (bend[k][l] != 0.0)
+            h += bend[k][l] * Blossom(s.knotsU, i, k, iSide.a[0]) *
+                 Blossom(s.knotsV, j, l, iSide.a[1]);
+      Vec3& q = s.poles[static_cast<std::size_t>(i) * static_cast<std::size_t>(nV) +
                         static_cast<std::size_t>(j)];
-      for (int r = 0; r < 3; ++r) p[r] += c * d2 * n[r] / nn;
+      for (int r = 0; r < 3; ++r) q[r] += h * n[r] / nn;
     }
   return s;
 }
 
 // Each side on a patch of its own: the neighbour bent across that side by a curvature
-// of a few G2 tolerances, of either sign.
+// of a few G2 tolerances, of either sign, which changes along the side on some of them,
+// so that the jumps at its two corners differ.
 void MakePatchwork(Random& ioRandom, Case& ioCase) {
   ioCase.rational = false;  // the bend is added to the poles of a polynomial surface
   ioCase.neighbour.weights.clear();
+  // The leans come from a generator of their own: the bends stay those of the cases
+  // before the bends leaned.
+  Random leans(ioCase.seed * 0xd1342543de82ef95ULL + 3);
   for (Side& side : ioCase.sides) {
     const double kappa = ioCase.tolG2 * ioRandom.Uniform(-kPatchCurvature, kPatchCurvature);
+    const double lean = leans.Chance(kLeaningShare) ? leans.Uniform(-1.0, 1.0) : 0.0;
     side.patch = static_cast<int>(ioCase.patches.size());
-    ioCase.patches.push_back(MakePatch(ioCase.neighbour, side, kappa));
+    ioCase.patches.push_back(MakePatch(ioCase.neighbour, side, kappa, lean));
   }
 }
 

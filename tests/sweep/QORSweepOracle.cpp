@@ -339,36 +339,48 @@ Frame Foot(const NurbsData& iFill, const FootGrid& iGrid, const Vec3& p) {
 
 namespace {
 
+// The gaps at the point of iSide at share r of the way from a to b. The normal curvature
+// is taken across the side, tangent to the neighbour, on both surfaces: absolute, in the
+// inverse of the model's length.
+Gaps SampleAt(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& iNeighbour,
+              const Side& iSide, double r) {
+  Gaps gaps;
+  const std::array<double, 2> along = {iSide.b[0] - iSide.a[0], iSide.b[1] - iSide.a[1]};
+  const Frame target = iNeighbour.Eval(iSide.a[0] + r * along[0], iSide.a[1] + r * along[1]);
+  const Frame fill = Foot(iFill, iGrid, target.s);
+  gaps.distance = Norm(Sub(fill.s, target.s));
+  Vec3 nTarget{}, nFill{};
+  if (!UnitNormal(target, nTarget)) return gaps;
+  if (!UnitNormal(fill, nFill)) {
+    gaps.angleDegrees = 90.0;  // a fill without a normal there is not tangent
+    return gaps;
+  }
+  double angle = std::acos(std::clamp(Dot(nTarget, nFill), -1.0, 1.0)) * 180.0 / M_PI;
+  if (angle > 90.0) angle = 180.0 - angle;
+  gaps.angleDegrees = angle;
+  const Vec3 tangent = Add(Mul(along[0], target.su), Mul(along[1], target.sv));
+  const Vec3 across = Cross(nTarget, tangent);
+  const double gap =
+      std::fabs(NormalCurvature(fill, across, nTarget) - NormalCurvature(target, across, nTarget));
+  if (std::isfinite(gap)) gaps.curvature = gap;
+  const std::array<double, 2> hk = MeanAndGaussian(fill), hkTarget = MeanAndGaussian(target);
+  const double mg =
+      std::max(std::sqrt(std::fabs(hk[1] - hkTarget[1])), std::fabs(hk[0] - hkTarget[0]));
+  if (std::isfinite(mg)) gaps.meanGaussian = mg;
+  return gaps;
+}
+
 // The gaps at the samples of iSide whose share lies in [iFrom, iTo], raised into ioGaps.
-// The normal curvature is taken across the side, tangent to the neighbour, on both
-// surfaces: absolute, in the inverse of the model's length.
 void SampleInto(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& iNeighbour,
                 const Side& iSide, int iSamples, double iFrom, double iTo, Gaps& ioGaps) {
-  const std::array<double, 2> along = {iSide.b[0] - iSide.a[0], iSide.b[1] - iSide.a[1]};
   for (int k = 0; k < iSamples; ++k) {
     const double r = (k + 0.5) / iSamples;  // the ends are shared with the neighbours
     if (r < iFrom || r > iTo) continue;
-    const Frame target = iNeighbour.Eval(iSide.a[0] + r * along[0], iSide.a[1] + r * along[1]);
-    const Frame fill = Foot(iFill, iGrid, target.s);
-    ioGaps.distance = std::max(ioGaps.distance, Norm(Sub(fill.s, target.s)));
-    Vec3 nTarget{}, nFill{};
-    if (!UnitNormal(target, nTarget)) continue;
-    if (!UnitNormal(fill, nFill)) {
-      ioGaps.angleDegrees = 90.0;  // a fill without a normal there is not tangent
-      continue;
-    }
-    double angle = std::acos(std::clamp(Dot(nTarget, nFill), -1.0, 1.0)) * 180.0 / M_PI;
-    if (angle > 90.0) angle = 180.0 - angle;
-    ioGaps.angleDegrees = std::max(ioGaps.angleDegrees, angle);
-    const Vec3 tangent = Add(Mul(along[0], target.su), Mul(along[1], target.sv));
-    const Vec3 across = Cross(nTarget, tangent);
-    const double gap = std::fabs(NormalCurvature(fill, across, nTarget) -
-                                 NormalCurvature(target, across, nTarget));
-    if (std::isfinite(gap)) ioGaps.curvature = std::max(ioGaps.curvature, gap);
-    const std::array<double, 2> hk = MeanAndGaussian(fill), hkTarget = MeanAndGaussian(target);
-    const double mg =
-        std::max(std::sqrt(std::fabs(hk[1] - hkTarget[1])), std::fabs(hk[0] - hkTarget[0]));
-    if (std::isfinite(mg)) ioGaps.meanGaussian = std::max(ioGaps.meanGaussian, mg);
+    const Gaps at = SampleAt(iFill, iGrid, iNeighbour, iSide, r);
+    ioGaps.distance = std::max(ioGaps.distance, at.distance);
+    ioGaps.angleDegrees = std::max(ioGaps.angleDegrees, at.angleDegrees);
+    ioGaps.curvature = std::max(ioGaps.curvature, at.curvature);
+    ioGaps.meanGaussian = std::max(ioGaps.meanGaussian, at.meanGaussian);
   }
 }
 
@@ -405,6 +417,22 @@ Gaps SampleSide(const NurbsData& iFill, const NurbsData& iNeighbour, const Side&
   SampleInto(iFill, grid, iNeighbour, iSide, iSamples, iFrom, iTo, gaps);
   CloseGaps(gaps);
   return gaps;
+}
+
+Gaps SampleSideAt(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide,
+                  double r) {
+  const FootGrid grid = MakeGrid(iFill);
+  return GridIsFinite(grid) ? SampleAt(iFill, grid, iNeighbour, iSide, r) : Gaps();
+}
+
+std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeighbour,
+                                 const Side& iSide, int iSamples) {
+  const FootGrid grid = MakeGrid(iFill);
+  std::vector<Gaps> each;
+  if (!GridIsFinite(grid)) return each;
+  for (int k = 0; k < iSamples; ++k)
+    each.push_back(SampleAt(iFill, grid, iNeighbour, iSide, (k + 0.5) / iSamples));
+  return each;
 }
 
 }  // namespace qorsweep

@@ -60,6 +60,19 @@ Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
 Gaps SampleSide(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide,
                 int iSamples, double iFrom = 0.0, double iTo = 1.0);
 
+/// The gaps at each of the iSamples points of iSide, the one at share (k + 0.5) / iSamples
+/// of the way from a to b at k; empty when the fill's grid is not finite.
+std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeighbour,
+                                 const Side& iSide, int iSamples);
+
+/// The gaps at each of the iSamples points of iSide, the one at share (k + 0.5) / iSamples
+/// of the way from a to b at k; empty when the fill's grid is not finite.
+std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeighbour,
+                                 const Side& iSide, int iSamples);
+
+/// The gaps at the point of iSide at share r of the way from a to b.
+Gaps SampleSideAt(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide, double r);
+
 /// The unit normal Su × Sv; false where it is not defined.
 bool UnitNormal(const Frame& iFrame, Vec3& oNormal);
 

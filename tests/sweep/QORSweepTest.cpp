@@ -5,6 +5,7 @@
 //   test_sweep --sweep [--cases N] [--first SEED] [--seconds LIMIT] [--all]
 //   test_sweep --case SEED [--level LEVEL]
 //   test_sweep --degenerate [--cases N] [--first SEED] [--seconds LIMIT] [--all]
+//   test_sweep --corners [--cases N] [--first SEED]
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "QORSweepCorners.h"
 #include "QORSweepDegenerate.h"
 #include "QORSweepRun.h"
 
@@ -29,6 +31,7 @@ constexpr int kSliceCases = qorsweep::kLevels * qorsweep::kOrders;
 constexpr int kDefaultCases = 1050;
 constexpr unsigned kDefaultSeconds = 60;
 constexpr double kWellPosedShare = 0.95;
+constexpr int kCornerCases = 100;
 
 // The oracle's own evaluation against a formula: poles at the Greville abscissae ξ of
 // clamped cubic knots reproduce S(u, v) = (u, v, uv) exactly (Σ ξi Ni(u) = u), whatever
@@ -253,6 +256,23 @@ int RunSweep(const Options& iOptions) {
   return holds ? 0 : 1;
 }
 
+// The family of holes among bicubic patches, each case with the figures of each side.
+int RunCorners(int iCases, std::uint64_t iFirst) {
+  double worst = 0.0;
+  for (int k = 0; k < iCases; ++k) {
+    const std::uint64_t seed = iFirst + static_cast<std::uint64_t>(k);
+    const qorsweep::CornerCase c = qorsweep::RandomCornerCase(seed);
+    std::cout << "corners " << seed << ": ";
+    qorsweep::PrintCorners(std::cout, c);
+    const qorsweep::CornerOutcome o = qorsweep::RunCorners(c, &std::cout);
+    std::cout << "reported " << o.reported << ", largest sampled outside the zones / reported "
+              << o.Understatement() << "\n";
+    worst = std::max(worst, o.Understatement());
+  }
+  std::cout << "largest sampled outside the zones / reported: " << worst << "\n";
+  return 0;
+}
+
 int RunOne(std::uint64_t iSeed, int iLevel) {
   Case c = qorsweep::MakeCase(iSeed);
   if (iLevel >= 0) c.level = iLevel;
@@ -263,7 +283,7 @@ int RunOne(std::uint64_t iSeed, int iLevel) {
 
 int main(int argc, char** argv) {
   Options options;
-  bool sweep = false, degenerate = false, casesGiven = false;
+  bool sweep = false, degenerate = false, corners = false, casesGiven = false;
   long long one = -1;
   int level = -1;
   for (int k = 1; k < argc; ++k) {
@@ -280,6 +300,8 @@ int main(int argc, char** argv) {
       options.first = std::strtoull(argv[++k], nullptr, 10);
     } else if (arg == "--seconds" && hasValue) {
       options.seconds = static_cast<unsigned>(std::atoi(argv[++k]));
+    } else if (arg == "--corners") {
+      corners = true;
     } else if (arg == "--all") {
       options.all = true;
     } else if (arg == "--case" && hasValue) {
@@ -289,6 +311,7 @@ int main(int argc, char** argv) {
     }
   }
   if (one >= 0) return RunOne(static_cast<std::uint64_t>(one), level);
+  if (corners) return RunCorners(casesGiven ? options.cases : kCornerCases, options.first);
   if (degenerate)
     return qorsweep::RunDegenerateSweep(casesGiven ? options.cases : qorsweep::kDegenerateCases,
                                         options.first, options.seconds, options.all);

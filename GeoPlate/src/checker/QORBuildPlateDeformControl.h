@@ -354,9 +354,14 @@ class QORBuildPlateDeformControl final {
   /// @return the support normal at the sample.
   QORMathVector MeasureCurveG1(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
                                const QORPointDeviation& iAt, const QORTargetFrame& iFrame) const;
-  void MeasureCurveG2(CurveSampleWalk& w, CurveUnderCheck& ioCurve, const CurveSample& iSample,
-                      const QORPointDeviation& iAt, const QORTargetFrame& iFrame,
-                      const QORMathVector& iSupportNormal) const;
+  /// @return the deviation kept, or -1 where none is (not measured, inside a zone).
+  double MeasureCurveG2(CurveSampleWalk& w, CurveUnderCheck& ioCurve, const CurveSample& iSample,
+                        const QORPointDeviation& iAt, const QORTargetFrame& iFrame,
+                        const QORMathVector& iSupportNormal) const;
+  /// The gap across at contact parameter iT, measured; -1 where none is taken.
+  double MeasureG2At(CurveSampleWalk& w, CurveUnderCheck& ioCurve, double iT);
+  /// Searches the peaks of the gap across between the readings of the curve's samples.
+  void SearchG2Peaks(CurveSampleWalk& w, CurveUnderCheck& ioCurve);
   /// The constraint's largest deviations and its ratio, handed on.
   void EndCurveCheck(CurveSampleWalk& w, CurveUnderCheck& ioCurve, double* ioRatios) const;
   /// The curvature floor of the constraint's relative G2 measure.

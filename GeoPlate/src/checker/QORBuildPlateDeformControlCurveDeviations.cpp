@@ -62,6 +62,11 @@ constexpr double kZoneEdgeShare = 1e-9;
 // constraint inside it.
 constexpr double kVanishingNormal = 1e-9;
 constexpr double kPoleNeighbourShare = 1e-3;
+// The gap across peaks between two samples: each reading at least this share of the
+// curve's largest and at least its neighbours' is searched for its peak between them, by
+// this many parabolas at most.
+constexpr double kPeakShare = 0.8;
+constexpr int kPeakSteps = 3;
 
 // A sample beyond the limits by more than this share of their extent lies off the surface.
 constexpr double kOffLimitsShare = 1e-9;
@@ -255,6 +260,10 @@ struct QORBuildPlateDeformControl::CurveUnderCheck {
   QORMathPoint largestAt[3];
   double ratioSum = 0.0;
   bool nearlyOrthogonal = false;
+  // The gaps across read outside the G2 zones, with their contact parameters: where the
+  // peaks between samples are searched.
+  bool keepsAcross = false;
+  std::vector<std::pair<double, double>> across;
 };
 
 // One sample of a constraint: its tolerances, its place on the surface and its target.
@@ -335,6 +344,7 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     if (!ioRatios && k.g[2] && _KessanCheckerMode == 1) {
       const std::vector<double> edges = G2ZoneEdges(k);
       parameters.insert(parameters.end(), edges.begin(), edges.end());
+      k.keepsAcross = !k.procedural && !k.nearest;
     }
     // At an end where the support's normal vanishes (a pole of its parameters) the angle
     // and the curvature across cannot be read; the result's check reads them just inside.
@@ -360,6 +370,7 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
       if (_FoldsReadAtNearestPoints && !ioRatios && s < static_cast<std::size_t>(w.samples))
         signs.Add(w, k, sample);
     }
+    if (k.keepsAcross) SearchG2Peaks(w, k);
     // A result that folds may pass the curve elsewhere than at the curve's own (u, v):
     // where the samples show it, the curve is read again at the result's nearest points.
     if (_FoldsReadAtNearestPoints && !ioRatios && k.g[1] && !k.procedural && !k.nearest &&
@@ -680,11 +691,11 @@ QORMathVector QORBuildPlateDeformControl::MeasureCurveG1(CurveSampleWalk& w,
   return nc;
 }
 
-void QORBuildPlateDeformControl::MeasureCurveG2(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
-                                                const CurveSample& iSample,
-                                                const QORPointDeviation& iAt,
-                                                const QORTargetFrame& iFrame,
-                                                const QORMathVector& iSupportNormal) const {
+double QORBuildPlateDeformControl::MeasureCurveG2(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                                                  const CurveSample& iSample,
+                                                  const QORPointDeviation& iAt,
+                                                  const QORTargetFrame& iFrame,
+                                                  const QORMathVector& iSupportNormal) const {
   double threshold = w.start[2][ioCurve.index - 1];
   const auto keep = [&](double d2) {
     *w.max[2] = std::max(*w.max[2], d2);
@@ -692,19 +703,97 @@ void QORBuildPlateDeformControl::MeasureCurveG2(CurveSampleWalk& w, CurveUnderCh
     if (d2 > threshold) *w.ok[2] = false;
   };
   if (_KessanCheckerMode == 0) {
-    keep(iAt.G2(iFrame, _Level >= kAbsoluteMeanLevel));
-    return;
+    const double d2 = iAt.G2(iFrame, _Level >= kAbsoluteMeanLevel);
+    keep(d2);
+    return d2;
   }
   const QORTransverseDeviation across =
       MeasureAcross(iAt, ioCurve.contact, iSample.t, iFrame, iSupportNormal, ioCurve.floor,
                     Tolerance().GetEpsilon());
-  if (!across.Measured()) return;
+  if (!across.Measured()) return -1.0;
   if (_RawCurvatureDeviation == 0) threshold = across.reference;
   w.incompatible = std::max(w.incompatible, across.estimate);
   // Inside a G2 relaxation zone the estimate of the incompatible zone alone is raised.
-  if (iSample.fromContact != 1) return;
+  if (iSample.fromContact != 1) return -1.0;
   w.compatible = std::max(w.compatible, across.estimate);
   keep(across.deviation);
+  if (ioCurve.keepsAcross) ioCurve.across.emplace_back(iSample.t, across.deviation);
+  return across.deviation;
+}
+
+// The gap across at iT outside the G2 zones, measured into the walk and the curve: at the
+// curve's image and, where the surface passes nearest the curve elsewhere, there too.
+// @return the larger reading, or -1 where none is taken (inside a zone, not located).
+double QORBuildPlateDeformControl::MeasureG2At(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                                               double iT) {
+  CurveSample sample;
+  sample.t = iT;
+  RaiseSampleTolerances(w, ioCurve, sample);
+  if (sample.fromContact != 1 || LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated)
+    return -1.0;
+  const QORTargetFrame frame = QORContactTarget(ioCurve.contact, iT);
+  const std::optional<QORMathVector> normal = frame.Normal();
+  if (!normal) return -1.0;
+  double d2 =
+      MeasureCurveG2(w, ioCurve, sample, QORPointDeviation(*w.surface, sample.uv), frame, *normal);
+  if (sample.apart)
+    d2 = std::max(d2, MeasureCurveG2(w, ioCurve, sample, QORPointDeviation(*w.surface, sample.foot),
+                                     frame, *normal));
+  return d2;
+}
+
+// The gap across a curve peaks between the check's samples, where the fill rises between
+// the points it was loaded at: each reading at least its neighbours' and not far below the
+// largest is searched for its peak between those neighbours, so that the curve's largest
+// gap is a peak and not a sample on its flank.
+void QORBuildPlateDeformControl::SearchG2Peaks(CurveSampleWalk& w, CurveUnderCheck& ioCurve) {
+  std::vector<std::pair<double, double>> readings = std::move(ioCurve.across);
+  ioCurve.across.clear();
+  ioCurve.keepsAcross = false;  // the readings of the search are not searched again
+  std::sort(readings.begin(), readings.end());
+  // One reading a parameter: the larger of the image's and the nearest point's.
+  std::vector<std::pair<double, double>> r;
+  for (const auto& [t, d2] : readings) {
+    if (!r.empty() && r.back().first == t)
+      r.back().second = std::max(r.back().second, d2);
+    else
+      r.emplace_back(t, d2);
+  }
+  if (r.size() < 2) return;
+  double top = 0.0;
+  for (const auto& reading : r) top = std::max(top, reading.second);
+  if (!(top > 0.0)) return;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    const bool first = i == 0, last = i + 1 == r.size();
+    const double here = r[i].second;
+    if ((!first && here < r[i - 1].second) || (!last && here < r[i + 1].second) ||
+        here < kPeakShare * top)
+      continue;
+    // The search keeps a bracket (a, b, c) of three readings whose middle one is the
+    // largest and reads the vertex of the parabola through them. A reading at an end of
+    // the others has one neighbour: the peak lies between them if their middle reads more.
+    std::pair<double, double> a = r[first ? i : i - 1], b = r[i], c = r[last ? i : i + 1];
+    if (first || last) {
+      const double t = 0.5 * (a.first + c.first);
+      const std::pair<double, double> middle{t, MeasureG2At(w, ioCurve, t)};
+      if (!(middle.second > b.second)) continue;
+      (first ? a : c) = b, b = middle;
+    }
+    for (int step = 0; step < kPeakSteps; ++step) {
+      const double ab = b.first - a.first, cb = b.first - c.first;
+      const double fa = b.second - a.second, fc = b.second - c.second;
+      const double den = ab * fc - cb * fa;
+      if (!(std::fabs(den) > 0.0) || !(ab > 0.0) || !(cb < 0.0)) break;
+      const double t = b.first - 0.5 * (ab * ab * fc - cb * cb * fa) / den;
+      if (!(t > a.first && t < c.first) || t == b.first) break;
+      const std::pair<double, double> at{t, MeasureG2At(w, ioCurve, t)};
+      if (at.second > b.second) {
+        (t < b.first ? c : a) = b, b = at;
+      } else {
+        (t < b.first ? a : c) = at;
+      }
+    }
+  }
 }
 
 void QORBuildPlateDeformControl::EndCurveCheck(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
