@@ -23,7 +23,7 @@ constexpr double kRadius = 50.0;
 constexpr double kTolG0 = 0.01;
 constexpr double kTolG1 = 0.5;  // degrees
 constexpr double kTolG2 = 0.05;
-constexpr unsigned kSeconds = 60;
+constexpr unsigned kSeconds = qortest::ChildSeconds(60);
 
 // What a fill did, measured in the child: plain data for the pipe.
 struct Measured {

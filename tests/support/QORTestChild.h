@@ -28,6 +28,17 @@ struct ChildOutcome {
 /// The exit status of a child whose work threw.
 inline constexpr int kThrew = 3;
 
+/// A child's time limit set for an optimised build, in the build at hand: the sanitizers'
+/// instrumentation runs the same work an order of magnitude slower, and a limit that
+/// catches a hang must not catch that.
+inline constexpr unsigned ChildSeconds(unsigned iOptimised) {
+#if defined(__SANITIZE_ADDRESS__)
+  return 10 * iOptimised;
+#else
+  return iOptimised;
+#endif
+}
+
 /// Runs iWork in a forked child that gets SIGALRM after iSeconds; T is plain data. An
 /// exception that leaves iWork ends the child without a value.
 template <class T>

@@ -330,7 +330,7 @@ namespace {
 // The slice that runs with the tests: every order of the kinds below at levels 0 and 4,
 // and the pole at the highest level and with a scaled factory,
 // each in a child of its own, since a hang or an abort is what the family looks for.
-constexpr unsigned kSliceSeconds = 60;
+constexpr unsigned kSliceSeconds = qortest::ChildSeconds(60);
 constexpr Degeneracy kSliceKinds[] = {Degeneracy::kPole, Degeneracy::kApex,
                                       Degeneracy::kNaN,  Degeneracy::kInfinity,
                                       Degeneracy::kOpen, Degeneracy::kSingleSide};

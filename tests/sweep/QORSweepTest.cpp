@@ -21,6 +21,7 @@
 #include "QORSweepCorners.h"
 #include "QORSweepDegenerate.h"
 #include "QORSweepRun.h"
+#include "support/QORTestChild.h"
 
 namespace {
 using qorsweep::Case;
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Leaked, SweepSlice, ::testing::Values(2045, 2527));
 TEST(SweepIsolation, ChildHandsBackTheOutcome) {
   const Case c = qorsweep::MakeCase(8);  // level 1, G1
   const Outcome here = qorsweep::RunCase(c);
-  const Outcome there = qorsweep::RunIsolated(c, kDefaultSeconds);
+  const Outcome there = qorsweep::RunIsolated(c, qortest::ChildSeconds(kDefaultSeconds));
   ASSERT_EQ(there.fate, qorsweep::Fate::kRan);
   EXPECT_EQ(there.code, here.code);
   EXPECT_EQ(there.surface, here.surface);
