@@ -56,10 +56,13 @@ constexpr double kLateFactor = 1.6;
 constexpr double kG1Factor = 1.5;
 // A zone's end is measured this share of the constraint outside it.
 constexpr double kZoneEdgeShare = 1e-9;
-// A support's normal shorter than this share of |Du| |Dv| vanishes: a pole of its
-// parameters. The check reads the sample this share of the constraint inside it.
-constexpr double kVanishingNormal = 1e-9;
+// Near a pole of the support's parameters the check reads samples this share of the
+// constraint inside it, then twice, four times... as far, up to the first even sample:
+// the support's parametrisation, and the fill that meets it, change on the scale of the
+// distance to the pole (a cone's curvature grows as its inverse), so the samples are
+// spread evenly in its logarithm.
 constexpr double kPoleNeighbourShare = 1e-3;
+constexpr double kPoleNeighbourGrowth = 2.0;
 
 // A sample beyond the limits by more than this share of their extent lies off the surface.
 constexpr double kOffLimitsShare = 1e-9;
@@ -335,7 +338,8 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
       parameters.insert(parameters.end(), edges.begin(), edges.end());
     }
     // At an end where the support's normal vanishes (a pole of its parameters) the angle
-    // and the curvature across cannot be read; the result's check reads them just inside.
+    // and the curvature across cannot be read; the result's check reads them just inside,
+    // and the distance there too.
     if (!ioRatios && (k.g[1] || k.g[2])) {
       const std::vector<double> inside = PoleNeighbours(k);
       parameters.insert(parameters.end(), inside.begin(), inside.end());
@@ -435,16 +439,17 @@ std::vector<double> QORBuildPlateDeformControl::G2ZoneEdges(const CurveUnderChec
   return edges;
 }
 
-// Just inside each end of the constraint where the support's normal Du × Dv vanishes.
+// Just inside each end of the constraint where the support's frame is degenerate (Du × Dv
+// vanishes: a pole, an apex, a collapsed row of poles), from a thousandth of the
+// constraint to its first even sample.
 std::vector<double> QORBuildPlateDeformControl::PoleNeighbours(
     const CurveUnderCheck& iCurve) const {
   std::vector<double> inside;
-  const double step = kPoleNeighbourShare * (iCurve.t1 - iCurve.t0);
-  for (const auto& [end, t] :
-       {std::pair{iCurve.t0, iCurve.t0 + step}, std::pair{iCurve.t1, iCurve.t1 - step}}) {
-    const QORTargetFrame frame = QORContactTarget(iCurve.contact, end);
-    const double scale = frame.Du.Norm() * frame.Dv.Norm();
-    if (frame.Du.Cross(frame.Dv).Norm() <= kVanishingNormal * scale) inside.push_back(t);
+  const double range = iCurve.t1 - iCurve.t0, firstStep = 1.0 / (kSamples - 1);
+  for (const auto& [end, sense] : {std::pair{iCurve.t0, 1.0}, std::pair{iCurve.t1, -1.0}}) {
+    if (!QORContactTarget(iCurve.contact, end).IsDegenerate()) continue;
+    for (double share = kPoleNeighbourShare; share < firstStep; share *= kPoleNeighbourGrowth)
+      inside.push_back(end + sense * share * range);
   }
   return inside;
 }
@@ -679,6 +684,10 @@ void QORBuildPlateDeformControl::MeasureCurveG2(CurveSampleWalk& w, CurveUnderCh
     if (d2 > ioCurve.largest[2]) ioCurve.largest[2] = d2, ioCurve.largestAt[2] = iFrame.point;
     if (d2 > threshold) *w.ok[2] = false;
   };
+  // Where the support's frame is degenerate (its pole) its curvature cannot be read: its
+  // forms would give a flat support there, whatever its shape. The check reads the
+  // sample just inside instead.
+  if (iFrame.IsDegenerate()) return;
   if (_KessanCheckerMode == 0) {
     keep(iAt.G2(iFrame, _Level >= kAbsoluteMeanLevel));
     return;
