@@ -14,8 +14,6 @@
 #include <ostream>
 #include <vector>
 
-#include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
-#include "GeoPlate/src/operators/QORGeoFillingImp.h"
 #include "QORGeoFilling.h"
 #include "QORSweepRun.h"
 #include "geometry/QORGeoFactory.h"
@@ -30,8 +28,6 @@ constexpr unsigned kSeconds = 120;
 constexpr int kMaxSides = 4;
 constexpr int kSamples = 200;
 constexpr double kTolG1 = 0.5, kTolG2 = 0.05;
-// A relaxed zone reaches at most this share of its side from its meeting point.
-constexpr double kZoneShare = 0.25;
 // Sampled gaps below this share of their tolerance are not held against a report.
 constexpr double kFloorShare = 0.1;
 
@@ -156,35 +152,6 @@ struct PoleOutcome {
   std::array<std::array<double, 3>, kMaxSides> sampled{};  // outside the relaxed zones
 };
 
-// The share of each side left out of the oracle: a quarter from each end where an
-// incompatibility was reported.
-std::vector<std::array<double, 2>> KeptShares(QORGeoFilling& iFill,
-                                              const std::vector<QORPLine*>& iSides) {
-  std::vector<std::array<double, 2>> kept(iSides.size(), {0.0, 1.0});
-  const auto* builder =
-      static_cast<QORBuildPlateDeformImp*>(static_cast<QORGeoFillingImp&>(iFill).GetBuilder());
-  const auto relax = [&](int iPosition, double iParam) {
-    for (std::size_t i = 0; i < iSides.size(); ++i) {
-      if (builder->PositionOfCurve(static_cast<int>(i) + 1) != iPosition) continue;
-      const QORCrvLimits& limits = iSides[i]->GetLimits();
-      const double start = limits.GetStartParam().GetParam(), end = limits.GetEndParam().GetParam();
-      if (std::fabs(iParam - start) <= std::fabs(iParam - end))
-        kept[i][0] = std::max(kept[i][0], kZoneShare);
-      else
-        kept[i][1] = std::min(kept[i][1], 1.0 - kZoneShare);
-    }
-  };
-  iFill.BeginningIncompatibility();
-  int first = 0, second = 0;
-  double at1 = 0.0, at2 = 0.0, value = 0.0;
-  FillingIncompatibilityType type{};
-  while (iFill.GetNextIncompatibility(first, second, at1, at2, type, value)) {
-    relax(first, at1);
-    if (second != first) relax(second, at2);
-  }
-  return kept;
-}
-
 PoleOutcome FillAndSample(const PoleCase& c) {
   PoleOutcome o;
   QORGeoFactory factory;
@@ -206,7 +173,8 @@ PoleOutcome FillAndSample(const PoleCase& c) {
   // From level 4 on G2 is the gap of the normal curvatures across the side, below by the
   // mean and Gaussian curvatures.
   const bool across = c.level >= 4 && c.order == 2;
-  const std::vector<std::array<double, 2>> kept = KeptShares(*fill, lines);
+  int incompatibilities = 0;
+  const std::vector<Kept> kept = KeptShares(*fill, lines, incompatibilities);
   o.sides = static_cast<int>(sides.size());
   for (std::size_t i = 0; i < sides.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
@@ -215,7 +183,7 @@ PoleOutcome FillAndSample(const PoleCase& c) {
     o.point[i] = std::hypot(a.s[0] - b.s[0], a.s[1] - b.s[1], a.s[2] - b.s[2]) < 1e-9;
     o.reported[i] = {fill->GetG0MaxDeviation(index), fill->GetG1MaxDeviation(index),
                      fill->GetG2MaxDeviation(index)};
-    const Gaps g = SampleSide(result, neighbour, sides[i], kSamples, kept[i][0], kept[i][1]);
+    const Gaps g = SampleSide(result, neighbour, sides[i], kSamples, kept[i].from, kept[i].to);
     o.sampled[i] = {g.distance, g.angleDegrees, across ? g.curvature : g.meanGaussian};
   }
   return o;
