@@ -31,25 +31,40 @@ constexpr double kTolG1 = 0.5, kTolG2 = 0.05;
 // Sampled gaps below this share of their tolerance are not held against a report.
 constexpr double kFloorShare = 0.1;
 
-enum class Degenerate { kFlatCubic, kFlatQuintic, kSphere, kCone };
+// The flat poles: a bicubic and a biquintic fan about the origin, and a biquintic one with
+// wavy rows far from it, as a model places its faces.
+enum class Degenerate { kFlatCubic, kFlatQuintic, kWavyQuinticAway, kSphere, kCone };
 
 // The rational quadratic quarter circle from (1, 0) to (0, 1).
 constexpr double kQuarterX[3] = {1.0, 1.0, 0.0}, kQuarterY[3] = {0.0, 1.0, 1.0};
 constexpr double kQuarterW[3] = {1.0, std::numbers::sqrt2 / 2.0, 1.0};
 
-// A fan of Bézier degree p in both directions over the angle 2 (radians) and the radius
-// 30: the poles of row j on the circle of radius 30 j / p at the height z[j], row 0 all at
-// the origin. z[1] = 0: the tangent plane at the pole is z = 0.
-NurbsData Fan(int p, const std::vector<double>& z) {
+// A fan of Bézier degree p in both directions over iAngle (radians) and the radius iRadius:
+// the poles of row j on the circle of radius iRadius j / p at the height z[j], raised from
+// the third row on by iWave r sin 3θ, and moved by iAt; row 0 all at iAt. z[1] = 0: the
+// tangent plane at the pole is z = 0. Away from the origin the pole's Du is the rounding of
+// coinciding poles, not 0.
+struct FanShape {
+  int p = 3;
+  double angle = 2.0, radius = 30.0;
+  std::vector<double> z;
+  double wave = 0.0;
+  Vec3 at{};
+};
+
+NurbsData Fan(const FanShape& iFan) {
   NurbsData s;
+  const int p = iFan.p;
   s.degreeU = s.degreeV = p;
   s.knotsU.assign(p + 1, 0.0);
   s.knotsU.insert(s.knotsU.end(), p + 1, 1.0);
   s.knotsV = s.knotsU;
   for (int i = 0; i <= p; ++i)
     for (int j = 0; j <= p; ++j) {
-      const double angle = 2.0 * i / p, r = 30.0 * j / p;
-      s.poles.push_back({r * std::cos(angle), r * std::sin(angle), z[j]});
+      const double angle = iFan.angle * i / p, r = iFan.radius * j / p;
+      const double wave = j >= 2 ? iFan.wave * r * std::sin(3.0 * angle) : 0.0;
+      s.poles.push_back({iFan.at[0] + r * std::cos(angle), iFan.at[1] + r * std::sin(angle),
+                         iFan.at[2] + iFan.z[j] + wave});
     }
   return s;
 }
@@ -86,9 +101,11 @@ NurbsData ConeQuarter() {
 NurbsData MakeDegenerate(Degenerate iKind) {
   switch (iKind) {
     case Degenerate::kFlatCubic:
-      return Fan(3, {0.0, 0.0, -1.0, -4.0});
+      return Fan({3, 2.0, 30.0, {0.0, 0.0, -1.0, -4.0}});
     case Degenerate::kFlatQuintic:
-      return Fan(5, {0.0, 0.0, -0.5, -1.0, -2.0, -4.0});
+      return Fan({5, 2.0, 30.0, {0.0, 0.0, -0.5, -1.0, -2.0, -4.0}});
+    case Degenerate::kWavyQuinticAway:
+      return Fan({5, 2.5, 5.0, {0.0, 0.0, -0.2, 0.3, -0.5, -1.5}, 0.2, {812.5, -433.3, 291.7}});
     case Degenerate::kSphere:
       return SphereOctant();
     case Degenerate::kCone:
@@ -105,7 +122,7 @@ enum class Shape {
 
 // The hole in the neighbour's parameters; the pole row at v = 0 (fans) or v = 1.
 std::vector<Side> MakeHole(Degenerate iKind, Shape iShape) {
-  const bool fan = iKind == Degenerate::kFlatCubic || iKind == Degenerate::kFlatQuintic;
+  const bool fan = iKind != Degenerate::kSphere && iKind != Degenerate::kCone;
   const double ua = 0.2, ub = 0.8, pole = fan ? 0.0 : 1.0, far = fan ? 0.6 : 0.5;
   const double um = 0.5 * (ua + ub), vm = 0.5 * (pole + far);
   std::vector<std::array<double, 2>> corners;
@@ -135,8 +152,9 @@ struct PoleCase {
 };
 
 void PrintTo(const PoleCase& c, std::ostream* os) {
-  static const char* const kKinds[] = {"bicubic flat pole", "biquintic flat pole", "sphere pole",
-                                       "cone apex"};
+  static const char* const kKinds[] = {"bicubic flat pole", "biquintic flat pole",
+                                       "wavy biquintic flat pole far from the origin",
+                                       "sphere pole", "cone apex"};
   static const char* const kShapes[] = {"meridians", "diagonals", "corner of four"};
   *os << kKinds[static_cast<int>(c.kind)] << ", " << kShapes[static_cast<int>(c.shape)]
       << ", level " << c.level << ", G" << c.order << ", G0 " << c.tolG0;
@@ -228,7 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PoleCase{Degenerate::kSphere, Shape::kCornerOfFour, 4, 2, 1e-2},
                       PoleCase{Degenerate::kFlatCubic, Shape::kMeridians, 4, 2, 1e-4},
                       PoleCase{Degenerate::kFlatQuintic, Shape::kDiagonals, 4, 2, 1e-2},
-                      PoleCase{Degenerate::kFlatQuintic, Shape::kCornerOfFour, 5, 1, 1e-4}));
+                      PoleCase{Degenerate::kFlatQuintic, Shape::kCornerOfFour, 5, 1, 1e-4},
+                      PoleCase{Degenerate::kWavyQuinticAway, Shape::kMeridians, 4, 2, 1e-2},
+                      PoleCase{Degenerate::kWavyQuinticAway, Shape::kMeridians, 4, 2, 1e-4},
+                      PoleCase{Degenerate::kWavyQuinticAway, Shape::kMeridians, 5, 2, 1e-4}));
 
 // On the pole of the sphere the support's frame is degenerate, and its mean and Gaussian
 // curvatures read from it are those of a plane: the two sides that reach the pole were
