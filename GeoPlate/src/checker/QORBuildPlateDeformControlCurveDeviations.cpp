@@ -57,12 +57,12 @@ constexpr double kG1Factor = 1.5;
 // A zone's end is measured this share of the constraint outside it.
 constexpr double kZoneEdgeShare = 1e-9;
 // Near a pole of the support's parameters the check reads samples this share of the
-// constraint inside it, then twice, four times... as far, up to the first even sample:
-// the support's parametrisation, and the fill that meets it, change on the scale of the
-// distance to the pole (a cone's curvature grows as its inverse), so the samples are
-// spread evenly in its logarithm.
+// constraint inside it, then twice, four, eight and sixteen times as far, short of the
+// first even sample (1/49): the support's parametrisation, and the fill that meets it,
+// change on the scale of the distance to the pole (a cone's curvature grows as its
+// inverse), so the samples are spread evenly in its logarithm.
 constexpr double kPoleNeighbourShare = 1e-3;
-constexpr double kPoleNeighbourGrowth = 2.0;
+constexpr int kPoleNeighbourSamples = 5;
 
 // A sample beyond the limits by more than this share of their extent lies off the surface.
 constexpr double kOffLimitsShare = 1e-9;
@@ -445,11 +445,11 @@ std::vector<double> QORBuildPlateDeformControl::G2ZoneEdges(const CurveUnderChec
 std::vector<double> QORBuildPlateDeformControl::PoleNeighbours(
     const CurveUnderCheck& iCurve) const {
   std::vector<double> inside;
-  const double range = iCurve.t1 - iCurve.t0, firstStep = 1.0 / (kSamples - 1);
+  const double range = iCurve.t1 - iCurve.t0;
   for (const auto& [end, sense] : {std::pair{iCurve.t0, 1.0}, std::pair{iCurve.t1, -1.0}}) {
     if (!QORContactTarget(iCurve.contact, end).IsDegenerate()) continue;
-    for (double share = kPoleNeighbourShare; share < firstStep; share *= kPoleNeighbourGrowth)
-      inside.push_back(end + sense * share * range);
+    for (int k = 0; k < kPoleNeighbourSamples; ++k)
+      inside.push_back(end + sense * std::ldexp(kPoleNeighbourShare, k) * range);
   }
   return inside;
 }
