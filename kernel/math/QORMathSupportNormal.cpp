@@ -43,6 +43,16 @@ bool QORMathSupportNormal(const QORMathVector& iDu, const QORMathVector& iDv,
   return true;
 }
 
+bool QORMathIsDegenerateFrame(const QORMathVector& iDu, const QORMathVector& iDv,
+                              const QORMathVector& iDuv) {
+  const double nu = iDu.Norm(), nv = iDv.Norm(), nuv = iDuv.Norm();
+  if (!std::isfinite(nu) || !std::isfinite(nv) || !std::isfinite(nuv)) return false;
+  const double floor = kQORMathVanishingDerivative * std::max({nu, nv, nuv});
+  if (nu <= floor || nv <= floor) return true;
+  QORMathVector n;
+  return !Transverse(iDu, iDv, n);
+}
+
 bool QORMathLimitFrame(QORMathVector& ioDu, QORMathVector& ioDv, const QORMathVector& iDuv,
                        int iInsideU, int iInsideV) {
   const double nu = ioDu.Norm(), nv = ioDv.Norm(), nuv = iDuv.Norm();

@@ -24,6 +24,14 @@ QOR_KERNEL_API bool QORMathLimitFrame(QORMathVector& ioDu, QORMathVector& ioDv,
                                       const QORMathVector& iDuv, int iInsideU = 1,
                                       int iInsideV = 1);
 
+/// Whether Du × Dv itself gives no normal here: a first derivative vanishes beside the
+/// others (a pole, the apex of a cone, also where the pole of a NURBS surface leaves a
+/// rounding of coinciding poles as its derivative), or the two are parallel. The normal is
+/// then at best the limit above, and no curvature can be read from these derivatives.
+/// Derivatives that are not finite are not a pole.
+QOR_KERNEL_API bool QORMathIsDegenerateFrame(const QORMathVector& iDu, const QORMathVector& iDv,
+                                             const QORMathVector& iDuv);
+
 /// A first derivative this small beside the others vanishes; two vectors whose cross
 /// product is this small beside the product of their lengths are parallel.
 inline constexpr double kQORMathVanishingDerivative = 1e-10;

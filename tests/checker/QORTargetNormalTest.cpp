@@ -95,4 +95,31 @@ TEST(SupportNormal, FramesWithAndWithoutANormal) {
   EXPECT_LT(up.AngleTo(-1.0 * down), 1e-12);
 }
 
+// Where Du × Dv gives no normal of its own: a first derivative below the floor beside the
+// others (at the pole of a NURBS surface Du is the rounding of coinciding poles, some 1e-15
+// of Dv, and still transverse to it), or parallel derivatives. A frame of unequal but
+// genuine speeds is not degenerate, nor one that is not finite.
+TEST(SupportNormal, DegenerateFrames) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const QORMathVector x(1, 0, 0), y(0, 1, 0), z(0, 0, 1), none;
+  struct Row {
+    const char* what;
+    QORMathVector du, dv, duv;
+    bool degenerate;
+  };
+  const Row rows[] = {
+      {"sound", x, y, none, false},
+      {"speeds 1e-6 and 1", 1e-6 * x, y, none, false},
+      {"a rounding for Du, transverse, at a pole", 3e-15 * (x + z), 42.0 * y, x, true},
+      {"a rounding for Dv, at a pole", 42.0 * x, 2e-14 * y, y, true},
+      {"Du null, no mixed derivative", none, x, none, true},
+      {"parallel", x, 2.0 * x, z, true},
+      {"not finite", QORMathVector(nan, 0, 0), y, none, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(QORMathIsDegenerateFrame(row.du, row.dv, row.duv), row.degenerate);
+  }
+}
+
 }  // namespace

@@ -32,6 +32,10 @@ constexpr double kReversedShare = 0.4;
 // The neighbour is poisoned this far about a point a quarter along a side, as a share of
 // the side's length in parameters: well inside the samples at the ends and the middle.
 constexpr double kPoisonShare = 0.03;
+// The oracle's samples a side, and the share of a tolerance below which a sampled gap is
+// not held against a report: those of the sweep.
+constexpr int kSamplesPerSide = 200;
+constexpr double kFloorShare = 0.1;
 
 const char* const kKindNames[kDegeneracies] = {"pole",     "apex", "NaN",
                                                "infinity", "open", "single side"};
@@ -163,6 +167,46 @@ class PoisonedSurface final : public QORSurface {
   double _Radius, _Value;
 };
 
+// Whether iSide is a single point in space (the pole row, the apex): its ends and middle
+// coincide to rounding.
+bool IsOnePoint(const NurbsData& iNeighbour, const Side& iSide) {
+  const Vec3 a = iNeighbour.Eval(iSide.a[0], iSide.a[1]).s;
+  const Vec3 b = iNeighbour.Eval(iSide.b[0], iSide.b[1]).s;
+  const Vec3 m =
+      iNeighbour.Eval(0.5 * (iSide.a[0] + iSide.b[0]), 0.5 * (iSide.a[1] + iSide.b[1])).s;
+  const double size = 1.0 + std::hypot(a[0], a[1], a[2]);
+  return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) < 1e-9 * size &&
+         std::hypot(a[0] - m[0], a[1] - m[1], a[2] - m[2]) < 1e-9 * size;
+}
+
+// By order, the largest ratio over the sides of the gap the oracle samples outside the
+// relaxed zones to the one iFill reports for that side. G2 is the gap across the sides
+// from level 4 on, by the mean and Gaussian curvatures below.
+std::array<double, 3> Understatement(const DegenerateCase& iCase, QORGeoFilling& iFill,
+                                     const std::vector<QORPLine*>& iSides,
+                                     const NurbsData& iResult) {
+  std::array<double, 3> worst{};
+  int count = 0;
+  const std::vector<Kept> kept = KeptShares(iFill, iSides, count);
+  const bool across = iCase.level >= 4 && iCase.order == 2;
+  const double tol[3] = {iCase.tolG0, iCase.tolG1, iCase.tolG2};
+  for (std::size_t i = 0; i < iSides.size(); ++i) {
+    if (IsOnePoint(iCase.neighbour, iCase.sides[i])) continue;  // no normal to measure against
+    const Gaps g = SampleSide(iResult, iCase.neighbour, iCase.sides[i], kSamplesPerSide,
+                              kept[i].from, kept[i].to);
+    if (!g.finite) continue;
+    const int index = static_cast<int>(i) + 1;
+    const double got[3] = {g.distance, g.angleDegrees, across ? g.curvature : g.meanGaussian};
+    const double reported[3] = {iFill.GetG0MaxDeviation(index), iFill.GetG1MaxDeviation(index),
+                                iFill.GetG2MaxDeviation(index)};
+    for (int k = 0; k <= std::min<int>(iCase.order, 2); ++k) {
+      const double floor = kFloorShare * tol[k];
+      if (got[k] > floor) worst[k] = std::max(worst[k], got[k] / std::max(reported[k], floor));
+    }
+  }
+  return worst;
+}
+
 }  // namespace
 
 DegenerateCase MakeDegenerateCase(std::uint64_t iSeed) {
@@ -219,7 +263,10 @@ DegenerateOutcome RunDegenerate(const DegenerateCase& iCase) {
       for (int g = 0; g <= iCase.order; ++g)
         o.nonFinite = o.nonFinite || !std::isfinite(o.reported[g]);
       NurbsData result;
-      if (!ReadResult(*surface, result)) o.nonFinite = true;
+      if (!ReadResult(*surface, result))
+        o.nonFinite = true;
+      else if (iCase.kind == Degeneracy::kPole || iCase.kind == Degeneracy::kApex)
+        o.understatement = Understatement(iCase, *fill, sides, result);
     }
   }
   o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -319,7 +366,8 @@ void PrintDegenerateCase(std::ostream& os, const DegenerateCase& c, const Degene
   if (o.fate == Fate::kRan)
     os << " code " << o.code << (o.surface ? "" : " no surface") << (o.nonFinite ? " NaN" : "")
        << std::setprecision(3) << " reported " << o.reported[0] << " " << o.reported[1] << " "
-       << o.reported[2];
+       << o.reported[2] << " understated " << o.understatement[0] << " " << o.understatement[1]
+       << " " << o.understatement[2];
   else if (o.signal)
     os << " signal " << o.signal;
   os << " " << std::setprecision(2) << o.seconds << " s " << o.peakKilobytes / 1024 << " MB\n";
@@ -358,6 +406,15 @@ TEST_P(DegenerateSlice, EndsWithACodeAndFiniteFigures) {
   SCOPED_TRACE(line.str());
   EXPECT_EQ(o.fate, Fate::kRan);
   EXPECT_TRUE(o.Holds());
+  // From level 4 on, a fill whose corner or side lies on the pole or the apex reports, side
+  // by side, at least what the oracle samples outside the relaxed zones, up to the sweep's
+  // slack. (Below, a plate that blows up between the check's samples, as the apex in
+  // curvature at level 0 does, is not held to it here.)
+  if (c.level >= 4) {
+    for (int g = 0; g < 3; ++g) {
+      EXPECT_LE(o.understatement[g], Outcome::kReportSlack) << "G" << g;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DegenerateSlice, ::testing::ValuesIn(SliceSeeds()));

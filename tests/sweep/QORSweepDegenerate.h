@@ -49,6 +49,10 @@ struct DegenerateOutcome {
   std::array<double, 3> reported{};
   double seconds = 0.0;
   long peakKilobytes = 0;  ///< the child's largest resident size
+  /// A pole or an apex with a surface: by order, the largest ratio over the sides of the
+  /// gap sampled outside the relaxed zones to the one reported for that side; 0 where
+  /// neither is above its floor.
+  std::array<double, 3> understatement{};
 
   /// No crash, exception, time out, and finite figures wherever it answered 0.
   bool Holds() const;

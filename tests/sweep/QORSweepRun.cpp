@@ -126,12 +126,6 @@ bool Outcome::FalseSuccess(const Case& c) const {
 
 namespace {
 
-// Where on a side the incompatibilities relax: the share [from, to] of it that stays
-// measured.
-struct Kept {
-  double from = 0.0, to = 1.0;
-};
-
 // The figures of each side: what the filling reports for it, what the sampling finds, on
 // the whole side and outside the relaxed zones.
 void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill, const NurbsData* iResult,
@@ -165,8 +159,6 @@ void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill, const
 }
 
 }  // namespace
-
-namespace {
 
 // Where on each side the incompatibilities relax, one per side, from the reported records
 // (positions in the chain) mapped back to the sides.
@@ -204,6 +196,8 @@ std::vector<Kept> KeptShares(QORGeoFilling& iFill, const std::vector<QORPLine*>&
   }
   return kept;
 }
+
+namespace {
 
 Gaps Raise(Gaps a, const Gaps& b) {
   a.distance = std::max(a.distance, b.distance);

@@ -9,7 +9,9 @@
 #include "QORSweepCase.h"
 
 class QORGeoFactory;
+class QORGeoFilling;
 class QORNurbsSurface;
+class QORPLine;
 
 namespace qorsweep {
 
@@ -72,6 +74,17 @@ QORNurbsSurface* MakeNeighbour(QORGeoFactory& ioFactory, const NurbsData& iData)
 /// A result as plain data for the oracle; false when a pole, a weight or a limit is not
 /// finite.
 bool ReadResult(const QORNurbsSurface& iSurface, NurbsData& oData);
+
+/// Where on a side the incompatibilities relax: the share [from, to] of it that stays
+/// measured.
+struct Kept {
+  double from = 0.0, to = 1.0;
+};
+
+/// One per side: a quarter of the side (the most a relaxed zone reaches) left out from
+/// each end where iFill reports an incompatibility; oCount the incompatibilities.
+std::vector<Kept> KeptShares(QORGeoFilling& iFill, const std::vector<QORPLine*>& iSides,
+                             int& oCount);
 
 /// Fills iCase here; exceptions reach the caller. With iDetail, the figures of each side
 /// go there.

@@ -56,12 +56,13 @@ constexpr double kLateFactor = 1.6;
 constexpr double kG1Factor = 1.5;
 // A zone's end is measured this share of the constraint outside it.
 constexpr double kZoneEdgeShare = 1e-9;
-// A support's normal Du × Dv shorter than this share of the square of its larger first
-// derivative vanishes: a pole of its parameters, where the other derivative may be
-// rounding noise across the first one. The check reads the sample this share of the
-// constraint inside it.
-constexpr double kVanishingNormal = 1e-9;
+// Near a pole of the support's parameters the check reads samples this share of the
+// constraint inside it, then twice, four, eight and sixteen times as far, short of the
+// first even sample (1/49): the support's parametrisation, and the fill that meets it,
+// change on the scale of the distance to the pole (a cone's curvature grows as its
+// inverse), so the samples are spread evenly in its logarithm.
 constexpr double kPoleNeighbourShare = 1e-3;
+constexpr int kPoleNeighbourSamples = 5;
 // The gap across peaks between two samples: each reading at least this share of the
 // curve's largest and at least its neighbours' is searched for its peak between them, by
 // this many parabolas at most.
@@ -347,7 +348,8 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
       k.keepsAcross = !k.procedural && !k.nearest;
     }
     // At an end where the support's normal vanishes (a pole of its parameters) the angle
-    // and the curvature across cannot be read; the result's check reads them just inside.
+    // and the curvature across cannot be read; the result's check reads them just inside,
+    // and the distance there too.
     if (!ioRatios && (k.g[1] || k.g[2])) {
       const std::vector<double> inside = PoleNeighbours(k);
       parameters.insert(parameters.end(), inside.begin(), inside.end());
@@ -448,16 +450,17 @@ std::vector<double> QORBuildPlateDeformControl::G2ZoneEdges(const CurveUnderChec
   return edges;
 }
 
-// Just inside each end of the constraint where the support's normal Du × Dv vanishes.
+// Just inside each end of the constraint where the support's frame is degenerate (Du × Dv
+// vanishes: a pole, an apex, a collapsed row of poles), from a thousandth of the
+// constraint to its first even sample.
 std::vector<double> QORBuildPlateDeformControl::PoleNeighbours(
     const CurveUnderCheck& iCurve) const {
   std::vector<double> inside;
-  const double step = kPoleNeighbourShare * (iCurve.t1 - iCurve.t0);
-  for (const auto& [end, t] :
-       {std::pair{iCurve.t0, iCurve.t0 + step}, std::pair{iCurve.t1, iCurve.t1 - step}}) {
-    const QORTargetFrame frame = QORContactTarget(iCurve.contact, end);
-    const double larger = std::max(frame.Du.Norm(), frame.Dv.Norm());
-    if (frame.Du.Cross(frame.Dv).Norm() <= kVanishingNormal * larger * larger) inside.push_back(t);
+  const double range = iCurve.t1 - iCurve.t0;
+  for (const auto& [end, sense] : {std::pair{iCurve.t0, 1.0}, std::pair{iCurve.t1, -1.0}}) {
+    if (!QORContactTarget(iCurve.contact, end).IsDegenerate()) continue;
+    for (int k = 0; k < kPoleNeighbourSamples; ++k)
+      inside.push_back(end + sense * std::ldexp(kPoleNeighbourShare, k) * range);
   }
   return inside;
 }
@@ -702,6 +705,10 @@ double QORBuildPlateDeformControl::MeasureCurveG2(CurveSampleWalk& w, CurveUnder
     if (d2 > ioCurve.largest[2]) ioCurve.largest[2] = d2, ioCurve.largestAt[2] = iFrame.point;
     if (d2 > threshold) *w.ok[2] = false;
   };
+  // Where the support's frame is degenerate (its pole) its curvature cannot be read: its
+  // forms would give a flat support there, whatever its shape. The check reads the
+  // sample just inside instead.
+  if (iFrame.IsDegenerate()) return -1.0;
   if (_KessanCheckerMode == 0) {
     const double d2 = iAt.G2(iFrame, _Level >= kAbsoluteMeanLevel);
     keep(d2);

@@ -30,6 +30,10 @@ struct QORTargetFrame {
     if (!QORMathSupportNormal(Du, Dv, Duv, n, insideU, insideV)) return std::nullopt;
     return n;
   }
+  /// Whether Du × Dv itself vanishes here (a pole, the apex of a cone, a collapsed row of
+  /// NURBS poles, parallel derivatives): the normal above is then a limit, and neither the
+  /// mean and Gaussian curvatures nor a normal curvature can be read from this frame.
+  bool IsDegenerate() const { return QORMathIsDegenerateFrame(Du, Dv, Duv); }
 };
 
 /// The angle of two normals in degrees, folded to at most 90 (the sense of a normal does
