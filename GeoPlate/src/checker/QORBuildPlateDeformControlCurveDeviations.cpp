@@ -160,6 +160,11 @@ constexpr int kFoldSamples = 200;
 // A fold's other sheet lies anywhere over the limits: the nearest-point searches also
 // start from this many of the nearest nodes of a grid of kFootSeedGrid intervals.
 constexpr std::size_t kFoldGridSeeds = 3;
+// Two nearest points closer than this share of the limits' extent are one.
+constexpr double kFoldSameFoot = 1e-7;
+// And from this many of the grid's valleys, its nodes nearer than their neighbours: a
+// sheet that passes near the curve between the grid's nodes lies below one of them.
+constexpr std::size_t kFoldValleySeeds = 4;
 
 // The curve on the surface under check that a constraint's samples are placed on: its
 // own, or a copy carried onto that surface, removed at the end.
@@ -359,8 +364,9 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
         signs.Add(w, k, sample);
     }
     // A result that folds may pass the curve elsewhere than at the curve's own (u, v):
-    // where the samples show it, the curve is read again at the result's nearest points.
-    if (_FoldsReadAtNearestPoints && !ioRatios && k.g[1] && !k.procedural && !k.nearest &&
+    // where the samples show it, the curve is read again at the result's nearest points;
+    // a curve measured at its nearest points alone too, for the other sheets of a fold.
+    if (_FoldsReadAtNearestPoints && !ioRatios && k.g[1] && !k.procedural &&
         (signs.Folds() || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1]))
       MeasureAtNearestPoints(w, k);
     EndCurveCheck(w, k, ioRatios);
@@ -512,12 +518,15 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
   return SampleLocation::kLocated;
 }
 
-// The result's nearest points along the curve, searched from the sample's own (u, v) and
-// from the nearest nodes of a grid over the limits. Every nearest point no farther than
-// the nearest plus the curve's G0 tolerance is where the result passes the curve (on a
-// fold, sheets of several normals do): the angle is read at each of them, and the
-// curvature across where the curve's own points miss their G0 tolerance. The distance is
-// read at the nearest, from a search that converged.
+// The result's nearest points along the curve: the global nearest within the limits, and
+// the local ones reached by descent from the sample's own (u, v), from the nearest nodes
+// and the nearest valleys of a grid over the limits and from the points found at the
+// sample before (a fold's other sheet runs along the curve). Every nearest point no farther than
+// the nearest plus the curve's G0 tolerance is where the result passes the curve (on a fold, sheets
+// of several normals do): the angle is read at each of them, and the curvature across where the
+// curve's own points miss their G0 tolerance. The distance is read at the nearest. A nearest point
+// on the limits is not the foot of a normal, and is a nearest point all the same: the result ends
+// there.
 void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
                                                         CurveUnderCheck& ioCurve) {
   const QORUVBox& box = w.surface->GetLimits().GetBox();
@@ -534,50 +543,83 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
     return p.GetParamU() >= box.uMin && p.GetParamU() <= box.uMax && p.GetParamV() >= box.vMin &&
            p.GetParamV() <= box.vMax;
   };
+  // Two feet closer than this in the parameters are one.
+  const double same = kFoldSameFoot * (box.Width() + box.Height());
+  std::vector<std::pair<double, QORSurParam>> before;
   for (int s = 0; s < kFoldSamples; ++s) {
     CurveSample sample;
     sample.t = ioCurve.t0 + (ioCurve.t1 - ioCurve.t0) * s / (kFoldSamples - 1);
     RaiseSampleTolerances(w, ioCurve, sample);
     if (LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated) continue;
-    std::vector<QORSurParam> seeds{sample.uv};
+    std::vector<std::pair<double, QORSurParam>> feet;
+    const auto add = [&](const QORSurParam& foot) {
+      const double u = foot.GetParamU(), v = foot.GetParamV();
+      if (!std::isfinite(u) || !std::isfinite(v) || !inside(foot)) return;
+      for (const auto& [d, f] : feet)
+        if (std::fabs(f.GetParamU() - u) + std::fabs(f.GetParamV() - v) <= same) return;
+      feet.emplace_back(w.surface->EvalPoint(foot).DistanceTo(sample.target), foot);
+    };
+    try {
+      if (!ioCurve.onSurface && !ioCurve.onSurfaceFailed) {
+        ioCurve.onSurface.reset(QORCreateTryDistance(_Factory, _Config, sample.target, w.surface, 0,
+                                                     QORSkillRunByCaller));
+        if (ioCurve.onSurface) ioCurve.onSurface->SetLimits(w.surface->GetLimits());
+        ioCurve.onSurfaceFailed = !ioCurve.onSurface;
+      }
+      if (ioCurve.onSurface) {
+        ioCurve.onSurface->SetPoint(sample.target, sample.uv);
+        ioCurve.onSurface->Run();
+        add(ioCurve.onSurface->GetSurParam());
+      }
+    } catch (QORError& error) {  // the descents stand
+      error.Flush();
+      ioCurve.onSurface.reset();
+      ioCurve.onSurfaceFailed = true;
+    }
+    std::vector<QORSurParam> seeds{
+        QORSurParam(std::clamp(sample.uv.GetParamU(), box.uMin, box.uMax),
+                    std::clamp(sample.uv.GetParamV(), box.vMin, box.vMax))};
+    std::vector<double> distances(points.size());
     std::vector<std::pair<double, std::size_t>> order;
     order.reserve(points.size());
-    for (std::size_t n = 0; n < points.size(); ++n)
-      order.emplace_back(points[n].DistanceTo(sample.target), n);
+    for (std::size_t n = 0; n < points.size(); ++n) {
+      distances[n] = points[n].DistanceTo(sample.target);
+      order.emplace_back(distances[n], n);
+    }
     const std::size_t count = std::min(kFoldGridSeeds, order.size());
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count),
                       order.end());
     for (std::size_t n = 0; n < count; ++n) seeds.push_back(nodes[order[n].second]);
-    std::vector<std::pair<double, QORSurParam>> feet;
-    for (const QORSurParam& seed : seeds) {
-      try {
-        if (!ioCurve.onSurface && !ioCurve.onSurfaceFailed) {
-          ioCurve.onSurface.reset(QORCreateTryDistance(_Factory, _Config, sample.target, w.surface,
-                                                       0, QORSkillRunByCaller));
-          if (ioCurve.onSurface) ioCurve.onSurface->SetLimits(w.surface->GetLimits());
-          ioCurve.onSurfaceFailed = !ioCurve.onSurface;
-        }
-        if (!ioCurve.onSurface) break;
-        ioCurve.onSurface->SetPoint(sample.target, seed);
-        ioCurve.onSurface->Run();
-        if (!ioCurve.onSurface->IsValid()) continue;
-      } catch (QORError& error) {  // no search from this seed
-        error.Flush();
-        ioCurve.onSurface.reset();
-        ioCurve.onSurfaceFailed = true;
-        break;
+    // The valleys of the grid: nodes nearer than their eight neighbours, nearest first.
+    std::vector<std::pair<double, std::size_t>> valleys;
+    const int side = kFootSeedGrid + 1;
+    for (int i = 0; i < side; ++i)
+      for (int j = 0; j < side; ++j) {
+        const double here = distances[static_cast<std::size_t>(i * side + j)];
+        bool lowest = true;
+        for (int di = -1; di <= 1 && lowest; ++di)
+          for (int dj = -1; dj <= 1 && lowest; ++dj) {
+            const int a = i + di, b = j + dj;
+            if ((di || dj) && a >= 0 && a < side && b >= 0 && b < side &&
+                distances[static_cast<std::size_t>(a * side + b)] < here)
+              lowest = false;
+          }
+        if (lowest) valleys.emplace_back(here, static_cast<std::size_t>(i * side + j));
       }
-      const QORSurParam& reached = ioCurve.onSurface->GetSurParam();
-      if (!inside(reached)) continue;
-      const double d = w.surface->EvalPoint(reached).DistanceTo(sample.target);
-      if (d < w.surface->EvalPoint(seed).DistanceTo(sample.target)) feet.emplace_back(d, reached);
-    }
+    const std::size_t valleyCount = std::min(kFoldValleySeeds, valleys.size());
+    std::partial_sort(valleys.begin(), valleys.begin() + static_cast<std::ptrdiff_t>(valleyCount),
+                      valleys.end());
+    for (std::size_t n = 0; n < valleyCount; ++n) seeds.push_back(nodes[valleys[n].second]);
+    for (const auto& [d, foot] : before) seeds.push_back(foot);
+    for (const QORSurParam& seed : seeds) add(FootNearImage(*w.surface, sample.target, seed));
     if (feet.empty()) continue;
-    const double d0 = std::min_element(feet.begin(), feet.end(), [](const auto& a, const auto& b) {
-                        return a.first < b.first;
-                      })->first;
+    std::sort(feet.begin(), feet.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const double d0 = feet.front().first;
+    before.clear();
     for (const auto& [d, foot] : feet) {
-      if (d > d0 + sample.tol0) continue;
+      if (d > d0 + sample.tol0) break;
+      before.emplace_back(d, foot);
       CurveSample at = sample;
       at.uv = foot;
       const QORPointDeviation point(*w.surface, foot);
