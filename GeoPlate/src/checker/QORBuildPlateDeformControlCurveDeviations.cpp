@@ -165,6 +165,30 @@ constexpr double kFoldSameFoot = 1e-7;
 // And from this many of the grid's valleys, its nodes nearer than their neighbours: a
 // sheet that passes near the curve between the grid's nodes lies below one of them.
 constexpr std::size_t kFoldValleySeeds = 4;
+// The nearest points of a sample that seed the searches of the next one: its nearest few.
+constexpr std::size_t kFoldCarriedFeet = 4;
+// Where the distance still falls along the surface by more than this share of it per
+// unit of tangent, a descent has stalled: it found no nearest point.
+constexpr double kFootStationary = 0.02;
+
+// Whether the distance from iTarget to iSurf is stationary at iAt within the limits: its
+// gradient along Su and Sv vanishes, or points out of the limits where iAt is on them.
+bool IsNearestPointWithin(const QORSurface& iSurf, const QORMathPoint& iTarget,
+                          const QORSurParam& iAt, const QORUVBox& iBox) {
+  QORMathVector su, sv;
+  iSurf.EvalFirstDeriv(iAt, su, sv);
+  const QORMathVector r = iSurf.EvalPoint(iAt) - iTarget;
+  const double length = r.Norm();
+  if (!(length > 0.0)) return true;
+  const auto held = [&](double slope, double scale, double x, double lo, double hi) {
+    const double tol = kFootStationary * length * scale;
+    if (x <= lo) return slope >= -tol;
+    if (x >= hi) return slope <= tol;
+    return std::fabs(slope) <= tol;
+  };
+  return held(r.Dot(su), su.Norm(), iAt.GetParamU(), iBox.uMin, iBox.uMax) &&
+         held(r.Dot(sv), sv.Norm(), iAt.GetParamV(), iBox.vMin, iBox.vMax);
+}
 
 // The curve on the surface under check that a constraint's samples are placed on: its
 // own, or a copy carried onto that surface, removed at the end.
@@ -521,12 +545,13 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
 // The result's nearest points along the curve: the global nearest within the limits, and
 // the local ones reached by descent from the sample's own (u, v), from the nearest nodes
 // and the nearest valleys of a grid over the limits and from the points found at the
-// sample before (a fold's other sheet runs along the curve). Every nearest point no farther than
-// the nearest plus the curve's G0 tolerance is where the result passes the curve (on a fold, sheets
-// of several normals do): the angle is read at each of them, and the curvature across where the
-// curve's own points miss their G0 tolerance. The distance is read at the nearest. A nearest point
-// on the limits is not the foot of a normal, and is a nearest point all the same: the result ends
-// there.
+// sample before (a fold's other sheet runs along the curve). Every nearest point no
+// farther than the nearest plus the curve's G0 tolerance is where the result passes the
+// curve (on a fold, sheets of several normals do): the angle is read at each of them,
+// and the curvature across where the curve's own points miss their G0 tolerance. The
+// distance is read at the nearest. A nearest point on the limits is not the foot of a
+// normal, and is a nearest point all the same: the result ends there. A descent that
+// stalls where the distance still falls (at a pinch of the parameters) found none.
 void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
                                                         CurveUnderCheck& ioCurve) {
   const QORUVBox& box = w.surface->GetLimits().GetBox();
@@ -552,9 +577,10 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
     RaiseSampleTolerances(w, ioCurve, sample);
     if (LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated) continue;
     std::vector<std::pair<double, QORSurParam>> feet;
-    const auto add = [&](const QORSurParam& foot) {
+    const auto add = [&](const QORSurParam& foot, bool iDescent) {
       const double u = foot.GetParamU(), v = foot.GetParamV();
       if (!std::isfinite(u) || !std::isfinite(v) || !inside(foot)) return;
+      if (iDescent && !IsNearestPointWithin(*w.surface, sample.target, foot, box)) return;
       for (const auto& [d, f] : feet)
         if (std::fabs(f.GetParamU() - u) + std::fabs(f.GetParamV() - v) <= same) return;
       feet.emplace_back(w.surface->EvalPoint(foot).DistanceTo(sample.target), foot);
@@ -569,7 +595,7 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
       if (ioCurve.onSurface) {
         ioCurve.onSurface->SetPoint(sample.target, sample.uv);
         ioCurve.onSurface->Run();
-        add(ioCurve.onSurface->GetSurParam());
+        add(ioCurve.onSurface->GetSurParam(), false);
       }
     } catch (QORError& error) {  // the descents stand
       error.Flush();
@@ -611,7 +637,7 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
                       valleys.end());
     for (std::size_t n = 0; n < valleyCount; ++n) seeds.push_back(nodes[valleys[n].second]);
     for (const auto& [d, foot] : before) seeds.push_back(foot);
-    for (const QORSurParam& seed : seeds) add(FootNearImage(*w.surface, sample.target, seed));
+    for (const QORSurParam& seed : seeds) add(FootNearImage(*w.surface, sample.target, seed), true);
     if (feet.empty()) continue;
     std::sort(feet.begin(), feet.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -619,7 +645,7 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
     before.clear();
     for (const auto& [d, foot] : feet) {
       if (d > d0 + sample.tol0) break;
-      before.emplace_back(d, foot);
+      if (before.size() < kFoldCarriedFeet) before.emplace_back(d, foot);
       CurveSample at = sample;
       at.uv = foot;
       const QORPointDeviation point(*w.surface, foot);
