@@ -168,7 +168,7 @@ constexpr std::size_t kFoldValleySeeds = 4;
 // The nearest points of a sample that seed the searches of the next one: its nearest few.
 constexpr std::size_t kFoldCarriedFeet = 4;
 // Where the distance still falls along the surface by more than this share of it per
-// unit of tangent, a descent has stalled: it found no nearest point.
+// unit of tangent, a descent has stalled: where it ended is no other local nearest point.
 constexpr double kFootStationary = 0.02;
 
 // Whether the distance from iTarget to iSurf is stationary at iAt within the limits: its
@@ -551,7 +551,8 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
 // and the curvature across where the curve's own points miss their G0 tolerance. The
 // distance is read at the nearest. A nearest point on the limits is not the foot of a
 // normal, and is a nearest point all the same: the result ends there. A descent that
-// stalls where the distance still falls (at a pinch of the parameters) found none.
+// stalls where the distance still falls (at a pinch of the parameters) found no other
+// local one.
 void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
                                                         CurveUnderCheck& ioCurve) {
   const QORUVBox& box = w.surface->GetLimits().GetBox();
@@ -576,14 +577,20 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
     sample.t = ioCurve.t0 + (ioCurve.t1 - ioCurve.t0) * s / (kFoldSamples - 1);
     RaiseSampleTolerances(w, ioCurve, sample);
     if (LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated) continue;
-    std::vector<std::pair<double, QORSurParam>> feet;
+    // Each point reached, its distance and whether the distance is stationary there.
+    struct Foot {
+      double d;
+      QORSurParam uv;
+      bool stationary;
+    };
+    std::vector<Foot> feet;
     const auto add = [&](const QORSurParam& foot, bool iDescent) {
       const double u = foot.GetParamU(), v = foot.GetParamV();
       if (!std::isfinite(u) || !std::isfinite(v) || !inside(foot)) return;
-      if (iDescent && !IsNearestPointWithin(*w.surface, sample.target, foot, box)) return;
-      for (const auto& [d, f] : feet)
-        if (std::fabs(f.GetParamU() - u) + std::fabs(f.GetParamV() - v) <= same) return;
-      feet.emplace_back(w.surface->EvalPoint(foot).DistanceTo(sample.target), foot);
+      for (const Foot& f : feet)
+        if (std::fabs(f.uv.GetParamU() - u) + std::fabs(f.uv.GetParamV() - v) <= same) return;
+      feet.push_back({w.surface->EvalPoint(foot).DistanceTo(sample.target), foot,
+                      !iDescent || IsNearestPointWithin(*w.surface, sample.target, foot, box)});
     };
     try {
       if (!ioCurve.onSurface && !ioCurve.onSurfaceFailed) {
@@ -639,12 +646,13 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
     for (const auto& [d, foot] : before) seeds.push_back(foot);
     for (const QORSurParam& seed : seeds) add(FootNearImage(*w.surface, sample.target, seed), true);
     if (feet.empty()) continue;
-    std::sort(feet.begin(), feet.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    const double d0 = feet.front().first;
+    std::sort(feet.begin(), feet.end(), [](const Foot& a, const Foot& b) { return a.d < b.d; });
+    const double d0 = feet.front().d;
     before.clear();
-    for (const auto& [d, foot] : feet) {
+    for (const auto& [d, foot, stationary] : feet) {
       if (d > d0 + sample.tol0) break;
+      // The nearest point found counts as it is; another, only where a descent ended.
+      if (!stationary && d != d0) continue;
       if (before.size() < kFoldCarriedFeet) before.emplace_back(d, foot);
       CurveSample at = sample;
       at.uv = foot;
