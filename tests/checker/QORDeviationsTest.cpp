@@ -312,6 +312,104 @@ TEST(CurveDeviations, ABoundaryPastTheLimitsIsMeasuredOnTheSurfaceWithinThem) {
   }
 }
 
+// A surface under check that agrees with the plane x = 5 at every sample of the check
+// and leaves it between them: S(u, v) = (5 + c sin²(π u / Δ), v, u + b sin(π u / Δ)),
+// Δ the samples' spacing in u. With b = 0 it only rises between the samples; with
+// b > Δ / π it also turns over between them, its normal alternating from one sample to
+// the next (the angle folded into [0, 90] reads 0 at both).
+class RisesBetweenTheSamples final : public QORSurface {
+ public:
+  RisesBetweenTheSamples(double iSpacing, double iRise, double iOverturn, const QORSurLimits& iLim)
+      : QORSurface(iLim), _W(M_PI / iSpacing), _C(iRise), _B(iOverturn) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    const double s = std::sin(_W * u), co = std::cos(_W * u);
+    f = QORSurfaceFrame();
+    f.S = {5.0 + _C * s * s, v, u + _B * s};
+    if (order < 1) return;
+    f.Su = {_C * _W * 2.0 * s * co, 0.0, 1.0 + _B * _W * co};
+    f.Sv = {0.0, 1.0, 0.0};
+    if (order < 2) return;
+    f.Suu = {2.0 * _C * _W * _W * (co * co - s * s), 0.0, -_B * _W * _W * s};
+  }
+  // The nearest point of (5, 0, z) in the plane y = iV: a dense scan of u, then halving.
+  double NearestU(double z, double iV) const {
+    const QORUVBox& box = GetLimits().GetBox();
+    const QORMathPoint p(5.0, 0.0, z);
+    const auto d = [&](double u) { return EvalPoint({u, iV}).DistanceTo(p); };
+    constexpr int kScan = 40000;
+    double best = box.uMin, h = box.Width() / kScan;
+    for (int i = 0; i <= kScan; ++i)
+      if (d(box.uMin + h * i) < d(best)) best = box.uMin + h * i;
+    for (; h > 1e-13; h *= 0.5)
+      for (const double u : {std::max(best - h, box.uMin), std::min(best + h, box.uMax)})
+        if (d(u) < d(best)) best = u;
+    return best;
+  }
+
+ private:
+  double _W, _C, _B;
+};
+
+// The fold's signs alone call for the reading at the nearest points: at every sample of
+// the boundary the surface under check meets it with no gap and no angle, so neither
+// tolerance is missed, and only the normal turning over between two samples, or the
+// boundary's image lying off the limits (by a thousandth, v = 0 below vMin), shows that
+// the surface may pass the boundary elsewhere. Between the samples it passes the boundary
+// up to 0.035 away with its normal turned by 66 degrees (0.049 and 38 degrees where it
+// only rises): without either sign the check reported no gap and no angle. A boundary
+// that could not be projected, measured at its nearest points, is read the same way. The reading
+// at 200 samples need not fall on a crest: a peak may read a little low.
+TEST(CurveDeviations, TheSignsOfAFoldAloneCallTheNearestPointsToBeRead) {
+  constexpr double kLength = 10.0, kSpacing = kLength / 49.0, kRise = 0.05;
+  struct Case {
+    double overturn;  // b
+    double vMin;      // of the limits of the surface under check
+    bool nearest;     // the boundary could not be projected: measured at its nearest points
+  };
+  const Case cases[] = {{0.1, -1.0, false}, {0.0, 0.001, false}, {0.1, -1.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    Check check;
+    check.checker->SetFoldsReadAtNearestPoints(true);
+    QORPlane* neighbour =
+        check.f.CreatePlane({5, 0, 0}, {0, 0, 1}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+    check.constraints.push_back(std::make_unique<Constraint>(
+        check.f.CreatePLine(neighbour, {0, 0}, {kLength, 0}),
+        check.f.CreatePLine(check.plane, {0, 0}, {kLength, 0}), 1, 0.01, 0.5, 0.01));
+    check.builder.list.Append(check.constraints.back()->get());
+    if (c.nearest) {
+      check.constraints.back()->get()->SetIgnored(1);
+      check.checker->SetCurvesMeasuredByNearestPoint({1});
+    }
+    check.builder.SizeTables(0.01, 0.5, 0.05);
+    auto* surface = check.f.Create<RisesBetweenTheSamples>(
+        kSpacing, kRise, c.overturn, QORSurLimits({-0.5, c.vMin}, {kLength + 0.5, 1.0}));
+    Check::Result r{};
+    r.code = check.checker->CheckCurveConstraints(check.builder.list, surface, 1, &r.max[0],
+                                                  &r.max[1], &r.max[2], &r.ok[0], &r.ok[1],
+                                                  &r.ok[2], &r.ok[3], nullptr, nullptr);
+    ASSERT_EQ(r.code, 0);
+    // The oracle: the nearest point of each of 200 points of the boundary, by a scan.
+    double g0 = 0.0, g1 = 0.0;
+    const double v = std::max(0.0, c.vMin);
+    for (int k = 0; k < 200; ++k) {
+      const double z = kLength * (k + 0.5) / 200.0;
+      const double u = surface->NearestU(z, v);
+      g0 = std::max(g0, surface->EvalPoint({u, v}).DistanceTo(QORMathPoint(5.0, 0.0, z)));
+      QORMathVector n;
+      ASSERT_TRUE(surface->EvalNormal({u, v}, n));
+      const double a = std::acos(std::min(1.0, std::fabs(n.GetX()) / n.Norm())) * 180.0 / M_PI;
+      g1 = std::max(g1, a);
+    }
+    EXPECT_GT(g0, 0.02);
+    EXPECT_GT(g1, 20.0);
+    const QORCurveConstraint* constraint = check.constraints.back()->get();
+    EXPECT_GE(constraint->GetG0MaxDeviation(), 0.9 * g0);
+    EXPECT_GE(constraint->GetG1MaxDeviation(), 0.9 * g1);
+    EXPECT_FALSE(r.ok[1]);
+  }
+}
+
 TEST(PointDeviation, TransverseCurvaturesBelowTheFloorCountAsFlat) {
   // The gap of two normal curvatures with the flat floor s = 0.1.
   struct Case {

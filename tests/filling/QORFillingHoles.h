@@ -73,7 +73,10 @@ inline Hole SphereCap(QORGeoFactory& ioFactory, double R, int n, double iHalfAng
 /// result. A step is taken only as far as it brings the point nearer (halved until it
 /// does). A fill much larger than the hole, far from it, has several local minima of the
 /// distance: a single start, or a full step, can end in a farther one.
-inline QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& iPoint) {
+/// iAlso are further starts (the feet of the neighbouring samples of a side, say: a
+/// crumpled fill has valleys narrower than the grid).
+inline QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& iPoint,
+                        const std::vector<QORSurParam>& iAlso = {}) {
   const QORUVBox& box = iSurf.GetLimits().GetBox();
   constexpr int kGrid = 40, kStarts = 6, kHalvings = 30;
   const auto node = [&](int i, int j) {
@@ -102,10 +105,14 @@ inline QORSurParam Foot(const QORSurface& iSurf, const QORMathPoint& iPoint) {
   if (minima.size() > kStarts) minima.resize(kStarts);
   QORSurParam foot = node(minima[0].second / (kGrid + 1), minima[0].second % (kGrid + 1));
   double nearest = minima[0].first;
-  for (const auto& [start, at] : minima) {
-    double u = box.uMin + box.Width() * (at / (kGrid + 1)) / kGrid;
-    double v = box.vMin + box.Height() * (at % (kGrid + 1)) / kGrid;
-    double best = start;
+  std::vector<QORSurParam> starts;
+  for (const auto& [start, at] : minima) starts.push_back(node(at / (kGrid + 1), at % (kGrid + 1)));
+  for (const QORSurParam& p : iAlso)
+    starts.emplace_back(std::clamp(p.GetParamU(), box.uMin, box.uMax),
+                        std::clamp(p.GetParamV(), box.vMin, box.vMax));
+  for (const QORSurParam& from : starts) {
+    double u = from.GetParamU(), v = from.GetParamV();
+    double best = iSurf.EvalPoint(from).DistanceTo(iPoint);
     for (int it = 0; it < 50; ++it) {
       QORMathVector su, sv, suu, suv, svv;
       const QORSurParam p(u, v);
@@ -160,11 +167,25 @@ inline double NormalCurvature(const QORSurface& iSurf, const QORSurParam& iUV,
   return second / first;
 }
 
+/// The mean curvature, up to its sign, and the Gaussian curvature of iSurf at iUV.
+inline std::pair<double, double> MeanAndGaussian(const QORSurface& iSurf, const QORSurParam& iUV) {
+  QORMathVector su, sv, suu, suv, svv;
+  iSurf.EvalFirstDeriv(iUV, su, sv);
+  iSurf.EvalSecondDeriv(iUV, suu, suv, svv);
+  QORMathVector n = su.Cross(sv);
+  n = n * (1.0 / n.Norm());
+  const double e = su.Dot(su), f = su.Dot(sv), g = sv.Dot(sv), det = e * g - f * f;
+  const double l = suu.Dot(n), m = suv.Dot(n), k = svv.Dot(n);
+  return {std::fabs((l * g - 2.0 * m * f + k * e) / (2.0 * det)), (l * k - m * m) / det};
+}
+
 /// The largest gaps of the fill along the hole's sides, against the neighbour's formula.
 struct Gaps {
   double distance = 0.0;      ///< G0
   double angleDegrees = 0.0;  ///< G1, normals folded to [0, 90]
   double curvature = 0.0;     ///< G2: normal curvature across the side
+  /// G2 by the mean and Gaussian curvatures: max(sqrt|Kf − Kn|, ||Hf| − |Hn||).
+  double meanGaussian = 0.0;
 };
 
 /// Samples spread over the share [iFrom, iTo] of each side's parameter range.
@@ -173,13 +194,29 @@ inline Gaps SampleBoundary(const QORSurface& iFill, const Hole& iHole, int iSamp
   Gaps gaps;
   for (QORPCurve* side : iHole.sides) {
     const QORCrvLimits& lim = side->GetLimits();
+    // Interior samples in each side; the ends are shared with the neighbours.
+    const auto at = [&](int k) {
+      return lim.GetLow().GetParam() +
+             lim.GetLength() * (iFrom + (iTo - iFrom) * (k + 0.5) / iSamples);
+    };
+    const auto target = [&](int k) {
+      return iHole.neighbour->EvalPoint(side->GetSurParam(QORCrvParam(at(k))));
+    };
+    // Each foot is also sought from the feet of the samples before and after it.
+    std::vector<QORSurParam> feet;
+    for (int k = 0; k < iSamples; ++k)
+      feet.push_back(k ? Foot(iFill, target(k), {feet.back()}) : Foot(iFill, target(k)));
+    for (int k = iSamples - 2; k >= 0; --k) {
+      const QORMathPoint p = target(k);
+      const QORSurParam back = Foot(iFill, p, {feet[k + 1]});
+      if (iFill.EvalPoint(back).DistanceTo(p) < iFill.EvalPoint(feet[k]).DistanceTo(p))
+        feet[k] = back;
+    }
     for (int k = 0; k < iSamples; ++k) {
-      // Interior samples in each side; the ends are shared with the neighbours.
-      const double t = lim.GetLow().GetParam() +
-                       lim.GetLength() * (iFrom + (iTo - iFrom) * (k + 0.5) / iSamples);
+      const double t = at(k);
       const QORSurParam uv = side->GetSurParam(QORCrvParam(t));
       const QORMathPoint p = iHole.neighbour->EvalPoint(uv);
-      const QORSurParam foot = Foot(iFill, p);
+      const QORSurParam foot = feet[k];
       gaps.distance = std::max(gaps.distance, iFill.EvalPoint(foot).DistanceTo(p));
       QORMathVector n;
       if (!iFill.EvalNormal(foot, n)) continue;
@@ -193,6 +230,13 @@ inline Gaps SampleBoundary(const QORSurface& iFill, const Hole& iHole, int iSamp
       const double kFill = NormalCurvature(iFill, foot, across, normal);
       const double kNeighbour = NormalCurvature(*iHole.neighbour, uv, across, normal);
       gaps.curvature = std::max(gaps.curvature, std::fabs(kFill - kNeighbour));
+      const auto [h, gauss] = MeanAndGaussian(iFill, foot);
+      gaps.meanGaussian =
+          std::max(gaps.meanGaussian,
+                   std::max(std::sqrt(std::fabs(gauss - iHole.neighbour->GaussianCurvature(
+                                                            uv.GetParamU(), uv.GetParamV()))),
+                            std::fabs(h - std::fabs(iHole.neighbour->MeanCurvature(
+                                              uv.GetParamU(), uv.GetParamV())))));
     }
   }
   return gaps;

@@ -627,23 +627,30 @@ INSTANTIATE_TEST_SUITE_P(Holes, TorusAtLevel2,
 struct FoldCase {
   double halfWidthU, halfWidthV;  // in the torus's parameters
   short order;
+  int level = 3;
+  double folded = 80.0;  // the least angle sampled where the fill folds (degrees)
 };
 
 void PrintTo(const FoldCase& c, std::ostream* os) {
-  *os << "half-widths " << c.halfWidthU << " and " << c.halfWidthV << ", G" << c.order;
+  *os << "half-widths " << c.halfWidthU << " and " << c.halfWidthV << ", G" << c.order << ", level "
+      << c.level;
 }
 
 class FoldedFill : public ::testing::TestWithParam<FoldCase> {};
 
-// An octagon over the outer half of a torus split into patches, at level 3: the fill
-// answers 0 yet folds near some sides, where it passes the side with its normal turned
-// by up to a right angle. The angle is reported where the fill passes each side, not only
-// at the side's own (u, v) on it (some 16 degrees there on the first case).
+// An octagon over the outer half of a torus split into patches: the fill answers 0 yet
+// folds or crumples near some sides, where it passes the side with its normal turned by
+// up to a right angle. The angle is reported where the fill passes each side, not only at
+// the side's own (u, v) on it (some 16 degrees there on the first case), and so is the
+// curvature. On the wider holes the fill ends on its limits next to a side, and its
+// nearest point there is on the limits: some 49 degrees were reported against 59 sampled
+// on the third case, 0.93 against 2.1 of the curvature measure on the fourth, 43 degrees
+// against 52 on the last.
 TEST_P(FoldedFill, ReportsTheAngleWhereItFolds) {
   const FoldCase c = GetParam();
   QORGeoFactory factory;
   const PatchHole hole = TorusQuadrantHole(factory, 8, M_PI, c.halfWidthU, c.halfWidthV);
-  const Filled filled = Fill(factory, hole, c.order, 3, {});
+  const Filled filled = Fill(factory, hole, c.order, c.level, {});
   ASSERT_EQ(filled.code, 0);
   QORNurbsSurface* surface = filled.fill->GetSurface();
   ASSERT_NE(surface, nullptr);
@@ -656,14 +663,22 @@ TEST_P(FoldedFill, ReportsTheAngleWhereItFolds) {
         << "side " << i;
     EXPECT_GE(filled.fill->GetG1MaxDeviation(i), (1.0 - kSamplingSlack) * gaps.angleDegrees)
         << "side " << i;
+    // Up to level 3 the curvature is measured by the mean and Gaussian curvatures.
+    if (c.order >= 2) {
+      EXPECT_GE(filled.fill->GetG2MaxDeviation(i),
+                (1.0 - kSamplingSlack) * (c.level <= 3 ? gaps.meanGaussian : gaps.curvature))
+          << "side " << i;
+    }
   }
-  EXPECT_GT(sampled, 80.0);
+  EXPECT_GT(sampled, c.folded);
   EXPECT_GE(filled.fill->GetG1MaxDeviation(), (1.0 - kSamplingSlack) * sampled);
   EXPECT_EQ(filled.Builder()->IsG1Reached(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, FoldedFill,
-                         ::testing::Values(FoldCase{2.0, 1.5, 1}, FoldCase{1.5, 2.0, 2}));
+                         ::testing::Values(FoldCase{2.0, 1.5, 1}, FoldCase{1.5, 2.0, 2},
+                                           FoldCase{2.0, 2.0, 1}, FoldCase{2.0, 1.5, 2, 3, 20.0},
+                                           FoldCase{2.5, 1.5, 1, 0, 50.0}));
 
 // ---- a corner at a flat pole
 

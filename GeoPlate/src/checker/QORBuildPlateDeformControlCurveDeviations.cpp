@@ -168,6 +168,35 @@ constexpr int kFoldSamples = 200;
 // A fold's other sheet lies anywhere over the limits: the nearest-point searches also
 // start from this many of the nearest nodes of a grid of kFootSeedGrid intervals.
 constexpr std::size_t kFoldGridSeeds = 3;
+// Two nearest points closer than this share of the limits' extent are one.
+constexpr double kFoldSameFoot = 1e-7;
+// And from this many of the grid's valleys, its nodes nearer than their neighbours: a
+// sheet that passes near the curve between the grid's nodes lies below one of them.
+constexpr std::size_t kFoldValleySeeds = 4;
+// The nearest points of a sample that seed the searches of the next one: its nearest few.
+constexpr std::size_t kFoldCarriedFeet = 4;
+// Where the distance still falls along the surface by more than this share of it per
+// unit of tangent, a descent has stalled: where it ended is no other local nearest point.
+constexpr double kFootStationary = 0.02;
+
+// Whether the distance from iTarget to iSurf is stationary at iAt within the limits: its
+// gradient along Su and Sv vanishes, or points out of the limits where iAt is on them.
+bool IsNearestPointWithin(const QORSurface& iSurf, const QORMathPoint& iTarget,
+                          const QORSurParam& iAt, const QORUVBox& iBox) {
+  QORMathVector su, sv;
+  iSurf.EvalFirstDeriv(iAt, su, sv);
+  const QORMathVector r = iSurf.EvalPoint(iAt) - iTarget;
+  const double length = r.Norm();
+  if (!(length > 0.0)) return true;
+  const auto held = [&](double slope, double scale, double x, double lo, double hi) {
+    const double tol = kFootStationary * length * scale;
+    if (x <= lo) return slope >= -tol;
+    if (x >= hi) return slope <= tol;
+    return std::fabs(slope) <= tol;
+  };
+  return held(r.Dot(su), su.Norm(), iAt.GetParamU(), iBox.uMin, iBox.uMax) &&
+         held(r.Dot(sv), sv.Norm(), iAt.GetParamV(), iBox.vMin, iBox.vMax);
+}
 
 // The curve on the surface under check that a constraint's samples are placed on: its
 // own, or a copy carried onto that surface, removed at the end.
@@ -374,8 +403,9 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     }
     if (k.keepsAcross) SearchG2Peaks(w, k);
     // A result that folds may pass the curve elsewhere than at the curve's own (u, v):
-    // where the samples show it, the curve is read again at the result's nearest points.
-    if (_FoldsReadAtNearestPoints && !ioRatios && k.g[1] && !k.procedural && !k.nearest &&
+    // where the samples show it, the curve is read again at the result's nearest points;
+    // a curve measured at its nearest points alone too, for the other sheets of a fold.
+    if (_FoldsReadAtNearestPoints && !ioRatios && k.g[1] && !k.procedural &&
         (signs.Folds() || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1]))
       MeasureAtNearestPoints(w, k);
     EndCurveCheck(w, k, ioRatios);
@@ -528,12 +558,17 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
   return SampleLocation::kLocated;
 }
 
-// The result's nearest points along the curve, searched from the sample's own (u, v) and
-// from the nearest nodes of a grid over the limits. Every nearest point no farther than
-// the nearest plus the curve's G0 tolerance is where the result passes the curve (on a
-// fold, sheets of several normals do): the angle is read at each of them, and the
-// curvature across where the curve's own points miss their G0 tolerance. The distance is
-// read at the nearest, from a search that converged.
+// The result's nearest points along the curve: the global nearest within the limits, and
+// the local ones reached by descent from the sample's own (u, v), from the nearest nodes
+// and the nearest valleys of a grid over the limits and from the points found at the
+// sample before (a fold's other sheet runs along the curve). Every nearest point no
+// farther than the nearest plus the curve's G0 tolerance is where the result passes the
+// curve (on a fold, sheets of several normals do): the angle is read at each of them,
+// and the curvature across where the curve's own points miss their G0 tolerance. The
+// distance is read at the nearest. A nearest point on the limits is not the foot of a
+// normal, and is a nearest point all the same: the result ends there. A descent that
+// stalls where the distance still falls (at a pinch of the parameters) found no other
+// local one.
 void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
                                                         CurveUnderCheck& ioCurve) {
   const QORUVBox& box = w.surface->GetLimits().GetBox();
@@ -550,37 +585,70 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
     return p.GetParamU() >= box.uMin && p.GetParamU() <= box.uMax && p.GetParamV() >= box.vMin &&
            p.GetParamV() <= box.vMax;
   };
+  // Two feet closer than this in the parameters are one.
+  const double same = kFoldSameFoot * (box.Width() + box.Height());
+  std::vector<std::pair<double, QORSurParam>> before;
   for (int s = 0; s < kFoldSamples; ++s) {
     CurveSample sample;
     sample.t = ioCurve.t0 + (ioCurve.t1 - ioCurve.t0) * s / (kFoldSamples - 1);
     RaiseSampleTolerances(w, ioCurve, sample);
     if (LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated) continue;
-    // The image itself is where the result passes the curve at its own (u, v).
-    std::vector<std::pair<double, QORSurParam>> feet;
-    if (inside(sample.uv))
-      feet.emplace_back(w.surface->EvalPoint(sample.uv).DistanceTo(sample.target), sample.uv);
-    const auto reach = [&](const QORSurParam& iSeed, const QORSurParam& iReached) {
-      if (!inside(iReached)) return;
-      const double d = w.surface->EvalPoint(iReached).DistanceTo(sample.target);
-      if (d < w.surface->EvalPoint(iSeed).DistanceTo(sample.target)) feet.emplace_back(d, iReached);
+    // Each point reached, its distance and whether the distance is stationary there.
+    struct Foot {
+      double d;
+      QORSurParam uv;
+      bool stationary;
     };
-    // The sheets that pass the curve, by descent from the image and from the nearest nodes.
+    std::vector<Foot> feet;
+    const auto add = [&](const QORSurParam& foot, bool iDescent) {
+      const double u = foot.GetParamU(), v = foot.GetParamV();
+      if (!std::isfinite(u) || !std::isfinite(v) || !inside(foot)) return;
+      for (const Foot& f : feet)
+        if (std::fabs(f.uv.GetParamU() - u) + std::fabs(f.uv.GetParamV() - v) <= same) return;
+      feet.push_back({w.surface->EvalPoint(foot).DistanceTo(sample.target), foot,
+                      !iDescent || IsNearestPointWithin(*w.surface, sample.target, foot, box)});
+    };
+    std::vector<QORSurParam> seeds{
+        QORSurParam(std::clamp(sample.uv.GetParamU(), box.uMin, box.uMax),
+                    std::clamp(sample.uv.GetParamV(), box.vMin, box.vMax))};
+    std::vector<double> distances(points.size());
     std::vector<std::pair<double, std::size_t>> order;
     order.reserve(points.size());
-    for (std::size_t n = 0; n < points.size(); ++n)
-      order.emplace_back(points[n].DistanceTo(sample.target), n);
+    for (std::size_t n = 0; n < points.size(); ++n) {
+      distances[n] = points[n].DistanceTo(sample.target);
+      order.emplace_back(distances[n], n);
+    }
     const std::size_t count = std::min(kFoldGridSeeds, order.size());
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count),
                       order.end());
-    std::vector<QORSurParam> seeds{sample.uv};
     for (std::size_t n = 0; n < count; ++n) seeds.push_back(nodes[order[n].second]);
-    for (const QORSurParam& seed : seeds)
-      reach(seed, FootNearImage(*w.surface, sample.target, seed));
+    // The valleys of the grid: nodes nearer than their eight neighbours, nearest first.
+    std::vector<std::pair<double, std::size_t>> valleys;
+    const int side = kFootSeedGrid + 1;
+    for (int i = 0; i < side; ++i)
+      for (int j = 0; j < side; ++j) {
+        const double here = distances[static_cast<std::size_t>(i * side + j)];
+        bool lowest = true;
+        for (int di = -1; di <= 1 && lowest; ++di)
+          for (int dj = -1; dj <= 1 && lowest; ++dj) {
+            const int a = i + di, b = j + dj;
+            if ((di || dj) && a >= 0 && a < side && b >= 0 && b < side &&
+                distances[static_cast<std::size_t>(a * side + b)] < here)
+              lowest = false;
+          }
+        if (lowest) valleys.emplace_back(here, static_cast<std::size_t>(i * side + j));
+      }
+    const std::size_t valleyCount = std::min(kFoldValleySeeds, valleys.size());
+    std::partial_sort(valleys.begin(), valleys.begin() + static_cast<std::ptrdiff_t>(valleyCount),
+                      valleys.end());
+    for (std::size_t n = 0; n < valleyCount; ++n) seeds.push_back(nodes[valleys[n].second]);
+    for (const auto& [d, foot] : before) seeds.push_back(foot);
+    for (const QORSurParam& seed : seeds) add(FootNearImage(*w.surface, sample.target, seed), true);
     // The nearest point of all, by the distance operator's search started from the nearest
-    // foot found, which bounds the cells it has to visit.
-    const auto nearest = std::min_element(
-        feet.begin(), feet.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    const QORSurParam start = nearest == feet.end() ? sample.uv : nearest->second;
+    // foot the descents found, which bounds the cells it has to visit.
+    const auto nearest = std::min_element(feet.begin(), feet.end(),
+                                          [](const Foot& x, const Foot& y) { return x.d < y.d; });
+    const QORSurParam start = nearest == feet.end() ? sample.uv : nearest->uv;
     try {
       if (!ioCurve.onSurface && !ioCurve.onSurfaceFailed) {
         ioCurve.onSurface.reset(QORCreateTryDistance(_Factory, _Config, sample.target, w.surface, 0,
@@ -591,7 +659,7 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
       if (ioCurve.onSurface) {
         ioCurve.onSurface->SetPoint(sample.target, start);
         ioCurve.onSurface->Run();
-        if (ioCurve.onSurface->IsValid()) reach(start, ioCurve.onSurface->GetSurParam());
+        add(ioCurve.onSurface->GetSurParam(), false);
       }
     } catch (QORError& error) {  // the descents stand
       error.Flush();
@@ -599,11 +667,14 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
       ioCurve.onSurfaceFailed = true;
     }
     if (feet.empty()) continue;
-    const double d0 = std::min_element(feet.begin(), feet.end(), [](const auto& a, const auto& b) {
-                        return a.first < b.first;
-                      })->first;
-    for (const auto& [d, foot] : feet) {
-      if (d > d0 + sample.tol0) continue;
+    std::sort(feet.begin(), feet.end(), [](const Foot& a, const Foot& b) { return a.d < b.d; });
+    const double d0 = feet.front().d;
+    before.clear();
+    for (const auto& [d, foot, stationary] : feet) {
+      if (d > d0 + sample.tol0) break;
+      // The nearest point found counts as it is; another, only where a descent ended.
+      if (!stationary && d != d0) continue;
+      if (before.size() < kFoldCarriedFeet) before.emplace_back(d, foot);
       CurveSample at = sample;
       at.uv = foot;
       const QORPointDeviation point(*w.surface, foot);
