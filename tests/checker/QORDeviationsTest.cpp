@@ -2,12 +2,15 @@
 // known height, angle or curvature; the ratio table and the refinement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "GeoPlate/src/checker/QORPointDeviation.h"
 #include "QORCheckerFixture.h"
+#include "geometry/QORNurbsSurface.h"
+#include "nurbs/QORKnotVector.h"
 #include "support/QORTestShapes.h"
 
 using qortest::Constraint;
@@ -406,6 +409,68 @@ TEST(CurveDeviations, TheSignsOfAFoldAloneCallTheNearestPointsToBeRead) {
     const QORCurveConstraint* constraint = check.constraints.back()->get();
     EXPECT_GE(constraint->GetG0MaxDeviation(), 0.9 * g0);
     EXPECT_GE(constraint->GetG1MaxDeviation(), 0.9 * g1);
+    EXPECT_FALSE(r.ok[1]);
+  }
+}
+
+// A result of many spans bends between two even samples of the check: the plane x = 5 as
+// a cubic of 220 arcs in u along the boundary, one pole raised by 0.05 so that a bump four
+// arcs wide stands between the 25th and 26th of the 50 even samples, each 0.002 outside
+// it. The check of the surface handed out reads more samples in every span the boundary
+// crosses, so it finds the bump; the check within the solve keeps its even samples.
+TEST(CurveDeviations, TheCheckOfTheSurfaceHandedOutReadsEverySpanTheCurveCrosses) {
+  constexpr double kLength = 10.0, kStart = -0.5, kSpan = 0.05, kRise = 0.05;
+  constexpr int kArcs = 220;
+  const QORKnotVector knotsU(3, 0, kArcs, kStart, kArcs * kSpan);
+  const QORKnotVector knotsV(1, 0, 1, -1.0, 2.0);
+  const int nu = kArcs + 3;
+  std::vector<QORMathPoint> poles;
+  for (int i = 0; i < nu; ++i) {
+    // The Greville abscissa of the pole: the mean of its three inner knots.
+    double xi = 0.0;
+    for (int k = i + 1; k <= i + 3; ++k)
+      xi += std::clamp(kStart + kSpan * (k - 3), kStart, kStart + kArcs * kSpan);
+    xi /= 3.0;
+    const double x = std::fabs(xi - 5.0) < 1e-9 ? 5.0 + kRise : 5.0;
+    for (double v : {-1.0, 1.0}) poles.emplace_back(x, v, xi);
+  }
+  for (bool handedOut : {false, true}) {
+    SCOPED_TRACE(handedOut);
+    Check check;
+    check.checker->SetReadingWhereTheSurfacePasses(handedOut);
+    QORPlane* neighbour =
+        check.f.CreatePlane({5, 0, 0}, {0, 0, 1}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+    check.constraints.push_back(std::make_unique<Constraint>(
+        check.f.CreatePLine(neighbour, {0, 0}, {kLength, 0}),
+        check.f.CreatePLine(check.plane, {0, 0}, {kLength, 0}), 1, 0.01, 0.5, 0.01));
+    check.builder.list.Append(check.constraints.back()->get());
+    check.builder.SizeTables(0.01, 0.5, 0.05);
+    auto* surface =
+        check.f.Create<QORNurbsSurface>(QORDmxNurbsBipar(knotsU, knotsV, poles.data(), nullptr));
+    Check::Result r{};
+    r.code = check.checker->CheckCurveConstraints(check.builder.list, surface, 1, &r.max[0],
+                                                  &r.max[1], &r.max[2], &r.ok[0], &r.ok[1],
+                                                  &r.ok[2], &r.ok[3], nullptr, nullptr);
+    ASSERT_EQ(r.code, 0);
+    // The oracle: the gap and the angle at the boundary's image, densely.
+    double g0 = 0.0, g1 = 0.0;
+    for (int k = 0; k <= 4000; ++k) {
+      const double z = kLength * k / 4000.0;
+      g0 = std::max(g0, surface->EvalPoint({z, 0.0}).DistanceTo(QORMathPoint(5.0, 0.0, z)));
+      QORMathVector n;
+      ASSERT_TRUE(surface->EvalNormal({z, 0.0}, n));
+      g1 = std::max(g1, std::acos(std::min(1.0, std::fabs(n.GetX()) / n.Norm())) * 180.0 / M_PI);
+    }
+    EXPECT_NEAR(g0, 2.0 / 3.0 * kRise, 1e-9);  // the cubic basis peaks at 2/3
+    EXPECT_GT(g1, 10.0);
+    const QORCurveConstraint* constraint = check.constraints.back()->get();
+    if (!handedOut) {
+      EXPECT_LT(constraint->GetG0MaxDeviation(), 1e-9);  // every even sample misses the bump
+      continue;
+    }
+    EXPECT_GE(constraint->GetG0MaxDeviation(), 0.99 * g0);
+    EXPECT_GE(constraint->GetG1MaxDeviation(), 0.95 * g1);
+    EXPECT_FALSE(r.ok[0]);
     EXPECT_FALSE(r.ok[1]);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -345,6 +346,9 @@ class QORBuildPlateDeformControl final {
                                         CurveSample& ioSample);
   struct FoldSigns;
   /// Reads a curve again at the result's nearest points, where its samples show a fold.
+  std::vector<double> SpanSamples(const CurveUnderCheck& iCurve,
+                                  const std::vector<std::optional<QORSurParam>>& iImages,
+                                  const QORSurface& iSurf) const;
   void MeasureAtNearestPoints(CurveSampleWalk& w, CurveUnderCheck& ioCurve);
   /// The G0, G1 and G2 deviations at one located sample, into the walk and the curve.
   void MeasureCurveSample(CurveSampleWalk& w, CurveUnderCheck& ioCurve,

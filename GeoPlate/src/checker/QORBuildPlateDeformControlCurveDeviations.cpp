@@ -22,6 +22,7 @@
 #include "geometry/QORSurfacePeriod.h"
 #include "math/QORMathConstants.h"
 #include "math/QORTolerance.h"
+#include "nurbs/QORKnotVector.h"
 #include "operators/QORDistanceMin.h"
 #include "system/QORError.h"
 #include "system/QORHYXOutput.h"
@@ -31,6 +32,21 @@
 namespace {
 constexpr int kSamplesWithRatios = 5;
 constexpr int kSamples = 50;
+// A result of many spans can bend within one step of the even samples: the check of the
+// surface handed out reads this many more samples between two even ones for each knot
+// line of the result that the curve's image crosses there, up to kMostSpanSamples a curve.
+constexpr int kSamplesPerSpan = 3;
+constexpr int kMostSpanSamples = 1000;
+
+// The knots of iKnots strictly between a and b, in either order; none without knots.
+int KnotsBetween(const QORKnotVector* iKnots, double a, double b) {
+  if (!iKnots) return 0;
+  if (a > b) std::swap(a, b);
+  int count = 0;
+  for (int k = 1; k <= iKnots->GetNumberOfKnots(); ++k)
+    if (const double x = iKnots->GetKnot(k); x > a && x < b) ++count;
+  return count;
+}
 // The curvature floor is this over the reference length (1 from the level below on).
 constexpr double kFloorBase = 0.01;
 constexpr int kUnitFloorLevel = 10;
@@ -384,7 +400,16 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
       parameters.insert(parameters.end(), inside.begin(), inside.end());
     }
     FoldSigns signs;
-    for (std::size_t s = 0; s < parameters.size(); ++s) {
+    std::vector<std::optional<QORSurParam>> images(static_cast<std::size_t>(w.samples));
+    bool spansRead = ioRatios || !_ReadWhereTheSurfacePasses;
+    for (std::size_t s = 0;; ++s) {
+      // Past the parameters set beforehand, those that follow the result's spans.
+      if (s == parameters.size() && !spansRead) {
+        const std::vector<double> spans = SpanSamples(k, images, *w.surface);
+        parameters.insert(parameters.end(), spans.begin(), spans.end());
+        spansRead = true;
+      }
+      if (s >= parameters.size()) break;
       CurveSample sample;
       sample.t = parameters[s];
       RaiseSampleTolerances(w, k, sample);
@@ -398,8 +423,9 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
         continue;
       }
       MeasureCurveSample(w, k, sample);
-      if (_FoldsReadAtNearestPoints && !ioRatios && s < static_cast<std::size_t>(w.samples))
-        signs.Add(w, k, sample);
+      const bool even = s < static_cast<std::size_t>(w.samples);
+      if (even) images[s] = sample.uv;
+      if (_FoldsReadAtNearestPoints && !ioRatios && even) signs.Add(w, k, sample);
     }
     if (k.keepsAcross) SearchG2Peaks(w, k);
     // A result that folds may pass the curve elsewhere than at the curve's own (u, v):
@@ -458,6 +484,31 @@ double QORBuildPlateDeformControl::SampleParameter(const CurveUnderCheck& iCurve
   if (iSample == iSamples) return iCurve.t1;
   const double step = (iCurve.t1 - iCurve.t0) / (iSamples - 1);
   return iCurve.t0 + (iSample - 1) * step;
+}
+
+// Between two even samples whose images lie across knot lines of iSurf, kSamplesPerSpan
+// more samples for each line crossed, evenly: a result of many spans is read in each span
+// the curve runs through, not only at the even samples.
+std::vector<double> QORBuildPlateDeformControl::SpanSamples(
+    const CurveUnderCheck& iCurve, const std::vector<std::optional<QORSurParam>>& iImages,
+    const QORSurface& iSurf) const {
+  std::vector<double> more;
+  const QORKnotVector* knotsU = iSurf.GetKnotVectorU();
+  const QORKnotVector* knotsV = iSurf.GetKnotVectorV();
+  const int samples = static_cast<int>(iImages.size());
+  for (int s = 0; s + 1 < samples; ++s) {
+    const std::optional<QORSurParam>&a = iImages[static_cast<std::size_t>(s)],
+          &b = iImages[static_cast<std::size_t>(s) + 1];
+    if (!a || !b) continue;
+    const int crossed = KnotsBetween(knotsU, a->GetParamU(), b->GetParamU()) +
+                        KnotsBetween(knotsV, a->GetParamV(), b->GetParamV());
+    const int count =
+        std::min(kSamplesPerSpan * crossed, kMostSpanSamples - static_cast<int>(more.size()));
+    const double t0 = SampleParameter(iCurve, s + 1, samples);
+    const double t1 = SampleParameter(iCurve, s + 2, samples);
+    for (int j = 1; j <= count; ++j) more.push_back(t0 + (t1 - t0) * j / (count + 1));
+  }
+  return more;
 }
 
 // Just outside each end of the G2 relaxation zones, within the constraint: the first
@@ -625,18 +676,22 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
     // The valleys of the grid: nodes nearer than their eight neighbours, nearest first.
     std::vector<std::pair<double, std::size_t>> valleys;
     const int side = kFootSeedGrid + 1;
+    const auto at = [side](int i, int j) {
+      return static_cast<std::size_t>(i) * static_cast<std::size_t>(side) +
+             static_cast<std::size_t>(j);
+    };
     for (int i = 0; i < side; ++i)
       for (int j = 0; j < side; ++j) {
-        const double here = distances[static_cast<std::size_t>(i * side + j)];
+        const double here = distances[at(i, j)];
         bool lowest = true;
         for (int di = -1; di <= 1 && lowest; ++di)
           for (int dj = -1; dj <= 1 && lowest; ++dj) {
             const int a = i + di, b = j + dj;
             if ((di || dj) && a >= 0 && a < side && b >= 0 && b < side &&
-                distances[static_cast<std::size_t>(a * side + b)] < here)
+                distances[at(a, b)] < here)
               lowest = false;
           }
-        if (lowest) valleys.emplace_back(here, static_cast<std::size_t>(i * side + j));
+        if (lowest) valleys.emplace_back(here, at(i, j));
       }
     const std::size_t valleyCount = std::min(kFoldValleySeeds, valleys.size());
     std::partial_sort(valleys.begin(), valleys.begin() + static_cast<std::ptrdiff_t>(valleyCount),
