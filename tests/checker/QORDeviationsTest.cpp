@@ -315,6 +315,26 @@ TEST(CurveDeviations, ABoundaryPastTheLimitsIsMeasuredOnTheSurfaceWithinThem) {
   }
 }
 
+// A tangency boundary from (5, 0, 0) to (5, 0, iLength) on the plane x = 5, its image the
+// line v = 0 from u = 0 to iLength on the check's plane.
+void AddBoundaryAlongThePlaneX5(Check& ioCheck, double iLength) {
+  QORPlane* neighbour =
+      ioCheck.f.CreatePlane({5, 0, 0}, {0, 0, 1}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+  ioCheck.constraints.push_back(std::make_unique<Constraint>(
+      ioCheck.f.CreatePLine(neighbour, {0, 0}, {iLength, 0}),
+      ioCheck.f.CreatePLine(ioCheck.plane, {0, 0}, {iLength, 0}), 1, 0.01, 0.5, 0.01));
+  ioCheck.builder.list.Append(ioCheck.constraints.back()->get());
+}
+
+// The check of the curves of the list on iSurface, in tangency.
+Check::Result CheckCurvesOn(Check& ioCheck, QORSurface* iSurface) {
+  Check::Result r{};
+  r.code = ioCheck.checker->CheckCurveConstraints(ioCheck.builder.list, iSurface, 1, &r.max[0],
+                                                  &r.max[1], &r.max[2], &r.ok[0], &r.ok[1],
+                                                  &r.ok[2], &r.ok[3], nullptr, nullptr);
+  return r;
+}
+
 // A surface under check that agrees with the plane x = 5 at every sample of the check
 // and leaves it between them: S(u, v) = (5 + c sin²(π u / Δ), v, u + b sin(π u / Δ)),
 // Δ the samples' spacing in u. With b = 0 it only rises between the samples; with
@@ -374,12 +394,7 @@ TEST(CurveDeviations, TheSignsOfAFoldAloneCallTheNearestPointsToBeRead) {
     SCOPED_TRACE(&c - cases);
     Check check;
     check.checker->SetFoldsReadAtNearestPoints(true);
-    QORPlane* neighbour =
-        check.f.CreatePlane({5, 0, 0}, {0, 0, 1}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
-    check.constraints.push_back(std::make_unique<Constraint>(
-        check.f.CreatePLine(neighbour, {0, 0}, {kLength, 0}),
-        check.f.CreatePLine(check.plane, {0, 0}, {kLength, 0}), 1, 0.01, 0.5, 0.01));
-    check.builder.list.Append(check.constraints.back()->get());
+    AddBoundaryAlongThePlaneX5(check, kLength);
     if (c.nearest) {
       check.constraints.back()->get()->SetIgnored(1);
       check.checker->SetCurvesMeasuredByNearestPoint({1});
@@ -387,10 +402,7 @@ TEST(CurveDeviations, TheSignsOfAFoldAloneCallTheNearestPointsToBeRead) {
     check.builder.SizeTables(0.01, 0.5, 0.05);
     auto* surface = check.f.Create<RisesBetweenTheSamples>(
         kSpacing, kRise, c.overturn, QORSurLimits({-0.5, c.vMin}, {kLength + 0.5, 1.0}));
-    Check::Result r{};
-    r.code = check.checker->CheckCurveConstraints(check.builder.list, surface, 1, &r.max[0],
-                                                  &r.max[1], &r.max[2], &r.ok[0], &r.ok[1],
-                                                  &r.ok[2], &r.ok[3], nullptr, nullptr);
+    const Check::Result r = CheckCurvesOn(check, surface);
     ASSERT_EQ(r.code, 0);
     // The oracle: the nearest point of each of 200 points of the boundary, by a scan.
     double g0 = 0.0, g1 = 0.0;
@@ -438,19 +450,11 @@ TEST(CurveDeviations, TheCheckOfTheSurfaceHandedOutReadsEverySpanTheCurveCrosses
     SCOPED_TRACE(handedOut);
     Check check;
     check.checker->SetReadingWhereTheSurfacePasses(handedOut);
-    QORPlane* neighbour =
-        check.f.CreatePlane({5, 0, 0}, {0, 0, 1}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
-    check.constraints.push_back(std::make_unique<Constraint>(
-        check.f.CreatePLine(neighbour, {0, 0}, {kLength, 0}),
-        check.f.CreatePLine(check.plane, {0, 0}, {kLength, 0}), 1, 0.01, 0.5, 0.01));
-    check.builder.list.Append(check.constraints.back()->get());
+    AddBoundaryAlongThePlaneX5(check, kLength);
     check.builder.SizeTables(0.01, 0.5, 0.05);
     auto* surface =
         check.f.Create<QORNurbsSurface>(QORDmxNurbsBipar(knotsU, knotsV, poles.data(), nullptr));
-    Check::Result r{};
-    r.code = check.checker->CheckCurveConstraints(check.builder.list, surface, 1, &r.max[0],
-                                                  &r.max[1], &r.max[2], &r.ok[0], &r.ok[1],
-                                                  &r.ok[2], &r.ok[3], nullptr, nullptr);
+    const Check::Result r = CheckCurvesOn(check, surface);
     ASSERT_EQ(r.code, 0);
     // The oracle: the gap and the angle at the boundary's image, densely.
     double g0 = 0.0, g1 = 0.0;
