@@ -346,10 +346,22 @@ class QORBuildPlateDeformControl final {
                                         CurveSample& ioSample);
   struct FoldSigns;
   /// Reads a curve again at the result's nearest points, where its samples show a fold.
+  std::vector<double> PlannedSamples(const CurveSampleWalk& w, CurveUnderCheck& k) const;
+  int MeasureCurveSamples(CurveSampleWalk& w, CurveUnderCheck& k, std::vector<double> parameters,
+                          bool& oFolds);
   std::vector<double> SpanSamples(const CurveUnderCheck& iCurve,
                                   const std::vector<std::optional<QORSurParam>>& iImages,
                                   const QORSurface& iSurf) const;
+  class FoldFeet;
   void MeasureAtNearestPoints(CurveSampleWalk& w, CurveUnderCheck& ioCurve);
+  std::optional<QORSurParam> SearchNearestOnResult(const CurveSampleWalk& w,
+                                                   CurveUnderCheck& ioCurve,
+                                                   const QORMathPoint& iTarget,
+                                                   const QORSurParam& iStart);
+  std::vector<std::pair<double, QORSurParam>> MeasureAtFeet(CurveSampleWalk& w,
+                                                            CurveUnderCheck& ioCurve,
+                                                            const CurveSample& iSample,
+                                                            const FoldFeet& iFeet) const;
   /// The G0, G1 and G2 deviations at one located sample, into the walk and the curve.
   void MeasureCurveSample(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
                           const CurveSample& iSample) const;

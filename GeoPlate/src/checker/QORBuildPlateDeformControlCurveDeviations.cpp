@@ -214,6 +214,68 @@ bool IsNearestPointWithin(const QORSurface& iSurf, const QORMathPoint& iTarget,
          held(r.Dot(sv), sv.Norm(), iAt.GetParamV(), iBox.vMin, iBox.vMax);
 }
 
+// The nodes of a grid of kFootSeedGrid intervals a direction over the limits of iSurf, and
+// their points: where the searches of a fold's reading may start.
+struct SeedGrid {
+  explicit SeedGrid(const QORSurface& iSurf) {
+    const QORUVBox& box = iSurf.GetLimits().GetBox();
+    for (int i = 0; i <= kFootSeedGrid; ++i)
+      for (int j = 0; j <= kFootSeedGrid; ++j) {
+        nodes.emplace_back(box.uMin + box.Width() * i / kFootSeedGrid,
+                           box.vMin + box.Height() * j / kFootSeedGrid);
+        points.push_back(iSurf.EvalPoint(nodes.back()));
+      }
+  }
+  // Node (i, j) of the grid, in the order the nodes are stored.
+  static std::size_t At(int i, int j) {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(kFootSeedGrid + 1) +
+           static_cast<std::size_t>(j);
+  }
+  std::vector<QORSurParam> nodes;
+  std::vector<QORMathPoint> points;
+};
+
+// Where the descents of a fold's reading start for iTarget: its image brought within the
+// limits, the nearest nodes of the grid, the grid's valleys (nodes nearer than their eight
+// neighbours), nearest first, and the nearest points found at the sample before.
+std::vector<QORSurParam> FoldSeeds(const SeedGrid& iGrid, const QORUVBox& iBox,
+                                   const QORSurParam& iImage, const QORMathPoint& iTarget,
+                                   const std::vector<std::pair<double, QORSurParam>>& iBefore) {
+  std::vector<QORSurParam> seeds{QORSurParam(std::clamp(iImage.GetParamU(), iBox.uMin, iBox.uMax),
+                                             std::clamp(iImage.GetParamV(), iBox.vMin, iBox.vMax))};
+  std::vector<double> distances(iGrid.points.size());
+  std::vector<std::pair<double, std::size_t>> order;
+  order.reserve(iGrid.points.size());
+  for (std::size_t n = 0; n < iGrid.points.size(); ++n) {
+    distances[n] = iGrid.points[n].DistanceTo(iTarget);
+    order.emplace_back(distances[n], n);
+  }
+  const std::size_t count = std::min(kFoldGridSeeds, order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), order.end());
+  for (std::size_t n = 0; n < count; ++n) seeds.push_back(iGrid.nodes[order[n].second]);
+  std::vector<std::pair<double, std::size_t>> valleys;
+  const int side = kFootSeedGrid + 1;
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) {
+      const double here = distances[SeedGrid::At(i, j)];
+      bool lowest = true;
+      for (int di = -1; di <= 1 && lowest; ++di)
+        for (int dj = -1; dj <= 1 && lowest; ++dj) {
+          const int a = i + di, b = j + dj;
+          if ((di || dj) && a >= 0 && a < side && b >= 0 && b < side &&
+              distances[SeedGrid::At(a, b)] < here)
+            lowest = false;
+        }
+      if (lowest) valleys.emplace_back(here, SeedGrid::At(i, j));
+    }
+  const std::size_t valleyCount = std::min(kFoldValleySeeds, valleys.size());
+  std::partial_sort(valleys.begin(), valleys.begin() + static_cast<std::ptrdiff_t>(valleyCount),
+                    valleys.end());
+  for (std::size_t n = 0; n < valleyCount; ++n) seeds.push_back(iGrid.nodes[valleys[n].second]);
+  for (const auto& [d, foot] : iBefore) seeds.push_back(foot);
+  return seeds;
+}
+
 // The curve on the surface under check that a constraint's samples are placed on: its
 // own, or a copy carried onto that surface, removed at the end.
 class PlacedCurve {
@@ -383,56 +445,15 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     if (c->IsIgnored() && !k.nearest) continue;
     if (!BeginCurveCheck(w, c, i, iOrder, k)) return staticErrorPtrNULL(QOR_HERE, kFailure);
     QORGeoLockGuard curveLock(k.placed->Get());
-    std::vector<double> parameters;
-    for (int s = 1; s <= w.samples; ++s) parameters.push_back(SampleParameter(k, s, w.samples));
-    // The gap is steepest where a relaxed G2 zone ends, and the even samples may stand a
-    // step inside: the result's check measures the ends of the zones too.
-    if (!ioRatios && k.g[2] && _KessanCheckerMode == 1) {
-      const std::vector<double> edges = G2ZoneEdges(k);
-      parameters.insert(parameters.end(), edges.begin(), edges.end());
-      k.keepsAcross = !k.procedural && !k.nearest;
-    }
-    // At an end where the support's normal vanishes (a pole of its parameters) the angle
-    // and the curvature across cannot be read; the result's check reads them just inside,
-    // and the distance there too.
-    if (!ioRatios && (k.g[1] || k.g[2])) {
-      const std::vector<double> inside = PoleNeighbours(k);
-      parameters.insert(parameters.end(), inside.begin(), inside.end());
-    }
-    FoldSigns signs;
-    std::vector<std::optional<QORSurParam>> images(static_cast<std::size_t>(w.samples));
-    bool spansRead = ioRatios || !_ReadWhereTheSurfacePasses;
-    for (std::size_t s = 0;; ++s) {
-      // Past the parameters set beforehand, those that follow the result's spans.
-      if (s == parameters.size() && !spansRead) {
-        const std::vector<double> spans = SpanSamples(k, images, *w.surface);
-        parameters.insert(parameters.end(), spans.begin(), spans.end());
-        spansRead = true;
-      }
-      if (s >= parameters.size()) break;
-      CurveSample sample;
-      sample.t = parameters[s];
-      RaiseSampleTolerances(w, k, sample);
-      const SampleLocation located = LocateCurveSample(w, k, sample);
-      if (located == SampleLocation::kMissingObject) return staticErrorPtrNULL(QOR_HERE, kFailure);
-      if (located == SampleLocation::kUnmeasured) {
-        // The orders it should have held are not known to hold.
-        if (k.g[0]) *w.ok[0] = false, *w.okOutsideZones = false;
-        if (k.g[1]) *w.ok[1] = false;
-        if (k.g[2]) *w.ok[2] = false;
-        continue;
-      }
-      MeasureCurveSample(w, k, sample);
-      const bool even = s < static_cast<std::size_t>(w.samples);
-      if (even) images[s] = sample.uv;
-      if (_FoldsReadAtNearestPoints && !ioRatios && even) signs.Add(w, k, sample);
-    }
+    bool folds = false;
+    if (const int code = MeasureCurveSamples(w, k, PlannedSamples(w, k), folds); code != kSuccess)
+      return code;
     if (k.keepsAcross) SearchG2Peaks(w, k);
     // A result that folds may pass the curve elsewhere than at the curve's own (u, v):
     // where the samples show it, the curve is read again at the result's nearest points;
     // a curve measured at its nearest points alone too, for the other sheets of a fold.
     if (_FoldsReadAtNearestPoints && !ioRatios && k.g[1] && !k.procedural &&
-        (signs.Folds() || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1]))
+        (folds || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1]))
       MeasureAtNearestPoints(w, k);
     EndCurveCheck(w, k, ioRatios);
   }
@@ -441,6 +462,65 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
   NormaliseRatios(iList, ioRatios, w.ratioTotal, inactive);
   *oG0OkOutsideZones = *oG0OkOutsideZones && w.outsideOk;
   TraceCurveCheck(w, ioRatios != nullptr, *oMaxG0, *oMaxG1);
+  return kSuccess;
+}
+
+// The samples of a curve set beforehand: evenly in its parameter, and in the result's
+// check the ends of its relaxed G2 zones and the readings just inside a pole.
+std::vector<double> QORBuildPlateDeformControl::PlannedSamples(const CurveSampleWalk& w,
+                                                               CurveUnderCheck& k) const {
+  std::vector<double> parameters;
+  for (int s = 1; s <= w.samples; ++s) parameters.push_back(SampleParameter(k, s, w.samples));
+  // The gap is steepest where a relaxed G2 zone ends, and the even samples may stand a
+  // step inside: the result's check measures the ends of the zones too.
+  if (!w.ratios && k.g[2] && _KessanCheckerMode == 1) {
+    const std::vector<double> edges = G2ZoneEdges(k);
+    parameters.insert(parameters.end(), edges.begin(), edges.end());
+    k.keepsAcross = !k.procedural && !k.nearest;
+  }
+  // At an end where the support's normal vanishes (a pole of its parameters) the angle
+  // and the curvature across cannot be read; the result's check reads them just inside,
+  // and the distance there too.
+  if (!w.ratios && (k.g[1] || k.g[2])) {
+    const std::vector<double> inside = PoleNeighbours(k);
+    parameters.insert(parameters.end(), inside.begin(), inside.end());
+  }
+  return parameters;
+}
+
+// Each sample of the curve located and measured, then in the result's check those that
+// follow the result's spans. oFolds: the even samples show signs of a fold.
+int QORBuildPlateDeformControl::MeasureCurveSamples(CurveSampleWalk& w, CurveUnderCheck& k,
+                                                    std::vector<double> parameters, bool& oFolds) {
+  FoldSigns signs;
+  std::vector<std::optional<QORSurParam>> images(static_cast<std::size_t>(w.samples));
+  bool spansRead = w.ratios || !_ReadWhereTheSurfacePasses;
+  for (std::size_t s = 0;; ++s) {
+    // Past the parameters set beforehand, those that follow the result's spans.
+    if (s == parameters.size() && !spansRead) {
+      const std::vector<double> spans = SpanSamples(k, images, *w.surface);
+      parameters.insert(parameters.end(), spans.begin(), spans.end());
+      spansRead = true;
+    }
+    if (s >= parameters.size()) break;
+    CurveSample sample;
+    sample.t = parameters[s];
+    RaiseSampleTolerances(w, k, sample);
+    const SampleLocation located = LocateCurveSample(w, k, sample);
+    if (located == SampleLocation::kMissingObject) return staticErrorPtrNULL(QOR_HERE, kFailure);
+    if (located == SampleLocation::kUnmeasured) {
+      // The orders it should have held are not known to hold.
+      if (k.g[0]) *w.ok[0] = false, *w.okOutsideZones = false;
+      if (k.g[1]) *w.ok[1] = false;
+      if (k.g[2]) *w.ok[2] = false;
+      continue;
+    }
+    MeasureCurveSample(w, k, sample);
+    const bool even = s < static_cast<std::size_t>(w.samples);
+    if (even) images[s] = sample.uv;
+    if (_FoldsReadAtNearestPoints && !w.ratios && even) signs.Add(w, k, sample);
+  }
+  oFolds = signs.Folds();
   return kSuccess;
 }
 
@@ -609,6 +689,54 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
   return SampleLocation::kLocated;
 }
 
+// The points of the result that a fold's reading reaches for one sample: each once, with
+// its distance to the sample's point and whether the distance is stationary there.
+class QORBuildPlateDeformControl::FoldFeet {
+ public:
+  struct Foot {
+    double d;
+    QORSurParam uv;
+    bool stationary;
+  };
+  FoldFeet(const QORSurface& iSurf, const QORMathPoint& iTarget)
+      : _Surf(iSurf),
+        _Target(iTarget),
+        _Box(iSurf.GetLimits().GetBox()),
+        _Same(kFoldSameFoot * (_Box.Width() + _Box.Height())) {}
+  // A point reached by a descent is stationary only where the distance is; the nearest
+  // point of all is taken as it is.
+  void Add(const QORSurParam& iFoot, bool iDescent) {
+    const double u = iFoot.GetParamU(), v = iFoot.GetParamV();
+    if (!std::isfinite(u) || !std::isfinite(v) || u < _Box.uMin || u > _Box.uMax || v < _Box.vMin ||
+        v > _Box.vMax)
+      return;
+    for (const Foot& f : _Feet)
+      if (std::fabs(f.uv.GetParamU() - u) + std::fabs(f.uv.GetParamV() - v) <= _Same) return;
+    _Feet.push_back({_Surf.EvalPoint(iFoot).DistanceTo(_Target), iFoot,
+                     !iDescent || IsNearestPointWithin(_Surf, _Target, iFoot, _Box)});
+  }
+  // The nearest point reached so far, or iOtherwise.
+  QORSurParam NearestOr(const QORSurParam& iOtherwise) const {
+    const auto nearest = std::min_element(_Feet.begin(), _Feet.end(),
+                                          [](const Foot& x, const Foot& y) { return x.d < y.d; });
+    return nearest == _Feet.end() ? iOtherwise : nearest->uv;
+  }
+  bool Empty() const { return _Feet.empty(); }
+  // The points reached, nearest first.
+  std::vector<Foot> Sorted() const {
+    std::vector<Foot> feet = _Feet;
+    std::sort(feet.begin(), feet.end(), [](const Foot& a, const Foot& b) { return a.d < b.d; });
+    return feet;
+  }
+
+ private:
+  const QORSurface& _Surf;
+  QORMathPoint _Target;
+  QORUVBox _Box;
+  double _Same;  // two feet closer than this in the parameters are one
+  std::vector<Foot> _Feet;
+};
+
 // The result's nearest points along the curve: the global nearest within the limits, and
 // the local ones reached by descent from the sample's own (u, v), from the nearest nodes
 // and the nearest valleys of a grid over the limits and from the points found at the
@@ -623,122 +751,74 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
 void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
                                                         CurveUnderCheck& ioCurve) {
   const QORUVBox& box = w.surface->GetLimits().GetBox();
-  std::vector<QORSurParam> nodes;
-  std::vector<QORMathPoint> points;
-  for (int i = 0; i <= kFootSeedGrid; ++i)
-    for (int j = 0; j <= kFootSeedGrid; ++j) {
-      nodes.emplace_back(box.uMin + box.Width() * i / kFootSeedGrid,
-                         box.vMin + box.Height() * j / kFootSeedGrid);
-      points.push_back(w.surface->EvalPoint(nodes.back()));
-    }
-  const bool across = ioCurve.g[2] && ioCurve.largest[0] > ioCurve.tolStart;
-  const auto inside = [&](const QORSurParam& p) {
-    return p.GetParamU() >= box.uMin && p.GetParamU() <= box.uMax && p.GetParamV() >= box.vMin &&
-           p.GetParamV() <= box.vMax;
-  };
-  // Two feet closer than this in the parameters are one.
-  const double same = kFoldSameFoot * (box.Width() + box.Height());
+  const SeedGrid grid(*w.surface);
   std::vector<std::pair<double, QORSurParam>> before;
   for (int s = 0; s < kFoldSamples; ++s) {
     CurveSample sample;
     sample.t = ioCurve.t0 + (ioCurve.t1 - ioCurve.t0) * s / (kFoldSamples - 1);
     RaiseSampleTolerances(w, ioCurve, sample);
     if (LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated) continue;
-    // Each point reached, its distance and whether the distance is stationary there.
-    struct Foot {
-      double d;
-      QORSurParam uv;
-      bool stationary;
-    };
-    std::vector<Foot> feet;
-    const auto add = [&](const QORSurParam& foot, bool iDescent) {
-      const double u = foot.GetParamU(), v = foot.GetParamV();
-      if (!std::isfinite(u) || !std::isfinite(v) || !inside(foot)) return;
-      for (const Foot& f : feet)
-        if (std::fabs(f.uv.GetParamU() - u) + std::fabs(f.uv.GetParamV() - v) <= same) return;
-      feet.push_back({w.surface->EvalPoint(foot).DistanceTo(sample.target), foot,
-                      !iDescent || IsNearestPointWithin(*w.surface, sample.target, foot, box)});
-    };
-    std::vector<QORSurParam> seeds{
-        QORSurParam(std::clamp(sample.uv.GetParamU(), box.uMin, box.uMax),
-                    std::clamp(sample.uv.GetParamV(), box.vMin, box.vMax))};
-    std::vector<double> distances(points.size());
-    std::vector<std::pair<double, std::size_t>> order;
-    order.reserve(points.size());
-    for (std::size_t n = 0; n < points.size(); ++n) {
-      distances[n] = points[n].DistanceTo(sample.target);
-      order.emplace_back(distances[n], n);
-    }
-    const std::size_t count = std::min(kFoldGridSeeds, order.size());
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count),
-                      order.end());
-    for (std::size_t n = 0; n < count; ++n) seeds.push_back(nodes[order[n].second]);
-    // The valleys of the grid: nodes nearer than their eight neighbours, nearest first.
-    std::vector<std::pair<double, std::size_t>> valleys;
-    const int side = kFootSeedGrid + 1;
-    const auto at = [side](int i, int j) {
-      return static_cast<std::size_t>(i) * static_cast<std::size_t>(side) +
-             static_cast<std::size_t>(j);
-    };
-    for (int i = 0; i < side; ++i)
-      for (int j = 0; j < side; ++j) {
-        const double here = distances[at(i, j)];
-        bool lowest = true;
-        for (int di = -1; di <= 1 && lowest; ++di)
-          for (int dj = -1; dj <= 1 && lowest; ++dj) {
-            const int a = i + di, b = j + dj;
-            if ((di || dj) && a >= 0 && a < side && b >= 0 && b < side &&
-                distances[at(a, b)] < here)
-              lowest = false;
-          }
-        if (lowest) valleys.emplace_back(here, at(i, j));
-      }
-    const std::size_t valleyCount = std::min(kFoldValleySeeds, valleys.size());
-    std::partial_sort(valleys.begin(), valleys.begin() + static_cast<std::ptrdiff_t>(valleyCount),
-                      valleys.end());
-    for (std::size_t n = 0; n < valleyCount; ++n) seeds.push_back(nodes[valleys[n].second]);
-    for (const auto& [d, foot] : before) seeds.push_back(foot);
-    for (const QORSurParam& seed : seeds) add(FootNearImage(*w.surface, sample.target, seed), true);
+    FoldFeet feet(*w.surface, sample.target);
+    for (const QORSurParam& seed : FoldSeeds(grid, box, sample.uv, sample.target, before))
+      feet.Add(FootNearImage(*w.surface, sample.target, seed), true);
     // The nearest point of all, by the distance operator's search started from the nearest
     // foot the descents found, which bounds the cells it has to visit.
-    const auto nearest = std::min_element(feet.begin(), feet.end(),
-                                          [](const Foot& x, const Foot& y) { return x.d < y.d; });
-    const QORSurParam start = nearest == feet.end() ? sample.uv : nearest->uv;
-    try {
-      if (!ioCurve.onSurface && !ioCurve.onSurfaceFailed) {
-        ioCurve.onSurface.reset(QORCreateTryDistance(_Factory, _Config, sample.target, w.surface, 0,
-                                                     QORSkillRunByCaller));
-        if (ioCurve.onSurface) ioCurve.onSurface->SetLimits(w.surface->GetLimits());
-        ioCurve.onSurfaceFailed = !ioCurve.onSurface;
-      }
-      if (ioCurve.onSurface) {
-        ioCurve.onSurface->SetPoint(sample.target, start);
-        ioCurve.onSurface->Run();
-        add(ioCurve.onSurface->GetSurParam(), false);
-      }
-    } catch (QORError& error) {  // the descents stand
-      error.Flush();
-      ioCurve.onSurface.reset();
-      ioCurve.onSurfaceFailed = true;
-    }
-    if (feet.empty()) continue;
-    std::sort(feet.begin(), feet.end(), [](const Foot& a, const Foot& b) { return a.d < b.d; });
-    const double d0 = feet.front().d;
-    before.clear();
-    for (const auto& [d, foot, stationary] : feet) {
-      if (d > d0 + sample.tol0) break;
-      // The nearest point found counts as it is; another, only where a descent ended.
-      if (!stationary && d != d0) continue;
-      if (before.size() < kFoldCarriedFeet) before.emplace_back(d, foot);
-      CurveSample at = sample;
-      at.uv = foot;
-      const QORPointDeviation point(*w.surface, foot);
-      if (d == d0 && ioCurve.g[0]) MeasureCurveG0(w, ioCurve, at, point.GetPoint());
-      const QORTargetFrame frame = QORContactTarget(ioCurve.contact, at.t);
-      const QORMathVector nc = MeasureCurveG1(w, ioCurve, point, frame);
-      if (across) MeasureCurveG2(w, ioCurve, at, point, frame, nc);
-    }
+    if (const std::optional<QORSurParam> nearest =
+            SearchNearestOnResult(w, ioCurve, sample.target, feet.NearestOr(sample.uv)))
+      feet.Add(*nearest, false);
+    if (!feet.Empty()) before = MeasureAtFeet(w, ioCurve, sample, feet);
   }
+}
+
+// The global nearest point of the surface under check to iTarget, by the curve's distance
+// operator started from iStart; none when the operator cannot be made or refuses.
+std::optional<QORSurParam> QORBuildPlateDeformControl::SearchNearestOnResult(
+    const CurveSampleWalk& w, CurveUnderCheck& ioCurve, const QORMathPoint& iTarget,
+    const QORSurParam& iStart) {
+  try {
+    if (!ioCurve.onSurface && !ioCurve.onSurfaceFailed) {
+      ioCurve.onSurface.reset(
+          QORCreateTryDistance(_Factory, _Config, iTarget, w.surface, 0, QORSkillRunByCaller));
+      if (ioCurve.onSurface) ioCurve.onSurface->SetLimits(w.surface->GetLimits());
+      ioCurve.onSurfaceFailed = !ioCurve.onSurface;
+    }
+    if (!ioCurve.onSurface) return std::nullopt;
+    ioCurve.onSurface->SetPoint(iTarget, iStart);
+    ioCurve.onSurface->Run();
+    return ioCurve.onSurface->GetSurParam();
+  } catch (QORError& error) {  // the descents stand
+    error.Flush();
+    ioCurve.onSurface.reset();
+    ioCurve.onSurfaceFailed = true;
+    return std::nullopt;
+  }
+}
+
+// The readings at the points where the result passes the sample, nearest first: those no
+// farther than the nearest plus the sample's G0 tolerance, the nearest as it is and the
+// others where the distance is stationary. The distance is read at the nearest, the angle
+// at each, and the curvature across where the curve's own points miss their G0
+// tolerance. @return the nearest few, which seed the next sample's descents.
+std::vector<std::pair<double, QORSurParam>> QORBuildPlateDeformControl::MeasureAtFeet(
+    CurveSampleWalk& w, CurveUnderCheck& ioCurve, const CurveSample& iSample,
+    const FoldFeet& iFeet) const {
+  std::vector<std::pair<double, QORSurParam>> carried;
+  const std::vector<FoldFeet::Foot> feet = iFeet.Sorted();
+  const bool across = ioCurve.g[2] && ioCurve.largest[0] > ioCurve.tolStart;
+  const double d0 = feet.front().d;
+  for (const auto& [d, foot, stationary] : feet) {
+    if (d > d0 + iSample.tol0) break;
+    if (!stationary && d != d0) continue;
+    if (carried.size() < kFoldCarriedFeet) carried.emplace_back(d, foot);
+    CurveSample at = iSample;
+    at.uv = foot;
+    const QORPointDeviation point(*w.surface, foot);
+    if (d == d0 && ioCurve.g[0]) MeasureCurveG0(w, ioCurve, at, point.GetPoint());
+    const QORTargetFrame frame = QORContactTarget(ioCurve.contact, at.t);
+    const QORMathVector nc = MeasureCurveG1(w, ioCurve, point, frame);
+    if (across) MeasureCurveG2(w, ioCurve, at, point, frame, nc);
+  }
+  return carried;
 }
 
 // The global nearest point of the surface under check, within its limits; a periodic
