@@ -1,13 +1,10 @@
 #include "QORSweepRun.h"
 
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <iomanip>
 #include <memory>
 #include <ostream>
@@ -21,6 +18,7 @@
 #include "geometry/QORPCurve.h"
 #include "nurbs/QORDmxNurbsBipar.h"
 #include "nurbs/QORKnotVector.h"
+#include "support/QORTestChild.h"
 
 namespace qorsweep {
 namespace {
@@ -259,49 +257,21 @@ Outcome RunCase(const Case& iCase, std::ostream* iDetail) {
 }
 
 Outcome RunIsolated(const Case& iCase, unsigned iSeconds) {
+  const auto child = qortest::RunInChild<Outcome>(
+      [&iCase] {
+        Outcome mine;
+        try {
+          mine = RunCase(iCase);
+        } catch (...) {
+          mine.fate = Fate::kThrew;
+        }
+        return mine;
+      },
+      iSeconds);  // SIGALRM ends an endless loop
+  if (child.finished) return child.value;
   Outcome o;
-  int channel[2];
-  if (pipe(channel) != 0) {
-    o.fate = Fate::kCrashed;
-    return o;
-  }
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    alarm(iSeconds);  // SIGALRM ends an endless loop
-    Outcome mine;
-    try {
-      mine = RunCase(iCase);
-    } catch (...) {
-      mine.fate = Fate::kThrew;
-    }
-    const char* bytes = reinterpret_cast<const char*>(&mine);
-    std::size_t written = 0;
-    while (written < sizeof mine) {
-      const ssize_t w = write(channel[1], bytes + written, sizeof mine - written);
-      if (w <= 0) break;
-      written += static_cast<std::size_t>(w);
-    }
-    _exit(0);
-  }
-  close(channel[1]);
-  std::size_t got = 0;
-  char* bytes = reinterpret_cast<char*>(&o);
-  while (child > 0 && got < sizeof o) {
-    const ssize_t r = read(channel[0], bytes + got, sizeof o - got);
-    if (r <= 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  close(channel[0]);
-  int status = 0;
-  if (child > 0) waitpid(child, &status, 0);
-  if (child <= 0 || got != sizeof o || !WIFEXITED(status)) {
-    o = Outcome();
-    const int signal = child > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    o.fate = signal == SIGALRM ? Fate::kTimedOut : Fate::kCrashed;
-    o.signal = signal;
-  }
+  o.fate = child.signal == SIGALRM ? Fate::kTimedOut : Fate::kCrashed;
+  o.signal = child.signal;
   return o;
 }
 
