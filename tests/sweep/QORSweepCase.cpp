@@ -164,22 +164,6 @@ void OpenAGap(Random& ioRandom, const Case& iCase, std::vector<Side>& ioSides) {
   side.b = {side.b[0] - r * (side.b[0] - side.a[0]), side.b[1] - r * (side.b[1] - side.a[1])};
 }
 
-// The blossom of (t − t0)^k (k from 0 to 3) at the three knots after vertex i of a
-// clamped cubic: the B-spline coefficient of (t − t0)^k.
-double Blossom(const std::vector<double>& iKnots, int i, int k, double t0) {
-  const double a = iKnots[i + 1] - t0, b = iKnots[i + 2] - t0, c = iKnots[i + 3] - t0;
-  switch (k) {
-    case 0:
-      return 1.0;
-    case 1:
-      return (a + b + c) / 3.0;
-    case 2:
-      return (a * b + a * c + b * c) / 3.0;
-    default:
-      return a * b * c;
-  }
-}
-
 // A polynomial in u and v of degree 3 at most in each: c[k][l] multiplies u^k v^l.
 using Poly = std::array<std::array<double, 4>, 4>;
 
@@ -274,6 +258,22 @@ void MakePatchwork(Random& ioRandom, Case& ioCase) {
 }
 
 }  // namespace
+
+// The blossom of (t − t0)^k (k from 0 to 3) at the three knots after vertex i of a
+// clamped cubic: the B-spline coefficient of (t − t0)^k.
+double Blossom(const std::vector<double>& iKnots, int i, int k, double t0) {
+  const double a = iKnots[i + 1] - t0, b = iKnots[i + 2] - t0, c = iKnots[i + 3] - t0;
+  switch (k) {
+    case 0:
+      return 1.0;
+    case 1:
+      return (a + b + c) / 3.0;
+    case 2:
+      return (a * b + a * c + b * c) / 3.0;
+    default:
+      return a * b * c;
+  }
+}
 
 Case MakeCase(std::uint64_t iSeed) {
   Case c;

@@ -64,4 +64,8 @@ struct Case {
 /// through every level, then every order.
 Case MakeCase(std::uint64_t iSeed);
 
+/// The blossom of (t − t0)^k (k from 0 to 3) at the three knots after vertex i of a
+/// clamped cubic with knots iKnots: the B-spline coefficient of (t − t0)^k.
+double Blossom(const std::vector<double>& iKnots, int i, int k, double t0);
+
 }  // namespace qorsweep

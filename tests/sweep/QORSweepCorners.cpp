@@ -11,6 +11,7 @@
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/operators/QORGeoFillingImp.h"
 #include "QORGeoFilling.h"
+#include "QORSweepCase.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
 #include "geometry/QORPCurve.h"
@@ -27,22 +28,6 @@ constexpr double kMargin = 0.01;
 
 // A polynomial in x and y of degree 3 at most in each: c[k][l] multiplies x^k y^l.
 using Poly = std::array<std::array<double, 4>, 4>;
-
-// The blossom of t^k at the three knots after vertex i of a clamped cubic: the B-spline
-// coefficient of t^k.
-double Blossom(const std::vector<double>& iKnots, int i, int k) {
-  const double a = iKnots[i + 1], b = iKnots[i + 2], c = iKnots[i + 3];
-  switch (k) {
-    case 0:
-      return 1.0;
-    case 1:
-      return (a + b + c) / 3.0;
-    case 2:
-      return (a * b + a * c + b * c) / 3.0;
-    default:
-      return a * b * c;
-  }
-}
 
 std::vector<double> UniformKnots(double a, double b, int iSpans) {
   std::vector<double> knots(4, a);
@@ -62,8 +47,9 @@ NurbsData Graph(const Poly& z, double x0, double x1, double y0, double y1, int i
       double h = 0.0;
       for (int k = 0; k < 4; ++k)
         for (int l = 0; l < 4; ++l)
-          if (z[k][l] != 0.0) h += z[k][l] * Blossom(s.knotsU, i, k) * Blossom(s.knotsV, j, l);
-      s.poles.push_back({Blossom(s.knotsU, i, 1), Blossom(s.knotsV, j, 1), h});
+          if (z[k][l] != 0.0)
+            h += z[k][l] * Blossom(s.knotsU, i, k, 0.0) * Blossom(s.knotsV, j, l, 0.0);
+      s.poles.push_back({Blossom(s.knotsU, i, 1, 0.0), Blossom(s.knotsV, j, 1, 0.0), h});
     }
   return s;
 }

@@ -24,21 +24,6 @@
 #include "support/QORTestChild.h"
 
 namespace qorsweep {
-namespace {
-
-using UV = std::array<double, 2>;
-
-constexpr double kReversedShare = 0.4;
-// The neighbour is poisoned this far about a point a quarter along a side, as a share of
-// the side's length in parameters: well inside the samples at the ends and the middle.
-constexpr double kPoisonShare = 0.03;
-// The oracle's samples a side, and the share of a tolerance below which a sampled gap is
-// not held against a report: those of the sweep.
-constexpr int kSamplesPerSide = 200;
-constexpr double kFloorShare = 0.1;
-
-const char* const kKindNames[kDegeneracies] = {"pole",     "apex", "NaN",
-                                               "infinity", "open", "single side"};
 
 // The rational quadratic quarter circle from (1, 0) to (0, 1): its three poles and weights.
 constexpr double kQuarterX[3] = {1.0, 1.0, 0.0}, kQuarterY[3] = {0.0, 1.0, 1.0};
@@ -76,6 +61,22 @@ NurbsData ConeQuarter(double iHeight) {
   }
   return s;
 }
+
+namespace {
+
+using UV = std::array<double, 2>;
+
+constexpr double kReversedShare = 0.4;
+// The neighbour is poisoned this far about a point a quarter along a side, as a share of
+// the side's length in parameters: well inside the samples at the ends and the middle.
+constexpr double kPoisonShare = 0.03;
+// The oracle's samples a side, and the share of a tolerance below which a sampled gap is
+// not held against a report: those of the sweep.
+constexpr int kSamplesPerSide = 200;
+constexpr double kFloorShare = 0.1;
+
+const char* const kKindNames[kDegeneracies] = {"pole",     "apex", "NaN",
+                                               "infinity", "open", "single side"};
 
 // A polygon that reaches the row v = 1: a side along it (a quadrangle or a pentagon), or
 // only a corner on it (a triangle).

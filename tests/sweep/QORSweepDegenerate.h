@@ -15,6 +15,13 @@
 
 namespace qorsweep {
 
+/// Every pole of iSurface scaled by iScale about the origin, then moved by iOffset.
+void Place(NurbsData& ioSurface, double iScale, const Vec3& iOffset);
+/// An octant of the unit sphere over [0, 1]²: the row of poles at v = 1 is the pole.
+NurbsData SphereOctant();
+/// A quarter of a cone of base radius 1 at z = 0 and its apex at z = iHeight, at v = 1.
+NurbsData ConeQuarter(double iHeight);
+
 enum class Degeneracy { kPole, kApex, kNaN, kInfinity, kOpen, kSingleSide };
 inline constexpr int kDegeneracies = 6;
 

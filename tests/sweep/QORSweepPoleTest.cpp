@@ -10,11 +10,11 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <ostream>
 #include <vector>
 
 #include "QORGeoFilling.h"
+#include "QORSweepDegenerate.h"
 #include "QORSweepRun.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"
@@ -34,10 +34,6 @@ constexpr double kFloorShare = 0.1;
 // The flat poles: a bicubic and a biquintic fan about the origin, and a biquintic one with
 // wavy rows far from it, as a model places its faces.
 enum class Degenerate { kFlatCubic, kFlatQuintic, kWavyQuinticAway, kSphere, kCone };
-
-// The rational quadratic quarter circle from (1, 0) to (0, 1).
-constexpr double kQuarterX[3] = {1.0, 1.0, 0.0}, kQuarterY[3] = {0.0, 1.0, 1.0};
-constexpr double kQuarterW[3] = {1.0, std::numbers::sqrt2 / 2.0, 1.0};
 
 // A fan of Bézier degree p in both directions over iAngle (radians) and the radius iRadius:
 // the poles of row j on the circle of radius iRadius j / p at the height z[j], raised from
@@ -69,33 +65,10 @@ NurbsData Fan(const FanShape& iFan) {
   return s;
 }
 
-// The octant of the sphere of radius 50, its pole at v = 1.
-NurbsData SphereOctant() {
-  NurbsData s;
-  s.degreeU = s.degreeV = 2;
-  s.knotsU = s.knotsV = {0.0, 0.0, 0.0, 1.0, 1.0, 1.0};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      s.poles.push_back({50.0 * kQuarterX[j] * kQuarterX[i], 50.0 * kQuarterX[j] * kQuarterY[i],
-                         50.0 * kQuarterY[j]});
-      s.weights.push_back(kQuarterW[i] * kQuarterW[j]);
-    }
-  return s;
-}
-
-// A quarter of the cone of base radius 30 and height 30, its apex at v = 1.
-NurbsData ConeQuarter() {
-  NurbsData s;
-  s.degreeU = 2, s.degreeV = 1;
-  s.knotsU = {0.0, 0.0, 0.0, 1.0, 1.0, 1.0};
-  s.knotsV = {0.0, 0.0, 1.0, 1.0};
-  for (int i = 0; i < 3; ++i) {
-    s.poles.push_back({30.0 * kQuarterX[i], 30.0 * kQuarterY[i], 0.0});
-    s.poles.push_back({0.0, 0.0, 30.0});
-    s.weights.push_back(kQuarterW[i]);
-    s.weights.push_back(kQuarterW[i]);
-  }
-  return s;
+// A NURBS surface scaled by iScale about the origin.
+NurbsData Scaled(NurbsData iSurface, double iScale) {
+  Place(iSurface, iScale, {0.0, 0.0, 0.0});
+  return iSurface;
 }
 
 NurbsData MakeDegenerate(Degenerate iKind) {
@@ -107,9 +80,9 @@ NurbsData MakeDegenerate(Degenerate iKind) {
     case Degenerate::kWavyQuinticAway:
       return Fan({5, 2.5, 5.0, {0.0, 0.0, -0.2, 0.3, -0.5, -1.5}, 0.2, {812.5, -433.3, 291.7}});
     case Degenerate::kSphere:
-      return SphereOctant();
+      return Scaled(SphereOctant(), 50.0);  // its pole at v = 1
     case Degenerate::kCone:
-      return ConeQuarter();
+      return Scaled(ConeQuarter(1.0), 30.0);  // base radius 30, height 30
   }
   return {};
 }
