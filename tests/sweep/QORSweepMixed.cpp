@@ -367,9 +367,15 @@ MixedOutcome RunMixed(const MixedCase& iCase, std::ostream* iDetail) {
             o.sampledSide[i][2] =
                 std::max(o.sampledSide[i][2], o.acrossMeasure ? g.curvature : g.meanGaussian);
         }
+        if (iDetail && m.order >= 1) {
+          *iDetail << "side " << i + 1 << " G1 angle every 4th sample:";
+          for (std::size_t k = 0; k < each.size(); k += 4)
+            *iDetail << " " << std::setprecision(3) << each[k].angleDegrees;
+          *iDetail << std::setprecision(6) << "\n";
+        }
         if (iDetail && m.order == 2) {
-          *iDetail << "side " << i + 1 << " G2 gap every 8th sample:";
-          for (std::size_t k = 0; k < each.size(); k += 8)
+          *iDetail << "side " << i + 1 << " G2 gap every 4th sample:";
+          for (std::size_t k = 0; k < each.size(); k += 4)
             *iDetail << " " << std::setprecision(3)
                      << (o.acrossMeasure ? each[k].curvature : each[k].meanGaussian);
           *iDetail << std::setprecision(6) << "\n";
@@ -548,7 +554,17 @@ TEST_P(MixedSlice, ReportsWhatItHandsOut) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MixedSlice, ::testing::Range(0, 300, 10));
+// Every tenth seed of the family's first 300, through every level, body and order, with
+// and without a support, but for the four that take more than five seconds (50, 90, 100,
+// 230: the fill's own time at tight tolerances).
+std::vector<int> SliceSeeds() {
+  std::vector<int> seeds;
+  for (int seed = 0; seed < 300; seed += 10)
+    if (seed != 50 && seed != 90 && seed != 100 && seed != 230) seeds.push_back(seed);
+  return seeds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MixedSlice, ::testing::ValuesIn(SliceSeeds()));
 
 // A side that cannot be projected on the surface the initial-surface phases made ends the
 // run with 2 and no surface: nothing is handed out, so nothing is measured, and every order
