@@ -17,7 +17,6 @@
 #include "GeoPlate/src/builder/QORBuildPlateDeformImp.h"
 #include "GeoPlate/src/operators/QORGeoFillingImp.h"
 #include "QORGeoFilling.h"
-#include "QORSweepDegenerate.h"
 #include "QORSweepRun.h"
 #include "geometry/QORGeoFactory.h"
 #include "geometry/QORNurbsSurface.h"

@@ -60,8 +60,9 @@ struct MixedOutcome {
   int sides = 0;
   std::array<double, 3> reported{};  ///< over every curve
   std::array<std::array<double, 3>, kMaxMixedSides> reportedSide{};
-  /// The gaps sampled outside the relaxed zones, in the measure reported for the side's
-  /// order; 0 for an order the side did not ask.
+  /// The largest gaps the oracle samples, in the measure reported for the side's order: G0
+  /// and G1 at every sample, G2 across the sides outside the relaxed zones; 0 for an order
+  /// the side did not ask.
   std::array<std::array<double, 3>, kMaxMixedSides> sampledSide{};
   /// Without a surface: every order a side asked reads 1e123, for the side and overall.
   bool noSurfaceReadsNone = true;
