@@ -319,20 +319,29 @@ std::vector<std::size_t> Starts(const FootGrid& iGrid, const Vec3& p) {
   return starts;
 }
 
-// The nearest point of the fill to P: a descent from each valley of the grid, the nearest
-// of their ends. A fill bent or stretched within a cell of the grid (a sliver's tip) has
-// valleys the grid puts in the wrong order; each is followed to its own minimum.
-Frame Foot(const NurbsData& iFill, const FootGrid& iGrid, const Vec3& p) {
+// The nearest point of the fill to P: a descent from each valley of the grid, and from
+// the foot of the sample before (iBefore, when there is one), the nearest of their ends. A
+// fill bent or stretched within a cell of the grid (a sliver's tip) has valleys the grid
+// puts in the wrong order; each is followed to its own minimum. A fill of many spans that
+// folds can hide the sheet nearest the side from every node of the grid: the foot of the
+// sample before, a 200th of the side away, lies on that sheet.
+FootPoint Foot(const NurbsData& iFill, const FootGrid& iGrid, const Vec3& p,
+               const FootPoint* iBefore, const std::array<double, 2>* iSeed) {
   FootPoint best;
-  for (std::size_t k : Starts(iGrid, p)) {
+  const auto descendFrom = [&](double u, double v) {
     FootPoint start;
-    start.u = iGrid.params[k][0], start.v = iGrid.params[k][1];
-    start.f = iFill.Eval(start.u, start.v);
+    start.u = u, start.v = v;
+    start.f = iFill.Eval(u, v);
     start.distance = Norm(Sub(start.f.s, p));
     const FootPoint end = Descend(iFill, p, start);
     if (end.distance < best.distance) best = end;
-  }
-  return best.f;
+  };
+  for (std::size_t k : Starts(iGrid, p)) descendFrom(iGrid.params[k][0], iGrid.params[k][1]);
+  if (iBefore) descendFrom(iBefore->u, iBefore->v);
+  if (iSeed)
+    descendFrom(std::clamp((*iSeed)[0], iFill.uMin, iFill.uMax),
+                std::clamp((*iSeed)[1], iFill.vMin, iFill.vMax));
+  return best;
 }
 
 }  // namespace
@@ -342,12 +351,17 @@ namespace {
 // The gaps at the point of iSide at share r of the way from a to b. The normal curvature
 // is taken across the side, tangent to the neighbour, on both surfaces: absolute, in the
 // inverse of the model's length.
+// ioFoot: the foot of the sample before on the way in (when it has a finite distance), this
+// sample's on the way out; iSeed, when given, one more start of the foot's search.
 Gaps SampleAt(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& iNeighbour,
-              const Side& iSide, double r) {
+              const Side& iSide, double r, FootPoint& ioFoot,
+              const std::array<double, 2>* iSeed = nullptr) {
   Gaps gaps;
   const std::array<double, 2> along = {iSide.b[0] - iSide.a[0], iSide.b[1] - iSide.a[1]};
   const Frame target = iNeighbour.Eval(iSide.a[0] + r * along[0], iSide.a[1] + r * along[1]);
-  const Frame fill = Foot(iFill, iGrid, target.s);
+  const bool before = ioFoot.distance < std::numeric_limits<double>::max();
+  ioFoot = Foot(iFill, iGrid, target.s, before ? &ioFoot : nullptr, iSeed);
+  const Frame& fill = ioFoot.f;
   gaps.distance = Norm(Sub(fill.s, target.s));
   Vec3 nTarget{}, nFill{};
   if (!UnitNormal(target, nTarget)) return gaps;
@@ -373,10 +387,11 @@ Gaps SampleAt(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& iN
 // The gaps at the samples of iSide whose share lies in [iFrom, iTo], raised into ioGaps.
 void SampleInto(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& iNeighbour,
                 const Side& iSide, int iSamples, double iFrom, double iTo, Gaps& ioGaps) {
+  FootPoint foot;
   for (int k = 0; k < iSamples; ++k) {
     const double r = (k + 0.5) / iSamples;  // the ends are shared with the neighbours
     if (r < iFrom || r > iTo) continue;
-    const Gaps at = SampleAt(iFill, iGrid, iNeighbour, iSide, r);
+    const Gaps at = SampleAt(iFill, iGrid, iNeighbour, iSide, r, foot);
     ioGaps.distance = std::max(ioGaps.distance, at.distance);
     ioGaps.angleDegrees = std::max(ioGaps.angleDegrees, at.angleDegrees);
     ioGaps.curvature = std::max(ioGaps.curvature, at.curvature);
@@ -422,16 +437,21 @@ Gaps SampleSide(const NurbsData& iFill, const NurbsData& iNeighbour, const Side&
 Gaps SampleSideAt(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide,
                   double r) {
   const FootGrid grid = MakeGrid(iFill);
-  return GridIsFinite(grid) ? SampleAt(iFill, grid, iNeighbour, iSide, r) : Gaps();
+  FootPoint foot;
+  return GridIsFinite(grid) ? SampleAt(iFill, grid, iNeighbour, iSide, r, foot) : Gaps();
 }
 
 std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeighbour,
-                                 const Side& iSide, int iSamples) {
+                                 const Side& iSide, int iSamples,
+                                 const std::vector<std::array<double, 2>>* iSeeds) {
   const FootGrid grid = MakeGrid(iFill);
   std::vector<Gaps> each;
   if (!GridIsFinite(grid)) return each;
+  if (iSeeds && static_cast<int>(iSeeds->size()) != iSamples) iSeeds = nullptr;
+  FootPoint foot;
   for (int k = 0; k < iSamples; ++k)
-    each.push_back(SampleAt(iFill, grid, iNeighbour, iSide, (k + 0.5) / iSamples));
+    each.push_back(SampleAt(iFill, grid, iNeighbour, iSide, (k + 0.5) / iSamples, foot,
+                            iSeeds ? &(*iSeeds)[static_cast<std::size_t>(k)] : nullptr));
   return each;
 }
 

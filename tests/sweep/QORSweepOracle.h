@@ -61,14 +61,12 @@ Gaps SampleSide(const NurbsData& iFill, const NurbsData& iNeighbour, const Side&
                 int iSamples, double iFrom = 0.0, double iTo = 1.0);
 
 /// The gaps at each of the iSamples points of iSide, the one at share (k + 0.5) / iSamples
-/// of the way from a to b at k; empty when the fill's grid is not finite.
+/// of the way from a to b at k; empty when the fill's grid is not finite. With iSeeds (one
+/// per sample), each foot is also sought from iSeeds[k], clamped into the fill's limits: a
+/// start changes where a descent begins, never what counts as nearest.
 std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeighbour,
-                                 const Side& iSide, int iSamples);
-
-/// The gaps at each of the iSamples points of iSide, the one at share (k + 0.5) / iSamples
-/// of the way from a to b at k; empty when the fill's grid is not finite.
-std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeighbour,
-                                 const Side& iSide, int iSamples);
+                                 const Side& iSide, int iSamples,
+                                 const std::vector<std::array<double, 2>>* iSeeds = nullptr);
 
 /// The gaps at the point of iSide at share r of the way from a to b.
 Gaps SampleSideAt(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide, double r);

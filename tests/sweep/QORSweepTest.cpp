@@ -6,6 +6,8 @@
 //   test_sweep --case SEED [--level LEVEL]
 //   test_sweep --degenerate [--cases N] [--first SEED] [--seconds LIMIT] [--all]
 //   test_sweep --corners [--cases N] [--first SEED]
+//   test_sweep --mixed [--cases N] [--first SEED] [--seconds LIMIT] [--all]
+//   test_sweep --mixed-case SEED
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 
 #include "QORSweepCorners.h"
 #include "QORSweepDegenerate.h"
+#include "QORSweepMixed.h"
 #include "QORSweepRun.h"
 #include "support/QORTestChild.h"
 
@@ -274,6 +277,13 @@ int RunCorners(int iCases, std::uint64_t iFirst) {
   return 0;
 }
 
+// One case of the mixed family, with the figures of each side.
+int RunOneMixed(std::uint64_t iSeed) {
+  const qorsweep::MixedCase c = qorsweep::MakeMixedCase(iSeed);
+  qorsweep::PrintMixedCase(std::cout, c, qorsweep::RunMixed(c, &std::cout));
+  return 0;
+}
+
 int RunOne(std::uint64_t iSeed, int iLevel) {
   Case c = qorsweep::MakeCase(iSeed);
   if (iLevel >= 0) c.level = iLevel;
@@ -284,8 +294,8 @@ int RunOne(std::uint64_t iSeed, int iLevel) {
 
 int main(int argc, char** argv) {
   Options options;
-  bool sweep = false, degenerate = false, corners = false, casesGiven = false;
-  long long one = -1;
+  bool sweep = false, degenerate = false, corners = false, mixed = false, casesGiven = false;
+  long long one = -1, oneMixed = -1;
   int level = -1;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
@@ -301,6 +311,10 @@ int main(int argc, char** argv) {
       options.first = std::strtoull(argv[++k], nullptr, 10);
     } else if (arg == "--seconds" && hasValue) {
       options.seconds = static_cast<unsigned>(std::atoi(argv[++k]));
+    } else if (arg == "--mixed") {
+      mixed = true;
+    } else if (arg == "--mixed-case" && hasValue) {
+      oneMixed = std::strtoll(argv[++k], nullptr, 10);
     } else if (arg == "--corners") {
       corners = true;
     } else if (arg == "--all") {
@@ -312,6 +326,10 @@ int main(int argc, char** argv) {
     }
   }
   if (one >= 0) return RunOne(static_cast<std::uint64_t>(one), level);
+  if (oneMixed >= 0) return RunOneMixed(static_cast<std::uint64_t>(oneMixed));
+  if (mixed)
+    return qorsweep::RunMixedSweep(casesGiven ? options.cases : qorsweep::kMixedCases,
+                                   options.first, options.seconds, options.all);
   if (corners) return RunCorners(casesGiven ? options.cases : kCornerCases, options.first);
   if (degenerate)
     return qorsweep::RunDegenerateSweep(casesGiven ? options.cases : qorsweep::kDegenerateCases,

@@ -298,8 +298,13 @@ int QORBuildPlateDeformImp::PerformAndCheckOtherModes() {
 }
 
 // A perform that failed may leave a result that GetSurface hands out: it is measured.
+// Without one nothing is: the checks of the run's initial surface measured a surface that
+// is not handed out, and their figures are not reported.
 int QORBuildPlateDeformImp::MeasureFailedPerform(int iCode) {
-  MeasureHandedOut(HandedOutSurface());
+  if (QORSurface* left = HandedOutSurface())
+    MeasureHandedOut(left);
+  else
+    ForgetDeviations();
   return iCode;
 }
 
