@@ -87,12 +87,14 @@ std::vector<Kept> KeptShares(QORGeoFilling& iFill, const std::vector<QORPLine*>&
                              int& oCount);
 
 /// Fills iCase here; exceptions reach the caller. With iDetail, the figures of each side
-/// go there.
-Outcome RunCase(const Case& iCase, std::ostream* iDetail = nullptr);
+/// go there. iPlacement: where the oracle's samples stand on each side.
+Outcome RunCase(const Case& iCase, std::ostream* iDetail = nullptr,
+                Placement iPlacement = Placement::kMidpoints);
 
 /// Fills iCase in a child process that is killed after iSeconds, so that a crash or an
 /// endless loop is told rather than suffered.
-Outcome RunIsolated(const Case& iCase, unsigned iSeconds);
+Outcome RunIsolated(const Case& iCase, unsigned iSeconds,
+                    Placement iPlacement = Placement::kMidpoints);
 
 /// The sweep's counts, by level and order.
 struct Table {
