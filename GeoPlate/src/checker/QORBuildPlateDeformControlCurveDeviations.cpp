@@ -85,6 +85,9 @@ constexpr int kPoleNeighbourSamples = 5;
 // by this many parabolas at most.
 constexpr double kPeakShare = 0.8;
 constexpr int kPeakSteps = 3;
+// A reading at a parabola's vertex within this share of the parabola's own value there
+// ends the search of that peak: the deviation is a parabola there, and the peak read.
+constexpr double kPeakAgreement = 1e-3;
 
 // A sample beyond the limits by more than this share of their extent lies off the surface.
 constexpr double kOffLimitsShare = 1e-9;
@@ -1014,12 +1017,17 @@ void QORBuildPlateDeformControl::SearchPeaksOf(CurveSampleWalk& w, CurveUnderChe
       if (!(std::fabs(den) > 0.0) || !(ab > 0.0) || !(cb < 0.0)) break;
       const double t = b.first - 0.5 * (ab * ab * fc - cb * cb * fa) / den;
       if (!(t > a.first && t < c.first) || t == b.first) break;
+      const double predicted =
+          a.second * (t - b.first) * (t - c.first) / ((a.first - b.first) * (a.first - c.first)) +
+          b.second * (t - a.first) * (t - c.first) / ((b.first - a.first) * (b.first - c.first)) +
+          c.second * (t - a.first) * (t - b.first) / ((c.first - a.first) * (c.first - b.first));
       const std::pair<double, double> at = measure(t);
       if (at.second > b.second) {
         (t < b.first ? c : a) = b, b = at;
       } else {
         (t < b.first ? a : c) = at;
       }
+      if (std::fabs(at.second - predicted) <= kPeakAgreement * std::fabs(predicted)) break;
     }
   }
 }
