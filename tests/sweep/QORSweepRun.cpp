@@ -93,7 +93,7 @@ std::array<double, 3> Outcome::Understatement(const Case& c) const {
 
 bool Outcome::Understates(const Case& c) const {
   for (double r : Understatement(c))
-    if (r > kReportSlack) return true;
+    if (r > kSweepSlack) return true;
   return false;
 }
 
