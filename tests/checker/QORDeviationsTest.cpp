@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -476,6 +477,70 @@ TEST(CurveDeviations, TheCheckOfTheSurfaceHandedOutReadsEverySpanTheCurveCrosses
     EXPECT_GE(constraint->GetG1MaxDeviation(), 0.95 * g1);
     EXPECT_FALSE(r.ok[0]);
     EXPECT_FALSE(r.ok[1]);
+  }
+}
+
+// A surface under check that leaves the plane x = 5 by one bump along the boundary, between
+// the check's even samples: S(u, v) = (5 + c b(u), v, u), b(u) = exp(−(u − m)² / w²) with
+// m halfway between two samples and w = √2 steps of the samples, so that the slope peaks
+// halfway between two others. Its largest deviations from the plane: the height c at m,
+// the angle atan(√2 c e^(−1/2) / w) at m ± w / √2, and the mean curvature c / w² at m (its
+// Gaussian curvature is 0). Read at the samples alone, the distance shows 0.88 of its
+// largest, the angle 0.80 and the mean curvature (the measure below level 4) 0.66.
+class BumpBetweenTheSamples final : public QORSurface {
+ public:
+  BumpBetweenTheSamples(double iMiddle, double iWidth, double iHeight, const QORSurLimits& iLim)
+      : QORSurface(iLim), _M(iMiddle), _W(iWidth), _C(iHeight) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    const double x = u - _M, w2 = _W * _W, b = _C * std::exp(-x * x / w2);
+    f = QORSurfaceFrame();
+    f.S = {5.0 + b, v, u};
+    if (order < 1) return;
+    f.Su = {-2.0 * x / w2 * b, 0.0, 1.0};
+    f.Sv = {0.0, 1.0, 0.0};
+    if (order < 2) return;
+    f.Suu = {(4.0 * x * x / (w2 * w2) - 2.0 / w2) * b, 0.0, 0.0};
+  }
+  std::array<double, 3> Largest() const {
+    return {_C, std::atan(std::sqrt(2.0) * _C * std::exp(-0.5) / _W) * 180.0 / M_PI,
+            _C / (_W * _W)};
+  }
+
+ private:
+  double _M, _W, _C;
+};
+
+// The check of the surface handed out finds each order's peak between its even samples:
+// the distance, the angle and the curvature each read within a thousandth of their
+// largest, never above it. The check within the solve keeps to its samples, and reads the
+// distance at the two beside the bump.
+TEST(CurveDeviations, TheCheckOfTheSurfaceHandedOutFindsEachOrdersPeakBetweenTheSamples) {
+  constexpr double kLength = 10.0, kStep = kLength / 49.0, kHeight = 0.004;
+  for (bool handedOut : {false, true}) {
+    SCOPED_TRACE(handedOut);
+    Check check;
+    check.checker->SetReadingWhereTheSurfacePasses(handedOut);
+    const QORCurveConstraint* constraint = check.Add(Neighbour::kRaised, 0.0, 2);
+    check.builder.SizeTables(0.01, 0.5, 0.05);
+    auto* surface = check.f.Create<BumpBetweenTheSamples>(
+        24.5 * kStep, std::sqrt(2.0) * kStep, kHeight, QORSurLimits({-0.5, -1.0}, {10.5, 1.0}));
+    Check::Result r{};
+    r.code = check.checker->CheckCurveConstraints(check.builder.list, surface, 2, &r.max[0],
+                                                  &r.max[1], &r.max[2], &r.ok[0], &r.ok[1],
+                                                  &r.ok[2], &r.ok[3], nullptr, nullptr);
+    ASSERT_EQ(r.code, 0);
+    const double reported[3] = {constraint->GetG0MaxDeviation(), constraint->GetG1MaxDeviation(),
+                                constraint->GetG2MaxDeviation()};
+    if (!handedOut) {
+      EXPECT_NEAR(reported[0], kHeight * std::exp(-0.125), 1e-12);
+      continue;
+    }
+    const std::array<double, 3> largest = surface->Largest();
+    for (int g = 0; g < 3; ++g) {
+      EXPECT_GE(reported[g], 0.999 * largest[g]) << "G" << g;
+      EXPECT_LE(reported[g], (1.0 + 1e-9) * largest[g]) << "G" << g;
+      EXPECT_EQ(r.max[g], reported[g]) << "G" << g;
+    }
   }
 }
 

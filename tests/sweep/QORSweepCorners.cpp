@@ -192,7 +192,7 @@ double CornerOutcome::Understatement() const {
   return worst;
 }
 
-CornerOutcome RunCorners(const CornerCase& iCorners, std::ostream* iDetail) {
+CornerOutcome RunCorners(const CornerCase& iCorners, std::ostream* iDetail, Placement iPlacement) {
   const Case c = MakeCornerCase(iCorners);
   CornerOutcome o;
   QORGeoFactory factory;
@@ -260,10 +260,11 @@ CornerOutcome RunCorners(const CornerCase& iCorners, std::ostream* iDetail) {
     CornerSide& s = o.sides[i];
     s.reported = fill->GetG2MaxDeviation(static_cast<int>(i) + 1);
     const std::vector<Gaps> each =
-        SampleSideEach(result, c.NeighbourOf(c.sides[i]), c.sides[i], kSamplesPerSide);
+        SampleSideEach(result, c.NeighbourOf(c.sides[i]), c.sides[i], kSamplesPerSide, iPlacement);
     for (std::size_t k = 0; k < each.size(); ++k) {
       // The share from the side's start, in the sense it was handed over.
-      const double r = (k + 0.5) / kSamplesPerSide, gap = each[k].curvature;
+      const double r = SampleShare(static_cast<int>(k), kSamplesPerSide, iPlacement);
+      const double gap = each[k].curvature;
       if (r >= s.zoneStart && r <= 1.0 - s.zoneEnd && gap > s.outside)
         s.outside = gap, s.outsideAt = r;
       if (r >= 0.25 && r <= 0.75) s.middleHalf = std::max(s.middleHalf, gap);

@@ -61,8 +61,10 @@ struct CornerOutcome {
   double Understatement() const;
 };
 
-/// Fills the case and samples each side at kSamplesPerSide points against its nearest
-/// point on the result. With iDetail, the gap along each side goes there.
-CornerOutcome RunCorners(const CornerCase& iCorners, std::ostream* iDetail = nullptr);
+/// Fills the case and samples each side at kSamplesPerSide points, placed as iPlacement
+/// says, against its nearest point on the result. With iDetail, the gap along each side
+/// goes there.
+CornerOutcome RunCorners(const CornerCase& iCorners, std::ostream* iDetail = nullptr,
+                         Placement iPlacement = Placement::kMidpoints);
 
 }  // namespace qorsweep

@@ -353,7 +353,8 @@ MixedOutcome RunMixed(const MixedCase& iCase, std::ostream* iDetail) {
         const std::vector<std::array<double, 2>> seeds =
             ImageSeeds(*fill, i + 1, *sides[static_cast<std::size_t>(i)]);
         const std::vector<Gaps> each =
-            SampleSideEach(result, on, m.side, kSamplesPerSide, seeds.empty() ? nullptr : &seeds);
+            SampleSideEach(result, on, m.side, kSamplesPerSide, Placement::kMidpoints,
+                           seeds.empty() ? nullptr : &seeds);
         o.nonFinite |= each.empty();
         // G0 and G1 are measured at every sample, G2 across the sides outside the zones.
         for (int k = 0; k < static_cast<int>(each.size()); ++k) {

@@ -386,10 +386,11 @@ Gaps SampleAt(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& iN
 
 // The gaps at the samples of iSide whose share lies in [iFrom, iTo], raised into ioGaps.
 void SampleInto(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& iNeighbour,
-                const Side& iSide, int iSamples, double iFrom, double iTo, Gaps& ioGaps) {
+                const Side& iSide, int iSamples, double iFrom, double iTo, Placement iPlacement,
+                Gaps& ioGaps) {
   FootPoint foot;
   for (int k = 0; k < iSamples; ++k) {
-    const double r = (k + 0.5) / iSamples;  // the ends are shared with the neighbours
+    const double r = SampleShare(k, iSamples, iPlacement);
     if (r < iFrom || r > iTo) continue;
     const Gaps at = SampleAt(iFill, iGrid, iNeighbour, iSide, r, foot);
     ioGaps.distance = std::max(ioGaps.distance, at.distance);
@@ -411,6 +412,12 @@ void CloseGaps(Gaps& ioGaps) {
 
 }  // namespace
 
+double SampleShare(int k, int iSamples, Placement iPlacement) {
+  if (iPlacement == Placement::kWithEnds && iSamples > 1)
+    return static_cast<double>(k) / (iSamples - 1);
+  return (k + 0.5) / iSamples;
+}
+
 Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
                     const std::vector<Side>& iSides, int iSamples) {
   Gaps gaps;
@@ -418,18 +425,18 @@ Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
   gaps.finite = GridIsFinite(grid);
   if (!gaps.finite) return gaps;
   for (const Side& side : iSides)
-    SampleInto(iFill, grid, iNeighbour, side, iSamples, 0.0, 1.0, gaps);
+    SampleInto(iFill, grid, iNeighbour, side, iSamples, 0.0, 1.0, Placement::kMidpoints, gaps);
   CloseGaps(gaps);
   return gaps;
 }
 
 Gaps SampleSide(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide,
-                int iSamples, double iFrom, double iTo) {
+                int iSamples, double iFrom, double iTo, Placement iPlacement) {
   Gaps gaps;
   const FootGrid grid = MakeGrid(iFill);
   gaps.finite = GridIsFinite(grid);
   if (!gaps.finite) return gaps;
-  SampleInto(iFill, grid, iNeighbour, iSide, iSamples, iFrom, iTo, gaps);
+  SampleInto(iFill, grid, iNeighbour, iSide, iSamples, iFrom, iTo, iPlacement, gaps);
   CloseGaps(gaps);
   return gaps;
 }
@@ -442,7 +449,7 @@ Gaps SampleSideAt(const NurbsData& iFill, const NurbsData& iNeighbour, const Sid
 }
 
 std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeighbour,
-                                 const Side& iSide, int iSamples,
+                                 const Side& iSide, int iSamples, Placement iPlacement,
                                  const std::vector<std::array<double, 2>>* iSeeds) {
   const FootGrid grid = MakeGrid(iFill);
   std::vector<Gaps> each;
@@ -450,8 +457,8 @@ std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeigh
   if (iSeeds && static_cast<int>(iSeeds->size()) != iSamples) iSeeds = nullptr;
   FootPoint foot;
   for (int k = 0; k < iSamples; ++k)
-    each.push_back(SampleAt(iFill, grid, iNeighbour, iSide, (k + 0.5) / iSamples, foot,
-                            iSeeds ? &(*iSeeds)[static_cast<std::size_t>(k)] : nullptr));
+    each.push_back(SampleAt(iFill, grid, iNeighbour, iSide, SampleShare(k, iSamples, iPlacement),
+                            foot, iSeeds ? &(*iSeeds)[static_cast<std::size_t>(k)] : nullptr));
   return each;
 }
 

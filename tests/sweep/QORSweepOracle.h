@@ -48,6 +48,14 @@ struct Gaps {
   bool finite = true;  ///< every figure and every evaluation was finite
 };
 
+/// Where the iSamples points of a side stand: at share (k + 0.5) / iSamples of the way from
+/// a to b, the ends (shared with the neighbouring sides) left out, or at k / (iSamples − 1),
+/// the ends included.
+enum class Placement { kMidpoints, kWithEnds };
+
+/// The share of the way from a to b of sample k of iSamples.
+double SampleShare(int k, int iSamples, Placement iPlacement);
+
 /// Samples iSamples points per side, each against its nearest point on the fill: from
 /// every valley of the distance over a grid, a descent to its minimum (Newton where the
 /// Hessian of |S − P|² is definite, Gauss-Newton elsewhere, sliding along the borders),
@@ -58,14 +66,17 @@ Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
 /// The gaps along one side, over its samples whose share of the way from a to b lies in
 /// [iFrom, iTo] (all of them by default).
 Gaps SampleSide(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide,
-                int iSamples, double iFrom = 0.0, double iTo = 1.0);
+                int iSamples, double iFrom = 0.0, double iTo = 1.0,
+                Placement iPlacement = Placement::kMidpoints);
 
-/// The gaps at each of the iSamples points of iSide, the one at share (k + 0.5) / iSamples
-/// of the way from a to b at k; empty when the fill's grid is not finite. With iSeeds (one
-/// per sample), each foot is also sought from iSeeds[k], clamped into the fill's limits: a
-/// start changes where a descent begins, never what counts as nearest.
+/// The gaps at each of the iSamples points of iSide, the one at share
+/// SampleShare(k, iSamples, iPlacement) of the way from a to b at k; empty when the fill's
+/// grid is not finite. With iSeeds (one per sample), each foot is also sought from
+/// iSeeds[k], clamped into the fill's limits: a start changes where a descent begins, never
+/// what counts as nearest.
 std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeighbour,
                                  const Side& iSide, int iSamples,
+                                 Placement iPlacement = Placement::kMidpoints,
                                  const std::vector<std::array<double, 2>>* iSeeds = nullptr);
 
 /// The gaps at the point of iSide at share r of the way from a to b.

@@ -93,7 +93,7 @@ std::array<double, 3> Outcome::Understatement(const Case& c) const {
 
 bool Outcome::Understates(const Case& c) const {
   for (double r : Understatement(c))
-    if (r > kReportSlack) return true;
+    if (r > kSweepSlack) return true;
   return false;
 }
 
@@ -127,7 +127,7 @@ namespace {
 // The figures of each side: what the filling reports for it, what the sampling finds, on
 // the whole side and outside the relaxed zones.
 void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill, const NurbsData* iResult,
-                const std::vector<Kept>& iKept) {
+                const std::vector<Kept>& iKept, Placement iPlacement) {
   os << "result " << (iResult ? "" : "none ") << "incompatibilities "
      << iFill.GetNumberOfIncompatibilities() << "\n";
   iFill.BeginningIncompatibility();
@@ -144,10 +144,11 @@ void PrintSides(std::ostream& os, const Case& iCase, QORGeoFilling& iFill, const
        << ", " << side.b[1] << ") reported " << iFill.GetG0MaxDeviation(index) << " "
        << iFill.GetG1MaxDeviation(index) << " " << iFill.GetG2MaxDeviation(index);
     if (iResult) {
-      const Gaps g = SampleSide(*iResult, iCase.NeighbourOf(side), side, kSamplesPerSide);
+      const Gaps g = SampleSide(*iResult, iCase.NeighbourOf(side), side, kSamplesPerSide, 0.0, 1.0,
+                                iPlacement);
       const Kept& k = iKept[i];
-      const Gaps out =
-          SampleSide(*iResult, iCase.NeighbourOf(side), side, kSamplesPerSide, k.from, k.to);
+      const Gaps out = SampleSide(*iResult, iCase.NeighbourOf(side), side, kSamplesPerSide, k.from,
+                                  k.to, iPlacement);
       os << " sampled " << g.distance << " " << g.angleDegrees << " " << g.curvature << " "
          << g.meanGaussian << " outside [" << k.from << ", " << k.to << "] " << out.distance << " "
          << out.angleDegrees << " " << out.curvature << " " << out.meanGaussian;
@@ -208,7 +209,7 @@ Gaps Raise(Gaps a, const Gaps& b) {
 
 }  // namespace
 
-Outcome RunCase(const Case& iCase, std::ostream* iDetail) {
+Outcome RunCase(const Case& iCase, std::ostream* iDetail, Placement iPlacement) {
   const auto start = std::chrono::steady_clock::now();
   Outcome o;
   QORGeoFactory factory;
@@ -240,7 +241,8 @@ Outcome RunCase(const Case& iCase, std::ostream* iDetail) {
     o.g2Loaded = fill->G2ConstraintsLoaded();
     o.acrossMeasure = iCase.level >= 4 && iCase.order == 2 && o.g2Loaded >= 0;
     if (iDetail)
-      PrintSides(*iDetail, iCase, *fill, o.surface && !o.nonFinite ? &result : nullptr, kept);
+      PrintSides(*iDetail, iCase, *fill, o.surface && !o.nonFinite ? &result : nullptr, kept,
+                 iPlacement);
   }
   o.extraObjects = factory.GetNumberOfObjects() - inputs;
   o.strayObjects = factory.GetNumberOfLiveObjects() - factory.GetNumberOfObjects();
@@ -248,20 +250,21 @@ Outcome RunCase(const Case& iCase, std::ostream* iDetail) {
     for (std::size_t i = 0; i < iCase.sides.size(); ++i) {
       const Side& side = iCase.sides[i];
       const NurbsData& on = iCase.NeighbourOf(side);
-      o.sampled = Raise(o.sampled, SampleSide(result, on, side, kSamplesPerSide));
-      o.outside =
-          Raise(o.outside, SampleSide(result, on, side, kSamplesPerSide, kept[i].from, kept[i].to));
+      o.sampled =
+          Raise(o.sampled, SampleSide(result, on, side, kSamplesPerSide, 0.0, 1.0, iPlacement));
+      o.outside = Raise(o.outside, SampleSide(result, on, side, kSamplesPerSide, kept[i].from,
+                                              kept[i].to, iPlacement));
     }
   o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return o;
 }
 
-Outcome RunIsolated(const Case& iCase, unsigned iSeconds) {
+Outcome RunIsolated(const Case& iCase, unsigned iSeconds, Placement iPlacement) {
   const auto child = qortest::RunInChild<Outcome>(
-      [&iCase] {
+      [&iCase, iPlacement] {
         Outcome mine;
         try {
-          mine = RunCase(iCase);
+          mine = RunCase(iCase, nullptr, iPlacement);
         } catch (...) {
           mine.fate = Fate::kThrew;
         }
@@ -331,8 +334,8 @@ void Table::Print(std::ostream& os) const {
      << std::setw(20) << total.falseSuccess << std::setw(9) << total.crashes << std::setw(10)
      << total.timeouts << std::setw(5) << total.nonFinite << std::setw(7) << total.leaks
      << std::setw(13) << total.understated << "\n";
-  os << "largest sampled (outside the zones) / reported: G0 " << worstRatio[0] << "  G1 "
-     << worstRatio[1] << "  G2 " << worstRatio[2] << "\n";
+  os << std::setprecision(4) << "largest sampled (outside the zones) / reported: G0 "
+     << worstRatio[0] << "  G1 " << worstRatio[1] << "  G2 " << worstRatio[2] << "\n";
 }
 
 bool Table::Holds(double iShare, std::ostream& os) const {
@@ -368,10 +371,12 @@ void PrintCase(std::ostream& os, const Case& c, const Outcome& o) {
      << o.sampled.distance / c.tolG0 << " " << o.sampled.angleDegrees / c.tolG1 << " "
      << o.Curvature(o.sampled) / c.tolG2 << " outside/tol " << o.outside.distance / c.tolG0 << " "
      << o.outside.angleDegrees / c.tolG1 << " " << o.Curvature(o.outside) / c.tolG2
-     << (o.acrossMeasure ? " across" : "") << (c.patchwork ? " patchwork" : "")
-     << " incompatibilities " << o.incompatibilities << (o.FalseSuccess(c) ? " FALSE SUCCESS" : "")
-     << (o.Understates(c) ? " UNDERSTATED" : "") << " " << std::setprecision(2) << o.seconds
-     << " s\n";
+     << (o.acrossMeasure ? " across" : "") << (c.patchwork ? " patchwork" : "");
+  const std::array<double, 3> ratio = o.Understatement(c);
+  os << std::setprecision(4) << " sampled/reported " << ratio[0] << " " << ratio[1] << " "
+     << ratio[2] << std::setprecision(3) << " incompatibilities " << o.incompatibilities
+     << (o.FalseSuccess(c) ? " FALSE SUCCESS" : "") << (o.Understates(c) ? " UNDERSTATED" : "")
+     << " " << std::setprecision(2) << o.seconds << " s\n";
 }
 
 }  // namespace qorsweep

@@ -54,7 +54,7 @@ struct Outcome {
   /// each over the orders asked; 0 where neither is above its floor.
   std::array<double, 3> Understatement(const Case& iCase) const;
   /// A surface whose report is below what the sampling finds outside the zones, by more
-  /// than kReportSlack.
+  /// than kSweepSlack.
   bool Understates(const Case& iCase) const;
   /// The factory keeps more than the inputs and what was handed out: the result and the
   /// initial surface that the checker's analyses take out.
@@ -67,6 +67,13 @@ struct Outcome {
   /// least two of the check's steps wide (a 24th of the side), which is all a fill of a
   /// few spans can make; below that, the report is taken as understated.
   static constexpr double kReportSlack = 1.3;
+  /// The check of the surface handed out follows each peak of a deviation between its
+  /// samples with parabolas: it reads a smooth peak within a thousandth, a corner of the
+  /// mean and Gaussian measure (where its two terms cross) within about 1 %. What it cannot
+  /// see is a spike narrower than its step, between two samples that both read far below
+  /// it (2.4 % on the sweep's worst case, a gap a tenth of its tolerance). The reports of
+  /// the sweep's holes are held to the sampling within this factor.
+  static constexpr double kSweepSlack = 1.05;
 };
 
 /// The neighbour of iData as a surface of the factory.
@@ -87,12 +94,14 @@ std::vector<Kept> KeptShares(QORGeoFilling& iFill, const std::vector<QORPLine*>&
                              int& oCount);
 
 /// Fills iCase here; exceptions reach the caller. With iDetail, the figures of each side
-/// go there.
-Outcome RunCase(const Case& iCase, std::ostream* iDetail = nullptr);
+/// go there. iPlacement: where the oracle's samples stand on each side.
+Outcome RunCase(const Case& iCase, std::ostream* iDetail = nullptr,
+                Placement iPlacement = Placement::kMidpoints);
 
 /// Fills iCase in a child process that is killed after iSeconds, so that a crash or an
 /// endless loop is told rather than suffered.
-Outcome RunIsolated(const Case& iCase, unsigned iSeconds);
+Outcome RunIsolated(const Case& iCase, unsigned iSeconds,
+                    Placement iPlacement = Placement::kMidpoints);
 
 /// The sweep's counts, by level and order.
 struct Table {

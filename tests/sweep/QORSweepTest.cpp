@@ -2,12 +2,15 @@
 // per level and order, run in this process so that the sanitizers see every fault and
 // leak. With --sweep, the whole sweep, each case in a child of its own, and its table.
 //
-//   test_sweep --sweep [--cases N] [--first SEED] [--seconds LIMIT] [--all]
+//   test_sweep --sweep [--cases N] [--first SEED] [--seconds LIMIT] [--all] [--ends]
 //   test_sweep --case SEED [--level LEVEL]
 //   test_sweep --degenerate [--cases N] [--first SEED] [--seconds LIMIT] [--all]
-//   test_sweep --corners [--cases N] [--first SEED]
+//   test_sweep --corners [--cases N] [--first SEED] [--ends]
 //   test_sweep --mixed [--cases N] [--first SEED] [--seconds LIMIT] [--all]
 //   test_sweep --mixed-case SEED
+//
+// With --ends the oracle's 200 samples a side stand at k / 199, the ends included, instead
+// of (k + 0.5) / 200.
 
 #include <gtest/gtest.h>
 
@@ -238,6 +241,7 @@ struct Options {
   std::uint64_t first = 0;
   unsigned seconds = kDefaultSeconds;
   bool all = false;  // print every case, not only the misses
+  qorsweep::Placement placement = qorsweep::Placement::kMidpoints;  // of the oracle's samples
 };
 
 int RunSweep(const Options& iOptions) {
@@ -245,7 +249,7 @@ int RunSweep(const Options& iOptions) {
   qorsweep::Table table;
   for (int k = 0; k < iOptions.cases; ++k) {
     const Case c = qorsweep::MakeCase(iOptions.first + static_cast<std::uint64_t>(k));
-    const Outcome o = qorsweep::RunIsolated(c, iOptions.seconds);
+    const Outcome o = qorsweep::RunIsolated(c, iOptions.seconds, iOptions.placement);
     table.Add(c, o);
     if (iOptions.all || !o.Met(c) || o.Understates(c)) qorsweep::PrintCase(std::cout, c, o);
   }
@@ -261,14 +265,14 @@ int RunSweep(const Options& iOptions) {
 }
 
 // The family of holes among bicubic patches, each case with the figures of each side.
-int RunCorners(int iCases, std::uint64_t iFirst) {
+int RunCorners(int iCases, std::uint64_t iFirst, qorsweep::Placement iPlacement) {
   double worst = 0.0;
   for (int k = 0; k < iCases; ++k) {
     const std::uint64_t seed = iFirst + static_cast<std::uint64_t>(k);
     const qorsweep::CornerCase c = qorsweep::RandomCornerCase(seed);
     std::cout << "corners " << seed << ": ";
     qorsweep::PrintCorners(std::cout, c);
-    const qorsweep::CornerOutcome o = qorsweep::RunCorners(c, &std::cout);
+    const qorsweep::CornerOutcome o = qorsweep::RunCorners(c, &std::cout, iPlacement);
     std::cout << "reported " << o.reported << ", largest sampled outside the zones / reported "
               << o.Understatement() << "\n";
     worst = std::max(worst, o.Understatement());
@@ -319,6 +323,8 @@ int main(int argc, char** argv) {
       corners = true;
     } else if (arg == "--all") {
       options.all = true;
+    } else if (arg == "--ends") {
+      options.placement = qorsweep::Placement::kWithEnds;
     } else if (arg == "--case" && hasValue) {
       one = std::strtoll(argv[++k], nullptr, 10);
     } else if (arg == "--level" && hasValue) {
@@ -330,7 +336,8 @@ int main(int argc, char** argv) {
   if (mixed)
     return qorsweep::RunMixedSweep(casesGiven ? options.cases : qorsweep::kMixedCases,
                                    options.first, options.seconds, options.all);
-  if (corners) return RunCorners(casesGiven ? options.cases : kCornerCases, options.first);
+  if (corners)
+    return RunCorners(casesGiven ? options.cases : kCornerCases, options.first, options.placement);
   if (degenerate)
     return qorsweep::RunDegenerateSweep(casesGiven ? options.cases : qorsweep::kDegenerateCases,
                                         options.first, options.seconds, options.all);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -363,21 +364,30 @@ class QORBuildPlateDeformControl final {
                                                             const CurveSample& iSample,
                                                             const FoldFeet& iFeet) const;
   /// The G0, G1 and G2 deviations at one located sample, into the walk and the curve.
-  void MeasureCurveSample(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
-                          const CurveSample& iSample) const;
-  void MeasureCurveG0(CurveSampleWalk& w, CurveUnderCheck& ioCurve, const CurveSample& iSample,
-                      const QORMathPoint& iOnSurface) const;
-  /// @return the support normal at the sample.
+  /// @return the reading of each order (the larger of the image's and the nearest
+  /// point's), -1 where none is taken.
+  std::array<double, 3> MeasureCurveSample(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                                           const CurveSample& iSample) const;
+  /// @return the distance read.
+  double MeasureCurveG0(CurveSampleWalk& w, CurveUnderCheck& ioCurve, const CurveSample& iSample,
+                        const QORMathPoint& iOnSurface) const;
+  /// @return the support normal at the sample; oAngle, when given, receives the angle read
+  /// and is left alone where none is.
   QORMathVector MeasureCurveG1(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
-                               const QORPointDeviation& iAt, const QORTargetFrame& iFrame) const;
+                               const QORPointDeviation& iAt, const QORTargetFrame& iFrame,
+                               double* oAngle = nullptr) const;
   /// @return the deviation kept, or -1 where none is (not measured, inside a zone).
   double MeasureCurveG2(CurveSampleWalk& w, CurveUnderCheck& ioCurve, const CurveSample& iSample,
                         const QORPointDeviation& iAt, const QORTargetFrame& iFrame,
                         const QORMathVector& iSupportNormal) const;
-  /// The gap across at contact parameter iT, measured; -1 where none is taken.
-  double MeasureG2At(CurveSampleWalk& w, CurveUnderCheck& ioCurve, double iT);
-  /// Searches the peaks of the gap across between the readings of the curve's samples.
-  void SearchG2Peaks(CurveSampleWalk& w, CurveUnderCheck& ioCurve);
+  /// The deviations at contact parameter iT, measured; -1 for an order not read there.
+  std::array<double, 3> MeasureCurveAt(CurveSampleWalk& w, CurveUnderCheck& ioCurve, double iT);
+  /// Searches the peaks of each order's readings between the curve's samples.
+  void SearchPeaks(CurveSampleWalk& w, CurveUnderCheck& ioCurve);
+  /// The peaks of one order's readings (contact parameter, deviation), each searched by
+  /// the vertices of parabolas through its neighbours.
+  void SearchPeaksOf(CurveSampleWalk& w, CurveUnderCheck& ioCurve, int iOrder,
+                     std::vector<std::pair<double, double>> iReadings);
   /// The constraint's largest deviations and its ratio, handed on.
   void EndCurveCheck(CurveSampleWalk& w, CurveUnderCheck& ioCurve, double* ioRatios) const;
   /// The curvature floor of the constraint's relative G2 measure.

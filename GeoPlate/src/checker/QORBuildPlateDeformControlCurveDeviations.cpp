@@ -1,6 +1,7 @@
 // A surface judged against the curve constraints: even samples in the contact parameter,
 // and the refinement of the constraints that miss between their samples.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -79,11 +80,14 @@ constexpr double kZoneEdgeShare = 1e-9;
 // inverse), so the samples are spread evenly in its logarithm.
 constexpr double kPoleNeighbourShare = 1e-3;
 constexpr int kPoleNeighbourSamples = 5;
-// The gap across peaks between two samples: each reading at least this share of the
-// curve's largest and at least its neighbours' is searched for its peak between them, by
-// this many parabolas at most.
+// A deviation peaks between two samples: each reading at least this share of the curve's
+// largest of its order and at least its neighbours' is searched for its peak between them,
+// by this many parabolas at most.
 constexpr double kPeakShare = 0.8;
 constexpr int kPeakSteps = 3;
+// A reading at a parabola's vertex within this share of the parabola's own value there
+// ends the search of that peak: the deviation is a parabola there, and the peak read.
+constexpr double kPeakAgreement = 1e-3;
 
 // A sample beyond the limits by more than this share of their extent lies off the surface.
 constexpr double kOffLimitsShare = 1e-9;
@@ -368,10 +372,11 @@ struct QORBuildPlateDeformControl::CurveUnderCheck {
   QORMathPoint largestAt[3];
   double ratioSum = 0.0;
   bool nearlyOrthogonal = false;
-  // The gaps across read outside the G2 zones, with their contact parameters: where the
-  // peaks between samples are searched.
-  bool keepsAcross = false;
-  std::vector<std::pair<double, double>> across;
+  // The readings of each order that count (the curvature outside its zones where it is
+  // read across), with their contact parameters: where the peaks between samples are
+  // searched.
+  bool keepsReadings = false;
+  std::array<std::vector<std::pair<double, double>>, 3> readings;
 };
 
 // One sample of a constraint: its tolerances, its place on the surface and its target.
@@ -448,7 +453,7 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     bool folds = false;
     if (const int code = MeasureCurveSamples(w, k, PlannedSamples(w, k), folds); code != kSuccess)
       return code;
-    if (k.keepsAcross) SearchG2Peaks(w, k);
+    if (k.keepsReadings) SearchPeaks(w, k);
     // A result that folds may pass the curve elsewhere than at the curve's own (u, v):
     // where the samples show it, the curve is read again at the result's nearest points;
     // a curve measured at its nearest points alone too, for the other sheets of a fold.
@@ -476,8 +481,10 @@ std::vector<double> QORBuildPlateDeformControl::PlannedSamples(const CurveSample
   if (!w.ratios && k.g[2] && _KessanCheckerMode == 1) {
     const std::vector<double> edges = G2ZoneEdges(k);
     parameters.insert(parameters.end(), edges.begin(), edges.end());
-    k.keepsAcross = !k.procedural && !k.nearest;
   }
+  // The check of the surface handed out searches the peaks between the samples; the
+  // solve's own decisions keep to the samples.
+  k.keepsReadings = !w.ratios && _ReadWhereTheSurfacePasses && !k.procedural && !k.nearest;
   // At an end where the support's normal vanishes (a pole of its parameters) the angle
   // and the curvature across cannot be read; the result's check reads them just inside,
   // and the distance there too.
@@ -515,7 +522,10 @@ int QORBuildPlateDeformControl::MeasureCurveSamples(CurveSampleWalk& w, CurveUnd
       if (k.g[2]) *w.ok[2] = false;
       continue;
     }
-    MeasureCurveSample(w, k, sample);
+    const std::array<double, 3> read = MeasureCurveSample(w, k, sample);
+    if (k.keepsReadings)
+      for (int g = 0; g < 3; ++g)
+        if (read[g] >= 0.0) k.readings[g].emplace_back(sample.t, read[g]);
     const bool even = s < static_cast<std::size_t>(w.samples);
     if (even) images[s] = sample.uv;
     if (_FoldsReadAtNearestPoints && !w.ratios && even) signs.Add(w, k, sample);
@@ -850,26 +860,31 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateNea
   return SampleLocation::kLocated;
 }
 
-void QORBuildPlateDeformControl::MeasureCurveSample(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
-                                                    const CurveSample& iSample) const {
+std::array<double, 3> QORBuildPlateDeformControl::MeasureCurveSample(
+    CurveSampleWalk& w, CurveUnderCheck& ioCurve, const CurveSample& iSample) const {
+  std::array<double, 3> read = {-1.0, -1.0, -1.0};
   const QORPointDeviation at(*w.surface, iSample.uv);
   QORMathPoint S = at.GetPoint();
   // A procedural location compares displacements: of the surface from the one to deform.
   if (ioCurve.procedural && _InitSurface) S = QORMathPoint(S - _InitSurface->EvalPoint(iSample.uv));
-  if (ioCurve.g[0]) MeasureCurveG0(w, ioCurve, iSample, S);
+  if (ioCurve.g[0]) read[0] = MeasureCurveG0(w, ioCurve, iSample, S);
   const QORTargetFrame frame = QORContactTarget(ioCurve.contact, iSample.t);
   QORMathVector nc;  // zero unless G1 is measured
-  if (ioCurve.g[1]) nc = MeasureCurveG1(w, ioCurve, at, frame);
-  if (ioCurve.g[2]) MeasureCurveG2(w, ioCurve, iSample, at, frame, nc);
-  if (!iSample.apart) return;
+  if (ioCurve.g[1]) nc = MeasureCurveG1(w, ioCurve, at, frame, &read[1]);
+  if (ioCurve.g[2]) read[2] = MeasureCurveG2(w, ioCurve, iSample, at, frame, nc);
+  if (!iSample.apart) return read;
   const QORPointDeviation atFoot(*w.surface, iSample.foot);
-  if (ioCurve.g[1]) MeasureCurveG1(w, ioCurve, atFoot, frame);
-  if (ioCurve.g[2]) MeasureCurveG2(w, ioCurve, iSample, atFoot, frame, nc);
+  double angle = -1.0;
+  if (ioCurve.g[1]) MeasureCurveG1(w, ioCurve, atFoot, frame, &angle);
+  read[1] = std::max(read[1], angle);
+  if (ioCurve.g[2])
+    read[2] = std::max(read[2], MeasureCurveG2(w, ioCurve, iSample, atFoot, frame, nc));
+  return read;
 }
 
-void QORBuildPlateDeformControl::MeasureCurveG0(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
-                                                const CurveSample& iSample,
-                                                const QORMathPoint& iOnSurface) const {
+double QORBuildPlateDeformControl::MeasureCurveG0(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                                                  const CurveSample& iSample,
+                                                  const QORMathPoint& iOnSurface) const {
   const double d0 = iOnSurface.DistanceTo(iSample.target);
   *w.max[0] = std::max(*w.max[0], d0);
   if (d0 > ioCurve.largest[0]) ioCurve.largest[0] = d0, ioCurve.largestAt[0] = iSample.target;
@@ -879,12 +894,14 @@ void QORBuildPlateDeformControl::MeasureCurveG0(CurveSampleWalk& w, CurveUnderCh
     *w.ok[0] = false;
     if (!iSample.relaxed) w.outsideOk = false;
   }
+  return d0;
 }
 
 QORMathVector QORBuildPlateDeformControl::MeasureCurveG1(CurveSampleWalk& w,
                                                          CurveUnderCheck& ioCurve,
                                                          const QORPointDeviation& iAt,
-                                                         const QORTargetFrame& iFrame) const {
+                                                         const QORTargetFrame& iFrame,
+                                                         double* oAngle) const {
   const std::optional<QORMathVector> normal = iFrame.Normal();
   // A support without a normal at the sample imposes no tangency there.
   if (!normal) return QORMathVector();
@@ -897,6 +914,7 @@ QORMathVector QORBuildPlateDeformControl::MeasureCurveG1(CurveSampleWalk& w,
   *w.max[1] = std::max(*w.max[1], a);
   if (a > ioCurve.largest[1]) ioCurve.largest[1] = a, ioCurve.largestAt[1] = iFrame.point;
   if (a > w.start[1][ioCurve.index - 1]) *w.ok[1] = false;
+  if (oAngle) *oAngle = a;
   return nc;
 }
 
@@ -930,52 +948,53 @@ double QORBuildPlateDeformControl::MeasureCurveG2(CurveSampleWalk& w, CurveUnder
   if (iSample.fromContact != 1) return -1.0;
   w.compatible = std::max(w.compatible, across.estimate);
   keep(across.deviation);
-  if (ioCurve.keepsAcross) ioCurve.across.emplace_back(iSample.t, across.deviation);
   return across.deviation;
 }
 
-// The gap across at iT outside the G2 zones, measured into the walk and the curve: at the
-// curve's image and, where the surface passes nearest the curve elsewhere, there too.
-// @return the larger reading, or -1 where none is taken (inside a zone, not located).
-double QORBuildPlateDeformControl::MeasureG2At(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
-                                               double iT) {
+// The deviations at contact parameter iT, measured into the walk and the curve as at a
+// sample. @return the reading of each order, -1 where none is taken.
+std::array<double, 3> QORBuildPlateDeformControl::MeasureCurveAt(CurveSampleWalk& w,
+                                                                 CurveUnderCheck& ioCurve,
+                                                                 double iT) {
   CurveSample sample;
   sample.t = iT;
   RaiseSampleTolerances(w, ioCurve, sample);
-  if (sample.fromContact != 1 || LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated)
-    return -1.0;
-  const QORTargetFrame frame = QORContactTarget(ioCurve.contact, iT);
-  const std::optional<QORMathVector> normal = frame.Normal();
-  if (!normal) return -1.0;
-  double d2 =
-      MeasureCurveG2(w, ioCurve, sample, QORPointDeviation(*w.surface, sample.uv), frame, *normal);
-  if (sample.apart)
-    d2 = std::max(d2, MeasureCurveG2(w, ioCurve, sample, QORPointDeviation(*w.surface, sample.foot),
-                                     frame, *normal));
-  return d2;
+  if (LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated) return {-1.0, -1.0, -1.0};
+  return MeasureCurveSample(w, ioCurve, sample);
 }
 
-// The gap across a curve peaks between the check's samples, where the fill rises between
-// the points it was loaded at: each reading at least its neighbours' and not far below the
-// largest is searched for its peak between those neighbours, so that the curve's largest
-// gap is a peak and not a sample on its flank.
-void QORBuildPlateDeformControl::SearchG2Peaks(CurveSampleWalk& w, CurveUnderCheck& ioCurve) {
-  std::vector<std::pair<double, double>> readings = std::move(ioCurve.across);
-  ioCurve.across.clear();
-  ioCurve.keepsAcross = false;  // the readings of the search are not searched again
-  std::sort(readings.begin(), readings.end());
+// A deviation peaks between the check's samples, where the fill rises between the points
+// it was loaded at: in each order, each reading at least its neighbours' and not far below
+// the largest is searched for its peak between those neighbours, so that the curve's
+// largest deviation is a peak and not a sample on its flank.
+void QORBuildPlateDeformControl::SearchPeaks(CurveSampleWalk& w, CurveUnderCheck& ioCurve) {
+  ioCurve.keepsReadings = false;  // the readings of the search are not searched again
+  for (int g = 0; g < 3; ++g) {
+    std::vector<std::pair<double, double>> readings = std::move(ioCurve.readings[g]);
+    ioCurve.readings[g].clear();
+    SearchPeaksOf(w, ioCurve, g, std::move(readings));
+  }
+}
+
+void QORBuildPlateDeformControl::SearchPeaksOf(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
+                                               int iOrder,
+                                               std::vector<std::pair<double, double>> iReadings) {
+  std::sort(iReadings.begin(), iReadings.end());
   // One reading a parameter: the larger of the image's and the nearest point's.
   std::vector<std::pair<double, double>> r;
-  for (const auto& [t, d2] : readings) {
+  for (const auto& [t, d] : iReadings) {
     if (!r.empty() && r.back().first == t)
-      r.back().second = std::max(r.back().second, d2);
+      r.back().second = std::max(r.back().second, d);
     else
-      r.emplace_back(t, d2);
+      r.emplace_back(t, d);
   }
   if (r.size() < 2) return;
   double top = 0.0;
   for (const auto& reading : r) top = std::max(top, reading.second);
   if (!(top > 0.0)) return;
+  const auto measure = [&](double t) -> std::pair<double, double> {
+    return {t, MeasureCurveAt(w, ioCurve, t)[static_cast<std::size_t>(iOrder)]};
+  };
   for (std::size_t i = 0; i < r.size(); ++i) {
     const bool first = i == 0, last = i + 1 == r.size();
     const double here = r[i].second;
@@ -987,8 +1006,7 @@ void QORBuildPlateDeformControl::SearchG2Peaks(CurveSampleWalk& w, CurveUnderChe
     // the others has one neighbour: the peak lies between them if their middle reads more.
     std::pair<double, double> a = r[first ? i : i - 1], b = r[i], c = r[last ? i : i + 1];
     if (first || last) {
-      const double t = 0.5 * (a.first + c.first);
-      const std::pair<double, double> middle{t, MeasureG2At(w, ioCurve, t)};
+      const std::pair<double, double> middle = measure(0.5 * (a.first + c.first));
       if (!(middle.second > b.second)) continue;
       (first ? a : c) = b, b = middle;
     }
@@ -999,12 +1017,17 @@ void QORBuildPlateDeformControl::SearchG2Peaks(CurveSampleWalk& w, CurveUnderChe
       if (!(std::fabs(den) > 0.0) || !(ab > 0.0) || !(cb < 0.0)) break;
       const double t = b.first - 0.5 * (ab * ab * fc - cb * cb * fa) / den;
       if (!(t > a.first && t < c.first) || t == b.first) break;
-      const std::pair<double, double> at{t, MeasureG2At(w, ioCurve, t)};
+      const double predicted =
+          a.second * (t - b.first) * (t - c.first) / ((a.first - b.first) * (a.first - c.first)) +
+          b.second * (t - a.first) * (t - c.first) / ((b.first - a.first) * (b.first - c.first)) +
+          c.second * (t - a.first) * (t - b.first) / ((c.first - a.first) * (c.first - b.first));
+      const std::pair<double, double> at = measure(t);
       if (at.second > b.second) {
         (t < b.first ? c : a) = b, b = at;
       } else {
         (t < b.first ? a : c) = at;
       }
+      if (std::fabs(at.second - predicted) <= kPeakAgreement * std::fabs(predicted)) break;
     }
   }
 }
