@@ -192,8 +192,113 @@ constexpr std::size_t kFoldValleySeeds = 4;
 // The nearest points of a sample that seed the searches of the next one: its nearest few.
 constexpr std::size_t kFoldCarriedFeet = 4;
 // Where the distance still falls along the surface by more than this share of it per
-// unit of tangent, a descent has stalled: where it ended is no other local nearest point.
-constexpr double kFootStationary = 0.02;
+// unit of tangent, a descent has stalled (a descent that converges leaves some 1e-8):
+// where it ended is no other local nearest point.
+constexpr double kFootStationary = 1e-4;
+
+// A descent of a fold's reading takes at most this many steps, each halved at most this
+// many times until the distance falls.
+constexpr int kFoldDescentSteps = 40;
+constexpr int kFoldDescentHalvings = 30;
+// A descent that leaves a saddle tries steps from the limits' extent halved this many
+// times up to the extent itself.
+constexpr int kSaddleSteps = 40;
+
+// From (ioU, ioV), where the Hessian [a b; b c] of half the squared distance has a negative
+// eigenvalue, the point nearest iTarget along its eigenvector, either way, within the
+// limits: the steps grow from a tiny share of the limits' extent while the distance falls.
+// @return whether the point moved.
+bool LeaveSaddle(const QORSurface& iSurf, const QORMathPoint& iTarget, const QORUVBox& iBox,
+                 double a, double b, double c, double& ioU, double& ioV, double& ioNearest) {
+  const double mean = 0.5 * (a + c), radius = std::hypot(0.5 * (a - c), b);
+  const double lowest = mean - radius;
+  if (!(lowest < 0.0) || !std::isfinite(radius)) return false;
+  // The eigenvector of the lowest eigenvalue, unit in the parameters.
+  double eu = b, ev = lowest - a;
+  if (std::fabs(a - lowest) < std::fabs(c - lowest)) eu = lowest - c, ev = b;
+  const double norm = std::hypot(eu, ev);
+  if (!(norm > 0.0))
+    eu = 1.0, ev = 0.0;
+  else
+    eu /= norm, ev /= norm;
+  const double extent = iBox.Width() + iBox.Height();
+  bool moved = false;
+  for (const double sense : {1.0, -1.0}) {
+    double bestU = ioU, bestV = ioV, best = ioNearest;
+    for (int k = kSaddleSteps; k >= 0; --k) {
+      const double step = sense * std::ldexp(extent, -k);
+      const double nu = std::clamp(ioU + step * eu, iBox.uMin, iBox.uMax);
+      const double nv = std::clamp(ioV + step * ev, iBox.vMin, iBox.vMax);
+      const double d = iSurf.EvalPoint(QORSurParam(nu, nv)).DistanceTo(iTarget);
+      if (d < best)
+        best = d, bestU = nu, bestV = nv;
+      else if (best < ioNearest)
+        break;
+    }
+    if (best < ioNearest) ioNearest = best, ioU = bestU, ioV = bestV, moved = true;
+  }
+  return moved;
+}
+
+// The local nearest point of iSurf to iTarget that a descent from iStart reaches within
+// the limits, by Newton's method on half the squared distance: the step of the full
+// Hessian where it is positive definite, else that of its first-order part (Su, Sv and
+// their products), else the gradient scaled by |Su|² and |Sv|², each halved until the
+// distance falls. On a fold the parameters pinch (Su and Sv nearly parallel, or one of
+// them nearly null): the first-order step alone is nearly singular there and stalls where
+// the distance still falls, as does any step that no halving brings within the limits; a
+// step that would leave them keeps to the side it lies on.
+QORSurParam DescendToNearest(const QORSurface& iSurf, const QORMathPoint& iTarget,
+                             const QORSurParam& iStart, const QORUVBox& iBox) {
+  double u = std::clamp(iStart.GetParamU(), iBox.uMin, iBox.uMax);
+  double v = std::clamp(iStart.GetParamV(), iBox.vMin, iBox.vMax);
+  double nearest = iSurf.EvalPoint(QORSurParam(u, v)).DistanceTo(iTarget);
+  QORSurfaceFrame f;
+  for (int it = 0; it < kFoldDescentSteps; ++it) {
+    iSurf.EvalFrame(u, v, 2, f);
+    const QORMathVector r = f.S - iTarget;
+    const double gu = r.Dot(f.Su), gv = r.Dot(f.Sv);
+    // A parameter on a limit that the gradient pushes beyond stays there.
+    const bool holdU = (u <= iBox.uMin && gu > 0.0) || (u >= iBox.uMax && gu < 0.0);
+    const bool holdV = (v <= iBox.vMin && gv > 0.0) || (v >= iBox.vMax && gv < 0.0);
+    if (holdU && holdV) break;
+    const double a1 = f.Su.Dot(f.Su), b1 = f.Su.Dot(f.Sv), c1 = f.Sv.Dot(f.Sv);
+    const double a2 = a1 + r.Dot(f.Suu), b2 = b1 + r.Dot(f.Suv), c2 = c1 + r.Dot(f.Svv);
+    // The step that solves [a b; b c] (du, dv) = (gu, gv) over the parameters that move.
+    const auto solve = [&](double a, double b, double c, double& du, double& dv) {
+      if (holdU) return (du = 0.0, dv = gv / c), c > 0.0;
+      if (holdV) return (dv = 0.0, du = gu / a), a > 0.0;
+      const double det = a * c - b * b;
+      if (!(a > 0.0 && det > 0.0)) return false;
+      du = (c * gu - b * gv) / det, dv = (a * gv - b * gu) / det;
+      return std::isfinite(du) && std::isfinite(dv);
+    };
+    double steps[3][2];
+    int count = 0;
+    if (solve(a2, b2, c2, steps[count][0], steps[count][1])) ++count;
+    if (solve(a1, b1, c1, steps[count][0], steps[count][1])) ++count;
+    if (a1 > 0.0 && c1 > 0.0)
+      steps[count][0] = holdU ? 0.0 : gu / a1, steps[count][1] = holdV ? 0.0 : gv / c1, ++count;
+    bool moved = false;
+    for (int k = 0; k < count && !moved; ++k) {
+      double step = 1.0;
+      for (int h = 0; h < kFoldDescentHalvings && !moved; ++h, step *= 0.5) {
+        const double nu = std::clamp(u - step * steps[k][0], iBox.uMin, iBox.uMax);
+        const double nv = std::clamp(v - step * steps[k][1], iBox.vMin, iBox.vMax);
+        if (nu == u && nv == v) break;
+        const double d = iSurf.EvalPoint(QORSurParam(nu, nv)).DistanceTo(iTarget);
+        if (d < nearest) nearest = d, u = nu, v = nv, moved = true;
+      }
+    }
+    // Where no step brings the point nearer, the distance is stationary over the free
+    // parameters; where the Hessian bends down along some direction, that is a saddle, or a
+    // point on a limit that the distance falls away from inside, and no nearest point: the
+    // descent goes on along that direction, as far as the distance keeps falling.
+    if (!moved) moved = LeaveSaddle(iSurf, iTarget, iBox, a2, b2, c2, u, v, nearest);
+    if (!moved) break;
+  }
+  return {u, v};
+}
 
 // Whether the distance from iTarget to iSurf is stationary at iAt within the limits: its
 // gradient along Su and Sv vanishes, or points out of the limits where iAt is on them.
@@ -760,7 +865,7 @@ void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
     if (LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated) continue;
     FoldFeet feet(*w.surface, sample.target);
     for (const QORSurParam& seed : FoldSeeds(grid, box, sample.uv, sample.target, before))
-      feet.Add(FootNearImage(*w.surface, sample.target, seed), true);
+      feet.Add(DescendToNearest(*w.surface, sample.target, seed, box), true);
     // The nearest point of all, by the distance operator's search started from the nearest
     // foot the descents found, which bounds the cells it has to visit.
     if (const std::optional<QORSurParam> nearest =
