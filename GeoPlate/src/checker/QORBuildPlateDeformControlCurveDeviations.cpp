@@ -199,8 +199,8 @@ constexpr double kFootStationary = 1e-4;
 
 // A descent of a fold's reading takes at most this many steps, each halved at most this
 // many times until the distance falls.
-constexpr int kFoldDescentSteps = 40;
-constexpr int kFoldDescentHalvings = 30;
+constexpr int kFoldDescentSteps = 20;
+constexpr int kFoldDescentHalvings = 20;
 // A descent that leaves a saddle tries steps from the limits' extent halved this many
 // times up to the extent itself.
 constexpr int kSaddleSteps = 40;
@@ -854,12 +854,15 @@ class QORBuildPlateDeformControl::FoldFeet {
 // interval, down to this many halvings of the step of the samples, with at most this many
 // more readings a curve.
 constexpr int kFoldHalvings = 6;
-constexpr int kFoldMostRefined = 120;
+constexpr int kFoldMostRefined = 80;
 // The readings jump where the largest angle read changes by more than this (degrees), or
 // where the points where the result passes the curve are not as many.
 constexpr double kFoldAngleJump = 5.0;
 // The peak search follows this many of the largest readings.
 constexpr std::size_t kFoldMostPeaks = 4;
+// A curve already read within this of a right angle (degrees) is not refined: the angle
+// folded into [0, 90] cannot read more.
+constexpr double kFoldRightAngleSlack = 0.05;
 
 // The re-read of a curve at the result's nearest points: each reading found where the
 // result passes a sample of the curve, followed to the readings beside it, refined where
@@ -885,8 +888,10 @@ class QORBuildPlateDeformControl::FoldReread {
     }
     // A sheet that appears after a sample is reached from the one after it.
     for (std::size_t s = _Readings.size(); s-- > 1;) Follow(_Readings[s - 1], _Readings[s]);
-    Refine();
-    SearchPeaks();
+    if (Largest() < kRightAngle - kFoldRightAngleSlack) {
+      Refine();
+      SearchPeaks();
+    }
     for (const Reading& r : _Readings) Measure(r);
     for (const Reading& r : _Peaks) Measure(r);
   }
@@ -941,6 +946,13 @@ class QORBuildPlateDeformControl::FoldReread {
     r.id = _NextId++;
     Summarise(r);
     return r;
+  }
+
+  // The largest angle read on the curve so far, at its own samples and at these readings.
+  double Largest() const {
+    double top = _Curve.largest[1];
+    for (const Reading& r : _Readings) top = std::max(top, r.angle);
+    return top;
   }
 
   void Summarise(Reading& ioReading) const {
