@@ -426,6 +426,78 @@ TEST(CurveDeviations, TheSignsOfAFoldAloneCallTheNearestPointsToBeRead) {
   }
 }
 
+// A surface under check that agrees with the plane x = 5 except for a narrow wrinkle across
+// the boundary: S(u, v) = (5 + c exp(-((u - u*) / w)²), v, u). From a point of the boundary
+// a little way before or after the wrinkle, the wrinkle's far flank is another place where
+// the surface passes it, steeper the farther the point is, up to where it falls out of the
+// G0 tolerance.
+class WrinkleAcrossTheBoundary final : public QORSurface {
+ public:
+  WrinkleAcrossTheBoundary(double iAt, double iHeight, double iWidth, const QORSurLimits& iLim)
+      : QORSurface(iLim), _At(iAt), _C(iHeight), _W(iWidth) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    const double x = (u - _At) / _W, h = _C * std::exp(-x * x);
+    f = QORSurfaceFrame();
+    f.S = {5.0 + h, v, u};
+    if (order < 1) return;
+    f.Su = {-2.0 * x / _W * h, 0.0, 1.0};
+    f.Sv = {0.0, 1.0, 0.0};
+    if (order < 2) return;
+    f.Suu = {(4.0 * x * x - 2.0) / (_W * _W) * h, 0.0, 0.0};
+  }
+
+ private:
+  double _At, _C, _W;
+};
+
+// The wrinkle is centred on a sample of the reading at the nearest points and is narrower
+// than its step, far from the check's own samples: at that sample the far flanks read 66
+// degrees, while from points a little farther off the wrinkle they read up to 78. The
+// reading follows the places where the surface passes the boundary between its samples
+// (two flanks at the wrinkle's sample, one plane at the next) and reads the steepest; it
+// read 66 before. The limits start a thousandth past the boundary's image, which calls
+// the reading at the nearest points.
+TEST(CurveDeviations, AWrinkleNarrowerThanTheStepOfTheNearestPointsIsReadAtItsSteepest) {
+  constexpr double kLength = 10.0, kHeight = 0.009, kWidth = 0.001, kVMin = 0.001;
+  const double at = kLength * 100.0 / 199.0;
+  Check check;
+  check.checker->SetFoldsReadAtNearestPoints(true);
+  AddBoundaryAlongThePlaneX5(check, kLength);
+  check.builder.SizeTables(0.01, 0.5, 0.05);
+  auto* surface = check.f.Create<WrinkleAcrossTheBoundary>(
+      at, kHeight, kWidth, QORSurLimits({-0.5, kVMin}, {kLength + 0.5, 1.0}));
+  const Check::Result r = CheckCurvesOn(check, surface);
+  ASSERT_EQ(r.code, 0);
+  // The oracle: around the wrinkle, densely, every local nearest point of the boundary's
+  // point no farther than the nearest plus the G0 tolerance, by a scan of u.
+  double g1 = 0.0;
+  constexpr int kPoints = 400, kScan = 30000;
+  constexpr double kAround = 0.02, kReach = 0.03;
+  for (int k = 0; k <= kPoints; ++k) {
+    const QORMathPoint p(5.0, 0.0, at - kAround + 2.0 * kAround * k / kPoints);
+    const auto d = [&](int i) {
+      return surface->EvalPoint({p.GetZ() - kReach + 2.0 * kReach * i / kScan, kVMin})
+          .DistanceTo(p);
+    };
+    std::vector<double> dist(kScan + 1);
+    for (int i = 0; i <= kScan; ++i) dist[static_cast<std::size_t>(i)] = d(i);
+    const double nearest = *std::min_element(dist.begin(), dist.end());
+    for (int i = 1; i < kScan; ++i) {
+      const auto n = static_cast<std::size_t>(i);
+      if (dist[n] > dist[n - 1] || dist[n] > dist[n + 1] || dist[n] > nearest + 0.01) continue;
+      QORMathVector normal;
+      ASSERT_TRUE(
+          surface->EvalNormal({p.GetZ() - kReach + 2.0 * kReach * i / kScan, kVMin}, normal));
+      g1 = std::max(g1, std::acos(std::min(1.0, std::fabs(normal.GetX()))) * 180.0 / M_PI);
+    }
+  }
+  EXPECT_GT(g1, 75.0);
+  const double reported = check.constraints.back()->get()->GetG1MaxDeviation();
+  EXPECT_GE(reported, 0.97 * g1);
+  EXPECT_LE(reported, g1 + 0.1);  // read where the surface passes the boundary
+  EXPECT_FALSE(r.ok[1]);
+}
+
 // A result of many spans bends between two even samples of the check: the plane x = 5 as
 // a cubic of 220 arcs in u along the boundary, one pole raised by 0.05 so that a bump four
 // arcs wide stands between the 25th and 26th of the 50 even samples, each 0.002 outside

@@ -629,6 +629,11 @@ struct FoldCase {
   short order;
   int level = 3;
   double folded = 80.0;  // the least angle sampled where the fill folds (degrees)
+  // On the sides that keep their own G0 tolerance (no G0 incompatibility relaxes it) no
+  // other sheet of the fill passes the side within that tolerance (a search from the
+  // valleys of an 80 x 80 grid, seeded along the side both ways, finds none): there the
+  // report is the angle at the nearest point, not more.
+  bool nearestOnly = false;
 };
 
 void PrintTo(const FoldCase& c, std::ostream* os) {
@@ -645,7 +650,9 @@ class FoldedFill : public ::testing::TestWithParam<FoldCase> {};
 // curvature. On the wider holes the fill ends on its limits next to a side, and its
 // nearest point there is on the limits: some 49 degrees were reported against 59 sampled
 // on the third case, 0.93 against 2.1 of the curvature measure on the fourth, 43 degrees
-// against 52 on the last.
+// against 52 on the last. On the last the fill pinches near some sides (Su and Sv nearly
+// parallel, or Su nearly null), where a descent that stalled was taken for a nearest
+// point: 89 degrees were reported there against 58 at the nearest point.
 TEST_P(FoldedFill, ReportsTheAngleWhereItFolds) {
   const FoldCase c = GetParam();
   QORGeoFactory factory;
@@ -673,12 +680,29 @@ TEST_P(FoldedFill, ReportsTheAngleWhereItFolds) {
   EXPECT_GT(sampled, c.folded);
   EXPECT_GE(filled.fill->GetG1MaxDeviation(), (1.0 - kSamplingSlack) * sampled);
   EXPECT_EQ(filled.Builder()->IsG1Reached(), 0);
+  if (!c.nearestOnly) return;
+  std::vector<bool> relaxed(hole.sides.size() + 1, false);
+  filled.fill->BeginningIncompatibility();
+  int i1 = 0, i2 = 0;
+  double p1 = 0.0, p2 = 0.0, value = 0.0;
+  FillingIncompatibilityType type = G0G0;
+  while (filled.fill->GetNextIncompatibility(i1, i2, p1, p2, type, value))
+    if (type == G0G0)
+      relaxed[static_cast<std::size_t>(i1)] = relaxed[static_cast<std::size_t>(i2)] = true;
+  int held = 0;
+  for (int i = 1; i <= static_cast<int>(hole.sides.size()); ++i) {
+    if (relaxed[static_cast<std::size_t>(i)]) continue;
+    ++held;
+    const qorfill::Gaps gaps = qorfill::SampleBoundary(*surface, hole.sides[i - 1]);
+    EXPECT_LE(filled.fill->GetG1MaxDeviation(i), 1.02 * gaps.angleDegrees) << "side " << i;
+  }
+  EXPECT_GT(held, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, FoldedFill,
                          ::testing::Values(FoldCase{2.0, 1.5, 1}, FoldCase{1.5, 2.0, 2},
                                            FoldCase{2.0, 2.0, 1}, FoldCase{2.0, 1.5, 2, 3, 20.0},
-                                           FoldCase{2.5, 1.5, 1, 0, 50.0}));
+                                           FoldCase{2.5, 1.5, 1, 0, 50.0, true}));
 
 // ---- a corner at a flat pole
 

@@ -354,15 +354,12 @@ class QORBuildPlateDeformControl final {
                                   const std::vector<std::optional<QORSurParam>>& iImages,
                                   const QORSurface& iSurf) const;
   class FoldFeet;
+  class FoldReread;
   void MeasureAtNearestPoints(CurveSampleWalk& w, CurveUnderCheck& ioCurve);
   std::optional<QORSurParam> SearchNearestOnResult(const CurveSampleWalk& w,
                                                    CurveUnderCheck& ioCurve,
                                                    const QORMathPoint& iTarget,
                                                    const QORSurParam& iStart);
-  std::vector<std::pair<double, QORSurParam>> MeasureAtFeet(CurveSampleWalk& w,
-                                                            CurveUnderCheck& ioCurve,
-                                                            const CurveSample& iSample,
-                                                            const FoldFeet& iFeet) const;
   /// The G0, G1 and G2 deviations at one located sample, into the walk and the curve.
   /// @return the reading of each order (the larger of the image's and the nearest
   /// point's), -1 where none is taken.

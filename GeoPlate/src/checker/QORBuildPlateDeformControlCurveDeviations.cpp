@@ -193,11 +193,117 @@ constexpr double kFoldSameFoot = 1e-7;
 // And from this many of the grid's valleys, its nodes nearer than their neighbours: a
 // sheet that passes near the curve between the grid's nodes lies below one of them.
 constexpr std::size_t kFoldValleySeeds = 4;
-// The nearest points of a sample that seed the searches of the next one: its nearest few.
+// The points where the result passes a reading that seed the searches of the readings
+// beside it: its nearest few.
 constexpr std::size_t kFoldCarriedFeet = 4;
 // Where the distance still falls along the surface by more than this share of it per
-// unit of tangent, a descent has stalled: where it ended is no other local nearest point.
-constexpr double kFootStationary = 0.02;
+// unit of tangent, a descent has stalled (a descent that converges leaves some 1e-8):
+// where it ended is no other local nearest point.
+constexpr double kFootStationary = 1e-4;
+
+// A descent of a fold's reading takes at most this many steps, each halved at most this
+// many times until the distance falls.
+constexpr int kFoldDescentSteps = 20;
+constexpr int kFoldDescentHalvings = 20;
+// A descent that leaves a saddle tries steps from the limits' extent halved this many
+// times up to the extent itself.
+constexpr int kSaddleSteps = 40;
+
+// From (ioU, ioV), where the Hessian [a b; b c] of half the squared distance has a negative
+// eigenvalue, the point nearest iTarget along its eigenvector, either way, within the
+// limits: the steps grow from a tiny share of the limits' extent while the distance falls.
+// @return whether the point moved.
+bool LeaveSaddle(const QORSurface& iSurf, const QORMathPoint& iTarget, const QORUVBox& iBox,
+                 double a, double b, double c, double& ioU, double& ioV, double& ioNearest) {
+  const double mean = 0.5 * (a + c), radius = std::hypot(0.5 * (a - c), b);
+  const double lowest = mean - radius;
+  if (!(lowest < 0.0) || !std::isfinite(radius)) return false;
+  // The eigenvector of the lowest eigenvalue, unit in the parameters.
+  double eu = b, ev = lowest - a;
+  if (std::fabs(a - lowest) < std::fabs(c - lowest)) eu = lowest - c, ev = b;
+  const double norm = std::hypot(eu, ev);
+  if (!(norm > 0.0))
+    eu = 1.0, ev = 0.0;
+  else
+    eu /= norm, ev /= norm;
+  const double extent = iBox.Width() + iBox.Height();
+  bool moved = false;
+  for (const double sense : {1.0, -1.0}) {
+    double bestU = ioU, bestV = ioV, best = ioNearest;
+    for (int k = kSaddleSteps; k >= 0; --k) {
+      const double step = sense * std::ldexp(extent, -k);
+      const double nu = std::clamp(ioU + step * eu, iBox.uMin, iBox.uMax);
+      const double nv = std::clamp(ioV + step * ev, iBox.vMin, iBox.vMax);
+      const double d = iSurf.EvalPoint(QORSurParam(nu, nv)).DistanceTo(iTarget);
+      if (d < best)
+        best = d, bestU = nu, bestV = nv;
+      else if (best < ioNearest)
+        break;
+    }
+    if (best < ioNearest) ioNearest = best, ioU = bestU, ioV = bestV, moved = true;
+  }
+  return moved;
+}
+
+// The local nearest point of iSurf to iTarget that a descent from iStart reaches within
+// the limits, by Newton's method on half the squared distance: the step of the full
+// Hessian where it is positive definite, else that of its first-order part (Su, Sv and
+// their products), else the gradient scaled by |Su|² and |Sv|², each halved until the
+// distance falls. On a fold the parameters pinch (Su and Sv nearly parallel, or one of
+// them nearly null): the first-order step alone is nearly singular there and stalls where
+// the distance still falls, as does any step that no halving brings within the limits; a
+// step that would leave them keeps to the side it lies on.
+QORSurParam DescendToNearest(const QORSurface& iSurf, const QORMathPoint& iTarget,
+                             const QORSurParam& iStart, const QORUVBox& iBox) {
+  double u = std::clamp(iStart.GetParamU(), iBox.uMin, iBox.uMax);
+  double v = std::clamp(iStart.GetParamV(), iBox.vMin, iBox.vMax);
+  double nearest = iSurf.EvalPoint(QORSurParam(u, v)).DistanceTo(iTarget);
+  QORSurfaceFrame f;
+  for (int it = 0; it < kFoldDescentSteps; ++it) {
+    iSurf.EvalFrame(u, v, 2, f);
+    const QORMathVector r = f.S - iTarget;
+    const double gu = r.Dot(f.Su), gv = r.Dot(f.Sv);
+    // A parameter on a limit that the gradient pushes beyond stays there.
+    const bool holdU = (u <= iBox.uMin && gu > 0.0) || (u >= iBox.uMax && gu < 0.0);
+    const bool holdV = (v <= iBox.vMin && gv > 0.0) || (v >= iBox.vMax && gv < 0.0);
+    if (holdU && holdV) break;
+    const double a1 = f.Su.Dot(f.Su), b1 = f.Su.Dot(f.Sv), c1 = f.Sv.Dot(f.Sv);
+    const double a2 = a1 + r.Dot(f.Suu), b2 = b1 + r.Dot(f.Suv), c2 = c1 + r.Dot(f.Svv);
+    // The step that solves [a b; b c] (du, dv) = (gu, gv) over the parameters that move.
+    const auto solve = [&](double a, double b, double c, double& du, double& dv) {
+      if (holdU) return (du = 0.0, dv = gv / c), c > 0.0;
+      if (holdV) return (dv = 0.0, du = gu / a), a > 0.0;
+      const double det = a * c - b * b;
+      if (!(a > 0.0 && det > 0.0)) return false;
+      du = (c * gu - b * gv) / det, dv = (a * gv - b * gu) / det;
+      return std::isfinite(du) && std::isfinite(dv);
+    };
+    double steps[3][2];
+    int count = 0;
+    if (solve(a2, b2, c2, steps[count][0], steps[count][1])) ++count;
+    if (solve(a1, b1, c1, steps[count][0], steps[count][1])) ++count;
+    if (a1 > 0.0 && c1 > 0.0)
+      steps[count][0] = holdU ? 0.0 : gu / a1, steps[count][1] = holdV ? 0.0 : gv / c1, ++count;
+    bool moved = false;
+    for (int k = 0; k < count && !moved; ++k) {
+      double step = 1.0;
+      for (int h = 0; h < kFoldDescentHalvings && !moved; ++h, step *= 0.5) {
+        const double nu = std::clamp(u - step * steps[k][0], iBox.uMin, iBox.uMax);
+        const double nv = std::clamp(v - step * steps[k][1], iBox.vMin, iBox.vMax);
+        if (nu == u && nv == v) break;
+        const double d = iSurf.EvalPoint(QORSurParam(nu, nv)).DistanceTo(iTarget);
+        if (d < nearest) nearest = d, u = nu, v = nv, moved = true;
+      }
+    }
+    // Where no step brings the point nearer, the distance is stationary over the free
+    // parameters; where the Hessian bends down along some direction, that is a saddle, or a
+    // point on a limit that the distance falls away from inside, and no nearest point: the
+    // descent goes on along that direction, as far as the distance keeps falling.
+    if (!moved) moved = LeaveSaddle(iSurf, iTarget, iBox, a2, b2, c2, u, v, nearest);
+    if (!moved) break;
+  }
+  return {u, v};
+}
 
 // Whether the distance from iTarget to iSurf is stationary at iAt within the limits: its
 // gradient along Su and Sv vanishes, or points out of the limits where iAt is on them.
@@ -709,7 +815,7 @@ class QORBuildPlateDeformControl::FoldFeet {
     bool stationary;
   };
   FoldFeet(const QORSurface& iSurf, const QORMathPoint& iTarget)
-      : _Surf(iSurf),
+      : _Surf(&iSurf),
         _Target(iTarget),
         _Box(iSurf.GetLimits().GetBox()),
         _Same(kFoldSameFoot * (_Box.Width() + _Box.Height())) {}
@@ -722,8 +828,8 @@ class QORBuildPlateDeformControl::FoldFeet {
       return;
     for (const Foot& f : _Feet)
       if (std::fabs(f.uv.GetParamU() - u) + std::fabs(f.uv.GetParamV() - v) <= _Same) return;
-    _Feet.push_back({_Surf.EvalPoint(iFoot).DistanceTo(_Target), iFoot,
-                     !iDescent || IsNearestPointWithin(_Surf, _Target, iFoot, _Box)});
+    _Feet.push_back({_Surf->EvalPoint(iFoot).DistanceTo(_Target), iFoot,
+                     !iDescent || IsNearestPointWithin(*_Surf, _Target, iFoot, _Box)});
   }
   // The nearest point reached so far, or iOtherwise.
   QORSurParam NearestOr(const QORSurParam& iOtherwise) const {
@@ -732,52 +838,271 @@ class QORBuildPlateDeformControl::FoldFeet {
     return nearest == _Feet.end() ? iOtherwise : nearest->uv;
   }
   bool Empty() const { return _Feet.empty(); }
-  // The points reached, nearest first.
-  std::vector<Foot> Sorted() const {
+  // Where the result passes the sample, nearest first: the points no farther than the
+  // nearest plus iTolG0, the nearest as it is and the others where the distance is
+  // stationary.
+  std::vector<Foot> Passing(double iTolG0) const {
     std::vector<Foot> feet = _Feet;
     std::sort(feet.begin(), feet.end(), [](const Foot& a, const Foot& b) { return a.d < b.d; });
-    return feet;
+    std::vector<Foot> passing;
+    for (const Foot& f : feet) {
+      if (f.d > feet.front().d + iTolG0) break;
+      if (f.stationary || passing.empty()) passing.push_back(f);
+    }
+    return passing;
   }
 
  private:
-  const QORSurface& _Surf;
+  const QORSurface* _Surf;
   QORMathPoint _Target;
   QORUVBox _Box;
   double _Same;  // two feet closer than this in the parameters are one
   std::vector<Foot> _Feet;
 };
 
+// A fold's reading between two samples whose readings jump is refined by halving the
+// interval, down to this many halvings of the step of the samples, with at most this many
+// more readings a curve.
+constexpr int kFoldHalvings = 6;
+constexpr int kFoldMostRefined = 80;
+// The readings jump where the largest angle read changes by more than this (degrees), or
+// where the points where the result passes the curve are not as many.
+constexpr double kFoldAngleJump = 5.0;
+// The peak search follows this many of the largest readings.
+constexpr std::size_t kFoldMostPeaks = 4;
+// A curve already read within this of a right angle (degrees) is not refined: the angle
+// folded into [0, 90] cannot read more.
+constexpr double kFoldRightAngleSlack = 0.05;
+
+// The re-read of a curve at the result's nearest points: each reading found where the
+// result passes a sample of the curve, followed to the readings beside it, refined where
+// the readings jump from one to the next, searched for its peaks, then measured.
+class QORBuildPlateDeformControl::FoldReread {
+ public:
+  FoldReread(QORBuildPlateDeformControl& iChecker, CurveSampleWalk& w, CurveUnderCheck& ioCurve)
+      : _Checker(iChecker),
+        _W(w),
+        _Curve(ioCurve),
+        _Surf(*w.surface),
+        _Box(w.surface->GetLimits().GetBox()),
+        _Grid(*w.surface),
+        _Narrowest(std::fabs(ioCurve.t1 - ioCurve.t0) / (kFoldSamples - 1) /
+                   std::ldexp(1.0, kFoldHalvings)) {}
+
+  void Run() {
+    for (int s = 0; s < kFoldSamples; ++s) {
+      const double t = _Curve.t0 + (_Curve.t1 - _Curve.t0) * s / (kFoldSamples - 1);
+      const Reading* before = _Readings.empty() ? nullptr : &_Readings.back();
+      if (std::optional<Reading> r = Read(t, before, nullptr, false))
+        _Readings.push_back(std::move(*r));
+    }
+    // A sheet that appears after a sample is reached from the one after it.
+    for (std::size_t s = _Readings.size(); s-- > 1;) Follow(_Readings[s - 1], _Readings[s]);
+    if (Largest() < kRightAngle - kFoldRightAngleSlack) {
+      Refine();
+      SearchPeaks();
+    }
+    for (const Reading& r : _Readings) Measure(r);
+    for (const Reading& r : _Peaks) Measure(r);
+  }
+
+ private:
+  struct Reading {
+    Reading(const CurveSample& iSample, const QORSurface& iSurf)
+        : sample(iSample), feet(iSurf, iSample.target) {}
+    CurveSample sample;
+    FoldFeet feet;
+    std::vector<FoldFeet::Foot> passing;  // nearest first
+    double angle = 0.0;                   // the largest read where the result passes
+    int id = 0;
+    int version = 0;  // raised whenever the points where the result passes change
+    // The reading after it and the versions of both when they were last compared.
+    int checkedId = -1, checkedVersion = -1, checkedNextVersion = -1;
+  };
+
+  // The reading at contact parameter iT, its descents started from the sample's own
+  // (u, v) and from the points where the result passes the readings beside it, and for a
+  // sample of the even ones also from the grid's nearest nodes and valleys; between two
+  // readings the sheets are those of the readings beside it.
+  std::optional<Reading> Read(double iT, const Reading* iBefore, const Reading* iAfter,
+                              bool iBetween) {
+    CurveSample sample;
+    sample.t = iT;
+    _Checker.RaiseSampleTolerances(_W, _Curve, sample);
+    if (_Checker.LocateCurveSample(_W, _Curve, sample) != SampleLocation::kLocated)
+      return std::nullopt;
+    Reading r(sample, _Surf);
+    std::vector<std::pair<double, QORSurParam>> carried;
+    for (const Reading* n : {iBefore, iAfter})
+      if (n)
+        for (std::size_t k = 0; k < n->passing.size() && k < kFoldCarriedFeet; ++k)
+          carried.emplace_back(n->passing[k].d, n->passing[k].uv);
+    std::vector<QORSurParam> seeds;
+    if (iBetween) {
+      seeds.emplace_back(std::clamp(sample.uv.GetParamU(), _Box.uMin, _Box.uMax),
+                         std::clamp(sample.uv.GetParamV(), _Box.vMin, _Box.vMax));
+      for (const auto& [d, foot] : carried) seeds.push_back(foot);
+    } else {
+      seeds = FoldSeeds(_Grid, _Box, sample.uv, sample.target, carried);
+    }
+    for (const QORSurParam& seed : seeds)
+      r.feet.Add(DescendToNearest(_Surf, sample.target, seed, _Box), true);
+    // The nearest point of all, by the distance operator's search started from the nearest
+    // foot the descents found, which bounds the cells it has to visit.
+    if (const std::optional<QORSurParam> nearest =
+            _Checker.SearchNearestOnResult(_W, _Curve, sample.target, r.feet.NearestOr(sample.uv)))
+      r.feet.Add(*nearest, false);
+    if (r.feet.Empty()) return std::nullopt;
+    r.id = _NextId++;
+    Summarise(r);
+    return r;
+  }
+
+  // The largest angle read on the curve so far, at its own samples and at these readings.
+  double Largest() const {
+    double top = _Curve.largest[1];
+    for (const Reading& r : _Readings) top = std::max(top, r.angle);
+    return top;
+  }
+
+  void Summarise(Reading& ioReading) const {
+    ioReading.passing = ioReading.feet.Passing(ioReading.sample.tol0);
+    ioReading.angle = 0.0;
+    const std::optional<QORMathVector> normal =
+        QORContactTarget(_Curve.contact, ioReading.sample.t).Normal();
+    if (!normal) return;
+    for (const FoldFeet::Foot& f : ioReading.passing)
+      ioReading.angle = std::max(ioReading.angle, QORPointDeviation(_Surf, f.uv).G1(*normal));
+  }
+
+  // The sheets where the result passes iFrom followed to ioReading, by descents from
+  // their points; ioReading's version is raised when it gains one.
+  void Follow(Reading& ioReading, const Reading& iFrom) const {
+    const std::size_t before = ioReading.passing.size();
+    const double angle = ioReading.angle;
+    for (std::size_t k = 0; k < iFrom.passing.size() && k < kFoldCarriedFeet; ++k)
+      ioReading.feet.Add(
+          DescendToNearest(_Surf, ioReading.sample.target, iFrom.passing[k].uv, _Box), true);
+    Summarise(ioReading);
+    if (ioReading.passing.size() != before || ioReading.angle != angle) ++ioReading.version;
+  }
+
+  bool Jump(const Reading& a, const Reading& b) const {
+    if (std::fabs(b.sample.t - a.sample.t) < 1.5 * _Narrowest) return false;
+    return a.passing.size() != b.passing.size() || std::fabs(a.angle - b.angle) > kFoldAngleJump;
+  }
+
+  // Follows the sheets of each reading to its neighbours and halves each interval whose
+  // readings jump, until no reading gains a sheet and none jumps from the next, the
+  // intervals are the narrowest or the readings are spent.
+  void Refine() {
+    int added = 0;
+    for (int pass = 0, more = 1; more && pass < kFoldSamples && added < kFoldMostRefined; ++pass) {
+      more = 0;
+      for (std::size_t i = 0; i + 1 < _Readings.size() && added < kFoldMostRefined; ++i) {
+        Reading &a = _Readings[i], &b = _Readings[i + 1];
+        if (a.checkedId == b.id && a.checkedVersion == a.version &&
+            a.checkedNextVersion == b.version)
+          continue;
+        // A sheet found at one of them since they were last compared is followed to the other.
+        Follow(a, b);
+        Follow(b, a);
+        a.checkedId = b.id, a.checkedVersion = a.version, a.checkedNextVersion = b.version;
+        more = 1;
+        if (!Jump(a, b)) continue;
+        std::optional<Reading> m = Read(0.5 * (a.sample.t + b.sample.t), &a, &b, true);
+        ++added;
+        if (!m) continue;
+        Follow(_Readings[i], *m);
+        Follow(_Readings[i + 1], *m);
+        _Readings.insert(_Readings.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(*m));
+      }
+    }
+  }
+
+  // The largest readings that are at least their neighbours' and not far below the largest
+  // of all are searched for their peaks between those neighbours, by parabolas through
+  // three readings, the middle one the largest.
+  void SearchPeaks() {
+    double top = 0.0;
+    for (const Reading& r : _Readings) top = std::max(top, r.angle);
+    if (!(top > 0.0) || _Readings.size() < 3) return;
+    std::vector<std::pair<double, std::size_t>> peaks;
+    for (std::size_t i = 1; i + 1 < _Readings.size(); ++i) {
+      const double here = _Readings[i].angle;
+      if (here >= _Readings[i - 1].angle && here >= _Readings[i + 1].angle &&
+          here >= kPeakShare * top)
+        peaks.emplace_back(-here, i);
+    }
+    std::sort(peaks.begin(), peaks.end());
+    if (peaks.size() > kFoldMostPeaks) peaks.resize(kFoldMostPeaks);
+    for (const auto& [minus, i] : peaks) {
+      const Reading &ra = _Readings[i - 1], &rb = _Readings[i], &rc = _Readings[i + 1];
+      std::pair<double, double> a{ra.sample.t, ra.angle}, b{rb.sample.t, rb.angle},
+          c{rc.sample.t, rc.angle};
+      if (a.first > c.first) std::swap(a, c);
+      for (int step = 0; step < kPeakSteps; ++step) {
+        const double ab = b.first - a.first, cb = b.first - c.first;
+        const double fa = b.second - a.second, fc = b.second - c.second;
+        const double den = ab * fc - cb * fa;
+        if (!(std::fabs(den) > 0.0) || !(ab > 0.0) || !(cb < 0.0)) break;
+        const double t = b.first - 0.5 * (ab * ab * fc - cb * cb * fa) / den;
+        if (!(t > a.first && t < c.first) || t == b.first) break;
+        std::optional<Reading> r = Read(t, &rb, t < rb.sample.t ? &ra : &rc, true);
+        if (!r) break;
+        const std::pair<double, double> at{t, r->angle};
+        _Peaks.push_back(std::move(*r));
+        if (at.second > b.second) {
+          (t < b.first ? c : a) = b, b = at;
+        } else {
+          (t < b.first ? a : c) = at;
+        }
+      }
+    }
+  }
+
+  // The distance at the nearest point where the result passes, the angle at each, and the
+  // curvature across where the curve's own points miss their G0 tolerance.
+  void Measure(const Reading& iReading) const {
+    const bool across = _Curve.g[2] && _Curve.largest[0] > _Curve.tolStart;
+    for (std::size_t n = 0; n < iReading.passing.size(); ++n) {
+      CurveSample at = iReading.sample;
+      at.uv = iReading.passing[n].uv;
+      const QORPointDeviation point(_Surf, at.uv);
+      if (n == 0 && _Curve.g[0]) _Checker.MeasureCurveG0(_W, _Curve, at, point.GetPoint());
+      const QORTargetFrame frame = QORContactTarget(_Curve.contact, at.t);
+      const QORMathVector nc = _Checker.MeasureCurveG1(_W, _Curve, point, frame);
+      if (across) _Checker.MeasureCurveG2(_W, _Curve, at, point, frame, nc);
+    }
+  }
+
+  QORBuildPlateDeformControl& _Checker;
+  CurveSampleWalk& _W;
+  CurveUnderCheck& _Curve;
+  const QORSurface& _Surf;
+  QORUVBox _Box;
+  SeedGrid _Grid;
+  double _Narrowest;  // the narrowest interval a refinement halves
+  int _NextId = 0;
+  std::vector<Reading> _Readings;  // in the order of the contact parameter
+  std::vector<Reading> _Peaks;     // read by the peak search
+};
+
 // The result's nearest points along the curve: the global nearest within the limits, and
 // the local ones reached by descent from the sample's own (u, v), from the nearest nodes
 // and the nearest valleys of a grid over the limits and from the points found at the
-// sample before (a fold's other sheet runs along the curve). Every nearest point no
+// samples beside it (a fold's other sheet runs along the curve). Every nearest point no
 // farther than the nearest plus the curve's G0 tolerance is where the result passes the
 // curve (on a fold, sheets of several normals do): the angle is read at each of them,
 // and the curvature across where the curve's own points miss their G0 tolerance. The
 // distance is read at the nearest. A nearest point on the limits is not the foot of a
-// normal, and is a nearest point all the same: the result ends there. A descent that
-// stalls where the distance still falls (at a pinch of the parameters) found no other
-// local one.
+// normal, and is a nearest point all the same: the result ends there. A wrinkle can be
+// narrower than the step of the samples: where the readings jump from one sample to the
+// next (a sheet appears or vanishes, the angle changes by much) the interval is halved,
+// and each local peak of the angle is searched between its neighbours.
 void QORBuildPlateDeformControl::MeasureAtNearestPoints(CurveSampleWalk& w,
                                                         CurveUnderCheck& ioCurve) {
-  const QORUVBox& box = w.surface->GetLimits().GetBox();
-  const SeedGrid grid(*w.surface);
-  std::vector<std::pair<double, QORSurParam>> before;
-  for (int s = 0; s < kFoldSamples; ++s) {
-    CurveSample sample;
-    sample.t = ioCurve.t0 + (ioCurve.t1 - ioCurve.t0) * s / (kFoldSamples - 1);
-    RaiseSampleTolerances(w, ioCurve, sample);
-    if (LocateCurveSample(w, ioCurve, sample) != SampleLocation::kLocated) continue;
-    FoldFeet feet(*w.surface, sample.target);
-    for (const QORSurParam& seed : FoldSeeds(grid, box, sample.uv, sample.target, before))
-      feet.Add(FootNearImage(*w.surface, sample.target, seed), true);
-    // The nearest point of all, by the distance operator's search started from the nearest
-    // foot the descents found, which bounds the cells it has to visit.
-    if (const std::optional<QORSurParam> nearest =
-            SearchNearestOnResult(w, ioCurve, sample.target, feet.NearestOr(sample.uv)))
-      feet.Add(*nearest, false);
-    if (!feet.Empty()) before = MeasureAtFeet(w, ioCurve, sample, feet);
-  }
+  FoldReread(*this, w, ioCurve).Run();
 }
 
 // The global nearest point of the surface under check to iTarget, by the curve's distance
@@ -802,33 +1127,6 @@ std::optional<QORSurParam> QORBuildPlateDeformControl::SearchNearestOnResult(
     ioCurve.onSurfaceFailed = true;
     return std::nullopt;
   }
-}
-
-// The readings at the points where the result passes the sample, nearest first: those no
-// farther than the nearest plus the sample's G0 tolerance, the nearest as it is and the
-// others where the distance is stationary. The distance is read at the nearest, the angle
-// at each, and the curvature across where the curve's own points miss their G0
-// tolerance. @return the nearest few, which seed the next sample's descents.
-std::vector<std::pair<double, QORSurParam>> QORBuildPlateDeformControl::MeasureAtFeet(
-    CurveSampleWalk& w, CurveUnderCheck& ioCurve, const CurveSample& iSample,
-    const FoldFeet& iFeet) const {
-  std::vector<std::pair<double, QORSurParam>> carried;
-  const std::vector<FoldFeet::Foot> feet = iFeet.Sorted();
-  const bool across = ioCurve.g[2] && ioCurve.largest[0] > ioCurve.tolStart;
-  const double d0 = feet.front().d;
-  for (const auto& [d, foot, stationary] : feet) {
-    if (d > d0 + iSample.tol0) break;
-    if (!stationary && d != d0) continue;
-    if (carried.size() < kFoldCarriedFeet) carried.emplace_back(d, foot);
-    CurveSample at = iSample;
-    at.uv = foot;
-    const QORPointDeviation point(*w.surface, foot);
-    if (d == d0 && ioCurve.g[0]) MeasureCurveG0(w, ioCurve, at, point.GetPoint());
-    const QORTargetFrame frame = QORContactTarget(ioCurve.contact, at.t);
-    const QORMathVector nc = MeasureCurveG1(w, ioCurve, point, frame);
-    if (across) MeasureCurveG2(w, ioCurve, at, point, frame, nc);
-  }
-  return carried;
 }
 
 // The global nearest point of the surface under check, within its limits; a periodic
