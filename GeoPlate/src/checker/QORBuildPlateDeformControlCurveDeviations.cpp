@@ -89,6 +89,39 @@ constexpr int kPeakSteps = 3;
 // ends the search of that peak: the deviation is a parabola there, and the peak read.
 constexpr double kPeakAgreement = 1e-3;
 
+// A reading along a curve: its parameter and its value.
+using CurveReading = std::pair<double, double>;
+
+// Follows the peak of a reading between a and c, b the largest of the three: reads the
+// vertex of the parabola through them and keeps the three that bracket the largest, up to
+// kPeakSteps times or until the reading at the vertex is the parabola's. iRead(t) gives the
+// reading at t, or none, which ends the search.
+template <class Read>
+void FollowPeak(CurveReading a, CurveReading b, CurveReading c, Read&& iRead) {
+  if (a.first > c.first) std::swap(a, c);
+  for (int step = 0; step < kPeakSteps; ++step) {
+    const double ab = b.first - a.first, cb = b.first - c.first;
+    const double fa = b.second - a.second, fc = b.second - c.second;
+    const double den = ab * fc - cb * fa;
+    if (!(std::fabs(den) > 0.0) || !(ab > 0.0) || !(cb < 0.0)) break;
+    const double t = b.first - 0.5 * (ab * ab * fc - cb * cb * fa) / den;
+    if (!(t > a.first && t < c.first) || t == b.first) break;
+    const double predicted =
+        a.second * (t - b.first) * (t - c.first) / ((a.first - b.first) * (a.first - c.first)) +
+        b.second * (t - a.first) * (t - c.first) / ((b.first - a.first) * (b.first - c.first)) +
+        c.second * (t - a.first) * (t - b.first) / ((c.first - a.first) * (c.first - b.first));
+    const std::optional<double> value = iRead(t);
+    if (!value) break;
+    const CurveReading at{t, *value};
+    if (at.second > b.second) {
+      (t < b.first ? c : a) = b, b = at;
+    } else {
+      (t < b.first ? a : c) = at;
+    }
+    if (std::fabs(at.second - predicted) <= kPeakAgreement * std::fabs(predicted)) break;
+  }
+}
+
 // A sample beyond the limits by more than this share of their extent lies off the surface.
 constexpr double kOffLimitsShare = 1e-9;
 // The nearest point of a sample off the surface starts from the nearest node of a grid of
@@ -1038,26 +1071,14 @@ class QORBuildPlateDeformControl::FoldReread {
     if (peaks.size() > kFoldMostPeaks) peaks.resize(kFoldMostPeaks);
     for (const auto& [minus, i] : peaks) {
       const Reading &ra = _Readings[i - 1], &rb = _Readings[i], &rc = _Readings[i + 1];
-      std::pair<double, double> a{ra.sample.t, ra.angle}, b{rb.sample.t, rb.angle},
-          c{rc.sample.t, rc.angle};
-      if (a.first > c.first) std::swap(a, c);
-      for (int step = 0; step < kPeakSteps; ++step) {
-        const double ab = b.first - a.first, cb = b.first - c.first;
-        const double fa = b.second - a.second, fc = b.second - c.second;
-        const double den = ab * fc - cb * fa;
-        if (!(std::fabs(den) > 0.0) || !(ab > 0.0) || !(cb < 0.0)) break;
-        const double t = b.first - 0.5 * (ab * ab * fc - cb * cb * fa) / den;
-        if (!(t > a.first && t < c.first) || t == b.first) break;
-        std::optional<Reading> r = Read(t, &rb, t < rb.sample.t ? &ra : &rc, true);
-        if (!r) break;
-        const std::pair<double, double> at{t, r->angle};
-        _Peaks.push_back(std::move(*r));
-        if (at.second > b.second) {
-          (t < b.first ? c : a) = b, b = at;
-        } else {
-          (t < b.first ? a : c) = at;
-        }
-      }
+      FollowPeak({ra.sample.t, ra.angle}, {rb.sample.t, rb.angle}, {rc.sample.t, rc.angle},
+                 [&](double t) -> std::optional<double> {
+                   std::optional<Reading> r = Read(t, &rb, t < rb.sample.t ? &ra : &rc, true);
+                   if (!r) return std::nullopt;
+                   const double angle = r->angle;
+                   _Peaks.push_back(std::move(*r));
+                   return angle;
+                 });
     }
   }
 
@@ -1290,8 +1311,8 @@ void QORBuildPlateDeformControl::SearchPeaksOf(CurveSampleWalk& w, CurveUnderChe
   double top = 0.0;
   for (const auto& reading : r) top = std::max(top, reading.second);
   if (!(top > 0.0)) return;
-  const auto measure = [&](double t) -> std::pair<double, double> {
-    return {t, MeasureCurveAt(w, ioCurve, t)[static_cast<std::size_t>(iOrder)]};
+  const auto measure = [&](double t) -> double {
+    return MeasureCurveAt(w, ioCurve, t)[static_cast<std::size_t>(iOrder)];
   };
   for (std::size_t i = 0; i < r.size(); ++i) {
     const bool first = i == 0, last = i + 1 == r.size();
@@ -1299,34 +1320,16 @@ void QORBuildPlateDeformControl::SearchPeaksOf(CurveSampleWalk& w, CurveUnderChe
     if ((!first && here < r[i - 1].second) || (!last && here < r[i + 1].second) ||
         here < kPeakShare * top)
       continue;
-    // The search keeps a bracket (a, b, c) of three readings whose middle one is the
-    // largest and reads the vertex of the parabola through them. A reading at an end of
-    // the others has one neighbour: the peak lies between them if their middle reads more.
-    std::pair<double, double> a = r[first ? i : i - 1], b = r[i], c = r[last ? i : i + 1];
+    // A reading at an end of the others has one neighbour: the peak lies between them if
+    // their middle reads more.
+    CurveReading a = r[first ? i : i - 1], b = r[i], c = r[last ? i : i + 1];
     if (first || last) {
-      const std::pair<double, double> middle = measure(0.5 * (a.first + c.first));
+      const double t = 0.5 * (a.first + c.first);
+      const CurveReading middle{t, measure(t)};
       if (!(middle.second > b.second)) continue;
       (first ? a : c) = b, b = middle;
     }
-    for (int step = 0; step < kPeakSteps; ++step) {
-      const double ab = b.first - a.first, cb = b.first - c.first;
-      const double fa = b.second - a.second, fc = b.second - c.second;
-      const double den = ab * fc - cb * fa;
-      if (!(std::fabs(den) > 0.0) || !(ab > 0.0) || !(cb < 0.0)) break;
-      const double t = b.first - 0.5 * (ab * ab * fc - cb * cb * fa) / den;
-      if (!(t > a.first && t < c.first) || t == b.first) break;
-      const double predicted =
-          a.second * (t - b.first) * (t - c.first) / ((a.first - b.first) * (a.first - c.first)) +
-          b.second * (t - a.first) * (t - c.first) / ((b.first - a.first) * (b.first - c.first)) +
-          c.second * (t - a.first) * (t - b.first) / ((c.first - a.first) * (c.first - b.first));
-      const std::pair<double, double> at = measure(t);
-      if (at.second > b.second) {
-        (t < b.first ? c : a) = b, b = at;
-      } else {
-        (t < b.first ? a : c) = at;
-      }
-      if (std::fabs(at.second - predicted) <= kPeakAgreement * std::fabs(predicted)) break;
-    }
+    FollowPeak(a, b, c, [&](double t) -> std::optional<double> { return measure(t); });
   }
 }
 
