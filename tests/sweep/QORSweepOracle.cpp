@@ -382,27 +382,6 @@ Frame Foot(const NurbsData& iFill, FootGrid& ioGrid, const Vec3& p) {
 
 namespace {
 
-// Whether the box of the fill's poles is more than kBlownUp times as wide as the box of
-// the points of iSide: a fill blown up, which passes near its sides only along strips.
-bool BlownUp(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide) {
-  const auto diagonal = [](const std::vector<Vec3>& iPoints) {
-    Vec3 lo = iPoints.front(), hi = iPoints.front();
-    for (const Vec3& q : iPoints)
-      for (std::size_t k = 0; k < 3; ++k)
-        lo[k] = std::min(lo[k], q[k]), hi[k] = std::max(hi[k], q[k]);
-    return Norm(Sub(hi, lo));
-  };
-  std::vector<Vec3> side;
-  for (int k = 0; k <= kSideBoxPoints; ++k) {
-    const double r = static_cast<double>(k) / kSideBoxPoints;
-    side.push_back(iNeighbour
-                       .Eval(iSide.a[0] + r * (iSide.b[0] - iSide.a[0]),
-                             iSide.a[1] + r * (iSide.b[1] - iSide.a[1]))
-                       .s);
-  }
-  return diagonal(iFill.poles) > kBlownUp * diagonal(side);
-}
-
 // The gaps at the point of iSide at share r of the way from a to b. The normal curvature
 // is taken across the side, tangent to the neighbour, on both surfaces: absolute, in the
 // inverse of the model's length.
@@ -437,12 +416,15 @@ Gaps SampleAt(const NurbsData& iFill, FootGrid& ioGrid, const NurbsData& iNeighb
 }
 
 // The gaps at the samples of iSide whose share lies in [iFrom, iTo], raised into ioGaps.
+// Every sample is read, from the side's start, so that each one's search starts from the
+// foot of the one before whatever the share kept.
 void SampleInto(const NurbsData& iFill, FootGrid& ioGrid, const NurbsData& iNeighbour,
                 const Side& iSide, int iSamples, double iFrom, double iTo, Gaps& ioGaps) {
+  ioGrid.last.reset();
   for (int k = 0; k < iSamples; ++k) {
     const double r = (k + 0.5) / iSamples;  // the ends are shared with the neighbours
-    if (r < iFrom || r > iTo) continue;
     const Gaps at = SampleAt(iFill, ioGrid, iNeighbour, iSide, r);
+    if (r < iFrom || r > iTo) continue;
     ioGaps.distance = std::max(ioGaps.distance, at.distance);
     ioGaps.angleDegrees = std::max(ioGaps.angleDegrees, at.angleDegrees);
     ioGaps.curvature = std::max(ioGaps.curvature, at.curvature);
@@ -461,6 +443,25 @@ void CloseGaps(Gaps& ioGaps) {
 }
 
 }  // namespace
+
+bool BlownUp(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide) {
+  const auto diagonal = [](const std::vector<Vec3>& iPoints) {
+    Vec3 lo = iPoints.front(), hi = iPoints.front();
+    for (const Vec3& q : iPoints)
+      for (std::size_t k = 0; k < 3; ++k)
+        lo[k] = std::min(lo[k], q[k]), hi[k] = std::max(hi[k], q[k]);
+    return Norm(Sub(hi, lo));
+  };
+  std::vector<Vec3> side;
+  for (int k = 0; k <= kSideBoxPoints; ++k) {
+    const double r = static_cast<double>(k) / kSideBoxPoints;
+    side.push_back(iNeighbour
+                       .Eval(iSide.a[0] + r * (iSide.b[0] - iSide.a[0]),
+                             iSide.a[1] + r * (iSide.b[1] - iSide.a[1]))
+                       .s);
+  }
+  return diagonal(iFill.poles) > kBlownUp * diagonal(side);
+}
 
 Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
                     const std::vector<Side>& iSides, int iSamples) {
@@ -496,6 +497,7 @@ std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeigh
   FootGrid grid = MakeGrid(iFill);
   std::vector<Gaps> each;
   if (!GridIsFinite(grid)) return each;
+  grid.last.reset();
   for (int k = 0; k < iSamples; ++k)
     each.push_back(SampleAt(iFill, grid, iNeighbour, iSide, (k + 0.5) / iSamples));
   return each;
