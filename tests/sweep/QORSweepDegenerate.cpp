@@ -182,10 +182,11 @@ bool IsOnePoint(const NurbsData& iNeighbour, const Side& iSide) {
 
 // By order, the largest ratio over the sides of the gap the oracle samples outside the
 // relaxed zones to the one iFill reports for that side. G2 is the gap across the sides
-// from level 4 on, by the mean and Gaussian curvatures below.
+// from level 4 on, by the mean and Gaussian curvatures below. oBlownUp: the result is
+// blown up far beyond a side measured.
 std::array<double, 3> Understatement(const DegenerateCase& iCase, QORGeoFilling& iFill,
-                                     const std::vector<QORPLine*>& iSides,
-                                     const NurbsData& iResult) {
+                                     const std::vector<QORPLine*>& iSides, const NurbsData& iResult,
+                                     bool& oBlownUp) {
   std::array<double, 3> worst{};
   int count = 0;
   const std::vector<Kept> kept = KeptShares(iFill, iSides, count);
@@ -196,6 +197,7 @@ std::array<double, 3> Understatement(const DegenerateCase& iCase, QORGeoFilling&
     const Gaps g = SampleSide(iResult, iCase.neighbour, iCase.sides[i], kSamplesPerSide,
                               kept[i].from, kept[i].to);
     if (!g.finite) continue;
+    oBlownUp = oBlownUp || BlownUp(iResult, iCase.neighbour, iCase.sides[i]);
     const int index = static_cast<int>(i) + 1;
     const double got[3] = {g.distance, g.angleDegrees, across ? g.curvature : g.meanGaussian};
     const double reported[3] = {iFill.GetG0MaxDeviation(index), iFill.GetG1MaxDeviation(index),
@@ -267,7 +269,7 @@ DegenerateOutcome RunDegenerate(const DegenerateCase& iCase) {
       if (!ReadResult(*surface, result))
         o.nonFinite = true;
       else if (iCase.kind == Degeneracy::kPole || iCase.kind == Degeneracy::kApex)
-        o.understatement = Understatement(iCase, *fill, sides, result);
+        o.understatement = Understatement(iCase, *fill, sides, result, o.blownUp);
     }
   }
   o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -368,7 +370,7 @@ void PrintDegenerateCase(std::ostream& os, const DegenerateCase& c, const Degene
     os << " code " << o.code << (o.surface ? "" : " no surface") << (o.nonFinite ? " NaN" : "")
        << std::setprecision(3) << " reported " << o.reported[0] << " " << o.reported[1] << " "
        << o.reported[2] << " understated " << o.understatement[0] << " " << o.understatement[1]
-       << " " << o.understatement[2];
+       << " " << o.understatement[2] << (o.blownUp ? " blown up" : "");
   else if (o.signal)
     os << " signal " << o.signal;
   os << " " << std::setprecision(2) << o.seconds << " s " << o.peakKilobytes / 1024 << " MB\n";
@@ -407,14 +409,15 @@ TEST_P(DegenerateSlice, EndsWithACodeAndFiniteFigures) {
   SCOPED_TRACE(line.str());
   EXPECT_EQ(o.fate, Fate::kRan);
   EXPECT_TRUE(o.Holds());
-  // From level 4 on, a fill whose corner or side lies on the pole or the apex reports, side
-  // by side, at least what the oracle samples outside the relaxed zones, up to the sweep's
-  // slack. (Below, a plate that blows up between the check's samples, as the apex in
-  // curvature at level 0 does, is not held to it here.)
-  if (c.level >= 4) {
-    for (int g = 0; g < 3; ++g) {
-      EXPECT_LE(o.understatement[g], Outcome::kReportSlack) << "G" << g;
-    }
+  // A fill whose corner or side lies on the pole or the apex reports, side by side, at
+  // least what the oracle samples outside the relaxed zones, up to the sweep's slack. The
+  // distance is held below level 4 only where the fill is not blown up far beyond its
+  // sides (the apex in curvature at level 0 is): such a fill passes near them along strips
+  // narrower than the oracle is sure to find, and the distance it finds bounds the nearest
+  // one from above only.
+  for (int g = 0; g < 3; ++g) {
+    if (g == 0 && c.level < 4 && o.blownUp) continue;
+    EXPECT_LE(o.understatement[g], Outcome::kReportSlack) << "G" << g;
   }
 }
 

@@ -60,6 +60,9 @@ struct DegenerateOutcome {
   /// gap sampled outside the relaxed zones to the one reported for that side; 0 where
   /// neither is above its floor.
   std::array<double, 3> understatement{};
+  /// A pole or an apex with a surface blown up far beyond one of the sides measured: the
+  /// oracle's distance there may exceed the nearest one (see BlownUp).
+  bool blownUp = false;
 
   /// No crash, exception, time out, and finite figures wherever it answered 0.
   bool Holds() const;

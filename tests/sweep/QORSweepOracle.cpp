@@ -1,5 +1,7 @@
 #include "QORSweepOracle.h"
 
+#include "QORSweepNearest.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -21,6 +23,14 @@ constexpr int kHalvings = 20;
 constexpr double kConverged = 1e-14;
 // Nearer to a border than this share of the box, a coordinate that d² pulls out is put on it.
 constexpr double kBorderSnap = 1e-6;
+// The nearest point is proven to this share of its distance, by at most this many splits
+// of the fill's patches.
+constexpr double kProofShare = 0.02;
+constexpr int kMostSplits = 2000;
+// A fill whose poles spread over more than this many times its side, seen at this many
+// intervals along it, is blown up.
+constexpr double kBlownUp = 1e3;
+constexpr int kSideBoxPoints = 8;
 // A 2 × 2 Hessian is taken as positive definite when det > kDefinite · h00 · h11.
 constexpr double kDefinite = 1e-12;
 
@@ -181,6 +191,13 @@ std::array<double, 2> MeanAndGaussian(const Frame& f) {
 struct FootGrid {
   std::vector<Vec3> points;
   std::vector<std::array<double, 2>> params;
+  // On a fill blown up far beyond its sides, where the nearest point is also sought by
+  // subdivision of the fill's patches, made at the first such side.
+  bool blownUp = false;
+  std::vector<BezierPatch> patches;
+  // The foot of the sample before along the side: the nearest point moves with the
+  // sample, and a fill whose near part the grid misses is found there again.
+  std::optional<std::array<double, 2>> last;
 };
 
 FootGrid MakeGrid(const NurbsData& iFill) {
@@ -202,19 +219,32 @@ struct FootPoint {
   double distance = std::numeric_limits<double>::max();
 };
 
-// The step that lowers d² = |S − P|² from (u, v), the coordinates held on a border they
-// would leave (iFixed) left out. Newton on the gradient g = (r·Su, r·Sv) where its
+// How a step of the descent is taken: Newton on the gradient g = (r·Su, r·Sv) where its
 // Hessian H = JᵀJ + (r·Suu, r·Suv, r·Svv) is positive definite; otherwise Gauss-Newton
 // with JᵀJ alone, which always descends: far from the foot or on a strongly bent or
-// distorted fill, r·S'' makes H indefinite and the Newton step climbs.
+// distorted fill, r·S'' makes H indefinite and the Newton step climbs. Where Su and Sv
+// are nearly parallel (a fill blown up into a ribbon) JᵀJ is nearly singular too, and the
+// step is damped: JᵀJ + μ diag(JᵀJ), definite for every μ > 0, which turns from the
+// Gauss-Newton step towards the steepest descent as μ grows.
+struct StepKind {
+  bool newton = false;
+  double damping = 0.0;  // μ
+};
+constexpr StepKind kStepKinds[] = {{true, 0.0},   {false, 0.0}, {false, 1e-6},
+                                   {false, 1e-3}, {false, 1.0}, {false, 1e3}};
+
+// The step that lowers d² = |S − P|² from (u, v), the coordinates held on a border they
+// would leave (iFixed) left out.
 std::optional<std::array<double, 2>> DescentStep(const Frame& f, const Vec3& r,
-                                                 const std::array<bool, 2>& iFixed, bool iNewton) {
+                                                 const std::array<bool, 2>& iFixed,
+                                                 const StepKind& iKind) {
   const double g[2] = {Dot(r, f.su), Dot(r, f.sv)};
   double h[2][2] = {{Dot(f.su, f.su), Dot(f.su, f.sv)}, {Dot(f.su, f.sv), Dot(f.sv, f.sv)}};
-  if (iNewton) {
+  if (iKind.newton) {
     h[0][0] += Dot(r, f.suu), h[0][1] += Dot(r, f.suv), h[1][0] += Dot(r, f.suv);
     h[1][1] += Dot(r, f.svv);
   }
+  h[0][0] *= 1.0 + iKind.damping, h[1][1] *= 1.0 + iKind.damping;
   if (iFixed[0] && iFixed[1]) return std::nullopt;
   if (iFixed[0] || iFixed[1]) {
     const int k = iFixed[0] ? 1 : 0;
@@ -257,8 +287,8 @@ FootPoint OntoBorder(const NurbsData& iFill, const Vec3& p, const FootPoint& iAt
   return trial.distance <= iAt.distance ? trial : iAt;
 }
 
-// Descends from iStart to a local minimum of the distance in the box: Newton or
-// Gauss-Newton steps, halved until they bring the point nearer, projected on the borders.
+// Descends from iStart to a local minimum of the distance in the box: Newton, Gauss-Newton
+// or damped steps, halved until they bring the point nearer, projected on the borders.
 FootPoint Descend(const NurbsData& iFill, const Vec3& p, FootPoint at) {
   const double spanU = iFill.uMax - iFill.uMin, spanV = iFill.vMax - iFill.vMin;
   for (int step = 0; step < kDescentSteps; ++step) {
@@ -266,13 +296,13 @@ FootPoint Descend(const NurbsData& iFill, const Vec3& p, FootPoint at) {
     const Vec3 r = Sub(at.f.s, p);
     const std::array<bool, 2> fixed = HeldOnBorder(iFill, at, r);
     bool nearer = false;
-    for (bool newton : {true, false}) {
-      const std::optional<std::array<double, 2>> step = DescentStep(at.f, r, fixed, newton);
+    for (const StepKind& kind : kStepKinds) {
+      const std::optional<std::array<double, 2>> step = DescentStep(at.f, r, fixed, kind);
       if (!step) continue;
       std::array<double, 2> d = *step;
       const auto size = [&] { return std::fabs(d[0]) / spanU + std::fabs(d[1]) / spanV; };
       // A Newton step this small at a definite Hessian: the minimum is reached.
-      if (newton && size() < kConverged) return at;
+      if (kind.newton && size() < kConverged) return at;
       for (int halving = 0; halving < kHalvings && !nearer && size() >= kConverged;
            ++halving, d[0] *= 0.5, d[1] *= 0.5) {
         FootPoint trial;
@@ -319,16 +349,18 @@ std::vector<std::size_t> Starts(const FootGrid& iGrid, const Vec3& p) {
   return starts;
 }
 
-// The nearest point of the fill to P: a descent from each valley of the grid, and from
-// the foot of the sample before (iBefore, when there is one), the nearest of their ends. A
-// fill bent or stretched within a cell of the grid (a sliver's tip) has valleys the grid
-// puts in the wrong order; each is followed to its own minimum. A fill of many spans that
-// folds can hide the sheet nearest the side from every node of the grid: the foot of the
-// sample before, a 200th of the side away, lies on that sheet.
-FootPoint Foot(const NurbsData& iFill, const FootGrid& iGrid, const Vec3& p,
-               const FootPoint* iBefore, const std::array<double, 2>* iSeed) {
+// The nearest point of the fill to P: a descent from each valley of the grid, from the
+// foot of the sample before (a fill of many spans that folds can hide the sheet nearest
+// the side from every node of the grid; the foot a 200th of the side away lies on it) and
+// from iSeed when given, the nearest of their ends. A fill bent or stretched within a cell
+// of the grid (a sliver's tip) has valleys the grid puts in the wrong order; each is
+// followed to its own minimum. Then the subdivision of the fill's patches proves that no
+// point is nearer, or finds one that is (a fill blown up into a ribbon passes near its
+// sides along strips narrower than the grid's cells), from which the descent starts again.
+Frame Foot(const NurbsData& iFill, FootGrid& ioGrid, const Vec3& p,
+           const std::array<double, 2>* iSeed) {
   FootPoint best;
-  const auto descendFrom = [&](double u, double v) {
+  const auto descend = [&](double u, double v) {
     FootPoint start;
     start.u = u, start.v = v;
     start.f = iFill.Eval(u, v);
@@ -336,12 +368,20 @@ FootPoint Foot(const NurbsData& iFill, const FootGrid& iGrid, const Vec3& p,
     const FootPoint end = Descend(iFill, p, start);
     if (end.distance < best.distance) best = end;
   };
-  for (std::size_t k : Starts(iGrid, p)) descendFrom(iGrid.params[k][0], iGrid.params[k][1]);
-  if (iBefore) descendFrom(iBefore->u, iBefore->v);
+  for (std::size_t k : Starts(ioGrid, p)) descend(ioGrid.params[k][0], ioGrid.params[k][1]);
+  if (ioGrid.last) descend((*ioGrid.last)[0], (*ioGrid.last)[1]);
   if (iSeed)
-    descendFrom(std::clamp((*iSeed)[0], iFill.uMin, iFill.uMax),
-                std::clamp((*iSeed)[1], iFill.vMin, iFill.vMax));
-  return best;
+    descend(std::clamp((*iSeed)[0], iFill.uMin, iFill.uMax),
+            std::clamp((*iSeed)[1], iFill.vMin, iFill.vMax));
+  if (ioGrid.blownUp && !ioGrid.patches.empty()) {
+    NearestPoint start;
+    start.u = best.u, start.v = best.v, start.distance = best.distance;
+    const NearestPoint found =
+        NearestBySubdivision(ioGrid.patches, p, start, kProofShare, kMostSplits);
+    if (found.distance < best.distance) descend(found.u, found.v);
+  }
+  ioGrid.last = {best.u, best.v};
+  return best.f;
 }
 
 }  // namespace
@@ -351,17 +391,15 @@ namespace {
 // The gaps at the point of iSide at share r of the way from a to b. The normal curvature
 // is taken across the side, tangent to the neighbour, on both surfaces: absolute, in the
 // inverse of the model's length.
-// ioFoot: the foot of the sample before on the way in (when it has a finite distance), this
-// sample's on the way out; iSeed, when given, one more start of the foot's search.
-Gaps SampleAt(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& iNeighbour,
-              const Side& iSide, double r, FootPoint& ioFoot,
-              const std::array<double, 2>* iSeed = nullptr) {
+// iSeed, when given, one more start of the foot's search.
+Gaps SampleAt(const NurbsData& iFill, FootGrid& ioGrid, const NurbsData& iNeighbour,
+              const Side& iSide, double r, const std::array<double, 2>* iSeed = nullptr) {
   Gaps gaps;
+  ioGrid.blownUp = BlownUp(iFill, iNeighbour, iSide);
+  if (ioGrid.blownUp && ioGrid.patches.empty()) ioGrid.patches = BezierPatches(iFill);
   const std::array<double, 2> along = {iSide.b[0] - iSide.a[0], iSide.b[1] - iSide.a[1]};
   const Frame target = iNeighbour.Eval(iSide.a[0] + r * along[0], iSide.a[1] + r * along[1]);
-  const bool before = ioFoot.distance < std::numeric_limits<double>::max();
-  ioFoot = Foot(iFill, iGrid, target.s, before ? &ioFoot : nullptr, iSeed);
-  const Frame& fill = ioFoot.f;
+  const Frame fill = Foot(iFill, ioGrid, target.s, iSeed);
   gaps.distance = Norm(Sub(fill.s, target.s));
   Vec3 nTarget{}, nFill{};
   if (!UnitNormal(target, nTarget)) return gaps;
@@ -385,14 +423,16 @@ Gaps SampleAt(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& iN
 }
 
 // The gaps at the samples of iSide whose share lies in [iFrom, iTo], raised into ioGaps.
-void SampleInto(const NurbsData& iFill, const FootGrid& iGrid, const NurbsData& iNeighbour,
+// Every sample is read, from the side's start, so that each one's search starts from the
+// foot of the one before whatever the share kept.
+void SampleInto(const NurbsData& iFill, FootGrid& ioGrid, const NurbsData& iNeighbour,
                 const Side& iSide, int iSamples, double iFrom, double iTo, Placement iPlacement,
                 Gaps& ioGaps) {
-  FootPoint foot;
+  ioGrid.last.reset();
   for (int k = 0; k < iSamples; ++k) {
     const double r = SampleShare(k, iSamples, iPlacement);
+    const Gaps at = SampleAt(iFill, ioGrid, iNeighbour, iSide, r);
     if (r < iFrom || r > iTo) continue;
-    const Gaps at = SampleAt(iFill, iGrid, iNeighbour, iSide, r, foot);
     ioGaps.distance = std::max(ioGaps.distance, at.distance);
     ioGaps.angleDegrees = std::max(ioGaps.angleDegrees, at.angleDegrees);
     ioGaps.curvature = std::max(ioGaps.curvature, at.curvature);
@@ -418,10 +458,29 @@ double SampleShare(int k, int iSamples, Placement iPlacement) {
   return (k + 0.5) / iSamples;
 }
 
+bool BlownUp(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide) {
+  const auto diagonal = [](const std::vector<Vec3>& iPoints) {
+    Vec3 lo = iPoints.front(), hi = iPoints.front();
+    for (const Vec3& q : iPoints)
+      for (std::size_t k = 0; k < 3; ++k)
+        lo[k] = std::min(lo[k], q[k]), hi[k] = std::max(hi[k], q[k]);
+    return Norm(Sub(hi, lo));
+  };
+  std::vector<Vec3> side;
+  for (int k = 0; k <= kSideBoxPoints; ++k) {
+    const double r = static_cast<double>(k) / kSideBoxPoints;
+    side.push_back(iNeighbour
+                       .Eval(iSide.a[0] + r * (iSide.b[0] - iSide.a[0]),
+                             iSide.a[1] + r * (iSide.b[1] - iSide.a[1]))
+                       .s);
+  }
+  return diagonal(iFill.poles) > kBlownUp * diagonal(side);
+}
+
 Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
                     const std::vector<Side>& iSides, int iSamples) {
   Gaps gaps;
-  const FootGrid grid = MakeGrid(iFill);
+  FootGrid grid = MakeGrid(iFill);
   gaps.finite = GridIsFinite(grid);
   if (!gaps.finite) return gaps;
   for (const Side& side : iSides)
@@ -433,7 +492,7 @@ Gaps SampleBoundary(const NurbsData& iFill, const NurbsData& iNeighbour,
 Gaps SampleSide(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide,
                 int iSamples, double iFrom, double iTo, Placement iPlacement) {
   Gaps gaps;
-  const FootGrid grid = MakeGrid(iFill);
+  FootGrid grid = MakeGrid(iFill);
   gaps.finite = GridIsFinite(grid);
   if (!gaps.finite) return gaps;
   SampleInto(iFill, grid, iNeighbour, iSide, iSamples, iFrom, iTo, iPlacement, gaps);
@@ -443,22 +502,21 @@ Gaps SampleSide(const NurbsData& iFill, const NurbsData& iNeighbour, const Side&
 
 Gaps SampleSideAt(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide,
                   double r) {
-  const FootGrid grid = MakeGrid(iFill);
-  FootPoint foot;
-  return GridIsFinite(grid) ? SampleAt(iFill, grid, iNeighbour, iSide, r, foot) : Gaps();
+  FootGrid grid = MakeGrid(iFill);
+  return GridIsFinite(grid) ? SampleAt(iFill, grid, iNeighbour, iSide, r) : Gaps();
 }
 
 std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeighbour,
                                  const Side& iSide, int iSamples, Placement iPlacement,
                                  const std::vector<std::array<double, 2>>* iSeeds) {
-  const FootGrid grid = MakeGrid(iFill);
+  FootGrid grid = MakeGrid(iFill);
   std::vector<Gaps> each;
   if (!GridIsFinite(grid)) return each;
   if (iSeeds && static_cast<int>(iSeeds->size()) != iSamples) iSeeds = nullptr;
-  FootPoint foot;
+  grid.last.reset();
   for (int k = 0; k < iSamples; ++k)
     each.push_back(SampleAt(iFill, grid, iNeighbour, iSide, SampleShare(k, iSamples, iPlacement),
-                            foot, iSeeds ? &(*iSeeds)[static_cast<std::size_t>(k)] : nullptr));
+                            iSeeds ? &(*iSeeds)[static_cast<std::size_t>(k)] : nullptr));
   return each;
 }
 

@@ -82,6 +82,12 @@ std::vector<Gaps> SampleSideEach(const NurbsData& iFill, const NurbsData& iNeigh
 /// The gaps at the point of iSide at share r of the way from a to b.
 Gaps SampleSideAt(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide, double r);
 
+/// Whether the box of the fill's poles is more than a thousand times as wide as the box
+/// of the points of iSide: a fill blown up, which passes near its sides only along strips
+/// far narrower than a grid's cells. There the nearest point is also sought by subdivision
+/// of the fill, within a budget: the distance found may exceed the nearest one.
+bool BlownUp(const NurbsData& iFill, const NurbsData& iNeighbour, const Side& iSide);
+
 /// The unit normal Su × Sv; false where it is not defined.
 bool UnitNormal(const Frame& iFrame, Vec3& oNormal);
 
