@@ -394,7 +394,7 @@ TEST(CurveDeviations, TheSignsOfAFoldAloneCallTheNearestPointsToBeRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);
     Check check;
-    check.checker->SetFoldsReadAtNearestPoints(true);
+    check.checker->SetCheckOfSurfaceHandedOut(true);
     AddBoundaryAlongThePlaneX5(check, kLength);
     if (c.nearest) {
       check.constraints.back()->get()->SetIgnored(1);
@@ -461,7 +461,7 @@ TEST(CurveDeviations, AWrinkleNarrowerThanTheStepOfTheNearestPointsIsReadAtItsSt
   constexpr double kLength = 10.0, kHeight = 0.009, kWidth = 0.001, kVMin = 0.001;
   const double at = kLength * 100.0 / 199.0;
   Check check;
-  check.checker->SetFoldsReadAtNearestPoints(true);
+  check.checker->SetCheckOfSurfaceHandedOut(true);
   AddBoundaryAlongThePlaneX5(check, kLength);
   check.builder.SizeTables(0.01, 0.5, 0.05);
   auto* surface = check.f.Create<WrinkleAcrossTheBoundary>(
@@ -498,6 +498,93 @@ TEST(CurveDeviations, AWrinkleNarrowerThanTheStepOfTheNearestPointsIsReadAtItsSt
   EXPECT_FALSE(r.ok[1]);
 }
 
+// The plane x = 5, (u, v) = (z, y), that keeps the u of every point of the line v = 0
+// where its normal is read (its derivatives evaluated).
+class RecordingPlaneX5 final : public QORSurface {
+ public:
+  explicit RecordingPlaneX5(const QORSurLimits& iLim) : QORSurface(iLim) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    if (order >= 1 && v == 0.0) _Read.push_back(u);
+    f = QORSurfaceFrame();
+    f.S = {5.0, v, u};
+    if (order >= 1) f.Su = {0.0, 0.0, 1.0}, f.Sv = {0.0, 1.0, 0.0};
+  }
+  // The distinct u read, in order.
+  std::vector<double> Read() const {
+    std::vector<double> u = _Read;
+    std::sort(u.begin(), u.end());
+    u.erase(std::unique(u.begin(), u.end()), u.end());
+    return u;
+  }
+  void Forget() { _Read.clear(); }
+
+ private:
+  mutable std::vector<double> _Read;
+};
+
+// The plane x = 5 in polar parameters about the origin: (5, r sin θ, r cos θ). At r = 0
+// its frame is degenerate, Sθ vanishing: a pole of its parameters.
+class PolarPlaneX5 final : public QORSurface {
+ public:
+  PolarPlaneX5() : QORSurface(QORSurLimits({0.0, -M_PI}, {20.0, M_PI})) {}
+  void EvalFrame(double r, double a, int order, QORSurfaceFrame& f) const override {
+    const double s = std::sin(a), c = std::cos(a);
+    f = QORSurfaceFrame();
+    f.S = {5.0, r * s, r * c};
+    if (order < 1) return;
+    f.Su = {0.0, s, c}, f.Sv = {0.0, r * c, -r * s};
+    if (order < 2) return;
+    f.Suv = {0.0, c, -s}, f.Svv = {0.0, -r * s, -r * c};
+  }
+};
+
+// Only the check of the surface handed out reads more than the 50 even samples of a
+// curve; any other check, such as those the solve steers by, reads those alone. The
+// boundary runs from the pole of its neighbour (the plane x = 5 in polar parameters) and
+// holds a relaxed G2 zone over [0.45, 0.55] of its parameter: the check of the surface
+// handed out also reads just outside the zone's ends and at 1, 2, 4, 8 and 16 thousandths
+// of the boundary from the pole. The surface under check records where it is read.
+TEST(CurveDeviations, OnlyTheCheckOfTheSurfaceHandedOutReadsBeyondTheEvenSamples) {
+  constexpr double kLength = 10.0;
+  Check check;
+  check.checker->SetIncompatibilityOptions(1, 1, 0.05);
+  auto* neighbour = check.f.Create<PolarPlaneX5>();
+  check.constraints.push_back(std::make_unique<Constraint>(
+      check.f.CreatePLine(neighbour, {0, 0}, {kLength, 0}),
+      check.f.CreatePLine(check.plane, {0, 0}, {kLength, 0}), 2, 0.01, 0.5, 0.05));
+  QORCurveConstraint* c = check.constraints.back()->get();
+  check.builder.list.Append(c);
+  check.builder.SizeTables(0.01, 0.5, 0.05);
+  ASSERT_EQ(check.checker->RelaxAroundPoint(c, 1, 0.05, 0.5, -1.0, -1.0, 1.0), 0);
+  auto* surface = check.f.Create<RecordingPlaneX5>(QORSurLimits({-1, -1}, {kLength + 1, 2}));
+  std::vector<double> even;
+  for (int k = 0; k < 50; ++k) even.push_back(kLength * k / 49.0);
+  const auto near = [](const std::vector<double>& iRead, double iU) {
+    return std::any_of(iRead.begin(), iRead.end(),
+                       [&](double u) { return std::fabs(u - iU) <= 1e-9 * kLength; });
+  };
+  for (const bool handedOut : {false, true}) {
+    SCOPED_TRACE(handedOut);
+    check.checker->SetCheckOfSurfaceHandedOut(handedOut);
+    surface->Forget();
+    QORCldConstraintList clouds;
+    double max[3];
+    bool ok[4];
+    ASSERT_EQ(check.checker->CheckResult(check.builder.list, clouds, surface, 2, &max[0], &max[1],
+                                         &max[2], &ok[0], &ok[1], &ok[2], &ok[3], nullptr),
+              0);
+    const std::vector<double> read = surface->Read();
+    for (const double u : even) EXPECT_TRUE(near(read, u)) << u;
+    if (!handedOut) {
+      EXPECT_EQ(read.size(), even.size());
+      continue;
+    }
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(near(read, kLength * std::ldexp(1e-3, k))) << k;
+    EXPECT_TRUE(near(read, 0.45 * kLength));
+    EXPECT_TRUE(near(read, 0.55 * kLength));
+  }
+}
+
 // A result of many spans bends between two even samples of the check: the plane x = 5 as
 // a cubic of 220 arcs in u along the boundary, one pole raised by 0.05 so that a bump four
 // arcs wide stands between the 25th and 26th of the 50 even samples, each 0.002 outside
@@ -522,7 +609,7 @@ TEST(CurveDeviations, TheCheckOfTheSurfaceHandedOutReadsEverySpanTheCurveCrosses
   for (bool handedOut : {false, true}) {
     SCOPED_TRACE(handedOut);
     Check check;
-    check.checker->SetReadingWhereTheSurfacePasses(handedOut);
+    check.checker->SetCheckOfSurfaceHandedOut(handedOut);
     AddBoundaryAlongThePlaneX5(check, kLength);
     check.builder.SizeTables(0.01, 0.5, 0.05);
     auto* surface =
@@ -591,7 +678,7 @@ TEST(CurveDeviations, TheCheckOfTheSurfaceHandedOutFindsEachOrdersPeakBetweenThe
   for (bool handedOut : {false, true}) {
     SCOPED_TRACE(handedOut);
     Check check;
-    check.checker->SetReadingWhereTheSurfacePasses(handedOut);
+    check.checker->SetCheckOfSurfaceHandedOut(handedOut);
     const QORCurveConstraint* constraint = check.Add(Neighbour::kRaised, 0.0, 2);
     check.builder.SizeTables(0.01, 0.5, 0.05);
     auto* surface = check.f.Create<BumpBetweenTheSamples>(

@@ -477,6 +477,8 @@ struct QORBuildPlateDeformControl::CurveSampleWalk {
   bool* ok[3] = {nullptr, nullptr, nullptr};       // the caller's G0, G1, G2 flags
   bool* okOutsideZones = nullptr;
   bool ratios = false;  // a ratio table is asked
+  // The check of the surface handed out, which reads beyond the even samples.
+  bool handedOut = false;
   int samples = kSamples;
   QORSurface* surface = nullptr;  // under check
   double bound = 0.0;             // the G0 bound
@@ -571,6 +573,7 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
   w.ok[0] = oG0Ok, w.ok[1] = oG1Ok, w.ok[2] = oG2Ok;
   w.okOutsideZones = oG0OkOutsideZones;
   w.ratios = ioRatios != nullptr;
+  w.handedOut = _ChecksSurfaceHandedOut && !w.ratios;
   w.surface = iSurf;
   const int inactive = _Builder->GetNbInactiveConstraints();
   w.bound = _Builder->GetG0Bound();
@@ -584,8 +587,9 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     QORCurveConstraint* c = iList[i];
     if (!c) continue;
     CurveUnderCheck k;
-    k.nearest = c->IsIgnored() && std::find(_NearestPointCurves.begin(), _NearestPointCurves.end(),
-                                            i) != _NearestPointCurves.end();
+    k.nearest = w.handedOut && c->IsIgnored() &&
+                std::find(_NearestPointCurves.begin(), _NearestPointCurves.end(), i) !=
+                    _NearestPointCurves.end();
     if (c->IsIgnored() && !k.nearest) continue;
     if (!BeginCurveCheck(w, c, i, iOrder, k)) return staticErrorPtrNULL(QOR_HERE, kFailure);
     QORGeoLockGuard curveLock(k.placed->Get());
@@ -596,7 +600,7 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     // A result that folds may pass the curve elsewhere than at the curve's own (u, v):
     // where the samples show it, the curve is read again at the result's nearest points;
     // a curve measured at its nearest points alone too, for the other sheets of a fold.
-    if (_FoldsReadAtNearestPoints && !ioRatios && k.g[1] && !k.procedural &&
+    if (w.handedOut && k.g[1] && !k.procedural &&
         (folds || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1]))
       MeasureAtNearestPoints(w, k);
     EndCurveCheck(w, k, ioRatios);
@@ -617,17 +621,17 @@ std::vector<double> QORBuildPlateDeformControl::PlannedSamples(const CurveSample
   for (int s = 1; s <= w.samples; ++s) parameters.push_back(SampleParameter(k, s, w.samples));
   // The gap is steepest where a relaxed G2 zone ends, and the even samples may stand a
   // step inside: the result's check measures the ends of the zones too.
-  if (!w.ratios && k.g[2] && _KessanCheckerMode == 1) {
+  if (w.handedOut && k.g[2] && _KessanCheckerMode == 1) {
     const std::vector<double> edges = G2ZoneEdges(k);
     parameters.insert(parameters.end(), edges.begin(), edges.end());
   }
   // The check of the surface handed out searches the peaks between the samples; the
   // solve's own decisions keep to the samples.
-  k.keepsReadings = !w.ratios && _ReadWhereTheSurfacePasses && !k.procedural && !k.nearest;
+  k.keepsReadings = w.handedOut && !k.procedural && !k.nearest;
   // At an end where the support's normal vanishes (a pole of its parameters) the angle
   // and the curvature across cannot be read; the result's check reads them just inside,
   // and the distance there too.
-  if (!w.ratios && (k.g[1] || k.g[2])) {
+  if (w.handedOut && (k.g[1] || k.g[2])) {
     const std::vector<double> inside = PoleNeighbours(k);
     parameters.insert(parameters.end(), inside.begin(), inside.end());
   }
@@ -640,7 +644,7 @@ int QORBuildPlateDeformControl::MeasureCurveSamples(CurveSampleWalk& w, CurveUnd
                                                     std::vector<double> parameters, bool& oFolds) {
   FoldSigns signs;
   std::vector<std::optional<QORSurParam>> images(static_cast<std::size_t>(w.samples));
-  bool spansRead = w.ratios || !_ReadWhereTheSurfacePasses;
+  bool spansRead = !w.handedOut;
   for (std::size_t s = 0;; ++s) {
     // Past the parameters set beforehand, those that follow the result's spans.
     if (s == parameters.size() && !spansRead) {
@@ -667,7 +671,7 @@ int QORBuildPlateDeformControl::MeasureCurveSamples(CurveSampleWalk& w, CurveUnd
         if (read[g] >= 0.0) k.readings[g].emplace_back(sample.t, read[g]);
     const bool even = s < static_cast<std::size_t>(w.samples);
     if (even) images[s] = sample.uv;
-    if (_FoldsReadAtNearestPoints && !w.ratios && even) signs.Add(w, k, sample);
+    if (w.handedOut && even) signs.Add(w, k, sample);
   }
   oFolds = signs.Folds();
   return kSuccess;
@@ -816,7 +820,7 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
     }
     ioCurve.distance->Run();
     ioSample.uv = placed->GetSurParam(ioCurve.distance->GetParam());
-    if (_ReadWhereTheSurfacePasses && !IsOffLimits(*w.surface, ioSample.uv)) {
+    if (w.handedOut && !IsOffLimits(*w.surface, ioSample.uv)) {
       ioSample.foot = FootNearImage(*w.surface, ioSample.target, ioSample.uv);
       ioSample.apart = ioSample.foot.GetParamU() != ioSample.uv.GetParamU() ||
                        ioSample.foot.GetParamV() != ioSample.uv.GetParamV();
