@@ -77,7 +77,8 @@ class QORBuildPlateDeformControl final {
   /// reading again at the nearest points of a curve whose samples show a fold. The builder
   /// sets it around the check of a surface it hands out only: the checks that steer the
   /// solve (the phases of the initial surface, the loop of loads) read the even samples
-  /// alone.
+  /// alone. One decision of the solve does read them: whether the initial surface is the
+  /// result, which hands that surface out as it is, so it must pass this check too.
   void SetCheckOfSurfaceHandedOut(bool iOn) { _ChecksSurfaceHandedOut = iOn; }
 
   // ---- chaining of the boundary curves
