@@ -215,6 +215,79 @@ TEST(CurveDeviations, AProceduralBoundaryIsMeasuredAsADisplacementOfTheSurfaceTo
     }
     // Against the moved plane the raised neighbour is 0.003 away.
     EXPECT_NEAR(raised->GetG0MaxDeviation(), 0.003, 1e-12);
+    // No sample of the procedural boundary was placed: its distance was not measured, and
+    // the largest distance is the one measured on the other.
+    if (!planar) {
+      EXPECT_EQ(procedural.GetG0MaxDeviation(), QORBuildPlateDeformServices::kNotMeasured);
+    }
+    EXPECT_NEAR(r.max[0], 0.003, 1e-12);
+  }
+}
+
+// The plane x = 5 as (5, v³, u): along v = 0 its frame is degenerate (Sv vanishes, and
+// Suv and Svv with it), so it has no normal there and no curvature can be read.
+class SingularAlongV0 final : public QORSurface {
+ public:
+  SingularAlongV0() : QORSurface(QORSurLimits({-50.0, -1.0}, {50.0, 1.0})) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    f = QORSurfaceFrame();
+    f.S = {5.0, v * v * v, u};
+    if (order < 1) return;
+    f.Su = {0.0, 0.0, 1.0}, f.Sv = {0.0, 3.0 * v * v, 0.0};
+    if (order < 2) return;
+    f.Svv = {0.0, 6.0 * v, 0.0};
+  }
+};
+
+// An order asked that no sample of a curve could read is not measured: the curve reads
+// the not-measured value, never 0, and the order is not held; the overall maximum is the
+// largest measured on the other curves, or not measured when there is none. Along a
+// support without a normal at every sample neither the angle nor the curvature can be
+// read; the distance still is (0). A curve whose every sample lies inside a relaxed G2
+// zone is measured there: it reports the gap across, 1/R on the cylinder of radius 5, and
+// its G2 holds, the zone relaxing it.
+TEST(CurveDeviations, AnOrderNoSampleCouldReadIsNotMeasured) {
+  constexpr double kNot = QORBuildPlateDeformServices::kNotMeasured;
+  enum class Kind { kSingular, kSingularAndTilted, kInsideAZone };
+  for (const Kind kind : {Kind::kSingular, Kind::kSingularAndTilted, Kind::kInsideAZone}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Check check;
+    check.checker->SetIncompatibilityOptions(1, 1, 0.05);
+    QORCurveConstraint* c = nullptr;
+    if (kind == Kind::kInsideAZone) {
+      c = check.Add(Neighbour::kCylinder, 0.0);
+      ASSERT_EQ(check.checker->RelaxAroundPoint(c, 1, 1.0, 0.5, -1.0, -1.0, 1.0), 0);
+    } else {
+      auto* support = check.f.Create<SingularAlongV0>();
+      check.constraints.push_back(std::make_unique<Constraint>(
+          check.f.CreatePLine(support, {0, 0}, {10, 0}),
+          check.f.CreatePLine(check.plane, {0, 0}, {10, 0}), 2, 0.01, 0.5, 0.05));
+      c = check.constraints.back()->get();
+      check.builder.list.Append(c);
+      if (kind == Kind::kSingularAndTilted) check.Add(Neighbour::kTilted, 2.0);
+    }
+    check.builder.SizeTables(0.01, 0.5, 0.05);
+    const Check::Result r = check.Run();
+    ASSERT_EQ(r.code, 0);
+    EXPECT_NEAR(c->GetG0MaxDeviation(), 0.0, 1e-12);
+    EXPECT_TRUE(r.ok[0]);
+    if (kind == Kind::kInsideAZone) {
+      EXPECT_NEAR(c->GetG2MaxDeviation(), 1.0 / 5.0, 1e-9);
+      EXPECT_NEAR(r.max[2], 1.0 / 5.0, 1e-9);
+      EXPECT_TRUE(r.ok[2]);
+      continue;
+    }
+    EXPECT_EQ(c->GetG1MaxDeviation(), kNot);
+    EXPECT_EQ(c->GetG2MaxDeviation(), kNot);
+    EXPECT_FALSE(r.ok[1]);
+    EXPECT_FALSE(r.ok[2]);
+    if (kind == Kind::kSingular) {
+      EXPECT_EQ(r.max[1], kNot);
+      EXPECT_EQ(r.max[2], kNot);
+    } else {
+      EXPECT_NEAR(r.max[1], 2.0, 1e-9);  // the tilted neighbour's, its G2 0
+      EXPECT_NEAR(r.max[2], 0.0, 1e-12);
+    }
   }
 }
 

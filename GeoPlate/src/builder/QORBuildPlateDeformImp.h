@@ -328,8 +328,6 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   /// nothing, the deviations read as not measured and the reached flags as missed, and the
   /// progress bar is ended.
   void DiscardRun() noexcept;
-  /// A deviation no check measured.
-  static constexpr double kNotMeasured = 1e123;
 
   /// The factory's tolerance object, else the kernel's default one.
   const QORTolerance* Tolerance() const;

@@ -487,6 +487,9 @@ struct QORBuildPlateDeformControl::CurveSampleWalk {
   double ratioTotal = 0.0;
   double compatible = 0.0, incompatible = 0.0;  // relative curvature estimates
   double curvatureBase = kFloorBase;
+  // Per order: some curve read it; some curve asked it and read none.
+  bool measured[3] = {false, false, false};
+  bool unmeasured[3] = {false, false, false};
 };
 
 // One constraint under the curve check: its orders, where its samples lie and the largest
@@ -511,6 +514,12 @@ struct QORBuildPlateDeformControl::CurveUnderCheck {
   bool onSurfaceFailed = false;
   double largest[3] = {0.0, 0.0, 0.0};
   QORMathPoint largestAt[3];
+  // Whether a sample read each order: an order asked that none read is not measured.
+  bool read[3] = {false, false, false};
+  // The largest gap across read inside the G2 zones, and where: a curve with no reading
+  // outside them reports it.
+  double insideZones = -1.0;
+  QORMathPoint insideZonesAt;
   double ratioSum = 0.0;
   bool nearlyOrthogonal = false;
   // The readings of each order that count (the curvature outside its zones where it is
@@ -606,6 +615,9 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     EndCurveCheck(w, k, ioRatios);
   }
 
+  // The largest deviation of an order that no curve could read is not measured either.
+  for (int o = 0; o < 3; ++o)
+    if (w.unmeasured[o] && !w.measured[o]) *w.max[o] = QORBuildPlateDeformServices::kNotMeasured;
   if (oAllNearlyOrthogonal && w.nearCount == iList.Size()) *oAllNearlyOrthogonal = true;
   NormaliseRatios(iList, ioRatios, w.ratioTotal, inactive);
   *oG0OkOutsideZones = *oG0OkOutsideZones && w.outsideOk;
@@ -1209,6 +1221,7 @@ double QORBuildPlateDeformControl::MeasureCurveG0(CurveSampleWalk& w, CurveUnder
                                                   const CurveSample& iSample,
                                                   const QORMathPoint& iOnSurface) const {
   const double d0 = iOnSurface.DistanceTo(iSample.target);
+  ioCurve.read[0] = true;
   *w.max[0] = std::max(*w.max[0], d0);
   if (d0 > ioCurve.largest[0]) ioCurve.largest[0] = d0, ioCurve.largestAt[0] = iSample.target;
   if (d0 > iSample.tol0) *w.okOutsideZones = false;
@@ -1228,6 +1241,7 @@ QORMathVector QORBuildPlateDeformControl::MeasureCurveG1(CurveSampleWalk& w,
   const std::optional<QORMathVector> normal = iFrame.Normal();
   // A support without a normal at the sample imposes no tangency there.
   if (!normal) return QORMathVector();
+  ioCurve.read[1] = true;
   const QORMathVector& nc = *normal;
   double a = iAt.GetNormal().AngleTo(nc);
   if (a > kRightAngle) {
@@ -1248,6 +1262,7 @@ double QORBuildPlateDeformControl::MeasureCurveG2(CurveSampleWalk& w, CurveUnder
                                                   const QORMathVector& iSupportNormal) const {
   double threshold = w.start[2][ioCurve.index - 1];
   const auto keep = [&](double d2) {
+    ioCurve.read[2] = true;
     *w.max[2] = std::max(*w.max[2], d2);
     if (d2 > ioCurve.largest[2]) ioCurve.largest[2] = d2, ioCurve.largestAt[2] = iFrame.point;
     if (d2 > threshold) *w.ok[2] = false;
@@ -1268,7 +1283,11 @@ double QORBuildPlateDeformControl::MeasureCurveG2(CurveSampleWalk& w, CurveUnder
   if (_RawCurvatureDeviation == 0) threshold = across.reference;
   w.incompatible = std::max(w.incompatible, across.estimate);
   // Inside a G2 relaxation zone the estimate of the incompatible zone alone is raised.
-  if (iSample.fromContact != 1) return -1.0;
+  if (iSample.fromContact != 1) {
+    if (across.deviation > ioCurve.insideZones)
+      ioCurve.insideZones = across.deviation, ioCurve.insideZonesAt = iFrame.point;
+    return -1.0;
+  }
   w.compatible = std::max(w.compatible, across.estimate);
   keep(across.deviation);
   return across.deviation;
@@ -1340,6 +1359,25 @@ void QORBuildPlateDeformControl::SearchPeaksOf(CurveSampleWalk& w, CurveUnderChe
 void QORBuildPlateDeformControl::EndCurveCheck(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
                                                double* ioRatios) const {
   if (ioCurve.nearlyOrthogonal) ++w.nearCount;
+  // An order asked that no sample could read (none placed, no support normal, no
+  // curvature) is not measured: the curve reads as such, never as 0, and the order is not
+  // held. A curve whose every G2 reading lies inside its relaxed zones reports the largest
+  // gap read there, in its own maximum and the overall one: the zones relax what is held,
+  // not what is measured.
+  for (int o = 0; o < 3; ++o) {
+    if (!ioCurve.g[o]) continue;
+    if (!ioCurve.read[o] && o == 2 && ioCurve.insideZones >= 0.0) {
+      ioCurve.largest[2] = ioCurve.insideZones, ioCurve.largestAt[2] = ioCurve.insideZonesAt;
+      *w.max[2] = std::max(*w.max[2], ioCurve.insideZones);
+    } else if (!ioCurve.read[o]) {
+      ioCurve.largest[o] = QORBuildPlateDeformServices::kNotMeasured;
+      *w.ok[o] = false;
+      if (o == 0) *w.okOutsideZones = false;
+      w.unmeasured[o] = true;
+      continue;
+    }
+    w.measured[o] = true;
+  }
   QORCurveConstraint* c = ioCurve.constraint;
   c->SetG0MaxDeviation(ioCurve.largest[0]);
   c->SetG0MaxDeviationPoint(ioCurve.largestAt[0]);
