@@ -265,7 +265,7 @@ void QORBuildPlateDeformImp::DecideG2(double iBoxDiagonal) {
     }
     if (other) {
       _myMaxOrder = 1;
-      if (_level > kResetOptionsLevel) SetIncompatibilityOptions(0, 1, 0.05);
+      if (_level > kResetOptionsLevel) ApplyIncompatibilityOptions(0, 1, 0.05);
       _myOptionPlateFE.SetNormalizationCoefficient(kDroppedG2Normalisation);
       for (int k = 0; k < QOROptionPlateFE::kNbEnergyOrders; ++k)
         _myOptionPlateFE.SetEnergyCoefficient(k, k == 1 || k == 3 ? 1.0 : 0.0);

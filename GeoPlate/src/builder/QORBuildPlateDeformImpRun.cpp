@@ -98,8 +98,6 @@ int QORBuildPlateDeformImp::RunUnframed() {
   if (QORFillingDebugOptions::ImposedCuttingToFE)
     _myOptionPlateFE.SetImposedCutting(
         static_cast<unsigned char>(QORFillingDebugOptions::ImposedCuttingToFE & 0xff));
-  _myAskedMeasure = {_IncompatibilityZoneFlag1, _IncompatibilityZoneFlag2,
-                     _myIncompatibilityOption};
   if (int code = RecordStartTolerances(); code) return code;
   if (_myNbClds + _myNbCurves - _myNbInactive == 0) return kFailure;
 
@@ -220,7 +218,7 @@ int QORBuildPlateDeformImp::RecomputeInitialSurface() {
     QORHYXOutput::GetOut() << " ****** Forte Pente Pas de chargement G2 "
                            << "\n";
     _myG2Status = 2;
-    if (_level > kLengthScaleLevel) SetIncompatibilityOptions(0, 1, 0.05);
+    if (_level > kLengthScaleLevel) ApplyIncompatibilityOptions(0, 1, 0.05);
   }
   int noSlopeZones = 1;
   for (QORCurveConstraint* c : _myCurveConstraints)
