@@ -348,7 +348,9 @@ class QORBuildPlateDeformControl final {
   SampleLocation LocateNearestOnSurface(const CurveSampleWalk& w, CurveUnderCheck& ioCurve,
                                         CurveSample& ioSample);
   struct FoldSigns;
-  /// Reads a curve again at the result's nearest points, where its samples show a fold.
+  /// The contact parameters of a curve's samples set beforehand: the even ones, and in the
+  /// check of the surface handed out the ends of its G2 zones and the readings inside a
+  /// pole end.
   std::vector<double> PlannedSamples(const CurveSampleWalk& w, CurveUnderCheck& k) const;
   int MeasureCurveSamples(CurveSampleWalk& w, CurveUnderCheck& k, std::vector<double> parameters,
                           bool& oFolds);
@@ -357,6 +359,7 @@ class QORBuildPlateDeformControl final {
                                   const QORSurface& iSurf) const;
   class FoldFeet;
   class FoldReread;
+  /// Reads a curve again at the result's nearest points, where its samples show a fold.
   void MeasureAtNearestPoints(CurveSampleWalk& w, CurveUnderCheck& ioCurve);
   std::optional<QORSurParam> SearchNearestOnResult(const CurveSampleWalk& w,
                                                    CurveUnderCheck& ioCurve,

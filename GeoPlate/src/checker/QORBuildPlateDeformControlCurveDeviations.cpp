@@ -38,17 +38,9 @@ constexpr int kSamples = 50;
 // line of the result that the curve's image crosses there, up to kMostSpanSamples a curve.
 constexpr int kSamplesPerSpan = 3;
 constexpr int kMostSpanSamples = 1000;
-
-// The knots of iKnots strictly between a and b, in either order; none without knots.
-int KnotsBetween(const QORKnotVector* iKnots, double a, double b) {
-  if (!iKnots) return 0;
-  if (a > b) std::swap(a, b);
-  int count = 0;
-  for (int k = 1; k <= iKnots->GetNumberOfKnots(); ++k)
-    if (const double x = iKnots->GetKnot(k); x > a && x < b) ++count;
-  return count;
-}
-// The curvature floor is this over the reference length (1 from the level below on).
+// The curvature floor of the relative G2 measure is this over the larger of the reference
+// length and the diagonal of the surface under check; from kUnitFloorLevel on it is 1 over
+// the reference length.
 constexpr double kFloorBase = 0.01;
 constexpr int kUnitFloorLevel = 10;
 constexpr int kMappedParameterLevel = 10;
@@ -128,6 +120,16 @@ constexpr double kOffLimitsShare = 1e-9;
 // this many intervals a direction: a surface far from its curves has several local minima
 // of the distance, and only the global one is its deviation.
 constexpr int kFootSeedGrid = 24;
+
+// The knots of iKnots strictly between a and b, in either order; none without knots.
+int KnotsBetween(const QORKnotVector* iKnots, double a, double b) {
+  if (!iKnots) return 0;
+  if (a > b) std::swap(a, b);
+  int count = 0;
+  for (int k = 1; k <= iKnots->GetNumberOfKnots(); ++k)
+    if (const double x = iKnots->GetKnot(k); x > a && x < b) ++count;
+  return count;
+}
 
 // Whether (u, v) lies off the limits of iSurf in a direction where the surface does not
 // repeat: there the surface does not exist, and what evaluation gives is an extension of
