@@ -202,6 +202,7 @@ TEST(CurveDeviations, AProceduralBoundaryIsMeasuredAsADisplacementOfTheSurfaceTo
     check.builder.list.Append(&procedural);
     QORCurveConstraint* raised = check.Add(Neighbour::kRaised, 0.203, 0);
     check.builder.SizeTables(0.01, 0.5, 0.05);
+    check.checker->SetCheckOfSurfaceHandedOut(true);
     Check::Result r{};
     r.code = check.checker->CheckCurveConstraints(check.builder.list, moved, 0, &r.max[0],
                                                   &r.max[1], &r.max[2], &r.ok[0], &r.ok[1],
@@ -215,6 +216,80 @@ TEST(CurveDeviations, AProceduralBoundaryIsMeasuredAsADisplacementOfTheSurfaceTo
     }
     // Against the moved plane the raised neighbour is 0.003 away.
     EXPECT_NEAR(raised->GetG0MaxDeviation(), 0.003, 1e-12);
+    // No sample of the procedural boundary was placed: its distance was not measured, and
+    // the largest distance is the one measured on the other.
+    if (!planar) {
+      EXPECT_EQ(procedural.GetG0MaxDeviation(), QORBuildPlateDeformServices::kNotMeasured);
+    }
+    EXPECT_NEAR(r.max[0], 0.003, 1e-12);
+  }
+}
+
+// The plane x = 5 as (5, v³, u): along v = 0 its frame is degenerate (Sv vanishes, and
+// Suv and Svv with it), so it has no normal there and no curvature can be read.
+class SingularAlongV0 final : public QORSurface {
+ public:
+  SingularAlongV0() : QORSurface(QORSurLimits({-50.0, -1.0}, {50.0, 1.0})) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    f = QORSurfaceFrame();
+    f.S = {5.0, v * v * v, u};
+    if (order < 1) return;
+    f.Su = {0.0, 0.0, 1.0}, f.Sv = {0.0, 3.0 * v * v, 0.0};
+    if (order < 2) return;
+    f.Svv = {0.0, 6.0 * v, 0.0};
+  }
+};
+
+// In the check of the surface handed out, an order asked that no sample of a curve could
+// read is not measured: the curve reads the not-measured value, never 0, and the order is not held;
+// the overall maximum is the largest measured on the other curves, or not measured when there is
+// none. Along a support without a normal at every sample neither the angle nor the curvature can be
+// read; the distance still is (0). A curve whose every sample lies inside a relaxed G2
+// zone is measured there: it reports the gap across, 1/R on the cylinder of radius 5, and
+// its G2 holds, the zone relaxing it.
+TEST(CurveDeviations, AnOrderNoSampleCouldReadIsNotMeasured) {
+  constexpr double kNot = QORBuildPlateDeformServices::kNotMeasured;
+  enum class Kind { kSingular, kSingularAndTilted, kInsideAZone };
+  for (const Kind kind : {Kind::kSingular, Kind::kSingularAndTilted, Kind::kInsideAZone}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Check check;
+    check.checker->SetIncompatibilityOptions(1, 1, 0.05);
+    QORCurveConstraint* c = nullptr;
+    if (kind == Kind::kInsideAZone) {
+      c = check.Add(Neighbour::kCylinder, 0.0);
+      ASSERT_EQ(check.checker->RelaxAroundPoint(c, 1, 1.0, 0.5, -1.0, -1.0, 1.0), 0);
+    } else {
+      auto* support = check.f.Create<SingularAlongV0>();
+      check.constraints.push_back(std::make_unique<Constraint>(
+          check.f.CreatePLine(support, {0, 0}, {10, 0}),
+          check.f.CreatePLine(check.plane, {0, 0}, {10, 0}), 2, 0.01, 0.5, 0.05));
+      c = check.constraints.back()->get();
+      check.builder.list.Append(c);
+      if (kind == Kind::kSingularAndTilted) check.Add(Neighbour::kTilted, 2.0);
+    }
+    check.builder.SizeTables(0.01, 0.5, 0.05);
+    check.checker->SetCheckOfSurfaceHandedOut(true);
+    const Check::Result r = check.Run();
+    ASSERT_EQ(r.code, 0);
+    EXPECT_NEAR(c->GetG0MaxDeviation(), 0.0, 1e-12);
+    EXPECT_TRUE(r.ok[0]);
+    if (kind == Kind::kInsideAZone) {
+      EXPECT_NEAR(c->GetG2MaxDeviation(), 1.0 / 5.0, 1e-9);
+      EXPECT_NEAR(r.max[2], 1.0 / 5.0, 1e-9);
+      EXPECT_TRUE(r.ok[2]);
+      continue;
+    }
+    EXPECT_EQ(c->GetG1MaxDeviation(), kNot);
+    EXPECT_EQ(c->GetG2MaxDeviation(), kNot);
+    EXPECT_FALSE(r.ok[1]);
+    EXPECT_FALSE(r.ok[2]);
+    if (kind == Kind::kSingular) {
+      EXPECT_EQ(r.max[1], kNot);
+      EXPECT_EQ(r.max[2], kNot);
+    } else {
+      EXPECT_NEAR(r.max[1], 2.0, 1e-9);  // the tilted neighbour's, its G2 0
+      EXPECT_NEAR(r.max[2], 0.0, 1e-12);
+    }
   }
 }
 
@@ -394,7 +469,7 @@ TEST(CurveDeviations, TheSignsOfAFoldAloneCallTheNearestPointsToBeRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);
     Check check;
-    check.checker->SetFoldsReadAtNearestPoints(true);
+    check.checker->SetCheckOfSurfaceHandedOut(true);
     AddBoundaryAlongThePlaneX5(check, kLength);
     if (c.nearest) {
       check.constraints.back()->get()->SetIgnored(1);
@@ -461,7 +536,7 @@ TEST(CurveDeviations, AWrinkleNarrowerThanTheStepOfTheNearestPointsIsReadAtItsSt
   constexpr double kLength = 10.0, kHeight = 0.009, kWidth = 0.001, kVMin = 0.001;
   const double at = kLength * 100.0 / 199.0;
   Check check;
-  check.checker->SetFoldsReadAtNearestPoints(true);
+  check.checker->SetCheckOfSurfaceHandedOut(true);
   AddBoundaryAlongThePlaneX5(check, kLength);
   check.builder.SizeTables(0.01, 0.5, 0.05);
   auto* surface = check.f.Create<WrinkleAcrossTheBoundary>(
@@ -498,6 +573,93 @@ TEST(CurveDeviations, AWrinkleNarrowerThanTheStepOfTheNearestPointsIsReadAtItsSt
   EXPECT_FALSE(r.ok[1]);
 }
 
+// The plane x = 5, (u, v) = (z, y), that keeps the u of every point of the line v = 0
+// where its normal is read (its derivatives evaluated).
+class RecordingPlaneX5 final : public QORSurface {
+ public:
+  explicit RecordingPlaneX5(const QORSurLimits& iLim) : QORSurface(iLim) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    if (order >= 1 && v == 0.0) _Read.push_back(u);
+    f = QORSurfaceFrame();
+    f.S = {5.0, v, u};
+    if (order >= 1) f.Su = {0.0, 0.0, 1.0}, f.Sv = {0.0, 1.0, 0.0};
+  }
+  // The distinct u read, in order.
+  std::vector<double> Read() const {
+    std::vector<double> u = _Read;
+    std::sort(u.begin(), u.end());
+    u.erase(std::unique(u.begin(), u.end()), u.end());
+    return u;
+  }
+  void Forget() { _Read.clear(); }
+
+ private:
+  mutable std::vector<double> _Read;
+};
+
+// The plane x = 5 in polar parameters about the origin: (5, r sin θ, r cos θ). At r = 0
+// its frame is degenerate, Sθ vanishing: a pole of its parameters.
+class PolarPlaneX5 final : public QORSurface {
+ public:
+  PolarPlaneX5() : QORSurface(QORSurLimits({0.0, -M_PI}, {20.0, M_PI})) {}
+  void EvalFrame(double r, double a, int order, QORSurfaceFrame& f) const override {
+    const double s = std::sin(a), c = std::cos(a);
+    f = QORSurfaceFrame();
+    f.S = {5.0, r * s, r * c};
+    if (order < 1) return;
+    f.Su = {0.0, s, c}, f.Sv = {0.0, r * c, -r * s};
+    if (order < 2) return;
+    f.Suv = {0.0, c, -s}, f.Svv = {0.0, -r * s, -r * c};
+  }
+};
+
+// Only the check of the surface handed out reads more than the 50 even samples of a
+// curve; any other check, such as those the solve steers by, reads those alone. The
+// boundary runs from the pole of its neighbour (the plane x = 5 in polar parameters) and
+// holds a relaxed G2 zone over [0.45, 0.55] of its parameter: the check of the surface
+// handed out also reads just outside the zone's ends and at 1, 2, 4, 8 and 16 thousandths
+// of the boundary from the pole. The surface under check records where it is read.
+TEST(CurveDeviations, OnlyTheCheckOfTheSurfaceHandedOutReadsBeyondTheEvenSamples) {
+  constexpr double kLength = 10.0;
+  Check check;
+  check.checker->SetIncompatibilityOptions(1, 1, 0.05);
+  auto* neighbour = check.f.Create<PolarPlaneX5>();
+  check.constraints.push_back(std::make_unique<Constraint>(
+      check.f.CreatePLine(neighbour, {0, 0}, {kLength, 0}),
+      check.f.CreatePLine(check.plane, {0, 0}, {kLength, 0}), 2, 0.01, 0.5, 0.05));
+  QORCurveConstraint* c = check.constraints.back()->get();
+  check.builder.list.Append(c);
+  check.builder.SizeTables(0.01, 0.5, 0.05);
+  ASSERT_EQ(check.checker->RelaxAroundPoint(c, 1, 0.05, 0.5, -1.0, -1.0, 1.0), 0);
+  auto* surface = check.f.Create<RecordingPlaneX5>(QORSurLimits({-1, -1}, {kLength + 1, 2}));
+  std::vector<double> even;
+  for (int k = 0; k < 50; ++k) even.push_back(kLength * k / 49.0);
+  const auto near = [](const std::vector<double>& iRead, double iU) {
+    return std::any_of(iRead.begin(), iRead.end(),
+                       [&](double u) { return std::fabs(u - iU) <= 1e-9 * kLength; });
+  };
+  for (const bool handedOut : {false, true}) {
+    SCOPED_TRACE(handedOut);
+    check.checker->SetCheckOfSurfaceHandedOut(handedOut);
+    surface->Forget();
+    QORCldConstraintList clouds;
+    double max[3];
+    bool ok[4];
+    ASSERT_EQ(check.checker->CheckResult(check.builder.list, clouds, surface, 2, &max[0], &max[1],
+                                         &max[2], &ok[0], &ok[1], &ok[2], &ok[3], nullptr),
+              0);
+    const std::vector<double> read = surface->Read();
+    for (const double u : even) EXPECT_TRUE(near(read, u)) << u;
+    if (!handedOut) {
+      EXPECT_EQ(read.size(), even.size());
+      continue;
+    }
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(near(read, kLength * std::ldexp(1e-3, k))) << k;
+    EXPECT_TRUE(near(read, 0.45 * kLength));
+    EXPECT_TRUE(near(read, 0.55 * kLength));
+  }
+}
+
 // A result of many spans bends between two even samples of the check: the plane x = 5 as
 // a cubic of 220 arcs in u along the boundary, one pole raised by 0.05 so that a bump four
 // arcs wide stands between the 25th and 26th of the 50 even samples, each 0.002 outside
@@ -522,7 +684,7 @@ TEST(CurveDeviations, TheCheckOfTheSurfaceHandedOutReadsEverySpanTheCurveCrosses
   for (bool handedOut : {false, true}) {
     SCOPED_TRACE(handedOut);
     Check check;
-    check.checker->SetReadingWhereTheSurfacePasses(handedOut);
+    check.checker->SetCheckOfSurfaceHandedOut(handedOut);
     AddBoundaryAlongThePlaneX5(check, kLength);
     check.builder.SizeTables(0.01, 0.5, 0.05);
     auto* surface =
@@ -591,7 +753,7 @@ TEST(CurveDeviations, TheCheckOfTheSurfaceHandedOutFindsEachOrdersPeakBetweenThe
   for (bool handedOut : {false, true}) {
     SCOPED_TRACE(handedOut);
     Check check;
-    check.checker->SetReadingWhereTheSurfacePasses(handedOut);
+    check.checker->SetCheckOfSurfaceHandedOut(handedOut);
     const QORCurveConstraint* constraint = check.Add(Neighbour::kRaised, 0.0, 2);
     check.builder.SizeTables(0.01, 0.5, 0.05);
     auto* surface = check.f.Create<BumpBetweenTheSamples>(

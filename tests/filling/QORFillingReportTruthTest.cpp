@@ -275,6 +275,33 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SteepG2,
                          ::testing::Values(SteepCase{0, 4}, SteepCase{1, 5}, SteepCase{2, 4},
                                            SteepCase{2, 5}, SteepCase{3, 4, 2}));
 
+// A run that drops G2 changes the builder's curvature options for the loading, not the
+// sense in which G2 was asked: the builder run again on the same hole reports the gap
+// across each side as the first run did, equal to sampling, and not the mean and Gaussian
+// measure (some 10 % higher on this hole).
+TEST(DroppedG2, ASecondRunOfTheBuilderMeasuresItInTheSenseAsked) {
+  QORGeoFactory factory;
+  const PatchHole hole = SteepHole(factory, 0);
+  const Filled filled = Fill(factory, hole, 2, 4, {});
+  ASSERT_EQ(filled.code, 0);
+  ASSERT_EQ(filled.fill->G2ConstraintsLoaded(), 1);
+  const int n = static_cast<int>(hole.sides.size());
+  std::vector<double> first;
+  for (int i = 1; i <= n; ++i) first.push_back(filled.fill->GetG2MaxDeviation(i));
+  ASSERT_EQ(filled.Builder()->Run(), 0);
+  ASSERT_EQ(filled.fill->G2ConstraintsLoaded(), 1);
+  QORNurbsSurface* surface = filled.fill->GetSurface();
+  ASSERT_NE(surface, nullptr);
+  for (int i = 1; i <= n; ++i) {
+    const qorfill::Gaps sampled = qorfill::SampleBoundary(*surface, hole.sides[i - 1]);
+    ASSERT_GT(sampled.meanGaussian, 1.05 * sampled.curvature) << "side " << i;
+    EXPECT_NEAR(filled.fill->GetG2MaxDeviation(i), first[i - 1], 1e-9 * first[i - 1])
+        << "side " << i;
+    EXPECT_NEAR(filled.fill->GetG2MaxDeviation(i), sampled.curvature, 0.02 * sampled.curvature)
+        << "side " << i;
+  }
+}
+
 // ---- a recomputation of the initial surface that fails
 
 struct FailedCase {

@@ -328,8 +328,6 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   /// nothing, the deviations read as not measured and the reached flags as missed, and the
   /// progress bar is ended.
   void DiscardRun() noexcept;
-  /// A deviation no check measured.
-  static constexpr double kNotMeasured = 1e123;
 
   /// The factory's tolerance object, else the kernel's default one.
   const QORTolerance* Tolerance() const;
@@ -405,6 +403,9 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   bool AnalyseBoundary();
   bool StopsOnSelfIntersection(int iFinalRun);
   void DecideG2(double iBoxDiagonal);
+  /// The curvature options of the loading and the checker, without changing the sense in
+  /// which the caller asked G2 (a drop of G2 sets them). @return 0.
+  int ApplyIncompatibilityOptions(unsigned char iFlag1, unsigned char iFlag2, double iValue);
   void ComputeCuttings();
   void UpdateAnisotropy(const QORUVBox& iBox);
   void SetEnergyOfNewSolver();
@@ -747,8 +748,8 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   int _myFirstBoundG1 = -1;  ///< first bound curve asking G1; -1 none
   int _myMaxOrder = 0;       ///< highest order asked (0, 1, 2); lowered when G2 is dropped
   int _myAskedOrder = 0;     ///< highest order the constraints asked, G2 dropped or not
-  /// The curvature options the run started with: the sense in which G2 was asked, which
-  /// judges the result even when G2 is dropped from the loading.
+  /// The curvature options the caller gave: the sense in which G2 was asked, which judges
+  /// the result even when a run drops G2 from the loading, in that run and the next.
   struct AskedMeasure {
     unsigned char flag1 = 0, flag2 = 1;
     double value = 0.05;

@@ -192,8 +192,16 @@ void QORBuildPlateDeformImp::SetResolution(const double& iLength) {
   _myResolutionGiven = 1;
 }
 
+// The sense in which the caller asks G2 judges the result, also in a later run after one
+// dropped G2 from the loading: the builder's own changes go through the options alone.
 int QORBuildPlateDeformImp::SetIncompatibilityOptions(unsigned char iFlag1, unsigned char iFlag2,
                                                       double iValue) {
+  _myAskedMeasure = {iFlag1, iFlag2, iValue};
+  return ApplyIncompatibilityOptions(iFlag1, iFlag2, iValue);
+}
+
+int QORBuildPlateDeformImp::ApplyIncompatibilityOptions(unsigned char iFlag1, unsigned char iFlag2,
+                                                        double iValue) {
   _myIncompatibilityOption = iValue;
   _IncompatibilityZoneFlag1 = iFlag1;
   _IncompatibilityZoneFlag2 = iFlag2;

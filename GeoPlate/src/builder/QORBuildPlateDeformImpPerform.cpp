@@ -194,6 +194,11 @@ int QORBuildPlateDeformImp::TestInitialFit(double iMargin, int iPlateMode) {
   if (_level < kInitialFitLevel || !ok[0] || !ok[1] || !ok[2] || !_ResultCheck ||
       !_BoundariesJoined)
     return kContinue;
+  // Taken as the result, the initial surface is handed out as it is and judged by the
+  // check of the surface handed out, which reads more than the even samples above: a
+  // surface that check refutes would be handed out with a failure reported as success, so
+  // it is taken only when both checks hold. This is the one decision of the solve that
+  // reads beyond the even samples.
   const unsigned char saved = _myUseRatioTable;
   CheckOn(_mySurfInit, dev, ok);
   _myUseRatioTable = saved;
@@ -260,7 +265,7 @@ void QORBuildPlateDeformImp::DecideG2(double iBoxDiagonal) {
     }
     if (other) {
       _myMaxOrder = 1;
-      if (_level > kResetOptionsLevel) SetIncompatibilityOptions(0, 1, 0.05);
+      if (_level > kResetOptionsLevel) ApplyIncompatibilityOptions(0, 1, 0.05);
       _myOptionPlateFE.SetNormalizationCoefficient(kDroppedG2Normalisation);
       for (int k = 0; k < QOROptionPlateFE::kNbEnergyOrders; ++k)
         _myOptionPlateFE.SetEnergyCoefficient(k, k == 1 || k == 3 ? 1.0 : 0.0);

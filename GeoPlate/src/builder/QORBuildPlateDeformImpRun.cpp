@@ -98,8 +98,6 @@ int QORBuildPlateDeformImp::RunUnframed() {
   if (QORFillingDebugOptions::ImposedCuttingToFE)
     _myOptionPlateFE.SetImposedCutting(
         static_cast<unsigned char>(QORFillingDebugOptions::ImposedCuttingToFE & 0xff));
-  _myAskedMeasure = {_IncompatibilityZoneFlag1, _IncompatibilityZoneFlag2,
-                     _myIncompatibilityOption};
   if (int code = RecordStartTolerances(); code) return code;
   if (_myNbClds + _myNbCurves - _myNbInactive == 0) return kFailure;
 
@@ -220,7 +218,7 @@ int QORBuildPlateDeformImp::RecomputeInitialSurface() {
     QORHYXOutput::GetOut() << " ****** Forte Pente Pas de chargement G2 "
                            << "\n";
     _myG2Status = 2;
-    if (_level > kLengthScaleLevel) SetIncompatibilityOptions(0, 1, 0.05);
+    if (_level > kLengthScaleLevel) ApplyIncompatibilityOptions(0, 1, 0.05);
   }
   int noSlopeZones = 1;
   for (QORCurveConstraint* c : _myCurveConstraints)
@@ -323,15 +321,14 @@ void QORBuildPlateDeformImp::CheckOn(QORSurface* iSurf, double oDev[3], bool oOk
   // of the surface: the checker measures them from the nearest point of each sample. A
   // result that folds may pass a curve elsewhere than at the curve's (u, v): there it is
   // judged where it passes; and a curve projected on the support is read where the result
-  // passes nearest its points too.
+  // passes nearest its points too. These readings, and the others beyond the even
+  // samples, belong to this check alone.
   _myChecker->SetCurvesMeasuredByNearestPoint(MarkedActiveConstraints());
-  _myChecker->SetFoldsReadAtNearestPoints(true);
-  _myChecker->SetReadingWhereTheSurfacePasses(true);
+  _myChecker->SetCheckOfSurfaceHandedOut(true);
   _myChecker->CheckResult(_myCurveConstraints, _myCldConstraints, iSurf, _myMaxOrder, &oDev[0],
                           &oDev[1], &oDev[2], &oOk[0], &oOk[1], &oOk[2], &oOk[3], nullptr);
-  _myChecker->SetReadingWhereTheSurfacePasses(false);
+  _myChecker->SetCheckOfSurfaceHandedOut(false);
   _myChecker->SetCurvesMeasuredByNearestPoint({});
-  _myChecker->SetFoldsReadAtNearestPoints(false);
   if (dropped)
     _myChecker->SetIncompatibilityOptions(_IncompatibilityZoneFlag1, _IncompatibilityZoneFlag2,
                                           _myIncompatibilityOption);

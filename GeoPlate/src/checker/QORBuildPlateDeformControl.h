@@ -68,11 +68,18 @@ class QORBuildPlateDeformControl final {
   void SetFineG0Threshold() { _FineG0Threshold = 1; }
   void SetTangentCuttingTest(unsigned char iFlag) { _TangentCuttingTest = iFlag; }
   void SetChainingOnSupports() { _ChainingOnSupports = 1; }
-  /// While set, a curve projected on the surface the plate deformed also has its tangency
-  /// and curvature read where the surface under check passes nearest the curve's points.
-  /// The builder sets it for the check of the surface it hands out only, so the solve's
-  /// own decisions keep to the readings at the curves' images.
-  void SetReadingWhereTheSurfacePasses(bool iOn) { _ReadWhereTheSurfacePasses = iOn; }
+  /// While set, the curve check is the check of the surface the builder hands out, and
+  /// reads more than its even samples: the ends of the relaxed G2 zones, readings just
+  /// inside an end where the support's normal vanishes, the peaks of each deviation
+  /// between samples, samples in every span of the surface that a curve's image crosses,
+  /// the tangency and curvature where the surface passes nearest a curve projected on the
+  /// surface the plate deformed, the curves measured at their nearest points, and the
+  /// reading again at the nearest points of a curve whose samples show a fold. The builder
+  /// sets it around the check of a surface it hands out only: the checks that steer the
+  /// solve (the phases of the initial surface, the loop of loads) read the even samples
+  /// alone. One decision of the solve does read them: whether the initial surface is the
+  /// result, which hands that surface out as it is, so it must pass this check too.
+  void SetCheckOfSurfaceHandedOut(bool iOn) { _ChecksSurfaceHandedOut = iOn; }
 
   // ---- chaining of the boundary curves
   /// Orders the list so that consecutive boundary constraints meet, gives each its chain
@@ -218,16 +225,12 @@ class QORBuildPlateDeformControl final {
   int VerifPoint(const QORCldConstraintList& iClouds, QORSurface* iSurf, int iOrder,
                  double* ioMaxG0, double* ioMaxG1, double* ioMaxG2);
 
-  /// The positions of ignored curve constraints that the curve check measures all the same,
-  /// each sample from its nearest point on the surface under check: the curves that could
-  /// not be projected on the surface to deform. Empty: none.
+  /// The positions of ignored curve constraints that the check of the surface handed out
+  /// measures all the same, each sample from its nearest point on the surface under check:
+  /// the curves that could not be projected on the surface to deform. Empty: none.
   void SetCurvesMeasuredByNearestPoint(std::vector<int> iPositions) {
     _NearestPointCurves = std::move(iPositions);
   }
-
-  /// Whether the curve check also reads, where a curve's samples show a fold, the
-  /// result's nearest points along it: the check of a result handed out does.
-  void SetFoldsReadAtNearestPoints(bool iRead) { _FoldsReadAtNearestPoints = iRead; }
 
   /// The builder removes iSurface: an analysis that uses the surface last fetched must not
   /// find it there.
@@ -266,12 +269,11 @@ class QORBuildPlateDeformControl final {
   unsigned char _KessanCheckerMode = 0;      ///< G2 as the normal curvature across the boundary
   unsigned char _RawCurvatureDeviation = 1;  ///< raw curvature gap; 0: relative, flat floor
   double _RelativeG2Tolerance = 0.05;
-  unsigned char _LocalToleranceZones = 0;   ///< incompatibilities open local zones
-  unsigned char _FineG0Threshold = 0;       ///< the fine zero threshold of G0 ratios
-  unsigned char _TangentCuttingTest = 0;    ///< cuttings at tangent ends
-  unsigned char _ChainingOnSupports = 0;    ///< junctions through the supports' curves
-  unsigned char _XScaleCompliant = 0;       ///< scale-aware G0 handling at inner nodes
-  bool _ReadWhereTheSurfacePasses = false;  ///< also read G1 and G2 at the nearest points
+  unsigned char _LocalToleranceZones = 0;  ///< incompatibilities open local zones
+  unsigned char _FineG0Threshold = 0;      ///< the fine zero threshold of G0 ratios
+  unsigned char _TangentCuttingTest = 0;   ///< cuttings at tangent ends
+  unsigned char _ChainingOnSupports = 0;   ///< junctions through the supports' curves
+  unsigned char _XScaleCompliant = 0;      ///< scale-aware G0 handling at inner nodes
 
  private:
   struct CurveSampleWalk;
@@ -346,7 +348,9 @@ class QORBuildPlateDeformControl final {
   SampleLocation LocateNearestOnSurface(const CurveSampleWalk& w, CurveUnderCheck& ioCurve,
                                         CurveSample& ioSample);
   struct FoldSigns;
-  /// Reads a curve again at the result's nearest points, where its samples show a fold.
+  /// The contact parameters of a curve's samples set beforehand: the even ones, and in the
+  /// check of the surface handed out the ends of its G2 zones and the readings inside a
+  /// pole end.
   std::vector<double> PlannedSamples(const CurveSampleWalk& w, CurveUnderCheck& k) const;
   int MeasureCurveSamples(CurveSampleWalk& w, CurveUnderCheck& k, std::vector<double> parameters,
                           bool& oFolds);
@@ -355,6 +359,7 @@ class QORBuildPlateDeformControl final {
                                   const QORSurface& iSurf) const;
   class FoldFeet;
   class FoldReread;
+  /// Reads a curve again at the result's nearest points, where its samples show a fold.
   void MeasureAtNearestPoints(CurveSampleWalk& w, CurveUnderCheck& ioCurve);
   std::optional<QORSurParam> SearchNearestOnResult(const CurveSampleWalk& w,
                                                    CurveUnderCheck& ioCurve,
@@ -444,7 +449,7 @@ class QORBuildPlateDeformControl final {
   double _Resolution = 0.0;                 ///< working length of the analyses
   double _CheckedSurfaceDiagonal = -100.0;  ///< negative: still to be computed
   std::vector<int> _NearestPointCurves;     ///< ignored curves measured all the same
-  bool _FoldsReadAtNearestPoints = false;   ///< a result handed out is checked
+  bool _ChecksSurfaceHandedOut = false;     ///< the check reads beyond the even samples
   // ---- incompatibilities handled by the last computation
   int _NbG0G0Incompatibilities = 0;
   int _NbG1G1Incompatibilities = 0;

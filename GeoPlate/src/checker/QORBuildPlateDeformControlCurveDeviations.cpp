@@ -38,17 +38,9 @@ constexpr int kSamples = 50;
 // line of the result that the curve's image crosses there, up to kMostSpanSamples a curve.
 constexpr int kSamplesPerSpan = 3;
 constexpr int kMostSpanSamples = 1000;
-
-// The knots of iKnots strictly between a and b, in either order; none without knots.
-int KnotsBetween(const QORKnotVector* iKnots, double a, double b) {
-  if (!iKnots) return 0;
-  if (a > b) std::swap(a, b);
-  int count = 0;
-  for (int k = 1; k <= iKnots->GetNumberOfKnots(); ++k)
-    if (const double x = iKnots->GetKnot(k); x > a && x < b) ++count;
-  return count;
-}
-// The curvature floor is this over the reference length (1 from the level below on).
+// The curvature floor of the relative G2 measure is this over the larger of the reference
+// length and the diagonal of the surface under check; from kUnitFloorLevel on it is 1 over
+// the reference length.
 constexpr double kFloorBase = 0.01;
 constexpr int kUnitFloorLevel = 10;
 constexpr int kMappedParameterLevel = 10;
@@ -128,6 +120,16 @@ constexpr double kOffLimitsShare = 1e-9;
 // this many intervals a direction: a surface far from its curves has several local minima
 // of the distance, and only the global one is its deviation.
 constexpr int kFootSeedGrid = 24;
+
+// The knots of iKnots strictly between a and b, in either order; none without knots.
+int KnotsBetween(const QORKnotVector* iKnots, double a, double b) {
+  if (!iKnots) return 0;
+  if (a > b) std::swap(a, b);
+  int count = 0;
+  for (int k = 1; k <= iKnots->GetNumberOfKnots(); ++k)
+    if (const double x = iKnots->GetKnot(k); x > a && x < b) ++count;
+  return count;
+}
 
 // Whether (u, v) lies off the limits of iSurf in a direction where the surface does not
 // repeat: there the surface does not exist, and what evaluation gives is an extension of
@@ -477,6 +479,8 @@ struct QORBuildPlateDeformControl::CurveSampleWalk {
   bool* ok[3] = {nullptr, nullptr, nullptr};       // the caller's G0, G1, G2 flags
   bool* okOutsideZones = nullptr;
   bool ratios = false;  // a ratio table is asked
+  // The check of the surface handed out, which reads beyond the even samples.
+  bool handedOut = false;
   int samples = kSamples;
   QORSurface* surface = nullptr;  // under check
   double bound = 0.0;             // the G0 bound
@@ -485,6 +489,9 @@ struct QORBuildPlateDeformControl::CurveSampleWalk {
   double ratioTotal = 0.0;
   double compatible = 0.0, incompatible = 0.0;  // relative curvature estimates
   double curvatureBase = kFloorBase;
+  // Per order: some curve read it; some curve asked it and read none.
+  bool measured[3] = {false, false, false};
+  bool unmeasured[3] = {false, false, false};
 };
 
 // One constraint under the curve check: its orders, where its samples lie and the largest
@@ -509,6 +516,12 @@ struct QORBuildPlateDeformControl::CurveUnderCheck {
   bool onSurfaceFailed = false;
   double largest[3] = {0.0, 0.0, 0.0};
   QORMathPoint largestAt[3];
+  // Whether a sample read each order: an order asked that none read is not measured.
+  bool read[3] = {false, false, false};
+  // The largest gap across read inside the G2 zones, and where: a curve with no reading
+  // outside them reports it.
+  double insideZones = -1.0;
+  QORMathPoint insideZonesAt;
   double ratioSum = 0.0;
   bool nearlyOrthogonal = false;
   // The readings of each order that count (the curvature outside its zones where it is
@@ -571,6 +584,7 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
   w.ok[0] = oG0Ok, w.ok[1] = oG1Ok, w.ok[2] = oG2Ok;
   w.okOutsideZones = oG0OkOutsideZones;
   w.ratios = ioRatios != nullptr;
+  w.handedOut = _ChecksSurfaceHandedOut && !w.ratios;
   w.surface = iSurf;
   const int inactive = _Builder->GetNbInactiveConstraints();
   w.bound = _Builder->GetG0Bound();
@@ -584,8 +598,9 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     QORCurveConstraint* c = iList[i];
     if (!c) continue;
     CurveUnderCheck k;
-    k.nearest = c->IsIgnored() && std::find(_NearestPointCurves.begin(), _NearestPointCurves.end(),
-                                            i) != _NearestPointCurves.end();
+    k.nearest = w.handedOut && c->IsIgnored() &&
+                std::find(_NearestPointCurves.begin(), _NearestPointCurves.end(), i) !=
+                    _NearestPointCurves.end();
     if (c->IsIgnored() && !k.nearest) continue;
     if (!BeginCurveCheck(w, c, i, iOrder, k)) return staticErrorPtrNULL(QOR_HERE, kFailure);
     QORGeoLockGuard curveLock(k.placed->Get());
@@ -596,12 +611,15 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     // A result that folds may pass the curve elsewhere than at the curve's own (u, v):
     // where the samples show it, the curve is read again at the result's nearest points;
     // a curve measured at its nearest points alone too, for the other sheets of a fold.
-    if (_FoldsReadAtNearestPoints && !ioRatios && k.g[1] && !k.procedural &&
+    if (w.handedOut && k.g[1] && !k.procedural &&
         (folds || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1]))
       MeasureAtNearestPoints(w, k);
     EndCurveCheck(w, k, ioRatios);
   }
 
+  // The largest deviation of an order that no curve could read is not measured either.
+  for (int o = 0; o < 3; ++o)
+    if (w.unmeasured[o] && !w.measured[o]) *w.max[o] = QORBuildPlateDeformServices::kNotMeasured;
   if (oAllNearlyOrthogonal && w.nearCount == iList.Size()) *oAllNearlyOrthogonal = true;
   NormaliseRatios(iList, ioRatios, w.ratioTotal, inactive);
   *oG0OkOutsideZones = *oG0OkOutsideZones && w.outsideOk;
@@ -617,17 +635,17 @@ std::vector<double> QORBuildPlateDeformControl::PlannedSamples(const CurveSample
   for (int s = 1; s <= w.samples; ++s) parameters.push_back(SampleParameter(k, s, w.samples));
   // The gap is steepest where a relaxed G2 zone ends, and the even samples may stand a
   // step inside: the result's check measures the ends of the zones too.
-  if (!w.ratios && k.g[2] && _KessanCheckerMode == 1) {
+  if (w.handedOut && k.g[2] && _KessanCheckerMode == 1) {
     const std::vector<double> edges = G2ZoneEdges(k);
     parameters.insert(parameters.end(), edges.begin(), edges.end());
   }
   // The check of the surface handed out searches the peaks between the samples; the
   // solve's own decisions keep to the samples.
-  k.keepsReadings = !w.ratios && _ReadWhereTheSurfacePasses && !k.procedural && !k.nearest;
+  k.keepsReadings = w.handedOut && !k.procedural && !k.nearest;
   // At an end where the support's normal vanishes (a pole of its parameters) the angle
   // and the curvature across cannot be read; the result's check reads them just inside,
   // and the distance there too.
-  if (!w.ratios && (k.g[1] || k.g[2])) {
+  if (w.handedOut && (k.g[1] || k.g[2])) {
     const std::vector<double> inside = PoleNeighbours(k);
     parameters.insert(parameters.end(), inside.begin(), inside.end());
   }
@@ -640,7 +658,7 @@ int QORBuildPlateDeformControl::MeasureCurveSamples(CurveSampleWalk& w, CurveUnd
                                                     std::vector<double> parameters, bool& oFolds) {
   FoldSigns signs;
   std::vector<std::optional<QORSurParam>> images(static_cast<std::size_t>(w.samples));
-  bool spansRead = w.ratios || !_ReadWhereTheSurfacePasses;
+  bool spansRead = !w.handedOut;
   for (std::size_t s = 0;; ++s) {
     // Past the parameters set beforehand, those that follow the result's spans.
     if (s == parameters.size() && !spansRead) {
@@ -667,7 +685,7 @@ int QORBuildPlateDeformControl::MeasureCurveSamples(CurveSampleWalk& w, CurveUnd
         if (read[g] >= 0.0) k.readings[g].emplace_back(sample.t, read[g]);
     const bool even = s < static_cast<std::size_t>(w.samples);
     if (even) images[s] = sample.uv;
-    if (_FoldsReadAtNearestPoints && !w.ratios && even) signs.Add(w, k, sample);
+    if (w.handedOut && even) signs.Add(w, k, sample);
   }
   oFolds = signs.Folds();
   return kSuccess;
@@ -816,7 +834,7 @@ QORBuildPlateDeformControl::SampleLocation QORBuildPlateDeformControl::LocateCur
     }
     ioCurve.distance->Run();
     ioSample.uv = placed->GetSurParam(ioCurve.distance->GetParam());
-    if (_ReadWhereTheSurfacePasses && !IsOffLimits(*w.surface, ioSample.uv)) {
+    if (w.handedOut && !IsOffLimits(*w.surface, ioSample.uv)) {
       ioSample.foot = FootNearImage(*w.surface, ioSample.target, ioSample.uv);
       ioSample.apart = ioSample.foot.GetParamU() != ioSample.uv.GetParamU() ||
                        ioSample.foot.GetParamV() != ioSample.uv.GetParamV();
@@ -1205,6 +1223,7 @@ double QORBuildPlateDeformControl::MeasureCurveG0(CurveSampleWalk& w, CurveUnder
                                                   const CurveSample& iSample,
                                                   const QORMathPoint& iOnSurface) const {
   const double d0 = iOnSurface.DistanceTo(iSample.target);
+  ioCurve.read[0] = true;
   *w.max[0] = std::max(*w.max[0], d0);
   if (d0 > ioCurve.largest[0]) ioCurve.largest[0] = d0, ioCurve.largestAt[0] = iSample.target;
   if (d0 > iSample.tol0) *w.okOutsideZones = false;
@@ -1224,6 +1243,7 @@ QORMathVector QORBuildPlateDeformControl::MeasureCurveG1(CurveSampleWalk& w,
   const std::optional<QORMathVector> normal = iFrame.Normal();
   // A support without a normal at the sample imposes no tangency there.
   if (!normal) return QORMathVector();
+  ioCurve.read[1] = true;
   const QORMathVector& nc = *normal;
   double a = iAt.GetNormal().AngleTo(nc);
   if (a > kRightAngle) {
@@ -1244,6 +1264,7 @@ double QORBuildPlateDeformControl::MeasureCurveG2(CurveSampleWalk& w, CurveUnder
                                                   const QORMathVector& iSupportNormal) const {
   double threshold = w.start[2][ioCurve.index - 1];
   const auto keep = [&](double d2) {
+    ioCurve.read[2] = true;
     *w.max[2] = std::max(*w.max[2], d2);
     if (d2 > ioCurve.largest[2]) ioCurve.largest[2] = d2, ioCurve.largestAt[2] = iFrame.point;
     if (d2 > threshold) *w.ok[2] = false;
@@ -1264,7 +1285,11 @@ double QORBuildPlateDeformControl::MeasureCurveG2(CurveSampleWalk& w, CurveUnder
   if (_RawCurvatureDeviation == 0) threshold = across.reference;
   w.incompatible = std::max(w.incompatible, across.estimate);
   // Inside a G2 relaxation zone the estimate of the incompatible zone alone is raised.
-  if (iSample.fromContact != 1) return -1.0;
+  if (iSample.fromContact != 1) {
+    if (across.deviation > ioCurve.insideZones)
+      ioCurve.insideZones = across.deviation, ioCurve.insideZonesAt = iFrame.point;
+    return -1.0;
+  }
   w.compatible = std::max(w.compatible, across.estimate);
   keep(across.deviation);
   return across.deviation;
@@ -1336,6 +1361,26 @@ void QORBuildPlateDeformControl::SearchPeaksOf(CurveSampleWalk& w, CurveUnderChe
 void QORBuildPlateDeformControl::EndCurveCheck(CurveSampleWalk& w, CurveUnderCheck& ioCurve,
                                                double* ioRatios) const {
   if (ioCurve.nearlyOrthogonal) ++w.nearCount;
+  // In the check of the surface handed out, an order asked that no sample could read (none
+  // placed, no support normal, no curvature) is not measured: the curve reads as such,
+  // never as 0, and the order is not held. A curve whose every G2 reading lies inside its
+  // relaxed zones reports the largest gap read there, in its own maximum and the overall
+  // one: the zones relax what is held, not what is measured. The checks that steer the
+  // solve keep what their samples read.
+  for (int o = 0; o < 3 && _ChecksSurfaceHandedOut; ++o) {
+    if (!ioCurve.g[o]) continue;
+    if (!ioCurve.read[o] && o == 2 && ioCurve.insideZones >= 0.0) {
+      ioCurve.largest[2] = ioCurve.insideZones, ioCurve.largestAt[2] = ioCurve.insideZonesAt;
+      *w.max[2] = std::max(*w.max[2], ioCurve.insideZones);
+    } else if (!ioCurve.read[o]) {
+      ioCurve.largest[o] = QORBuildPlateDeformServices::kNotMeasured;
+      *w.ok[o] = false;
+      if (o == 0) *w.okOutsideZones = false;
+      w.unmeasured[o] = true;
+      continue;
+    }
+    w.measured[o] = true;
+  }
   QORCurveConstraint* c = ioCurve.constraint;
   c->SetG0MaxDeviation(ioCurve.largest[0]);
   c->SetG0MaxDeviationPoint(ioCurve.largestAt[0]);

@@ -10,6 +10,9 @@ class QORSurface;
 /// position − 1).
 class QORBuildPlateDeformServices {
  public:
+  /// A deviation no check measured.
+  static constexpr double kNotMeasured = 1e123;
+
   // ---- the surface to deform
   /// The surface to deform; marks it as handed out.
   virtual QORSurface* GetInitialSurface() = 0;
