@@ -178,6 +178,22 @@ QORSurParam FootNearImage(const QORSurface& iSurf, const QORMathPoint& iTarget,
 // Along a fold the result's normal turns between two samples of the curve by this many
 // degrees more than the support's does.
 constexpr double kFoldTurn = 30.0;
+// A result whose image of a curve lies farther from it than this share of the curve's own
+// extent does not follow the curve on the curve's scale: another part of it may pass the
+// curve nearer and at another angle, however wide the tolerances that accept it.
+constexpr double kFarImageShare = 0.01;
+// The curve's extent: the diagonal of the box of its points at this many even intervals.
+constexpr int kExtentIntervals = 8;
+
+double CurveExtent(QORICContact* iContact, double iT0, double iT1) {
+  QORMathPoint low = QORContactPoint(iContact, iT0), high = low;
+  for (int s = 1; s <= kExtentIntervals; ++s) {
+    const QORMathPoint p = QORContactPoint(iContact, iT0 + (iT1 - iT0) * s / kExtentIntervals);
+    for (int c = 0; c < 3; ++c) low[c] = std::min(low[c], p[c]), high[c] = std::max(high[c], p[c]);
+  }
+  return low.DistanceTo(high);
+}
+
 // The nearest points of a curve suspected of a fold are read at this many samples: a fold
 // can stand between the check's own.
 constexpr int kFoldSamples = 200;
@@ -452,8 +468,10 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     // A result that folds may pass the curve elsewhere than at the curve's own (u, v):
     // where the samples show it, the curve is read again at the result's nearest points;
     // a curve measured at its nearest points alone too, for the other sheets of a fold.
+    // So may a result that lies far from the curve, whatever the tolerances allow.
     if (_FoldsReadAtNearestPoints && !ioRatios && k.g[1] && !k.procedural &&
-        (folds || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1]))
+        (folds || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1] ||
+         k.largest[0] > kFarImageShare * CurveExtent(k.contact, k.t0, k.t1)))
       MeasureAtNearestPoints(w, k);
     EndCurveCheck(w, k, ioRatios);
   }
