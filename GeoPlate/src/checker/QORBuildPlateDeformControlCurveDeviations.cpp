@@ -182,18 +182,6 @@ constexpr double kFoldTurn = 30.0;
 // extent does not follow the curve on the curve's scale: another part of it may pass the
 // curve nearer and at another angle, however wide the tolerances that accept it.
 constexpr double kFarImageShare = 0.01;
-// The curve's extent: the diagonal of the box of its points at this many even intervals.
-constexpr int kExtentIntervals = 8;
-
-double CurveExtent(QORICContact* iContact, double iT0, double iT1) {
-  QORMathPoint low = QORContactPoint(iContact, iT0), high = low;
-  for (int s = 1; s <= kExtentIntervals; ++s) {
-    const QORMathPoint p = QORContactPoint(iContact, iT0 + (iT1 - iT0) * s / kExtentIntervals);
-    for (int c = 0; c < 3; ++c) low[c] = std::min(low[c], p[c]), high[c] = std::max(high[c], p[c]);
-  }
-  return low.DistanceTo(high);
-}
-
 // The nearest points of a curve suspected of a fold are read at this many samples: a fold
 // can stand between the check's own.
 constexpr int kFoldSamples = 200;
@@ -382,6 +370,10 @@ struct QORBuildPlateDeformControl::CurveUnderCheck {
   bool onSurfaceFailed = false;
   double largest[3] = {0.0, 0.0, 0.0};
   QORMathPoint largestAt[3];
+  // The box of the curve's points at its even samples: the curve's extent.
+  bool spanned = false;
+  QORMathPoint low, high;
+  double Extent() const { return spanned ? low.DistanceTo(high) : 0.0; }
   double ratioSum = 0.0;
   bool nearlyOrthogonal = false;
   // The gaps across read outside the G2 zones, with their contact parameters: where the
@@ -471,7 +463,7 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     // So may a result that lies far from the curve, whatever the tolerances allow.
     if (_FoldsReadAtNearestPoints && !ioRatios && k.g[1] && !k.procedural &&
         (folds || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1] ||
-         k.largest[0] > kFarImageShare * CurveExtent(k.contact, k.t0, k.t1)))
+         k.largest[0] > kFarImageShare * k.Extent()))
       MeasureAtNearestPoints(w, k);
     EndCurveCheck(w, k, ioRatios);
   }
@@ -535,7 +527,14 @@ int QORBuildPlateDeformControl::MeasureCurveSamples(CurveSampleWalk& w, CurveUnd
     }
     MeasureCurveSample(w, k, sample);
     const bool even = s < static_cast<std::size_t>(w.samples);
-    if (even) images[s] = sample.uv;
+    if (even) {
+      images[s] = sample.uv;
+      for (int c = 0; c < 3; ++c) {
+        k.low[c] = k.spanned ? std::min(k.low[c], sample.target[c]) : sample.target[c];
+        k.high[c] = k.spanned ? std::max(k.high[c], sample.target[c]) : sample.target[c];
+      }
+      k.spanned = true;
+    }
     if (_FoldsReadAtNearestPoints && !w.ratios && even) signs.Add(w, k, sample);
   }
   oFolds = signs.Folds();
