@@ -660,6 +660,69 @@ TEST(CurveDeviations, OnlyTheCheckOfTheSurfaceHandedOutReadsBeyondTheEvenSamples
   }
 }
 
+// A result that lies far from its boundary and passes it elsewhere: the cylinder of radius
+// R about the line x = 5, y = R + e, S(u, v) = (5 + R cos v, R + e + R sin v, u). The
+// boundary's image v = 0 runs parallel to it, 1.41 R away, at no angle; the cylinder passes
+// it e away at v = -π/2, at right angles to the boundary's plane. Tolerances so wide that
+// neither is missed, and no fold along the boundary: the check read 0 degrees, the angle at
+// the image alone. The oracle scans v for each of 200 points of the boundary.
+class PassesTheBoundaryElsewhere final : public QORSurface {
+ public:
+  PassesTheBoundaryElsewhere(double iRadius, double iGap, const QORSurLimits& iLim)
+      : QORSurface(iLim), _R(iRadius), _E(iGap) {}
+  void EvalFrame(double u, double v, int order, QORSurfaceFrame& f) const override {
+    const double c = std::cos(v), s = std::sin(v);
+    f = QORSurfaceFrame();
+    f.S = {5.0 + _R * c, _R + _E + _R * s, u};
+    if (order < 1) return;
+    f.Su = {0.0, 0.0, 1.0};
+    f.Sv = {-_R * s, _R * c, 0.0};
+    if (order < 2) return;
+    f.Svv = {-_R * c, -_R * s, 0.0};
+  }
+
+ private:
+  double _R, _E;
+};
+
+TEST(CurveDeviations, AResultFarFromItsBoundaryIsReadWhereItPassesTheBoundary) {
+  constexpr double kLength = 10.0, kRadius = 1.0, kGap = 0.02, kWide = 1e6;
+  Check check;
+  check.checker->SetCheckOfSurfaceHandedOut(true);
+  QORPlane* neighbour =
+      check.f.CreatePlane({5, 0, 0}, {0, 0, 1}, {0, 1, 0}, QORSurLimits({-50, -50}, {50, 50}));
+  check.constraints.push_back(std::make_unique<Constraint>(
+      check.f.CreatePLine(neighbour, {0, 0}, {kLength, 0}),
+      check.f.CreatePLine(check.plane, {0, 0}, {kLength, 0}), 1, kWide, kWide, kWide));
+  check.builder.list.Append(check.constraints.back()->get());
+  const QORCurveConstraint* constraint = check.constraints.back()->get();
+  check.builder.SizeTables(kWide, kWide, kWide);
+  auto* surface = check.f.Create<PassesTheBoundaryElsewhere>(
+      kRadius, kGap, QORSurLimits({-0.5, -2.5}, {kLength + 0.5, 0.5}));
+  const Check::Result r = CheckCurvesOn(check, surface);
+  ASSERT_EQ(r.code, 0);
+  double g0 = 0.0, g1 = 0.0;
+  for (int k = 0; k < 200; ++k) {
+    const QORMathPoint p(5.0, 0.0, kLength * (k + 0.5) / 200.0);
+    double best = 1e300, at = 0.0;
+    for (int i = 0; i <= 30000; ++i) {
+      const double v = -2.5 + 3.0 * i / 30000.0;
+      const double d = surface->EvalPoint({p.GetZ(), v}).DistanceTo(p);
+      if (d < best) best = d, at = v;
+    }
+    QORMathVector n;
+    ASSERT_TRUE(surface->EvalNormal({p.GetZ(), at}, n));
+    g0 = std::max(g0, best);
+    g1 = std::max(g1, std::acos(std::min(1.0, std::fabs(n.GetX()) / n.Norm())) * 180.0 / M_PI);
+  }
+  EXPECT_NEAR(g0, kGap, 1e-6);
+  EXPECT_GT(g1, 89.0);
+  EXPECT_GE(constraint->GetG1MaxDeviation(), 0.99 * g1);
+  EXPECT_GE(r.max[1], 0.99 * g1);
+  // The distance at the image stays reported: the larger of the two.
+  EXPECT_NEAR(constraint->GetG0MaxDeviation(), std::hypot(kRadius, kRadius + kGap), 1e-9);
+}
+
 // A result of many spans bends between two even samples of the check: the plane x = 5 as
 // a cubic of 220 arcs in u along the boundary, one pole raised by 0.05 so that a bump four
 // arcs wide stands between the 25th and 26th of the 50 even samples, each 0.002 outside

@@ -556,11 +556,13 @@ TEST_P(MixedSlice, ReportsWhatItHandsOut) {
 
 // Every tenth seed of the family's first 300, through every level, body and order, with
 // and without a support, but for the four that take more than five seconds (50, 90, 100,
-// 230: the fill's own time at tight tolerances).
+// 230: the fill's own time at tight tolerances); and 367, whose result lies tens of units
+// from two sides of wide tolerances and passes them elsewhere at 88 and 72 degrees.
 std::vector<int> SliceSeeds() {
   std::vector<int> seeds;
   for (int seed = 0; seed < 300; seed += 10)
     if (seed != 50 && seed != 90 && seed != 100 && seed != 230) seeds.push_back(seed);
+  seeds.push_back(367);
   return seeds;
 }
 

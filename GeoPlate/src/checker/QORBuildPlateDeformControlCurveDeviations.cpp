@@ -217,6 +217,10 @@ QORSurParam FootNearImage(const QORSurface& iSurf, const QORMathPoint& iTarget,
 // Along a fold the result's normal turns between two samples of the curve by this many
 // degrees more than the support's does.
 constexpr double kFoldTurn = 30.0;
+// A result whose image of a curve lies farther from it than this share of the curve's own
+// extent does not follow the curve on the curve's scale: another part of it may pass the
+// curve nearer and at another angle, however wide the tolerances that accept it.
+constexpr double kFarImageShare = 0.01;
 // The nearest points of a curve suspected of a fold are read at this many samples: a fold
 // can stand between the check's own.
 constexpr int kFoldSamples = 200;
@@ -522,6 +526,10 @@ struct QORBuildPlateDeformControl::CurveUnderCheck {
   // outside them reports it.
   double insideZones = -1.0;
   QORMathPoint insideZonesAt;
+  // The box of the curve's points at its even samples: the curve's extent.
+  bool spanned = false;
+  QORMathPoint low, high;
+  double Extent() const { return spanned ? low.DistanceTo(high) : 0.0; }
   double ratioSum = 0.0;
   bool nearlyOrthogonal = false;
   // The readings of each order that count (the curvature outside its zones where it is
@@ -611,8 +619,10 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     // A result that folds may pass the curve elsewhere than at the curve's own (u, v):
     // where the samples show it, the curve is read again at the result's nearest points;
     // a curve measured at its nearest points alone too, for the other sheets of a fold.
+    // So may a result that lies far from the curve, whatever the tolerances allow.
     if (w.handedOut && k.g[1] && !k.procedural &&
-        (folds || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1]))
+        (folds || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1] ||
+         k.largest[0] > kFarImageShare * k.Extent()))
       MeasureAtNearestPoints(w, k);
     EndCurveCheck(w, k, ioRatios);
   }
@@ -684,7 +694,14 @@ int QORBuildPlateDeformControl::MeasureCurveSamples(CurveSampleWalk& w, CurveUnd
       for (int g = 0; g < 3; ++g)
         if (read[g] >= 0.0) k.readings[g].emplace_back(sample.t, read[g]);
     const bool even = s < static_cast<std::size_t>(w.samples);
-    if (even) images[s] = sample.uv;
+    if (even) {
+      images[s] = sample.uv;
+      for (int c = 0; c < 3; ++c) {
+        k.low[c] = k.spanned ? std::min(k.low[c], sample.target[c]) : sample.target[c];
+        k.high[c] = k.spanned ? std::max(k.high[c], sample.target[c]) : sample.target[c];
+      }
+      k.spanned = true;
+    }
     if (w.handedOut && even) signs.Add(w, k, sample);
   }
   oFolds = signs.Folds();
