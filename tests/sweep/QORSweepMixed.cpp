@@ -337,7 +337,11 @@ MixedOutcome RunMixed(const MixedCase& iCase, std::ostream* iDetail) {
   const std::vector<std::vector<double>> zones = MeetingShares(*fill, sides, count);
   o.incompatibilities = count;
   if (!o.surface) {
+    // Nothing handed out, nothing measured: no deviation, and no order reached.
     for (int g = 0; g <= highest; ++g) o.noSurfaceReadsNone &= o.reported[g] == kNoneMeasured;
+    if (QORBuildPlateDeform* builder = static_cast<QORGeoFillingImp*>(fill.get())->GetBuilder())
+      o.noSurfaceReadsNone &=
+          builder->IsG0Reached() == 0 && builder->IsG1Reached() == 0 && builder->IsG2Reached() == 0;
     for (int i = 0; i < o.sides; ++i)
       for (int g = 0; g <= iCase.sides[static_cast<std::size_t>(i)].order; ++g)
         o.noSurfaceReadsNone &= o.reportedSide[i][g] == kNoneMeasured;

@@ -378,6 +378,8 @@ class QORBuildPlateDeformImp final : public QORBuildPlateDeform,
   void CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]);
   void RemoveWorkSurface();
   void ForgetDeviations();
+  void MeasureNothing();
+  void MeasureWhatIsLeft();
   int MeasureFailedPerform(int iCode);
   int FinishRun(int iCode);
   // Perform

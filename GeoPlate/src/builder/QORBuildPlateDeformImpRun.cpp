@@ -61,9 +61,7 @@ void QORBuildPlateDeformImp::DiscardRun() noexcept {
     _myResultIsTranslation = 0;
     // The plane test is made again by the next run.
     _myPlaneDone = 0;
-    ForgetDeviations();
-    std::fill(std::begin(_myPointMaxDev), std::end(_myPointMaxDev), kNotMeasured);
-    _G0Reached = _G1Reached = _G2Reached = _InteriorG0Reached = 0;
+    MeasureNothing();
     if (_myProgressHolder) _myProgressHolder->Finish();
   });
 }
@@ -78,6 +76,14 @@ void QORBuildPlateDeformImp::ForgetDeviations() {
     c->SetG1MaxDeviation(kNotMeasured);
     c->SetG2MaxDeviation(kNotMeasured);
   }
+}
+
+// A run that hands out no surface has measured nothing, and reached nothing: no curve's
+// deviation, no point's.
+void QORBuildPlateDeformImp::MeasureNothing() {
+  ForgetDeviations();
+  std::fill(std::begin(_myPointMaxDev), std::end(_myPointMaxDev), kNotMeasured);
+  _G0Reached = _G1Reached = _G2Reached = _InteriorG0Reached = 0;
 }
 
 int QORBuildPlateDeformImp::RunUnframed() {
@@ -229,12 +235,7 @@ int QORBuildPlateDeformImp::RecomputeInitialSurface() {
   // filling even takes it as its result at its first levels): its deviations are
   // measured on it, never kept from a phase that made another surface; without one
   // nothing is measured.
-  if (r != kInterrupted) {
-    if (QORSurface* left = HandedOutSurface())
-      MeasureHandedOut(left);
-    else
-      ForgetDeviations();
-  }
+  MeasureWhatIsLeft();
   RemoveWorkSurface();
   std::fill(std::begin(_myChanges), std::end(_myChanges), 0);
   if (r == kInterrupted) return kInterrupted;
@@ -251,8 +252,7 @@ int QORBuildPlateDeformImp::PerformAndCheckFillingMode() {
   const int mode = _level == 0 && _myLinearScalar ? 1 : 2;
   const int r = Perform(2, _myNbMaxLoads, 1, _myI1, _myI2, _myDegU, _myDegV, _myMaxSpans,
                         RunMargin(), mode, _myPlateDegree);
-  if (r == kInterrupted) return r;
-  if (r > 0) return MeasureFailedPerform(r);
+  if (r == kInterrupted || r > 0) return MeasureFailedPerform(r);
   double dev[3] = {_myMaxDev[0], _myMaxDev[1], _myMaxDev[2]};
   bool ok[4] = {true, true, true, true};
   if (!_ResultCheck || !_myChecker) return r;
@@ -275,8 +275,7 @@ int QORBuildPlateDeformImp::PerformAndCheckFillingMode() {
 int QORBuildPlateDeformImp::PerformAndCheckOtherModes() {
   const int r = Perform(2, _myNbMaxLoads, 1, _myI1, _myI2, _myDegU, _myDegV, _myMaxSpans,
                         RunMargin(), _myPlateMode, _myPlateDegree);
-  if (r == kInterrupted) return r;
-  if (r > 0) return MeasureFailedPerform(r);
+  if (r == kInterrupted || r > 0) return MeasureFailedPerform(r);
   const bool initial = _mySurfInitIsResult || _myResultIsTranslation;
   QORSurface* surface = initial ? _mySurfInit : _myPlateMode == 0 ? _myPlateResult : _myNurbsResult;
   // Whatever the re-projection answers, the surface is handed out and measured.
@@ -295,15 +294,21 @@ int QORBuildPlateDeformImp::PerformAndCheckOtherModes() {
   return code;
 }
 
-// A perform that failed may leave a result that GetSurface hands out: it is measured.
-// Without one nothing is: the checks of the run's initial surface measured a surface that
-// is not handed out, and their figures are not reported.
+// A perform that failed or was interrupted may leave a result that GetSurface hands out:
+// it is measured. Without one nothing is: the checks of the run's initial surface
+// measured a surface that is not handed out, and their figures are not reported.
 int QORBuildPlateDeformImp::MeasureFailedPerform(int iCode) {
+  MeasureWhatIsLeft();
+  return iCode;
+}
+
+// The surface a run hands out when it did not end in its result is measured; without one
+// nothing is measured, and nothing reached.
+void QORBuildPlateDeformImp::MeasureWhatIsLeft() {
   if (QORSurface* left = HandedOutSurface())
     MeasureHandedOut(left);
   else
-    ForgetDeviations();
-  return iCode;
+    MeasureNothing();
 }
 
 void QORBuildPlateDeformImp::CheckOn(QORSurface* iSurf, double oDev[3], bool oOk[4]) {

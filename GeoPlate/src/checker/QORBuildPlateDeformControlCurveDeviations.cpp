@@ -622,7 +622,7 @@ int QORBuildPlateDeformControl::CheckCurveConstraints(const QORCurveConstraintLi
     // So may a result that lies far from the curve, whatever the tolerances allow.
     if (w.handedOut && k.g[1] && !k.procedural &&
         (folds || k.largest[0] > k.tolStart || k.largest[1] > w.start[1][k.index - 1] ||
-         k.largest[0] > kFarImageShare * k.Extent()))
+         (k.Extent() > Tolerance().GetResolution() && k.largest[0] > kFarImageShare * k.Extent())))
       MeasureAtNearestPoints(w, k);
     EndCurveCheck(w, k, ioRatios);
   }
@@ -1371,7 +1371,11 @@ void QORBuildPlateDeformControl::SearchPeaksOf(CurveSampleWalk& w, CurveUnderChe
       if (!(middle.second > b.second)) continue;
       (first ? a : c) = b, b = middle;
     }
-    FollowPeak(a, b, c, [&](double t) -> std::optional<double> { return measure(t); });
+    // A probe that reads nothing (inside a zone, no normal, not located) ends the search.
+    FollowPeak(a, b, c, [&](double t) -> std::optional<double> {
+      const double d = measure(t);
+      return d >= 0.0 ? std::optional<double>(d) : std::nullopt;
+    });
   }
 }
 
@@ -1384,7 +1388,7 @@ void QORBuildPlateDeformControl::EndCurveCheck(CurveSampleWalk& w, CurveUnderChe
   // relaxed zones reports the largest gap read there, in its own maximum and the overall
   // one: the zones relax what is held, not what is measured. The checks that steer the
   // solve keep what their samples read.
-  for (int o = 0; o < 3 && _ChecksSurfaceHandedOut; ++o) {
+  for (int o = 0; o < 3 && w.handedOut; ++o) {
     if (!ioCurve.g[o]) continue;
     if (!ioCurve.read[o] && o == 2 && ioCurve.insideZones >= 0.0) {
       ioCurve.largest[2] = ioCurve.insideZones, ioCurve.largestAt[2] = ioCurve.insideZonesAt;
