@@ -541,11 +541,14 @@ void ExpectSoundFill(const CountdownFill& iRun, const qorfill::Hole& iHole, int 
 // between the loaded points take a point they cannot place as not there and say so; a
 // run broken there goes on, and its surface must then be sound and its report true. At
 // level 4 kernel errors are also thrown through the first quarter of the run (the loading
-// and the initial plane) at a stride narrower than the projection of the sides on it.
+// and the initial plane) at a stride narrower than the projection of the sides on it, and
+// through its last sixteenth (the check of the surface handed out) at a stride narrower
+// than the copy of a side onto that surface.
 TEST(CountdownNeighbour, ABrokenRunHandsOutNothing) {
   qortest::TraceCapture trace;
   constexpr int kThrowPoints = 24;
   constexpr long kKernelErrorStride = 3 * 27;  // a multiple of 3 throws a kernel error
+  constexpr long kCheckStride = 3 * 9;
   constexpr long kNever = std::numeric_limits<long>::max();
   for (int level : {0, 3, 4}) {
     QORGeoFactory factory;
@@ -560,9 +563,14 @@ TEST(CountdownNeighbour, ABrokenRunHandsOutNothing) {
     // Spread over the whole run, the last a few evaluations before its end.
     for (int k = 0; k < kThrowPoints; ++k)
       countdowns.push_back((evaluations - 1) * k / (kThrowPoints - 1));
-    if (level == 4)
+    if (level == 4) {
       for (long after = kKernelErrorStride; after < evaluations / 4; after += kKernelErrorStride)
         countdowns.push_back(after);
+      const long checkStart = evaluations - evaluations / 16;
+      for (long after = checkStart - checkStart % kCheckStride; after < evaluations;
+           after += kCheckStride)
+        countdowns.push_back(after);
+    }
     for (std::size_t n = 0; n < countdowns.size(); ++n) {
       const long after = countdowns[n];
       trace.Clear();
