@@ -97,9 +97,12 @@ int QORCloneAndMovePCurve::RunOperator() {
   try {
     copy = Copy();
     if (copy && !dynamic_cast<QORPLine*>(copy)) copy->SetLimits(_Limits);
-  } catch (const QORError&) {
+  } catch (const QORMathInputError&) {  // the kernel refuses the copy's form or limits
     if (copy) copy->Release();
     return kFailure;
+  } catch (...) {  // the curve or the target failed to evaluate: not ours to hide
+    if (copy) copy->Release();
+    throw;
   }
   if (!copy) return kFailure;
   _Result = _Factory ? _Factory->Adopt(copy) : copy;

@@ -539,10 +539,16 @@ void ExpectSoundFill(const CountdownFill& iRun, const qorfill::Hole& iHole, int 
 // fills the hole soundly once the neighbour answers again, and so does a fresh one. Two
 // places are the exception: the sampling of a curve for the loading and the measure
 // between the loaded points take a point they cannot place as not there and say so; a
-// run broken there goes on, and its surface must then be sound and its report true.
+// run broken there goes on, and its surface must then be sound and its report true. At
+// level 4 kernel errors are also thrown through the first quarter of the run (the loading
+// and the initial plane) at a stride narrower than the projection of the sides on it, and
+// through its last sixteenth (the check of the surface handed out) at a stride narrower
+// than the copy of a side onto that surface.
 TEST(CountdownNeighbour, ABrokenRunHandsOutNothing) {
   qortest::TraceCapture trace;
   constexpr int kThrowPoints = 24;
+  constexpr long kKernelErrorStride = 3 * 27;  // a multiple of 3 throws a kernel error
+  constexpr long kCheckStride = 3 * 9;
   constexpr long kNever = std::numeric_limits<long>::max();
   for (int level : {0, 3, 4}) {
     QORGeoFactory factory;
@@ -553,9 +559,20 @@ TEST(CountdownNeighbour, ABrokenRunHandsOutNothing) {
     const long evaluations = neighbour->Evaluations();
     ExpectSoundFill(whole, hole, level);
     ASSERT_GT(evaluations, kThrowPoints);
-    for (int k = 0; k < kThrowPoints; ++k) {
-      // Spread over the whole run, the last a few evaluations before its end.
-      const long after = (evaluations - 1) * k / (kThrowPoints - 1);
+    std::vector<long> countdowns;
+    // Spread over the whole run, the last a few evaluations before its end.
+    for (int k = 0; k < kThrowPoints; ++k)
+      countdowns.push_back((evaluations - 1) * k / (kThrowPoints - 1));
+    if (level == 4) {
+      for (long after = kKernelErrorStride; after < evaluations / 4; after += kKernelErrorStride)
+        countdowns.push_back(after);
+      const long checkStart = evaluations - evaluations / 16;
+      for (long after = checkStart - checkStart % kCheckStride; after < evaluations;
+           after += kCheckStride)
+        countdowns.push_back(after);
+    }
+    for (std::size_t n = 0; n < countdowns.size(); ++n) {
+      const long after = countdowns[n];
       trace.Clear();
       CountdownFill broken = FillCountdownHole(factory, hole, *neighbour, level, after);
       if (!neighbour->Fired()) continue;  // this run needed fewer evaluations
@@ -571,6 +588,7 @@ TEST(CountdownNeighbour, ABrokenRunHandsOutNothing) {
       for (double deviation : {broken.fill->GetG0MaxDeviation(), broken.fill->GetG1MaxDeviation(),
                                broken.fill->GetG0MaxDeviation(1)})
         EXPECT_GT(deviation, 1e100) << where;
+      if (n >= kThrowPoints) continue;  // the stride is not filled again
       broken.code = broken.fill->Run();
       ExpectSoundFill(broken, hole, level);
     }

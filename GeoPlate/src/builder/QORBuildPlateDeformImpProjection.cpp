@@ -190,10 +190,13 @@ int QORBuildPlateDeformImp::ProjectConstraint(QORSurface* iSurf, QORCurve* iCurv
   if (!iSurf || !iCurve || !_Factory) return kFailure;
   QORHYXOutput& out = QORHYXOutput::GetOut();
   std::unique_ptr<QORProjection> projection;
+  // The projection's refusal of its input (limits, a point of no number) leaves the curve
+  // unprojected. Any other error comes from evaluating the geometry, the caller's curve or
+  // its support among it, and is not ours to hide: it ends the run.
   try {
     projection.reset(QORCreateProjection(_Factory, _myConfig, iCurve, &iLimits, iSurf,
                                          &iSurf->GetLimits(), nullptr, QORSkillRunAtCreation));
-  } catch (QORError& error) {
+  } catch (QORMathInputError& error) {
     out << "********** Exception in CreateProjection !" << QORendl;
     error.Flush();
     return kFailure;

@@ -18,7 +18,8 @@ QORSurParam Middle(const QORPCurve& iCurve, const QORCrvLimits& iLimits) {
       QORCrvParam(0.5 * (iLimits.GetLow().GetParam() + iLimits.GetHigh().GetParam())));
 }
 
-// A copy of iCurve on its support moved by (du, dv); null when it cannot be made.
+// A copy of iCurve on its support moved by (du, dv); null when the kernel refuses it. An
+// error of the support's evaluation goes on to the caller.
 QORPCurve* Shifted(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig, QORPCurve* iCurve,
                    const QORCrvLimits& iLimits, double du, double dv) {
   try {
@@ -29,7 +30,7 @@ QORPCurve* Shifted(QORGeoFactory* iFactory, QORSoftwareConfiguration* iConfig, Q
     clone->Run();
     clone->End();
     return clone->GetResult();
-  } catch (QORError& error) {
+  } catch (QORMathInputError& error) {
     error.Flush();
     return nullptr;
   }

@@ -165,12 +165,17 @@ void QORSurfacicGeoUtilities::ClonePCurve(QORGeoFactory* iFactory,
     error.Flush();
     return;
   }
-  clone->Begin();
-  if (iCurve && iTarget)
-    clone->SetParamShift(PeriodShift(*iCurve, iLimits, *iTarget, 1),
-                         PeriodShift(*iCurve, iLimits, *iTarget, 2));
-  clone->Run();
-  clone->End();
+  try {
+    clone->Begin();
+    if (iCurve && iTarget)
+      clone->SetParamShift(PeriodShift(*iCurve, iLimits, *iTarget, 1),
+                           PeriodShift(*iCurve, iLimits, *iTarget, 2));
+    clone->Run();
+    clone->End();
+  } catch (...) {  // the geometry failed to evaluate: the error goes on to the caller
+    iFactory->Remove(clone);
+    throw;
+  }
   oCurve = clone->GetResult();
   iFactory->Remove(clone);
   if (oCurve)
