@@ -256,16 +256,10 @@ std::vector<std::vector<double>> MeetingShares(QORGeoFilling& iFill,
         shares[i].push_back((iParam - t0) / (t1 - t0));
       }
   };
-  iFill.BeginningIncompatibility();
-  int first = 0, second = 0;
-  double at1 = 0.0, at2 = 0.0, value = 0.0;
-  FillingIncompatibilityType type{};
-  oCount = 0;
-  while (iFill.GetNextIncompatibility(first, second, at1, at2, type, value)) {
-    ++oCount;
-    meet(first, at1);
-    if (second != first || at2 != at1) meet(second, at2);
-  }
+  oCount = ForEachIncompatibility(iFill, [&](int iFirst, double iAt1, int iSecond, double iAt2) {
+    meet(iFirst, iAt1);
+    if (iSecond != iFirst || iAt2 != iAt1) meet(iSecond, iAt2);
+  });
   return shares;
 }
 

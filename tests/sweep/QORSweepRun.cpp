@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <memory>
 #include <ostream>
@@ -183,17 +184,24 @@ std::vector<Kept> KeptShares(QORGeoFilling& iFill, const std::vector<QORPLine*>&
     else
       k.to = std::min(k.to, 1.0 - kZoneShare);
   };
+  oCount = ForEachIncompatibility(iFill, [&](int iFirst, double iAt1, int iSecond, double iAt2) {
+    relax(iFirst, iAt1);
+    if (iSecond != iFirst) relax(iSecond, iAt2);
+  });
+  return kept;
+}
+
+int ForEachIncompatibility(QORGeoFilling& iFill,
+                           const std::function<void(int, double, int, double)>& iEach) {
   iFill.BeginningIncompatibility();
-  int first = 0, second = 0;
+  int first = 0, second = 0, count = 0;
   double at1 = 0.0, at2 = 0.0, value = 0.0;
   FillingIncompatibilityType type{};
-  oCount = 0;
   while (iFill.GetNextIncompatibility(first, second, at1, at2, type, value)) {
-    ++oCount;
-    relax(first, at1);
-    if (second != first) relax(second, at2);
+    ++count;
+    iEach(first, at1, second, at2);
   }
-  return kept;
+  return count;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // its own, and the verdict on it.
 
 #include <array>
+#include <functional>
 #include <iosfwd>
 #include <vector>
 
@@ -92,6 +93,11 @@ struct Kept {
 /// each end where iFill reports an incompatibility; oCount the incompatibilities.
 std::vector<Kept> KeptShares(QORGeoFilling& iFill, const std::vector<QORPLine*>& iSides,
                              int& oCount);
+
+/// Calls iEach(first, at1, second, at2) for each incompatibility iFill reports: the chain
+/// positions of the two curves that meet and their parameters there. @return how many.
+int ForEachIncompatibility(QORGeoFilling& iFill,
+                           const std::function<void(int, double, int, double)>& iEach);
 
 /// Fills iCase here; exceptions reach the caller. With iDetail, the figures of each side
 /// go there. iPlacement: where the oracle's samples stand on each side.
